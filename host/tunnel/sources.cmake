@@ -1,0 +1,5 @@
+# Included from host/CMakeLists.txt: adds to host_core.
+target_sources(host_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/../vpn_service.cpp ${CMAKE_CURRENT_LIST_DIR}/../vpn_service.h
+    ${CMAKE_CURRENT_LIST_DIR}/../tunnel_channel_plugin.cpp ${CMAKE_CURRENT_LIST_DIR}/../tunnel_channel_plugin.h
+)
