@@ -32,11 +32,13 @@ public:
     const EncodableValue* find(const EncodableValue& key) const;
     const EncodableValue* find(std::string_view key) const;
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
-    void reserve(std::size_t n) { entries_.reserve(n); }
+    // Defined below EncodableValue: clang instantiates the vector's
+    // constexpr members at first use, which needs the complete element.
+    std::size_t size() const;
+    bool empty() const;
+    const_iterator begin() const;
+    const_iterator end() const;
+    void reserve(std::size_t n);
     // Appends without a duplicate check; the decoder keeps what the peer sent.
     void append(EncodableValue key, EncodableValue value);
 
@@ -71,6 +73,12 @@ public:
 
     const EncodableVariant& variant() const { return *this; }
 };
+
+inline std::size_t EncodableMap::size() const { return entries_.size(); }
+inline bool EncodableMap::empty() const { return entries_.empty(); }
+inline EncodableMap::const_iterator EncodableMap::begin() const { return entries_.begin(); }
+inline EncodableMap::const_iterator EncodableMap::end() const { return entries_.end(); }
+inline void EncodableMap::reserve(std::size_t n) { entries_.reserve(n); }
 
 bool operator==(const EncodableValue& a, const EncodableValue& b);
 

@@ -116,6 +116,17 @@ private:
     EncodableBytes& out_;
 };
 
+// A declared count may still be far more than the elements that follow:
+// each nested container may claim nearly all remaining bytes, so reserving
+// the full count at every level costs about depth x message size. Beyond a
+// small head start, storage grows only as elements are actually decoded.
+constexpr std::size_t kMaxReserve = 1024;
+
+std::size_t reservable(std::size_t count)
+{
+    return count < kMaxReserve ? count : kMaxReserve;
+}
+
 class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
@@ -236,7 +247,7 @@ public:
             if (!size(n) || !sized(n))
                 return false;
             EncodableList list;
-            list.reserve(n);
+            list.reserve(reservable(n));
             for (std::size_t i = 0; i < n; ++i) {
                 EncodableValue item;
                 if (!value(item, depth + 1))
@@ -251,7 +262,7 @@ public:
             if (!size(n) || n > remaining() / 2)
                 return failed() ? false : fail("map of " + std::to_string(n) + " entries beyond the end of the message");
             EncodableMap map;
-            map.reserve(n);
+            map.reserve(reservable(n));
             for (std::size_t i = 0; i < n; ++i) {
                 EncodableValue key;
                 EncodableValue item;
