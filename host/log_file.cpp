@@ -1,1 +1,228 @@
-// Filled in by the platform / tunnel work.
+#include "log_file.h"
+
+#include "platform/platform.h"
+#include "version.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kLogSizeLimit = 8'388'608;
+constexpr char kBaseFolderName[] = "com.brenmoor.quorval";
+constexpr char kLogFileName[] = "debug.log";
+constexpr char kRuleSetFolderName[] = "rules";
+constexpr char kEscape = 27;
+constexpr std::string_view kTrimmed = " \t\r\n";
+
+struct LogState {
+    // Serialises initialisation and every append from open to close, so lines
+    // of different calls never interleave and size test and truncation are
+    // one step.
+    std::mutex mutex;
+    std::atomic<bool> initialized = false;
+    fs::path path;  // guarded by mutex
+};
+
+// Built at first use, so callers from other static initialisers are safe.
+LogState& logState()
+{
+    static LogState state;
+    return state;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::optional<fs::path> baseFolder()
+{
+    if (auto roaming = platform::RoamingAppDataFolder())
+        return *roaming / kBaseFolderName;
+    // Without a roaming folder, the temp folder: a bare relative "debug.log"
+    // would land in whatever folder the program was started from, and the
+    // next run would empty a file there.
+    if (auto temp = platform::TempFolder())
+        return *temp / kBaseFolderName;
+    return std::nullopt;
+}
+
+std::optional<fs::path> logFilePath()
+{
+    if (auto base = baseFolder())
+        return *base / kLogFileName;
+    return std::nullopt;
+}
+
+// Whether TRACE and DEBUG texts are written: the variable's presence, any
+// value, looked at once per process.
+bool verboseLogging()
+{
+    static const bool verbose = std::getenv("BRENMOOR_VERBOSE_LOG") != nullptr;
+    return verbose;
+}
+
+// Only the start of the text counts, behind at most one colour sequence.
+bool isTraceOrDebug(std::string_view text)
+{
+    if (text.size() >= 2 && text[0] == kEscape && text[1] == '[') {
+        const auto end = text.find('m', 2);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return text.starts_with("TRACE") || text.starts_with("DEBUG");
+}
+
+std::string localTimestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char buffer[32];
+    const std::size_t length = std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buffer, length);
+}
+
+void writeLine(std::FILE* file, std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+}
+
+std::string_view trimmed(std::string_view piece)
+{
+    const auto first = piece.find_first_not_of(kTrimmed);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = piece.find_last_not_of(kTrimmed);
+    return piece.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string GetLogFilePath()
+{
+    const auto path = logFilePath();
+    return path ? platform::PathToUtf8(*path) : std::string();
+}
+
+void InitLogFile()
+{
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    if (state.initialized.load(std::memory_order_relaxed))
+        return;
+    const auto path = logFilePath();
+    if (!path)
+        return;
+    std::error_code ignored;
+    fs::create_directories(path->parent_path(), ignored);
+    state.path = *path;
+    state.initialized.store(true, std::memory_order_release);
+
+    const File file(platform::OpenSharedFile(*path, platform::FileOpen::truncate));
+    if (!file)
+        return;
+    const std::string prefix = "[" + localTimestamp() + "] ";
+    writeLine(file.get(), prefix + "App version: " + kQuorvalVersion);
+    writeLine(file.get(), prefix + "Log file initialized");
+}
+
+bool IsLogFileInitialized()
+{
+    return logState().initialized.load(std::memory_order_acquire);
+}
+
+void AppendToLogFile(const char* text)
+{
+    if (!IsLogFileInitialized())
+        InitLogFile();
+    if (!text)
+        return;
+    if (!verboseLogging() && isTraceOrDebug(text))
+        return;
+
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    if (state.path.empty())
+        return;
+    File file(platform::OpenSharedFile(state.path, platform::FileOpen::append));
+    if (!file)
+        return;
+    const auto size = platform::OpenFileSize(file.get());
+    if (size && *size > kLogSizeLimit) {
+        file.reset();
+        file.reset(platform::OpenSharedFile(state.path, platform::FileOpen::truncate));
+        if (!file)
+            return;
+        writeLine(file.get(),
+                  "[log rotated: previous " + std::to_string(kLogSizeLimit) + " bytes discarded]");
+    }
+
+    const std::string cleaned = StripAnsiCodes(text);
+    const std::string prefix = "[" + localTimestamp() + "] ";
+    const std::string_view rest(cleaned);
+    for (std::size_t start = 0; start <= rest.size();) {
+        auto end = rest.find('\n', start);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        const auto line = trimmed(rest.substr(start, end - start));
+        if (!line.empty())
+            writeLine(file.get(), prefix + std::string(line));
+        start = end + 1;
+    }
+    std::fflush(file.get());
+}
+
+std::string StripAnsiCodes(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kEscape && i + 1 < text.size() && text[i + 1] == '[') {
+            const auto end = text.find('m', i + 2);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+            continue;
+        }
+        result.push_back(text[i]);
+    }
+    return result;
+}
+
+std::string GetRuleSetDir()
+{
+    const auto base = baseFolder();
+    if (!base)
+        return {};
+    std::error_code ignored;
+    fs::create_directories(*base, ignored);
+    const fs::path rules = *base / kRuleSetFolderName;
+    std::error_code error;
+    fs::create_directory(rules, error);
+    // An existing folder is fine; a file of that name is not a folder.
+    if (error || !fs::is_directory(rules, error))
+        return {};
+    return platform::PathToUtf8(rules);
+}
+
+void ResetLogFileForTesting()
+{
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    state.initialized.store(false, std::memory_order_release);
+    state.path.clear();
+}

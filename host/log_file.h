@@ -1,7 +1,9 @@
 #pragma once
 
 // The host's debug log file "debug.log" and rule-set folder "rules", both in
-// the base folder "com.brenmoor.quorval". Paths are handed out as UTF-8.
+// the base folder "com.brenmoor.quorval" under the roaming application-data
+// folder, or under the temp folder when there is no roaming folder. Paths are
+// handed out as UTF-8.
 
 #include <string>
 #include <string_view>
@@ -24,3 +26,8 @@ std::string StripAnsiCodes(std::string_view text);
 
 // The rule-set folder's full path, created if missing; empty on failure.
 std::string GetRuleSetDir();
+
+// Forgets the initialised state so that the next call prepares the file
+// again; for tests. Whether TRACE and DEBUG lines are written stays as the
+// process first decided.
+void ResetLogFileForTesting();

@@ -1,23 +1,39 @@
-// The Quorval host: sets up the process, opens the main window with the
-// engine that runs the app module, and runs the event loop.
+// The Quorval host: prepares the process, opens the golden-ratio main
+// window with the engine that runs the app module, runs the event loop and
+// ends the process without running static destructors.
 
+#include "branding_channel.h"
 #include "host_window.h"
+#include "plugins/attach_platform_plugins.h"
+#include "platform/platform.h"
 
 #include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
+    // Console output goes to the parent's console; a new one only under a
+    // debugger. Without either it is lost, and the log file still has it.
+    if (!platform::AttachParentConsole() && platform::IsDebuggerAttached())
+        platform::OpenDebugConsole();
+    platform::InitializeComApartment();
+
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quorval"));
 
     auto project = engine::EngineProject::inDataFolder(QStringLiteral("data"));
-    const QStringList arguments = QGuiApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        project.entryPointArguments.push_back(arguments[i].toStdString());
+    project.entryPointArguments = platform::AppArgumentsFromCommandLine();
 
-    HostWindow window(project);
-    if (!window.create(QStringLiteral("Quorval"), QPoint(10, 10), QSize(1165, 720)))
+    HostWindowHooks hooks;
+    hooks.attachPlatformPlugins = [](engine::Engine& engine) { engine::plugins::AttachPlatformPlugins(engine); };
+    hooks.terminateProcess = [] { platform::TerminateCurrentProcess(0); };
+    HostWindow window(project, hooks);
+    const QString title = InitialTitle(platform::UserDefaultUILanguage());
+    if (!window.CreateGoldenWindow(title, QPoint(10, 10), QSize(1165, 720)))
         return 1;
-    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application, &QGuiApplication::quit);
-    return application.exec();
+    window.SetQuitWhenClosed(true);
+
+    application.exec();
+
+    platform::UninitializeComApartment();
+    platform::TerminateCurrentProcess(0);
 }

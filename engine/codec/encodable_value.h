@@ -31,6 +31,8 @@ public:
     void insert_or_assign(EncodableValue key, EncodableValue value);
     const EncodableValue* find(const EncodableValue& key) const;
     const EncodableValue* find(std::string_view key) const;
+    const EncodableValue* find(const char* key) const { return find(std::string_view(key)); }
+    const EncodableValue* find(const std::string& key) const { return find(std::string_view(key)); }
 
     // Defined below EncodableValue: clang instantiates the vector's
     // constexpr members at first use, which needs the complete element.

@@ -1,1 +1,261 @@
-// Filled in by the platform / tunnel work.
+// The platform layer on Linux: the answers this host has where the Windows
+// facilities do not exist.
+
+#include "platform.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// The value of one "Name:\tvalue" line of /proc/self/status, if present.
+std::optional<std::string> procStatusField(std::string_view name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == ':') {
+            const auto start = line.find_first_not_of(" \t", name.size() + 1);
+            return start == std::string::npos ? std::string() : line.substr(start);
+        }
+    }
+    return std::nullopt;
+}
+
+// An environment variable that holds an absolute path; relative values are
+// ignored, as the XDG rules ask, so nothing lands in the working folder.
+std::optional<std::filesystem::path> absoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return std::nullopt;
+    std::filesystem::path path(value);
+    if (!path.is_absolute())
+        return std::nullopt;
+    return path;
+}
+
+constexpr unsigned kCapNetAdmin = 12;
+
+struct LanguageId {
+    std::string_view code;
+    std::uint16_t id;
+};
+
+// ISO 639 codes to the Windows language id of their main variant.
+constexpr std::array kLanguageIds{
+    LanguageId{"ar", 0x0401},  LanguageId{"bg", 0x0402}, LanguageId{"ca", 0x0403}, LanguageId{"cs", 0x0405},
+    LanguageId{"da", 0x0406},  LanguageId{"de", 0x0407}, LanguageId{"el", 0x0408}, LanguageId{"en", 0x0409},
+    LanguageId{"es", 0x0C0A},  LanguageId{"fi", 0x040B}, LanguageId{"fr", 0x040C}, LanguageId{"he", 0x040D},
+    LanguageId{"hu", 0x040E},  LanguageId{"it", 0x0410}, LanguageId{"ja", 0x0411}, LanguageId{"ko", 0x0412},
+    LanguageId{"nl", 0x0413},  LanguageId{"nb", 0x0414}, LanguageId{"no", 0x0414}, LanguageId{"pl", 0x0415},
+    LanguageId{"pt", 0x0416},  LanguageId{"ro", 0x0418}, LanguageId{"ru", 0x0419}, LanguageId{"hr", 0x041A},
+    LanguageId{"sk", 0x041B},  LanguageId{"sv", 0x041D}, LanguageId{"th", 0x041E}, LanguageId{"tr", 0x041F},
+    LanguageId{"ur", 0x0420},  LanguageId{"id", 0x0421}, LanguageId{"uk", 0x0422}, LanguageId{"sl", 0x0424},
+    LanguageId{"et", 0x0425},  LanguageId{"lv", 0x0426}, LanguageId{"lt", 0x0427}, LanguageId{"fa", 0x0429},
+    LanguageId{"vi", 0x042A},  LanguageId{"hi", 0x0439}, LanguageId{"ms", 0x043E}, LanguageId{"bn", 0x0445},
+    LanguageId{"km", 0x0453},  LanguageId{"lo", 0x0454}, LanguageId{"my", 0x0455}, LanguageId{"fil", 0x0464},
+};
+
+struct TerritoryId {
+    std::string_view territory;
+    std::uint16_t id;
+};
+
+constexpr std::array kChineseIds{
+    TerritoryId{"CN", 0x0804}, TerritoryId{"TW", 0x0404}, TerritoryId{"HK", 0x0C04},
+    TerritoryId{"SG", 0x1004}, TerritoryId{"MO", 0x1404},
+};
+
+constexpr std::uint16_t kEnglishUs = 0x0409;
+
+// "ll[_TT][.codeset][@modifier]" → Windows language id.
+std::uint16_t languageIdFromLocale(std::string_view locale)
+{
+    const auto languageEnd = locale.find_first_of("_-.@");
+    std::string language(locale.substr(0, languageEnd));
+    for (char& c : language)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view territory;
+    if (languageEnd != std::string_view::npos && (locale[languageEnd] == '_' || locale[languageEnd] == '-')) {
+        territory = locale.substr(languageEnd + 1);
+        territory = territory.substr(0, territory.find_first_of(".@"));
+    }
+    if (language == "zh") {
+        for (const auto& entry : kChineseIds) {
+            if (entry.territory == territory)
+                return entry.id;
+        }
+        return kChineseIds.front().id;
+    }
+    if (language == "pt" && territory == "PT")
+        return 0x0816;
+    for (const auto& entry : kLanguageIds) {
+        if (entry.code == language)
+            return entry.id;
+    }
+    return kEnglishUs;
+}
+
+} // namespace
+
+bool AttachParentConsole()
+{
+    return true;
+}
+
+bool IsDebuggerAttached()
+{
+    const auto tracer = procStatusField("TracerPid");
+    return tracer && !tracer->empty() && *tracer != "0";
+}
+
+void OpenDebugConsole() {}
+
+bool InitializeComApartment()
+{
+    return true;
+}
+
+void UninitializeComApartment() {}
+
+std::vector<std::string> AppArgumentsFromCommandLine()
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    if (!file)
+        return {};
+    const std::string commandLine{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> arguments;
+    // Each argument ends in a NUL; the first is the program path.
+    bool first = true;
+    for (std::size_t start = 0; start < commandLine.size();) {
+        auto end = commandLine.find('\0', start);
+        if (end == std::string::npos)
+            end = commandLine.size();
+        std::string argument = commandLine.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            first = false;
+            continue;
+        }
+        arguments.push_back(IsValidUtf8(argument) ? std::move(argument) : std::string());
+    }
+    return arguments;
+}
+
+std::optional<std::filesystem::path> ExecutablePath()
+{
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || path.empty())
+        return std::nullopt;
+    return path;
+}
+
+void TerminateCurrentProcess(std::uint32_t exitCode)
+{
+    _exit(static_cast<int>(exitCode));
+}
+
+bool IsAdministrator()
+{
+    if (geteuid() == 0)
+        return true;
+    const auto effective = procStatusField("CapEff");
+    if (!effective || effective->empty())
+        return false;
+    char* end = nullptr;
+    const unsigned long long mask = std::strtoull(effective->c_str(), &end, 16);
+    if (end == effective->c_str())
+        return false;
+    return (mask >> kCapNetAdmin) & 1U;
+}
+
+std::optional<std::uint32_t> ReadEnableLuaPolicy()
+{
+    return std::nullopt;
+}
+
+bool IsUacEnabledByPolicy()
+{
+    return false;
+}
+
+std::uint32_t LaunchElevated(const std::filesystem::path&)
+{
+    return kErrorNotSupported;
+}
+
+std::optional<std::filesystem::path> RoamingAppDataFolder()
+{
+    if (auto config = absoluteFromEnvironment("XDG_CONFIG_HOME"))
+        return config;
+    if (auto home = absoluteFromEnvironment("HOME"))
+        return *home / ".config";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> TempFolder()
+{
+    if (auto temp = absoluteFromEnvironment("TMPDIR"))
+        return temp;
+    return std::filesystem::path("/tmp");
+}
+
+std::string PathToUtf8(const std::filesystem::path& path)
+{
+    const std::string& native = path.native();
+    return IsValidUtf8(native) ? native : std::string();
+}
+
+std::FILE* OpenSharedFile(const std::filesystem::path& path, FileOpen how)
+{
+    // "e": the tunnel core's child processes must not inherit the handle.
+    return std::fopen(path.c_str(), how == FileOpen::truncate ? "we" : "ae");
+}
+
+std::optional<std::uint64_t> OpenFileSize(std::FILE* file)
+{
+    if (!file || fseeko(file, 0, SEEK_END) != 0)
+        return std::nullopt;
+    const off_t end = ftello(file);
+    if (end < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(end);
+}
+
+std::uint16_t UserDefaultUILanguage()
+{
+    // POSIX order: LC_ALL overrides LC_MESSAGES, which overrides LANG.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return languageIdFromLocale(value);
+    }
+    return kEnglishUs;
+}
+
+std::optional<bool> SystemUsesDarkTheme()
+{
+    return std::nullopt;
+}
+
+bool SetDarkTitleBar(void*, bool)
+{
+    return false;
+}
+
+std::optional<MonitorArea> MonitorNearestPoint(int, int)
+{
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#include "api/records/membership.h"
+
+namespace quorval {
+
+namespace {
+
+MembershipUsage readUsage(const Json& map)
+{
+    const Json* usage = read::field(map, "usage");
+    if (!usage || !usage->is_object())
+        return {};
+    MembershipUsage result;
+    result.monthBytes = read::numberAsInt(*usage, "month_bytes");
+    result.capBytes = read::numberAsInt(*usage, "cap_bytes");
+    result.showWarning = read::boolean(*usage, "show_warning");
+    result.overQuota = read::boolean(*usage, "over_quota");
+    if (const Json* countries = read::field(*usage, "allowed_countries"); countries && countries->is_array())
+        for (const Json& country : *countries)
+            result.allowedCountries.push_back(jsonTextForm(country));
+    result.resetsAt = read::text(*usage, "resets_at");
+    return result;
+}
+
+} // namespace
+
+Membership Membership::fromJson(const Json& map)
+{
+    read::object(map, "a membership");
+    return Membership {
+        .id = read::text(map, "id"),
+        .status = read::string(map, "status", "inactive"),
+        .expiredAt = read::text(map, "expired_at"),
+        .updatedAt = read::text(map, "updated_at"),
+        .paid = read::boolean(map, "paid"),
+        .usage = readUsage(map),
+    };
+}
+
+Json Membership::toJson() const
+{
+    Json usageMap = Json::object();
+    usageMap["month_bytes"] = usage.monthBytes;
+    usageMap["cap_bytes"] = usage.capBytes;
+    usageMap["show_warning"] = usage.showWarning;
+    usageMap["over_quota"] = usage.overQuota;
+    usageMap["allowed_countries"] = usage.allowedCountries;
+    usageMap["resets_at"] = usage.resetsAt;
+
+    Json map = Json::object();
+    map["id"] = id;
+    map["status"] = status;
+    map["expired_at"] = expiredAt;
+    map["updated_at"] = updatedAt;
+    map["paid"] = paid;
+    map["usage"] = std::move(usageMap);
+    return map;
+}
+
+DateTime Membership::expiresAt() const
+{
+    if (expiredAt.empty())
+        return DateTime::epoch();
+    return tryParseUtcDate(expiredAt).value_or(DateTime::epoch());
+}
+
+} // namespace quorval

@@ -1,0 +1,44 @@
+#include "api/records/order.h"
+
+namespace quorval {
+
+Order Order::fromJson(const Json& map)
+{
+    read::object(map, "an order");
+    std::vector<std::string> methods;
+    if (const Json* value = read::field(map, "payment_methods"); value && value->is_array())
+        for (const Json& method : *value)
+            methods.push_back(jsonTextForm(method));
+    return Order {
+        .id = read::text(map, "id"),
+        .productId = read::text(map, "product_id"),
+        .amount = read::integer(map, "amount", 1),
+        .status = read::text(map, "status", "pending"),
+        .paymentMethods = std::move(methods),
+        .pk = read::optText(map, "pk"),
+        .createdAt = read::optUtcDateFromText(map, "created_at"),
+        .updatedAt = read::optUtcDateFromText(map, "updated_at"),
+    };
+}
+
+Json Order::toJson() const
+{
+    Json map = Json::object();
+    map["id"] = id;
+    map["product_id"] = productId;
+    map["amount"] = amount;
+    map["status"] = status;
+    map["payment_methods"] = paymentMethods;
+    write::optional(map, "pk", pk);
+    write::optionalDate(map, "created_at", createdAt);
+    write::optionalDate(map, "updated_at", updatedAt);
+    return map;
+}
+
+std::string Order::toString() const
+{
+    return "Order(id: " + id + ", productId: " + productId + ", amount: " + std::to_string(amount)
+        + ", status: " + status + ")";
+}
+
+} // namespace quorval

@@ -1,0 +1,33 @@
+#pragma once
+
+// An order of a product.
+
+#include "api/records/json_read.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorval {
+
+struct Order {
+    std::string id;
+    std::string productId;
+    // Quantity of the product.
+    std::int64_t amount = 1;
+    std::string status = "pending";
+    std::vector<std::string> paymentMethods;
+    // The card processor's publishable key for paying this order.
+    std::optional<std::string> pk;
+    std::optional<DateTime> createdAt;
+    std::optional<DateTime> updatedAt;
+
+    static Order fromJson(const Json& map);
+    Json toJson() const;
+    // For logs: no key, no dates.
+    std::string toString() const;
+    bool operator==(const Order&) const = default;
+};
+
+} // namespace quorval

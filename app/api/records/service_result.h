@@ -1,0 +1,24 @@
+#pragma once
+
+// The map in which ApiService's operations hand results upward: "code",
+// "message" and "data" (a map, a list of maps, or null), in this order.
+// Records in "data" are always their written maps, so no typed record
+// leaves ApiService.
+
+#include "api/records/json_read.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quorval {
+
+inline Json makeServiceResult(std::int64_t code, std::string message, Json data = nullptr)
+{
+    Json map = Json::object();
+    map["code"] = code;
+    map["message"] = std::move(message);
+    map["data"] = std::move(data);
+    return map;
+}
+
+} // namespace quorval

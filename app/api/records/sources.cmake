@@ -1,0 +1,44 @@
+# Included from app/CMakeLists.txt: the backend records, their reading kinds,
+# the response envelope and the shared date readers.
+target_sources(app_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/account_requests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/account_requests.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_response.h
+    ${CMAKE_CURRENT_LIST_DIR}/app_exception.h
+    ${CMAKE_CURRENT_LIST_DIR}/bonus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bonus.h
+    ${CMAKE_CURRENT_LIST_DIR}/commission.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/commission.h
+    ${CMAKE_CURRENT_LIST_DIR}/device.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/device.h
+    ${CMAKE_CURRENT_LIST_DIR}/friendly_error.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/friendly_error.h
+    ${CMAKE_CURRENT_LIST_DIR}/json_read.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/json_read.h
+    ${CMAKE_CURRENT_LIST_DIR}/legal_document.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/legal_document.h
+    ${CMAKE_CURRENT_LIST_DIR}/membership.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/membership.h
+    ${CMAKE_CURRENT_LIST_DIR}/notice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/notice.h
+    ${CMAKE_CURRENT_LIST_DIR}/order.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/order.h
+    ${CMAKE_CURRENT_LIST_DIR}/product.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/product.h
+    ${CMAKE_CURRENT_LIST_DIR}/rating.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rating.h
+    ${CMAKE_CURRENT_LIST_DIR}/referral.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/referral.h
+    ${CMAKE_CURRENT_LIST_DIR}/request_result.h
+    ${CMAKE_CURRENT_LIST_DIR}/server.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/server.h
+    ${CMAKE_CURRENT_LIST_DIR}/service_result.h
+    ${CMAKE_CURRENT_LIST_DIR}/ticket.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ticket.h
+    ${CMAKE_CURRENT_LIST_DIR}/user.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/user.h
+    ${CMAKE_CURRENT_LIST_DIR}/utc_date.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/utc_date.h
+    ${CMAKE_CURRENT_LIST_DIR}/wallet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wallet.h
+)

@@ -1,0 +1,10 @@
+#include "shell/package_info.h"
+
+namespace quorval {
+
+QString packageVersion()
+{
+    return QStringLiteral(QUORVAL_APP_VERSION);
+}
+
+} // namespace quorval

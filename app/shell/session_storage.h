@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/key_value_store.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+
+namespace quorval {
+
+// The service layer's access to the key-value store, over the same instance
+// the settings store uses; keys are passed through as the caller gives them.
+class SessionStorage {
+public:
+    explicit SessionStorage(KeyValueStore& store) : store_(&store) {}
+
+    // At once, from the store's in-memory copy; a value of another type is
+    // the caller's to treat as a failure.
+    StoreRead<QString> getString(const QString& key) const { return store_->getString(key); }
+
+    QCoro::Task<bool> remove(QString key);
+    QCoro::Task<bool> setInt(QString key, std::int64_t value);
+    QCoro::Task<bool> setString(QString key, QString value);
+
+    KeyValueStore& store() const { return *store_; }
+
+private:
+    KeyValueStore* store_;
+};
+
+} // namespace quorval

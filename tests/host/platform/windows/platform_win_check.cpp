@@ -1,0 +1,308 @@
+// Console checks of the Windows platform layer and the log file, run under
+// wine by scripts/check-windows. GoogleTest is not built for MinGW, so this
+// is its own small harness: it prints each failure, then "N passed, N
+// failed", and exits non-zero when anything failed.
+//
+//   platform_win_check --checks ARGS...   the console checks
+//   platform_win_check --window           the checks that need a display
+//   platform_win_check --terminate CODE   ends itself through the layer
+//   platform_win_check                    the elevated copy: leaves a marker
+
+#include "log_file.h"
+#include "platform/platform_win.h"
+
+#include <share.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void check(bool condition, const std::string& what, int line)
+{
+    if (condition) {
+        ++passed;
+        return;
+    }
+    ++failed;
+    std::cout << "FAILED line " << line << ": " << what << std::endl;
+}
+
+#define CHECK(condition) check((condition), #condition, __LINE__)
+
+const wchar_t kCheckKey[] = L"Software\\Quorval Platform Check";
+const wchar_t kPersonalizeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+fs::path elevatedMarker()
+{
+    return platform::TempFolder().value_or(fs::path(L"C:\\")) / L"quorval-platform-check-elevated";
+}
+
+void setDword(const wchar_t* key, const wchar_t* name, DWORD value)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_DWORD, &value, sizeof(value));
+}
+
+void checkFolders()
+{
+    const auto roaming = platform::RoamingAppDataFolder();
+    CHECK(roaming.has_value());
+    if (roaming) {
+        CHECK(roaming->is_absolute());
+        CHECK(fs::is_directory(*roaming));
+    }
+    const auto temp = platform::TempFolder();
+    CHECK(temp.has_value());
+    if (temp)
+        CHECK(fs::is_directory(*temp));
+
+    CHECK(platform::PathToUtf8(fs::path(L"C:\\caf\u00e9\\\u5938")) == "C:\\caf\xc3\xa9\\\xe5\xa4\xb8");
+    const wchar_t loneSurrogate[] = {L'C', L':', L'\\', 0xD800, 0};
+    CHECK(platform::PathToUtf8(fs::path(loneSurrogate)).empty());
+
+    const auto executable = platform::ExecutablePath();
+    CHECK(executable.has_value());
+    if (executable)
+        CHECK(executable->extension() == L".exe");
+}
+
+void checkRights()
+{
+    // Wine's user belongs to the Administrators group; asking twice gives
+    // the same answer.
+    CHECK(platform::IsAdministrator());
+    CHECK(platform::IsAdministrator() == platform::IsAdministrator());
+    CHECK(platform::IsUacEnabledByPolicy() == platform::UacEnabledFromPolicy(platform::ReadEnableLuaPolicy()));
+}
+
+void checkRegistry()
+{
+    using platform::win::ReadDwordValue;
+    RegDeleteTreeW(HKEY_CURRENT_USER, kCheckKey);
+    CHECK(!ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA"));  // no key
+
+    setDword(kCheckKey, L"EnableLUA", 0);
+    CHECK(ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA") == 0U);
+    CHECK(!platform::UacEnabledFromPolicy(ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA")));
+    setDword(kCheckKey, L"EnableLUA", 1);
+    CHECK(ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA") == 1U);
+    CHECK(!ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"Missing"));  // no value
+
+    // A text value is not a number, whatever its bytes.
+    const wchar_t zero[] = L"0";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kCheckKey, L"Text", REG_SZ, zero, sizeof(zero));
+    CHECK(!ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"Text"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, kCheckKey);
+
+    // The dark-theme setting of the current user.
+    HKEY personalize = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kPersonalizeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &personalize,
+                    nullptr);
+    setDword(kPersonalizeKey, L"AppsUseLightTheme", 0);
+    CHECK(platform::SystemUsesDarkTheme() == true);
+    setDword(kPersonalizeKey, L"AppsUseLightTheme", 1);
+    CHECK(platform::SystemUsesDarkTheme() == false);
+    RegDeleteValueW(personalize, L"AppsUseLightTheme");
+    CHECK(!platform::SystemUsesDarkTheme().has_value());
+    RegCloseKey(personalize);
+}
+
+void checkArguments(const std::vector<std::string>& expected)
+{
+    using platform::win::ArgumentsFromCommandLine;
+    using platform::win::Utf16ToUtf8;
+    CHECK(platform::AppArgumentsFromCommandLine() == expected);
+
+    CHECK(Utf16ToUtf8(L"") == std::string());
+    CHECK(Utf16ToUtf8(L"caf\u00e9") == "caf\xc3\xa9");
+    const wchar_t paired[] = {0xD83D, 0xDE00, 0};
+    CHECK(Utf16ToUtf8(paired) == "\xf0\x9f\x98\x80");
+    const wchar_t lone[] = {L'a', 0xDC00, L'b', 0};
+    CHECK(!Utf16ToUtf8(lone).has_value());
+
+    std::wstring commandLine = L"C:\\Quorval\\Quorval.exe plain \"two words\" caf\u00e9 bad";
+    commandLine.push_back(static_cast<wchar_t>(0xD800));
+    commandLine += L"x last";
+    const std::vector<std::string> split = {"plain", "two words", "caf\xc3\xa9", "", "last"};
+    CHECK(ArgumentsFromCommandLine(commandLine.c_str()) == split);
+    CHECK(ArgumentsFromCommandLine(L"C:\\Quorval\\Quorval.exe").empty());
+}
+
+void checkProcess()
+{
+    CHECK(platform::InitializeComApartment());
+    CHECK(platform::InitializeComApartment());  // already in it: still fine
+    platform::UninitializeComApartment();
+    platform::UninitializeComApartment();
+
+    CHECK(platform::PrimaryLanguage(platform::UserDefaultUILanguage()) != 0);
+
+    const auto executable = platform::ExecutablePath();
+    if (!executable)
+        return;
+    std::wstring commandLine = L"\"" + executable->wstring() + L"\" --terminate 7";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                        &startup, &process);
+    CHECK(started);
+    if (started) {
+        WaitForSingleObject(process.hProcess, 30000);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CHECK(code == 7);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+
+    // Wine has no UAC prompt: "runas" just starts the copy, which leaves a
+    // marker behind.
+    std::error_code ignored;
+    fs::remove(elevatedMarker(), ignored);
+    CHECK(platform::LaunchElevated(*executable) == 0);
+    bool appeared = false;
+    for (int i = 0; i < 300 && !appeared; ++i) {
+        appeared = fs::exists(elevatedMarker());
+        if (!appeared)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    CHECK(appeared);
+    fs::remove(elevatedMarker(), ignored);
+    CHECK(platform::LaunchElevated(L"C:\\no\\such\\program.exe") != 0);
+}
+
+void checkSharedFiles()
+{
+    const fs::path path = platform::TempFolder().value_or(L"C:\\") / L"quorval-shared-check.txt";
+    std::FILE* writer = platform::OpenSharedFile(path, platform::FileOpen::truncate);
+    CHECK(writer != nullptr);
+    if (!writer)
+        return;
+    // Another reader and writer may hold the file meanwhile.
+    std::FILE* reader = _wfsopen(path.c_str(), L"r", _SH_DENYNO);
+    CHECK(reader != nullptr);
+    std::FILE* appender = platform::OpenSharedFile(path, platform::FileOpen::append);
+    CHECK(appender != nullptr);
+    std::fputs("a\n", writer);
+    std::fclose(writer);
+    if (appender) {
+        CHECK(platform::OpenFileSize(appender) == 3U);
+        std::fputs("b\n", appender);
+        std::fclose(appender);
+    }
+    if (reader)
+        std::fclose(reader);
+    CHECK(readBytes(path) == "a\r\nb\r\n");  // text mode writes CR LF
+    fs::remove(path);
+}
+
+void checkLogFile()
+{
+    const auto roaming = platform::RoamingAppDataFolder();
+    if (!roaming)
+        return;
+    const fs::path base = *roaming / L"com.brenmoor.quorval";
+    const fs::path log = base / L"debug.log";
+    CHECK(GetLogFilePath() == platform::PathToUtf8(log));
+
+    fs::create_directories(base);
+    std::ofstream(log) << "left from the last run\n";
+    AppendToLogFile("  hello \n\x1b[1;31mred\x1b[0m\nDEBUG kept as a later line\n");
+    AppendToLogFile("DEBUG dropped");
+    const std::string content = readBytes(log);
+    CHECK(content.find("left from the last run") == std::string::npos);
+    CHECK(content.find("] App version: 1.8.26+211\r\n") != std::string::npos);
+    CHECK(content.find("] Log file initialized\r\n") != std::string::npos);
+    CHECK(content.find("] hello\r\n") != std::string::npos);
+    CHECK(content.find("] red\r\n") != std::string::npos);
+    CHECK(content.find("] DEBUG kept as a later line\r\n") != std::string::npos);
+    CHECK(content.find("dropped") == std::string::npos);
+
+    // The app reads the file while the host writes it.
+    std::FILE* reader = _wfsopen(log.c_str(), L"r", _SH_DENYNO);
+    CHECK(reader != nullptr);
+    fs::resize_file(log, 8'388'609);
+    AppendToLogFile("after rotation");
+    if (reader)
+        std::fclose(reader);
+    CHECK(readBytes(log).starts_with("[log rotated: previous 8388608 bytes discarded]\r\n["));
+
+    const std::string rules = GetRuleSetDir();
+    CHECK(rules == platform::PathToUtf8(base / L"rules"));
+    CHECK(fs::is_directory(base / L"rules"));
+}
+
+void checkWindow()
+{
+    const auto monitor = platform::MonitorNearestPoint(10, 10);
+    CHECK(monitor.has_value());
+    if (monitor) {
+        CHECK(monitor->monitor.width() > 0 && monitor->monitor.height() > 0);
+        CHECK(monitor->work.width() > 0 && monitor->work.height() > 0);
+        CHECK(monitor->work.width() <= monitor->monitor.width());
+        CHECK(monitor->scale > 0.0);
+    }
+    const HWND window = CreateWindowExW(0, L"STATIC", L"check", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    CHECK(window != nullptr);
+    if (window) {
+        // Wine's window manager may refuse the attribute; the call must
+        // still be safe on a live window.
+        std::cout << "dark title bar set: " << platform::SetDarkTitleBar(window, true) << std::endl;
+        DestroyWindow(window);
+    }
+}
+
+int report()
+{
+    std::cout << passed << " passed, " << failed << " failed" << std::endl;
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) {
+        std::ofstream(elevatedMarker()) << "started\n";
+        return 0;
+    }
+    if (arguments[0] == "--terminate" && arguments.size() == 2)
+        platform::TerminateCurrentProcess(static_cast<std::uint32_t>(std::stoul(arguments[1])));
+    if (arguments[0] == "--window") {
+        checkWindow();
+        return report();
+    }
+    if (arguments[0] != "--checks")
+        return 2;
+    checkFolders();
+    checkRights();
+    checkRegistry();
+    checkArguments(arguments);
+    checkProcess();
+    checkSharedFiles();
+    checkLogFile();
+    return report();
+}
