@@ -31,7 +31,7 @@ struct ElevationPlatform {
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
     // How long this copy lives on after the elevated one was started.
-    std::chrono::milliseconds exitDelay{500};
+    std::chrono::milliseconds exitDelay {500};
 };
 
 ElevationPlatform DefaultElevationPlatform();

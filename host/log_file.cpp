@@ -29,7 +29,7 @@ struct LogState {
     // one step.
     std::mutex mutex;
     std::atomic<bool> initialized = false;
-    fs::path path;  // guarded by mutex
+    fs::path path; // guarded by mutex
 };
 
 // Built at first use, so callers from other static initialisers are safe.
@@ -84,7 +84,7 @@ bool isTraceOrDebug(std::string_view text)
 std::string localTimestamp()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
 #ifdef _WIN32
     localtime_s(&local, &now);
 #else
@@ -101,13 +101,13 @@ void writeLine(std::FILE* file, std::string_view line)
     std::fputc('\n', file);
 }
 
-std::string_view trimmed(std::string_view piece)
+std::string_view trimmed(std::string_view segment)
 {
-    const auto first = piece.find_first_not_of(kTrimmed);
+    const auto first = segment.find_first_not_of(kTrimmed);
     if (first == std::string_view::npos)
         return {};
-    const auto last = piece.find_last_not_of(kTrimmed);
-    return piece.substr(first, last - first + 1);
+    const auto last = segment.find_last_not_of(kTrimmed);
+    return segment.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -167,8 +167,7 @@ void AppendToLogFile(const char* text)
         file.reset(platform::OpenSharedFile(state.path, platform::FileOpen::truncate));
         if (!file)
             return;
-        writeLine(file.get(),
-                  "[log rotated: previous " + std::to_string(kLogSizeLimit) + " bytes discarded]");
+        writeLine(file.get(), "[log rotated: previous " + std::to_string(kLogSizeLimit) + " bytes discarded]");
     }
 
     const std::string cleaned = StripAnsiCodes(text);

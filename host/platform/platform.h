@@ -56,8 +56,8 @@ std::optional<std::filesystem::path> ExecutablePath();
 // --- rights and elevation --------------------------------------------------
 
 // System error codes the elevation path tells apart.
-inline constexpr std::uint32_t kErrorCancelled = 1223;   // the user declined the prompt
-inline constexpr std::uint32_t kErrorNotSupported = 50;  // no elevated relaunch on this system
+inline constexpr std::uint32_t kErrorCancelled = 1223; // the user declined the prompt
+inline constexpr std::uint32_t kErrorNotSupported = 50; // no elevated relaunch on this system
 
 // Whether the process token is a member of the built-in Administrators group
 // (POSIX: effective uid 0 or CAP_NET_ADMIN in the effective set). Uncached.
@@ -114,7 +114,10 @@ std::optional<std::uint64_t> OpenFileSize(std::FILE* file);
 std::uint16_t UserDefaultUILanguage();
 
 // The primary language of a language id: its low 10 bits (4 is Chinese).
-constexpr std::uint16_t PrimaryLanguage(std::uint16_t languageId) { return languageId & 0x3FF; }
+constexpr std::uint16_t PrimaryLanguage(std::uint16_t languageId)
+{
+    return languageId & 0x3FF;
+}
 inline constexpr std::uint16_t kPrimaryLanguageChinese = 0x04;
 
 // --- window system ---------------------------------------------------------
@@ -139,9 +142,9 @@ struct ScreenRect {
 };
 
 struct MonitorArea {
-    ScreenRect monitor;  // physical pixels
-    ScreenRect work;     // physical pixels, without task bars
-    double scale = 1.0;  // the monitor's dots per inch / 96
+    ScreenRect monitor; // physical pixels
+    ScreenRect work; // physical pixels, without task bars
+    double scale = 1.0; // the monitor's dots per inch / 96
 };
 
 // The monitor nearest to a point (physical pixels). nullopt when it cannot be

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -51,29 +50,20 @@ struct LanguageId {
 };
 
 // ISO 639 codes to the Windows language id of their main variant.
-constexpr std::array kLanguageIds{
-    LanguageId{"ar", 0x0401},  LanguageId{"bg", 0x0402}, LanguageId{"ca", 0x0403}, LanguageId{"cs", 0x0405},
-    LanguageId{"da", 0x0406},  LanguageId{"de", 0x0407}, LanguageId{"el", 0x0408}, LanguageId{"en", 0x0409},
-    LanguageId{"es", 0x0C0A},  LanguageId{"fi", 0x040B}, LanguageId{"fr", 0x040C}, LanguageId{"he", 0x040D},
-    LanguageId{"hu", 0x040E},  LanguageId{"it", 0x0410}, LanguageId{"ja", 0x0411}, LanguageId{"ko", 0x0412},
-    LanguageId{"nl", 0x0413},  LanguageId{"nb", 0x0414}, LanguageId{"no", 0x0414}, LanguageId{"pl", 0x0415},
-    LanguageId{"pt", 0x0416},  LanguageId{"ro", 0x0418}, LanguageId{"ru", 0x0419}, LanguageId{"hr", 0x041A},
-    LanguageId{"sk", 0x041B},  LanguageId{"sv", 0x041D}, LanguageId{"th", 0x041E}, LanguageId{"tr", 0x041F},
-    LanguageId{"ur", 0x0420},  LanguageId{"id", 0x0421}, LanguageId{"uk", 0x0422}, LanguageId{"sl", 0x0424},
-    LanguageId{"et", 0x0425},  LanguageId{"lv", 0x0426}, LanguageId{"lt", 0x0427}, LanguageId{"fa", 0x0429},
-    LanguageId{"vi", 0x042A},  LanguageId{"hi", 0x0439}, LanguageId{"ms", 0x043E}, LanguageId{"bn", 0x0445},
-    LanguageId{"km", 0x0453},  LanguageId{"lo", 0x0454}, LanguageId{"my", 0x0455}, LanguageId{"fil", 0x0464},
-};
+constexpr LanguageId kLanguageIds[] = {{"ar", 0x0401}, {"bg", 0x0402}, {"ca", 0x0403}, {"cs", 0x0405}, {"da", 0x0406},
+    {"de", 0x0407}, {"el", 0x0408}, {"en", 0x0409}, {"es", 0x0C0A}, {"fi", 0x040B}, {"fr", 0x040C}, {"he", 0x040D},
+    {"hu", 0x040E}, {"it", 0x0410}, {"ja", 0x0411}, {"ko", 0x0412}, {"nl", 0x0413}, {"nb", 0x0414}, {"no", 0x0414},
+    {"pl", 0x0415}, {"pt", 0x0416}, {"ro", 0x0418}, {"ru", 0x0419}, {"hr", 0x041A}, {"sk", 0x041B}, {"sv", 0x041D},
+    {"th", 0x041E}, {"tr", 0x041F}, {"ur", 0x0420}, {"id", 0x0421}, {"uk", 0x0422}, {"sl", 0x0424}, {"et", 0x0425},
+    {"lv", 0x0426}, {"lt", 0x0427}, {"fa", 0x0429}, {"vi", 0x042A}, {"hi", 0x0439}, {"ms", 0x043E}, {"bn", 0x0445},
+    {"km", 0x0453}, {"lo", 0x0454}, {"my", 0x0455}, {"fil", 0x0464}};
 
 struct TerritoryId {
     std::string_view territory;
     std::uint16_t id;
 };
 
-constexpr std::array kChineseIds{
-    TerritoryId{"CN", 0x0804}, TerritoryId{"TW", 0x0404}, TerritoryId{"HK", 0x0C04},
-    TerritoryId{"SG", 0x1004}, TerritoryId{"MO", 0x1404},
-};
+constexpr TerritoryId kChineseIds[] = {{"CN", 0x0804}, {"TW", 0x0404}, {"HK", 0x0C04}, {"SG", 0x1004}, {"MO", 0x1404}};
 
 constexpr std::uint16_t kEnglishUs = 0x0409;
 
@@ -94,7 +84,7 @@ std::uint16_t languageIdFromLocale(std::string_view locale)
             if (entry.territory == territory)
                 return entry.id;
         }
-        return kChineseIds.front().id;
+        return kChineseIds[0].id;
     }
     if (language == "pt" && territory == "PT")
         return 0x0816;
@@ -118,21 +108,25 @@ bool IsDebuggerAttached()
     return tracer && !tracer->empty() && *tracer != "0";
 }
 
-void OpenDebugConsole() {}
+void OpenDebugConsole()
+{
+}
 
 bool InitializeComApartment()
 {
     return true;
 }
 
-void UninitializeComApartment() {}
+void UninitializeComApartment()
+{
+}
 
 std::vector<std::string> AppArgumentsFromCommandLine()
 {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     if (!file)
         return {};
-    const std::string commandLine{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string commandLine {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<std::string> arguments;
     // Each argument ends in a NUL; the first is the program path.
     bool first = true;

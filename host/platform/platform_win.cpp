@@ -45,13 +45,14 @@ std::optional<std::string> Utf16ToUtf8(std::wstring_view text)
     if (text.empty())
         return std::string();
     const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0, nullptr, nullptr);
+    const int needed
+        = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0)
         return std::nullopt;
     std::string converted(static_cast<std::size_t>(needed), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, converted.data(), needed, nullptr,
-                            nullptr) != needed)
+    if (WideCharToMultiByte(
+            CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, converted.data(), needed, nullptr, nullptr)
+        != needed)
         return std::nullopt;
     return converted;
 }
@@ -136,8 +137,8 @@ bool IsAdministrator()
 {
     SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;
-    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                  0, 0, &administrators))
+    if (!AllocateAndInitializeSid(
+            &ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators))
         return false;
     BOOL member = FALSE;
     const BOOL tested = CheckTokenMembership(nullptr, administrators, &member);
@@ -157,7 +158,7 @@ bool IsUacEnabledByPolicy()
 
 std::uint32_t LaunchElevated(const std::filesystem::path& executable)
 {
-    SHELLEXECUTEINFOW info{};
+    SHELLEXECUTEINFOW info {};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_DEFAULT;
     info.hwnd = nullptr;
@@ -236,16 +237,16 @@ std::optional<bool> SystemUsesDarkTheme()
 bool SetDarkTitleBar(void* nativeWindow, bool dark)
 {
     const BOOL value = dark ? TRUE : FALSE;
-    return SUCCEEDED(DwmSetWindowAttribute(static_cast<HWND>(nativeWindow), DWMWA_USE_IMMERSIVE_DARK_MODE, &value,
-                                           sizeof(value)));
+    return SUCCEEDED(
+        DwmSetWindowAttribute(static_cast<HWND>(nativeWindow), DWMWA_USE_IMMERSIVE_DARK_MODE, &value, sizeof(value)));
 }
 
 std::optional<MonitorArea> MonitorNearestPoint(int x, int y)
 {
-    const HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
+    const HMONITOR monitor = MonitorFromPoint(POINT {x, y}, MONITOR_DEFAULTTONEAREST);
     if (!monitor)
         return std::nullopt;
-    MONITORINFO info{};
+    MONITORINFO info {};
     info.cbSize = sizeof(info);
     if (!GetMonitorInfoW(monitor, &info))
         return std::nullopt;
@@ -253,8 +254,8 @@ std::optional<MonitorArea> MonitorNearestPoint(int x, int y)
     UINT dpiY = kScreenDpi;
     if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0)
         dpiX = kScreenDpi;
-    const auto rect = [](const RECT& r) { return ScreenRect{r.left, r.top, r.right, r.bottom}; };
-    return MonitorArea{rect(info.rcMonitor), rect(info.rcWork), static_cast<double>(dpiX) / kScreenDpi};
+    const auto rect = [](const RECT& r) { return ScreenRect {r.left, r.top, r.right, r.bottom}; };
+    return MonitorArea {rect(info.rcMonitor), rect(info.rcWork), static_cast<double>(dpiX) / kScreenDpi};
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-// Windows-only pieces of the platform layer that its own checks reach
+// Windows-only parts of the platform layer that its own checks reach
 // directly. Nothing outside host/platform includes this.
 
 #ifndef _WIN32

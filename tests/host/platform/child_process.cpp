@@ -12,7 +12,7 @@ ChildResult runPlatformChild(const std::vector<std::string>& arguments, const st
 {
     // Everything the child needs is built before fork: after it, only
     // async-signal-safe calls are allowed in a threaded process.
-    std::vector<std::string> argumentStore{PLATFORM_CHILD_PATH};
+    std::vector<std::string> argumentStore {PLATFORM_CHILD_PATH};
     argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environmentStore;
     for (char** entry = environ; *entry; ++entry) {
@@ -65,8 +65,7 @@ ChildResult runPlatformChild(const std::vector<std::string>& arguments, const st
     }
     close(pipeEnds[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     result.exited = WIFEXITED(status);
     result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
     return result;

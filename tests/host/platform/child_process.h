@@ -9,11 +9,11 @@
 
 struct EnvChange {
     std::string name;
-    std::optional<std::string> value;  // nullopt removes it
+    std::optional<std::string> value; // nullopt removes it
 };
 
 struct ChildResult {
-    bool exited = false;  // false: killed by a signal or could not start
+    bool exited = false; // false: killed by a signal or could not start
     int exitCode = -1;
     std::string output;
 };

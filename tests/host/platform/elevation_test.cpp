@@ -90,7 +90,7 @@ std::optional<MethodResponse> requestElevation()
 }
 
 // A delay no test outlives: the exit thread must not fire during the test.
-constexpr std::chrono::hours kNever{24};
+constexpr std::chrono::hours kNever {24};
 
 } // namespace
 
@@ -129,19 +129,19 @@ TEST_F(ElevationTest, RequestAnswersByRightsPolicyAndPrompt)
     const std::vector<Case> cases = {
         {"administrator: no prompt", true, true, true, 0, true, "Already running as administrator\n", "", 0},
         {"UAC off: granted without rights", false, false, true, 0, true,
-         "UAC is disabled, assuming permission granted\n", "", 0},
+            "UAC is disabled, assuming permission granted\n", "", 0},
         {"prompt accepted", false, true, true, 0, true,
-         "Requesting elevation via UAC...\nElevated process started, current process will exit\n", "", 1},
+            "Requesting elevation via UAC...\nElevated process started, current process will exit\n", "", 1},
         {"prompt cancelled", false, true, true, platform::kErrorCancelled, false,
-         "Requesting elevation via UAC...\nUser cancelled elevation request\n"
-         "Elevation request failed or was cancelled\n",
-         "", 1},
+            "Requesting elevation via UAC...\nUser cancelled elevation request\n"
+            "Elevation request failed or was cancelled\n",
+            "", 1},
         {"shell failure", false, true, true, 5, false,
-         "Requesting elevation via UAC...\nElevation request failed or was cancelled\n",
-         "ShellExecuteEx failed with error: 5\n", 1},
+            "Requesting elevation via UAC...\nElevation request failed or was cancelled\n",
+            "ShellExecuteEx failed with error: 5\n", 1},
         {"own path unknown", false, true, false, 0, false,
-         "Requesting elevation via UAC...\nElevation request failed or was cancelled\n",
-         "Failed to get executable path\n", 0},
+            "Requesting elevation via UAC...\nElevation request failed or was cancelled\n",
+            "Failed to get executable path\n", 0},
     };
     for (const auto& c : cases) {
         install(kNever);

@@ -22,8 +22,8 @@ const char kMarker[] = "[log rotated: previous 8388608 bytes discarded]";
 fs::path freshTempDir(const std::string& tag)
 {
     static int counter = 0;
-    const fs::path dir =
-        fs::temp_directory_path() / ("quorval-log-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    const fs::path dir = fs::temp_directory_path()
+        / ("quorval-log-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -47,7 +47,7 @@ std::vector<std::string> splitLines(const std::string& content)
 }
 
 struct Line {
-    std::string time;  // empty for the rotation marker
+    std::string time; // empty for the rotation marker
     std::string text;
 };
 
@@ -175,7 +175,7 @@ TEST_F(LogFileTest, RotatesOnlyPastTheLimit)
         std::uintmax_t size;
         bool rotates;
     };
-    for (const Case& c : {Case{kLimit, false}, Case{kLimit + 1, true}}) {
+    for (const Case& c : {Case {kLimit, false}, Case {kLimit + 1, true}}) {
         ResetLogFileForTesting();
         AppendToLogFile("start");
         fs::resize_file(logPath(), c.size);
@@ -191,7 +191,7 @@ TEST_F(LogFileTest, RotatesOnlyPastTheLimit)
             EXPECT_EQ(lines[1].text, "next");
         } else {
             ASSERT_GT(content.size(), c.size) << c.size;
-            EXPECT_EQ(texts(parse(content.substr(c.size))), std::vector<std::string>{"next"}) << c.size;
+            EXPECT_EQ(texts(parse(content.substr(c.size))), std::vector<std::string> {"next"}) << c.size;
         }
     }
 }
@@ -208,7 +208,8 @@ TEST_F(LogFileTest, ConcurrentAppendsNeverInterleaveTheirLines)
         threads.emplace_back([t, &padding] {
             for (int i = 0; i < kCalls; ++i) {
                 const std::string id = std::to_string(t) + "/" + std::to_string(i);
-                AppendToLogFile((id + " a" + padding + "\n" + id + " b" + padding + "\n" + id + " c" + padding).c_str());
+                AppendToLogFile(
+                    (id + " a" + padding + "\n" + id + " b" + padding + "\n" + id + " c" + padding).c_str());
             }
         });
     }
@@ -236,7 +237,7 @@ TEST_F(LogFileTest, AppendsRetryTheFileAfterItCouldNotBeOpened)
     fs::remove(base());
     fs::create_directories(base());
     AppendToLogFile("kept");
-    EXPECT_EQ(texts(logLines()), std::vector<std::string>{"kept"});
+    EXPECT_EQ(texts(logLines()), std::vector<std::string> {"kept"});
 }
 
 TEST_F(LogFileTest, HostFoldersSitInTheRoamingFolder)
@@ -282,7 +283,10 @@ TEST(LogFileAnsi, StripAnsiCodesRemovesEscapeBracketSequences)
         {"x\x1b[0mDEBUG", "xDEBUG"},
         {"cut\x1b[31", "cut"},
         {"\x1b", "\x1b"},
-        {"a\x1b" "b", "a\x1b" "b"},
+        {"a\x1b"
+         "b",
+            "a\x1b"
+            "b"},
         {"plain", "plain"},
     };
     for (const auto& c : cases)
@@ -306,8 +310,7 @@ TEST(LogFileVerbose, TraceAndDebugNeedTheVariableWithAnyValue)
     for (const auto& c : cases) {
         const fs::path root = freshTempDir("verbose");
         const ChildResult child = runPlatformChild({"log", "DEBUG one", "TRACE two", "\x1b[2mDEBUG three", "info four"},
-                                                   {{"XDG_CONFIG_HOME", root.string()},
-                                                    {"BRENMOOR_VERBOSE_LOG", c.verbose}});
+            {{"XDG_CONFIG_HOME", root.string()}, {"BRENMOOR_VERBOSE_LOG", c.verbose}});
         ASSERT_TRUE(child.exited) << c.name;
         EXPECT_EQ(child.exitCode, 0) << c.name;
         const std::string content = readFile(root / "com.brenmoor.quorval" / "debug.log");

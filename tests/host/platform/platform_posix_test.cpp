@@ -54,15 +54,20 @@ TEST(PlatformUtf8, RefusesMalformedSequences)
 TEST(PlatformArguments, DropsTheProgramPathAndEmptiesWhatIsNotUtf8)
 {
     const std::vector<std::string> arguments = {
-        "plain", "", "caf\xc3\xa9", "\xff\xfe", "ok\xed\xa0\x80", "--flag=\xe5\xa4\xb8",
+        "plain",
+        "",
+        "caf\xc3\xa9",
+        "\xff\xfe",
+        "ok\xed\xa0\x80",
+        "--flag=\xe5\xa4\xb8",
     };
     std::vector<std::string> sent = {"args"};
     sent.insert(sent.end(), arguments.begin(), arguments.end());
     const ChildResult child = runPlatformChild(sent);
     ASSERT_TRUE(child.exited);
     ASSERT_EQ(child.exitCode, 0);
-    const std::string expected = hex("args") + hex("plain") + hex("") + hex("caf\xc3\xa9") + hex("") + hex("") +
-                                 hex("--flag=\xe5\xa4\xb8");
+    const std::string expected
+        = hex("args") + hex("plain") + hex("") + hex("caf\xc3\xa9") + hex("") + hex("") + hex("--flag=\xe5\xa4\xb8");
     EXPECT_EQ(child.output, expected);
 }
 
@@ -155,7 +160,7 @@ TEST(PlatformElevation, PosixAnswersAsWindowsWithUacOff)
         bool uacOn;
     };
     // A missing or unreadable policy counts as UAC on.
-    for (const Case& c : std::vector<Case>{{std::nullopt, true}, {0, false}, {1, true}, {2, true}})
+    for (const Case& c : std::vector<Case> {{std::nullopt, true}, {0, false}, {1, true}, {2, true}})
         EXPECT_EQ(platform::UacEnabledFromPolicy(c.enableLua), c.uacOn) << c.enableLua.value_or(99);
 
     EXPECT_FALSE(platform::IsUacEnabledByPolicy());

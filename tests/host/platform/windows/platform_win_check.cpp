@@ -99,14 +99,14 @@ void checkRegistry()
 {
     using platform::win::ReadDwordValue;
     RegDeleteTreeW(HKEY_CURRENT_USER, kCheckKey);
-    CHECK(!ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA"));  // no key
+    CHECK(!ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA")); // no key
 
     setDword(kCheckKey, L"EnableLUA", 0);
     CHECK(ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA") == 0U);
     CHECK(!platform::UacEnabledFromPolicy(ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA")));
     setDword(kCheckKey, L"EnableLUA", 1);
     CHECK(ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"EnableLUA") == 1U);
-    CHECK(!ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"Missing"));  // no value
+    CHECK(!ReadDwordValue(HKEY_CURRENT_USER, kCheckKey, L"Missing")); // no value
 
     // A text value is not a number, whatever its bytes.
     const wchar_t zero[] = L"0";
@@ -116,8 +116,7 @@ void checkRegistry()
 
     // The dark-theme setting of the current user.
     HKEY personalize = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kPersonalizeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &personalize,
-                    nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kPersonalizeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &personalize, nullptr);
     setDword(kPersonalizeKey, L"AppsUseLightTheme", 0);
     CHECK(platform::SystemUsesDarkTheme() == true);
     setDword(kPersonalizeKey, L"AppsUseLightTheme", 1);
@@ -151,7 +150,7 @@ void checkArguments(const std::vector<std::string>& expected)
 void checkProcess()
 {
     CHECK(platform::InitializeComApartment());
-    CHECK(platform::InitializeComApartment());  // already in it: still fine
+    CHECK(platform::InitializeComApartment()); // already in it: still fine
     platform::UninitializeComApartment();
     platform::UninitializeComApartment();
 
@@ -161,11 +160,11 @@ void checkProcess()
     if (!executable)
         return;
     std::wstring commandLine = L"\"" + executable->wstring() + L"\" --terminate 7";
-    STARTUPINFOW startup{};
+    STARTUPINFOW startup {};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    PROCESS_INFORMATION process {};
+    const BOOL started
+        = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
     CHECK(started);
     if (started) {
         WaitForSingleObject(process.hProcess, 30000);
@@ -213,7 +212,7 @@ void checkSharedFiles()
     }
     if (reader)
         std::fclose(reader);
-    CHECK(readBytes(path) == "a\r\nb\r\n");  // text mode writes CR LF
+    CHECK(readBytes(path) == "a\r\nb\r\n"); // text mode writes CR LF
     fs::remove(path);
 }
 
@@ -263,8 +262,8 @@ void checkWindow()
         CHECK(monitor->work.width() <= monitor->monitor.width());
         CHECK(monitor->scale > 0.0);
     }
-    const HWND window = CreateWindowExW(0, L"STATIC", L"check", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(0, L"STATIC", L"check", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+        GetModuleHandleW(nullptr), nullptr);
     CHECK(window != nullptr);
     if (window) {
         // Wine's window manager may refuse the attribute; the call must
