@@ -20,14 +20,14 @@
 
 namespace {
 
-const std::string kConfig =
-    R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
-    R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"]},)"
-    R"({"type":"urltest","tag":"auto","outbounds":["JP"]},{"type":"vless","tag":"JP"},)"
-    R"({"type":"direct","tag":"direct-out"}],"route":{"rules":[{"outbound":"direct-out"}],"final":"Proxy"}})";
+const std::string kConfig
+    = R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
+      R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"]},)"
+      R"({"type":"urltest","tag":"auto","outbounds":["JP"]},{"type":"vless","tag":"JP"},)"
+      R"({"type":"direct","tag":"direct-out"}],"route":{"rules":[{"outbound":"direct-out"}],"final":"Proxy"}})";
 
-engine::MethodResponse callAndWait(engine::MethodChannel& channel, const std::string& method,
-                                   const engine::EncodableValue& arguments = {})
+engine::MethodResponse callAndWait(
+    engine::MethodChannel& channel, const std::string& method, const engine::EncodableValue& arguments = {})
 {
     std::optional<engine::MethodResponse> reply;
     channel.invokeMethod(method, arguments, [&reply](engine::MethodResponse response) { reply = std::move(response); });
@@ -43,7 +43,7 @@ void BM_CycleThroughChannel(benchmark::State& state)
     TunnelChannelPlugin plugin;
     plugin.RegisterChannels(link.platformSide(), platform.runner());
     engine::MethodChannel core(link.appSide(), TunnelChannelPlugin::kCoreChannel);
-    const engine::EncodableValue arguments = engine::EncodableMap{{"config", kConfig}};
+    const engine::EncodableValue arguments = engine::EncodableMap {{"config", kConfig}};
 
     for (auto _ : state) {
         if (!callAndWait(core, "startVmx", arguments).isSuccess()) {
@@ -61,7 +61,7 @@ BENCHMARK(BM_CycleThroughChannel)->Unit(benchmark::kMicrosecond);
 
 void BM_CycleOnCoreFunctions(benchmark::State& state)
 {
-    TarnoxOptions options{};
+    TarnoxOptions options {};
     for (auto _ : state) {
         const std::int64_t handle = NewService(kConfig.c_str(), -1, &options);
         char* error = handle > 0 ? ServiceStart(handle) : LibtarnoxGetLastError();

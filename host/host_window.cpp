@@ -2,8 +2,30 @@
 
 #include "branding_channel.h"
 #include "exit_watchdog.h"
+#include "tunnel_channel_plugin.h"
 
 #include <QPointer>
+
+namespace {
+
+class TunnelPluginHolder final : public HostChannelPlugin {
+public:
+    explicit TunnelPluginHolder(engine::Engine& engine)
+    {
+        plugin_.RegisterChannels(engine.messenger(), engine.platformRunner());
+    }
+    void Shutdown() override { plugin_.Shutdown(); }
+
+private:
+    TunnelChannelPlugin plugin_;
+};
+
+} // namespace
+
+std::unique_ptr<HostChannelPlugin> MakeTunnelChannelPlugin(engine::Engine& engine)
+{
+    return std::make_unique<TunnelPluginHolder>(engine);
+}
 
 HostWindow::HostWindow(engine::EngineProject project, HostWindowHooks hooks)
     : project_(std::move(project)), hooks_(std::move(hooks))

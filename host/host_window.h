@@ -17,6 +17,9 @@ public:
     virtual void Shutdown() = 0;
 };
 
+// The tunnel's channel plug-in as the main window holds it.
+std::unique_ptr<HostChannelPlugin> MakeTunnelChannelPlugin(engine::Engine& engine);
+
 struct HostWindowHooks {
     // Makes the core/status channel plug-in on the engine.
     std::function<std::unique_ptr<HostChannelPlugin>(engine::Engine& engine)> makeChannelPlugin;

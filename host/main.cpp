@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     project.entryPointArguments = platform::AppArgumentsFromCommandLine();
 
     HostWindowHooks hooks;
+    hooks.makeChannelPlugin = MakeTunnelChannelPlugin;
     hooks.attachPlatformPlugins = [](engine::Engine& engine) { engine::plugins::AttachPlatformPlugins(engine); };
     hooks.terminateProcess = [] { platform::TerminateCurrentProcess(0); };
     HostWindow window(project, hooks);

@@ -40,14 +40,13 @@ void writeConsoleLine(const std::string& line)
 
 EncodableValue statusEvent(const std::string& status)
 {
-    return EncodableMap{{"type", "status"}, {"data", status}};
+    return EncodableMap {{"type", "status"}, {"data", status}};
 }
 
 // Runs `work` on a detached thread of its own. When no thread can be made
 // the work, and the reply it owns, is dropped: the caller hears "not
 // implemented", which the app takes as a failure.
-template <typename Work>
-void runDetached(const char* method, Work work)
+template <typename Work> void runDetached(const char* method, Work work)
 {
     try {
         std::thread(std::move(work)).detach();
@@ -58,7 +57,8 @@ void runDetached(const char* method, Work work)
 
 } // namespace
 
-TunnelChannelPlugin::TunnelChannelPlugin() : shared_(std::make_shared<Shared>())
+TunnelChannelPlugin::TunnelChannelPlugin()
+    : shared_(std::make_shared<Shared>())
 {
     shared_->service = std::make_unique<VPNService>();
     // Reports hold the shared state weakly: one still under way when the
@@ -76,8 +76,8 @@ TunnelChannelPlugin::~TunnelChannelPlugin()
     shared_.reset();
 }
 
-void TunnelChannelPlugin::RegisterChannels(engine::BinaryMessenger& messenger,
-                                           std::shared_ptr<engine::TaskRunner> platformRunner)
+void TunnelChannelPlugin::RegisterChannels(
+    engine::BinaryMessenger& messenger, std::shared_ptr<engine::TaskRunner> platformRunner)
 {
     std::weak_ptr<Shared> weak = shared_;
 
@@ -94,8 +94,8 @@ void TunnelChannelPlugin::RegisterChannels(engine::BinaryMessenger& messenger,
         platformRunner);
 
     engine::StreamHandler handler;
-    handler.onListen = [weak](const EncodableValue&,
-                              std::shared_ptr<engine::EventSink> sink) -> std::optional<engine::StreamError> {
+    handler.onListen
+        = [weak](const EncodableValue&, std::shared_ptr<engine::EventSink> sink) -> std::optional<engine::StreamError> {
         if (auto shared = weak.lock()) {
             std::lock_guard lock(shared->mutex);
             shared->sink = std::move(sink);
@@ -160,8 +160,8 @@ void TunnelChannelPlugin::handle(const std::shared_ptr<Shared>& shared, const Me
         runDetached("isUACEnabled", [result = std::move(result)]() mutable { result.success(IsUACEnabled()); });
     } else if (method == "requestVmxPermission") {
         writeConsoleLine("Request permission called");
-        runDetached("requestVmxPermission",
-                    [result = std::move(result)]() mutable { RequestElevation(std::move(result)); });
+        runDetached(
+            "requestVmxPermission", [result = std::move(result)]() mutable { RequestElevation(std::move(result)); });
     } else if (method == "startVmx") {
         startVmx(shared, call.arguments, std::move(result));
     } else if (method == "stopVmx") {
@@ -180,8 +180,8 @@ void TunnelChannelPlugin::handle(const std::shared_ptr<Shared>& shared, const Me
     }
 }
 
-void TunnelChannelPlugin::startVmx(const std::shared_ptr<Shared>& shared, const EncodableValue& arguments,
-                                   MethodResult result)
+void TunnelChannelPlugin::startVmx(
+    const std::shared_ptr<Shared>& shared, const EncodableValue& arguments, MethodResult result)
 {
     const auto* map = arguments.getIf<EncodableMap>();
     if (!map) {

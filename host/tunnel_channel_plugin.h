@@ -42,10 +42,10 @@ private:
     // the plug-in, so none of them uses a plug-in that is gone.
     struct Shared;
 
-    static void handle(const std::shared_ptr<Shared>& shared, const engine::MethodCall& call,
-                       engine::MethodResult result);
-    static void startVmx(const std::shared_ptr<Shared>& shared, const engine::EncodableValue& arguments,
-                         engine::MethodResult result);
+    static void handle(
+        const std::shared_ptr<Shared>& shared, const engine::MethodCall& call, engine::MethodResult result);
+    static void startVmx(
+        const std::shared_ptr<Shared>& shared, const engine::EncodableValue& arguments, engine::MethodResult result);
     static void stopVmx(const std::shared_ptr<Shared>& shared, engine::MethodResult result);
     static void deliverStatus(Shared& shared, const std::string& status);
 

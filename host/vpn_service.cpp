@@ -57,7 +57,8 @@ struct StatusReporter::State {
     std::uint64_t delivered = 0;
 };
 
-StatusReporter::StatusReporter() : state_(std::make_shared<State>())
+StatusReporter::StatusReporter()
+    : state_(std::make_shared<State>())
 {
     thread_ = std::thread(&StatusReporter::run, state_);
 }
@@ -141,7 +142,7 @@ bool VPNService::Start(const std::string& configuration)
     InitLogFile();
     SetStatus(kStarting);
 
-    TarnoxOptions options{};
+    TarnoxOptions options {};
     options.logCallback = &CoreLogCallback;
     // A fresh copy for the call; the core copies what it keeps.
     const std::string text = configuration;
@@ -227,8 +228,8 @@ void SetupCoreOnce()
     // The core's base folder is the one that holds "rules" and "debug.log":
     // the configuration's local rule-set paths resolve against it.
     const std::string logPath = GetLogFilePath();
-    const std::filesystem::path base = logPath.empty() ? std::filesystem::path()
-                                                       : std::filesystem::path(logPath).parent_path();
+    const std::filesystem::path base
+        = logPath.empty() ? std::filesystem::path() : std::filesystem::path(logPath).parent_path();
     const std::string baseText = platform::PathToUtf8(base);
     const std::string tempText = temporaryFolder();
     if (!base.empty()) {

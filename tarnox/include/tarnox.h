@@ -3,6 +3,12 @@
  * Every text argument is a zero-terminated UTF-8 text that the core copies
  * if it keeps it. Every non-null text the core returns belongs to the
  * caller, who frees it exactly once with FreeString.
+ *
+ * This stand-in carries no traffic. TARNOX_STANDIN_FAULT makes its steps
+ * fail or take longer, for the host's tests: comma-separated
+ * "step=action" entries, the steps setup, create, start and close, the
+ * actions fail, zero (create only: a handle of 0) and delay:<ms>, joined
+ * with "+", e.g. "start=delay:3000+fail,close=delay:8000".
  */
 #ifndef TARNOX_H
 #define TARNOX_H

@@ -37,7 +37,7 @@ std::string stamp(const char* level, const char* colour, std::chrono::seconds up
 {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%s%s%s[%04lld] ", colour, level, *colour ? "\x1b[0m" : "",
-                  static_cast<long long>(uptime.count()));
+        static_cast<long long>(uptime.count()));
     return buffer;
 }
 
@@ -73,7 +73,8 @@ SocketHandle::~SocketHandle()
 }
 
 CoreService::CoreService(ServiceConfig config, TarnoxLogCallback logCallback)
-    : config_(std::move(config)), logCallback_(logCallback)
+    : config_(std::move(config))
+    , logCallback_(logCallback)
 {
 }
 
@@ -94,9 +95,8 @@ std::optional<std::string> CoreService::start(const fs::path& baseFolder)
         listeners_.clear();
         return failure;
     }
-    logThread_ = std::jthread([this, started = std::move(started)](std::stop_token stop) mutable {
-        runLog(stop, std::move(started));
-    });
+    logThread_ = std::jthread(
+        [this, started = std::move(started)](std::stop_token stop) mutable { runLog(stop, std::move(started)); });
     started_ = true;
     return std::nullopt;
 }
@@ -127,7 +127,7 @@ std::optional<std::string> CoreService::checkRuleSets(const fs::path& baseFolder
         std::ifstream in(file, std::ios::binary);
         if (!in)
             return where + "open " + file.string() + ": " + errnoText(ENOENT);
-        std::array<char, kRuleSetMinimumSize> head{};
+        std::array<char, kRuleSetMinimumSize> head {};
         in.read(head.data(), head.size());
         if (static_cast<std::size_t>(in.gcount()) < kRuleSetMinimumSize
             || !std::equal(kRuleSetMagic.begin(), kRuleSetMagic.end(), head.begin()))
@@ -141,7 +141,7 @@ std::optional<std::string> CoreService::bindListeners(std::vector<std::string>& 
     for (const InboundListener& inbound : config_.listeners) {
         const bool v6 = inbound.address == "::1";
         const std::string where = "start inbound/" + inbound.type + "[" + inbound.tag + "]: listen tcp "
-                                  + (v6 ? "[::1]" : inbound.address) + ":" + std::to_string(inbound.port) + ": ";
+            + (v6 ? "[::1]" : inbound.address) + ":" + std::to_string(inbound.port) + ": ";
         SocketHandle socket(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (socket.fd() < 0)
             return where + "socket: " + errnoText(errno);
@@ -152,13 +152,13 @@ std::optional<std::string> CoreService::bindListeners(std::vector<std::string>& 
 
         int result = 0;
         if (v6) {
-            sockaddr_in6 address{};
+            sockaddr_in6 address {};
             address.sin6_family = AF_INET6;
             address.sin6_port = htons(inbound.port);
             address.sin6_addr = in6addr_loopback;
             result = ::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
         } else {
-            sockaddr_in address{};
+            sockaddr_in address {};
             address.sin_family = AF_INET;
             address.sin_port = htons(inbound.port);
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -169,14 +169,14 @@ std::optional<std::string> CoreService::bindListeners(std::vector<std::string>& 
         if (::listen(socket.fd(), 16) != 0)
             return where + "listen: " + errnoText(errno);
 
-        sockaddr_storage bound{};
+        sockaddr_storage bound {};
         socklen_t length = sizeof bound;
         std::uint16_t port = inbound.port;
         if (::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&bound), &length) == 0)
             port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                             : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
         started.push_back("inbound/" + inbound.type + "[" + inbound.tag + "]: tcp server started at "
-                          + (v6 ? "[::1]" : inbound.address) + ":" + std::to_string(port));
+            + (v6 ? "[::1]" : inbound.address) + ":" + std::to_string(port));
         listeners_.push_back(std::move(socket));
     }
     return std::nullopt;
@@ -197,7 +197,7 @@ void CoreService::runLog(std::stop_token stop, std::vector<std::string> started)
 
     // One text of several lines, as the real core batches its output.
     std::string batch = stamp("INFO", "\x1b[36m", uptime()) + "router: " + std::to_string(config_.localRuleSets.size())
-                        + " local rule-set(s) loaded\n";
+        + " local rule-set(s) loaded\n";
     for (const std::string& line : started)
         batch += stamp("INFO", "\x1b[36m", uptime()) + line + "\n";
     batch += stamp("INFO", "", uptime()) + "core: started (stand-in, carries no traffic)\n";

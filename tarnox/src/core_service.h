@@ -21,8 +21,14 @@ namespace tarnox {
 // An open socket, closed with its owner.
 class SocketHandle {
 public:
-    explicit SocketHandle(int fd = -1) : fd_(fd) {}
-    SocketHandle(SocketHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit SocketHandle(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    SocketHandle(SocketHandle&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
     SocketHandle& operator=(SocketHandle&& other) noexcept;
     SocketHandle(const SocketHandle&) = delete;
     SocketHandle& operator=(const SocketHandle&) = delete;

@@ -66,7 +66,7 @@ FaultAction parseFaultAction(std::string_view plan, Step step)
 FaultAction faultFor(Step step)
 {
     const char* plan = std::getenv("TARNOX_STANDIN_FAULT");
-    return plan ? parseFaultAction(plan, step) : FaultAction{};
+    return plan ? parseFaultAction(plan, step) : FaultAction {};
 }
 
 bool actOut(const FaultAction& action)

@@ -15,7 +15,7 @@ namespace tarnox {
 enum class Step { setup, create, start, close };
 
 struct FaultAction {
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay {0};
     bool fail = false;
     bool zeroHandle = false;
 };

@@ -16,7 +16,7 @@ struct Failure {
 
 [[noreturn]] void fail(std::string reason)
 {
-    throw Failure{"decode config: " + std::move(reason)};
+    throw Failure {"decode config: " + std::move(reason)};
 }
 
 std::string at(std::string_view list, std::size_t index)
@@ -53,7 +53,10 @@ std::optional<std::string> textMember(const Json& object, const char* key, const
 
 class Checker {
 public:
-    explicit Checker(const Json& root) : root_(root) {}
+    explicit Checker(const Json& root)
+        : root_(root)
+    {
+    }
 
     ServiceConfig run()
     {

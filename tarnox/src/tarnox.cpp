@@ -114,8 +114,8 @@ int64_t NewService(const char* configuration, int64_t fileDescriptor, const Tarn
     if (!parsed.config)
         return refuse(parsed.error);
 
-    auto service = std::make_shared<tarnox::CoreService>(std::move(*parsed.config),
-                                                        options ? options->logCallback : nullptr);
+    auto service
+        = std::make_shared<tarnox::CoreService>(std::move(*parsed.config), options ? options->logCallback : nullptr);
     std::lock_guard lock(state.mutex);
     state.lastError.reset();
     const std::int64_t handle = state.nextHandle++;

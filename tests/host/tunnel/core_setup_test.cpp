@@ -18,7 +18,7 @@ const std::string kConfig = R"({"outbounds":[{"type":"direct","tag":"direct-out"
 
 TarnoxStandinStats coreStats()
 {
-    TarnoxStandinStats stats{};
+    TarnoxStandinStats stats {};
     TarnoxStandinGetStats(&stats);
     return stats;
 }
@@ -35,8 +35,7 @@ TEST(CoreSetupTest, AFailedSetupIsLoggedOnceAndStartsGoOn)
     EXPECT_TRUE(service.Stop());
 
     // To the log file only, not to the console.
-    EXPECT_NE(tunnel_test::readLogFile().find("] Setup failed: setup: injected fault\n"),
-              std::string::npos);
+    EXPECT_NE(tunnel_test::readLogFile().find("] Setup failed: setup: injected fault\n"), std::string::npos);
     EXPECT_EQ(console.find("Setup failed"), std::string::npos) << console;
 
     ::unsetenv("TARNOX_STANDIN_FAULT");

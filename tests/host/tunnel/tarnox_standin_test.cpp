@@ -58,7 +58,7 @@ std::string lastError()
 
 TarnoxStandinStats stats()
 {
-    TarnoxStandinStats s{};
+    TarnoxStandinStats s {};
     TarnoxStandinGetStats(&s);
     return s;
 }
@@ -102,7 +102,7 @@ public:
     HeldPort()
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -130,7 +130,7 @@ bool canBind(int port)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -141,15 +141,15 @@ bool canBind(int port)
 
 std::string withInbound(int port)
 {
-    return R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":)"
-           + std::to_string(port) + R"(}],"outbounds":[{"type":"direct","tag":"direct-out"}]})";
+    return R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":)" + std::to_string(port)
+        + R"(}],"outbounds":[{"type":"direct","tag":"direct-out"}]})";
 }
 
 std::string withRuleSet(const std::string& path)
 {
     return R"({"outbounds":[{"type":"direct","tag":"direct-out"}],"route":{"rule_set":[)"
            R"({"tag":"geoip-cn","type":"local","format":"binary","path":")"
-           + path + R"("}],"final":"direct-out"}})";
+        + path + R"("}],"final":"direct-out"}})";
 }
 
 class TarnoxStandinTest : public ::testing::Test {
@@ -161,7 +161,7 @@ protected:
         ASSERT_TRUE(base.isValid());
         ::unsetenv("TARNOX_STANDIN_FAULT");
         ASSERT_EQ(take(::Setup(base.path().toUtf8().constData(), base.path().toUtf8().constData(), "/tmp", 0, 0)),
-                  std::nullopt);
+            std::nullopt);
         LogCollector::instance().clear();
     }
 
@@ -178,7 +178,7 @@ protected:
     // Creates and starts; the start's error, or empty when it runs.
     std::optional<std::string> startOnce(const std::string& config, std::int64_t* handleOut = nullptr)
     {
-        TarnoxOptions options{};
+        TarnoxOptions options {};
         options.logCallback = &LogCollector::callback;
         const std::int64_t handle = NewService(config.c_str(), -1, &options);
         EXPECT_GT(handle, 0) << lastError();
@@ -203,14 +203,14 @@ TEST_F(TarnoxStandinTest, ConfigurationsAreValidatedWithCoreStyleReasons)
     const std::vector<Case> cases = {
         {"minimal", R"({"outbounds":[{"type":"direct","tag":"direct-out"}]})", ""},
         {"full app shape",
-         R"({"log":{"level":"info"},"dns":{"servers":[{"tag":"local","address":"local","detour":"direct-out"}]},)"
-         R"("inbounds":[{"type":"tun","tag":"tun-in"}],)"
-         R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"default":"auto"},)"
-         R"({"type":"urltest","tag":"auto","outbounds":["JP"]},{"type":"vless","tag":"JP","detour":"direct-out"},)"
-         R"({"type":"direct","tag":"direct-out"},{"type":"selector","tag":"DomesticSplit","outbounds":["direct-out"]}],)"
-         R"("route":{"rules":[{"rule_set":"geoip-cn","outbound":"DomesticSplit"}],"final":"Proxy",)"
-         R"("rule_set":[{"tag":"geoip-cn","type":"remote","url":"https://example.invalid/x.srs"}]}})",
-         ""},
+            R"({"log":{"level":"info"},"dns":{"servers":[{"tag":"local","address":"local","detour":"direct-out"}]},)"
+            R"("inbounds":[{"type":"tun","tag":"tun-in"}],)"
+            R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"default":"auto"},)"
+            R"({"type":"urltest","tag":"auto","outbounds":["JP"]},{"type":"vless","tag":"JP","detour":"direct-out"},)"
+            R"({"type":"direct","tag":"direct-out"},{"type":"selector","tag":"DomesticSplit","outbounds":["direct-out"]}],)"
+            R"("route":{"rules":[{"rule_set":"geoip-cn","outbound":"DomesticSplit"}],"final":"Proxy",)"
+            R"("rule_set":[{"tag":"geoip-cn","type":"remote","url":"https://example.invalid/x.srs"}]}})",
+            ""},
         {"not JSON", "{\"outbounds\": [", "decode config: invalid JSON at byte"},
         {"not an object", "[1,2]", "decode config: must be a JSON object"},
         {"no outbounds", R"({"inbounds":[]})", "decode config: outbounds: missing or not a list"},
@@ -219,32 +219,32 @@ TEST_F(TarnoxStandinTest, ConfigurationsAreValidatedWithCoreStyleReasons)
         {"missing tag", R"({"outbounds":[{"type":"direct"}]})", "decode config: outbounds[0]: missing tag"},
         {"tag not a text", R"({"outbounds":[{"tag":7}]})", "decode config: outbounds[0]: tag: must be a text"},
         {"duplicate tag", R"({"outbounds":[{"tag":"a"},{"tag":"b"},{"tag":"a"}]})",
-         "decode config: outbounds[2]: duplicate outbound tag: a"},
+            "decode config: outbounds[2]: duplicate outbound tag: a"},
         {"group member unknown", R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["US"]}]})",
-         "decode config: outbounds[0]: outbound not found: US"},
+            "decode config: outbounds[0]: outbound not found: US"},
         {"urltest member unknown", R"({"outbounds":[{"type":"urltest","tag":"auto","outbounds":["x"]}]})",
-         "decode config: outbounds[0]: outbound not found: x"},
+            "decode config: outbounds[0]: outbound not found: x"},
         {"empty group", R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":[]}]})",
-         "decode config: outbounds[0]: group without outbounds"},
+            "decode config: outbounds[0]: group without outbounds"},
         {"selector default unknown",
-         R"({"outbounds":[{"tag":"a"},{"type":"selector","tag":"P","outbounds":["a"],"default":"b"}]})",
-         "decode config: outbounds[1]: outbound not found: b"},
+            R"({"outbounds":[{"tag":"a"},{"type":"selector","tag":"P","outbounds":["a"],"default":"b"}]})",
+            "decode config: outbounds[1]: outbound not found: b"},
         {"detour unknown", R"({"outbounds":[{"tag":"a","detour":"gone"}]})",
-         "decode config: outbounds[0]: outbound not found: gone"},
+            "decode config: outbounds[0]: outbound not found: gone"},
         {"dns detour unknown", R"({"dns":{"servers":[{"detour":"gone"}]},"outbounds":[{"tag":"a"}]})",
-         "decode config: dns.servers[0]: outbound not found: gone"},
+            "decode config: dns.servers[0]: outbound not found: gone"},
         {"rule outbound unknown", R"({"outbounds":[{"tag":"a"}],"route":{"rules":[{"outbound":"b"}]}})",
-         "decode config: route.rules[0]: outbound not found: b"},
+            "decode config: route.rules[0]: outbound not found: b"},
         {"final unknown", R"({"outbounds":[{"tag":"a"}],"route":{"final":"Proxy"}})",
-         "decode config: route.final: outbound not found: Proxy"},
+            "decode config: route.final: outbound not found: Proxy"},
         {"local rule set without path",
-         R"({"outbounds":[{"tag":"a"}],"route":{"rule_set":[{"tag":"r","type":"local"}]}})",
-         "decode config: route.rule_set[0]: local rule-set without path"},
+            R"({"outbounds":[{"tag":"a"}],"route":{"rule_set":[{"tag":"r","type":"local"}]}})",
+            "decode config: route.rule_set[0]: local rule-set without path"},
         {"duplicate rule-set tag",
-         R"({"outbounds":[{"tag":"a"}],"route":{"rule_set":[{"tag":"r","type":"remote"},{"tag":"r","type":"remote"}]}})",
-         "decode config: route.rule_set[1]: duplicate rule-set tag: r"},
+            R"({"outbounds":[{"tag":"a"}],"route":{"rule_set":[{"tag":"r","type":"remote"},{"tag":"r","type":"remote"}]}})",
+            "decode config: route.rule_set[1]: duplicate rule-set tag: r"},
         {"bad listen port", R"({"inbounds":[{"type":"mixed","listen_port":70000}],"outbounds":[{"tag":"a"}]})",
-         "decode config: inbounds[0]: listen_port: must be a port number"},
+            "decode config: inbounds[0]: listen_port: must be a port number"},
     };
     for (const Case& c : cases) {
         const std::int64_t handle = NewService(c.config.c_str(), -1, nullptr);
@@ -287,9 +287,10 @@ TEST_F(TarnoxStandinTest, LocalRuleSetsAreCheckedAtStart)
         {"missing file", "rules/missing.srs", "initialize rule-set[geoip-cn]: open "},
         {"wrong header", "rules/bad.srs", "initialize rule-set[geoip-cn]: invalid rule-set file"},
         {"header only", "rules/short.srs", "initialize rule-set[geoip-cn]: invalid rule-set file"},
-        {"escapes the base folder", "rules/../../other.srs", "initialize rule-set[geoip-cn]: path outside the base folder"},
+        {"escapes the base folder", "rules/../../other.srs",
+            "initialize rule-set[geoip-cn]: path outside the base folder"},
         {"absolute outside", outside.path().toStdString() + "/other.srs",
-         "initialize rule-set[geoip-cn]: path outside the base folder"},
+            "initialize rule-set[geoip-cn]: path outside the base folder"},
     };
     for (const Case& c : cases) {
         std::int64_t handle = 0;
@@ -311,8 +312,8 @@ TEST_F(TarnoxStandinTest, PortInUseFailsTheStartAndOwnListenerIsReleasedOnClose)
     auto error = startOnce(withInbound(held.port()));
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find("start inbound/mixed[mixed-in]: listen tcp 127.0.0.1:" + std::to_string(held.port())
-                          + ": bind: address already in use"),
-              std::string::npos)
+                  + ": bind: address already in use"),
+        std::string::npos)
         << *error;
 
     // The port freed, the same configuration starts and really holds it.
@@ -331,8 +332,8 @@ TEST_F(TarnoxStandinTest, AFailedListenerReleasesThoseBoundBeforeIt)
     const int first = probe.port();
     probe.release();
     const std::string config = R"({"inbounds":[{"type":"mixed","tag":"a","listen_port":)" + std::to_string(first)
-                               + R"(},{"type":"mixed","tag":"b","listen_port":)" + std::to_string(held.port())
-                               + R"(}],"outbounds":[{"tag":"direct-out"}]})";
+        + R"(},{"type":"mixed","tag":"b","listen_port":)" + std::to_string(held.port())
+        + R"(}],"outbounds":[{"tag":"direct-out"}]})";
     ASSERT_TRUE(startOnce(config).has_value());
     EXPECT_TRUE(canBind(first));
 }

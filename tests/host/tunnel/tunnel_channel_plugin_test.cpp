@@ -38,20 +38,20 @@ namespace {
 using Statuses = std::vector<std::string>;
 
 // Carries a credential, which must never reach a log line.
-const std::string kConfig =
-    R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
-    R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["JP"]},)"
-    R"({"type":"vless","tag":"JP","uuid":"s3cret-credential-7f1c"},{"type":"direct","tag":"direct-out"}],)"
-    R"("route":{"final":"Proxy"}})";
+const std::string kConfig
+    = R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
+      R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["JP"]},)"
+      R"({"type":"vless","tag":"JP","uuid":"s3cret-credential-7f1c"},{"type":"direct","tag":"direct-out"}],)"
+      R"("route":{"final":"Proxy"}})";
 
 EncodableValue startArguments(const std::string& config)
 {
-    return EncodableMap{{"config", config}};
+    return EncodableMap {{"config", config}};
 }
 
 TarnoxStandinStats coreStats()
 {
-    TarnoxStandinStats stats{};
+    TarnoxStandinStats stats {};
     TarnoxStandinGetStats(&stats);
     return stats;
 }
@@ -75,7 +75,7 @@ struct StatusEvents {
                     const auto* text = data ? data->getIf<std::string>() : nullptr;
                     statuses.push_back(text ? *text : "<malformed>");
                 },
-                [this](const engine::StreamError&) { ++errors; }, [] {}};
+            [this](const engine::StreamError&) { ++errors; }, [] {}};
     }
 };
 
@@ -84,8 +84,8 @@ protected:
     engine::MessengerLink link;
     engine::PlatformThread platform;
     std::unique_ptr<TunnelChannelPlugin> plugin = std::make_unique<TunnelChannelPlugin>();
-    engine::MethodChannel core{link.appSide(), TunnelChannelPlugin::kCoreChannel};
-    engine::EventChannel status{link.appSide(), TunnelChannelPlugin::kStatusChannel};
+    engine::MethodChannel core {link.appSide(), TunnelChannelPlugin::kCoreChannel};
+    engine::EventChannel status {link.appSide(), TunnelChannelPlugin::kStatusChannel};
     StatusEvents events;
 
     void SetUp() override
@@ -108,8 +108,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !events.statuses.empty(); }));
     }
 
-    MethodResponse call(const std::string& method, const EncodableValue& arguments = {},
-                        std::chrono::milliseconds timeout = 10s)
+    MethodResponse call(
+        const std::string& method, const EncodableValue& arguments = {}, std::chrono::milliseconds timeout = 10s)
     {
         auto response = testing_support::runTask(core.call(method, arguments), timeout);
         EXPECT_TRUE(response.has_value()) << "no reply to " << method;
@@ -117,8 +117,7 @@ protected:
     }
 
     // Sends without waiting; the answer lands in the returned slot.
-    std::shared_ptr<std::optional<MethodResponse>> send(const std::string& method,
-                                                        const EncodableValue& arguments = {})
+    std::shared_ptr<std::optional<MethodResponse>> send(const std::string& method, const EncodableValue& arguments = {})
     {
         auto slot = std::make_shared<std::optional<MethodResponse>>();
         core.invokeMethod(method, arguments, [slot](MethodResponse response) { *slot = std::move(response); });
@@ -128,7 +127,7 @@ protected:
     bool statusesAre(const Statuses& expected, std::chrono::milliseconds timeout = 5s)
     {
         return waitUntil([&] { return events.statuses.size() >= expected.size(); }, timeout)
-               && events.statuses == expected;
+            && events.statuses == expected;
     }
 };
 
@@ -147,7 +146,7 @@ TEST_F(TunnelChannelPluginTest, ListenerReceivesTheCurrentStatusFirst)
     listen();
     testing_support::spin(50ms);
     ASSERT_EQ(events.raw.size(), 1u);
-    EXPECT_EQ(events.raw[0], EncodableValue(EncodableMap{{"type", "status"}, {"data", "STOPPED"}}));
+    EXPECT_EQ(events.raw[0], EncodableValue(EncodableMap {{"type", "status"}, {"data", "STOPPED"}}));
     EXPECT_EQ(events.errors, 0);
 
     // A later listener gets the status as it is now.
@@ -170,20 +169,20 @@ TEST_F(TunnelChannelPluginTest, StartArgumentsAreChecked)
     };
     const std::vector<Case> cases = {
         {"no arguments", EncodableValue(), "INVALID_ARGS", "Arguments must be a map"},
-        {"a list", EncodableList{EncodableValue(kConfig)}, "INVALID_ARGS", "Arguments must be a map"},
+        {"a list", EncodableList {EncodableValue(kConfig)}, "INVALID_ARGS", "Arguments must be a map"},
         {"a text", EncodableValue(kConfig), "INVALID_ARGS", "Arguments must be a map"},
-        {"empty map", EncodableMap{}, "INVALID_CONFIG", "Configuration is required"},
-        {"other key", EncodableMap{{"configuration", kConfig}}, "INVALID_CONFIG", "Configuration is required"},
-        {"number", EncodableMap{{"config", std::int32_t{42}}}, "INVALID_CONFIG", "Configuration must be a string"},
-        {"null", EncodableMap{{"config", EncodableValue()}}, "INVALID_CONFIG", "Configuration must be a string"},
-        {"bytes", EncodableMap{{"config", engine::EncodableBytes{'{', '}'}}}, "INVALID_CONFIG",
-         "Configuration must be a string"},
+        {"empty map", EncodableMap {}, "INVALID_CONFIG", "Configuration is required"},
+        {"other key", EncodableMap {{"configuration", kConfig}}, "INVALID_CONFIG", "Configuration is required"},
+        {"number", EncodableMap {{"config", std::int32_t {42}}}, "INVALID_CONFIG", "Configuration must be a string"},
+        {"null", EncodableMap {{"config", EncodableValue()}}, "INVALID_CONFIG", "Configuration must be a string"},
+        {"bytes", EncodableMap {{"config", engine::EncodableBytes {'{', '}'}}}, "INVALID_CONFIG",
+            "Configuration must be a string"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectError(call("startVmx", c.arguments), c.code, c.message);
     }
-    EXPECT_EQ(events.statuses, Statuses{"STOPPED"}) << "refused arguments change nothing";
+    EXPECT_EQ(events.statuses, Statuses {"STOPPED"}) << "refused arguments change nothing";
 }
 
 TEST_F(TunnelChannelPluginTest, StartThenStopReportsEveryStatusInOrder)
@@ -192,20 +191,20 @@ TEST_F(TunnelChannelPluginTest, StartThenStopReportsEveryStatusInOrder)
     testing::internal::CaptureStdout();
     const MethodResponse started = call("startVmx", startArguments(kConfig));
     // The reply leaves after the events it caused.
-    EXPECT_EQ(events.statuses, (Statuses{"STOPPED", "STARTING", "STARTED"}));
+    EXPECT_EQ(events.statuses, (Statuses {"STOPPED", "STARTING", "STARTED"}));
     ASSERT_TRUE(started.isSuccess());
     EXPECT_EQ(started.value, EncodableValue(true));
     EXPECT_EQ(call("getVmxStatus").value, EncodableValue("STARTED"));
 
     const MethodResponse stopped = call("stopVmx");
-    EXPECT_EQ(events.statuses, (Statuses{"STOPPED", "STARTING", "STARTED", "STOPPING", "STOPPED"}));
+    EXPECT_EQ(events.statuses, (Statuses {"STOPPED", "STARTING", "STARTED", "STOPPING", "STOPPED"}));
     ASSERT_TRUE(stopped.isSuccess());
     EXPECT_EQ(stopped.value, EncodableValue(true));
     EXPECT_EQ(call("getVmxStatus").value, EncodableValue("STOPPED"));
 
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("Starting Windows service with config (length: " + std::to_string(kConfig.size()) + ")\n"),
-              std::string::npos)
+        std::string::npos)
         << console;
     EXPECT_NE(console.find("Stopping Windows service\n"), std::string::npos) << console;
     EXPECT_EQ(console.find("s3cret-credential"), std::string::npos);
@@ -233,7 +232,7 @@ TEST_F(TunnelChannelPluginTest, StopWhileStoppedAnswersTrueWithoutAnEvent)
     ASSERT_TRUE(response.isSuccess());
     EXPECT_EQ(response.value, EncodableValue(true));
     testing_support::spin(50ms);
-    EXPECT_EQ(events.statuses, Statuses{"STOPPED"});
+    EXPECT_EQ(events.statuses, Statuses {"STOPPED"});
 }
 
 TEST_F(TunnelChannelPluginTest, FailedStartsAnswerStartFailed)
@@ -251,8 +250,8 @@ TEST_F(TunnelChannelPluginTest, FailedStartsAnswerStartFailed)
         {"start fails", "start=fail", kConfig},
         {"delayed start fails", "start=delay:300+fail", kConfig},
         {"local rule-set file missing", "",
-         R"({"outbounds":[{"tag":"direct-out"}],"route":{"rule_set":[{"tag":"geosite-x","type":"local",)"
-         R"("path":"rules/absent.srs"}]}})"},
+            R"({"outbounds":[{"tag":"direct-out"}],"route":{"rule_set":[{"tag":"geosite-x","type":"local",)"
+            R"("path":"rules/absent.srs"}]}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,13 +259,13 @@ TEST_F(TunnelChannelPluginTest, FailedStartsAnswerStartFailed)
         events.statuses.clear();
         const auto openBefore = coreStats().openServices;
         expectError(call("startVmx", startArguments(c.config)), "START_FAILED", "Failed to start service");
-        EXPECT_EQ(events.statuses, (Statuses{"STARTING", "STOPPED"}));
+        EXPECT_EQ(events.statuses, (Statuses {"STARTING", "STOPPED"}));
         EXPECT_EQ(call("getVmxStatus").value, EncodableValue("STOPPED"));
         EXPECT_EQ(coreStats().openServices, openBefore);
     }
     const std::string file = logFile();
     EXPECT_NE(file.find("Failed to create service: decode config: outbounds[0]: outbound not found: nowhere-91"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_NE(file.find("Failed to create service: Unknown error"), std::string::npos);
     EXPECT_NE(file.find("Failed to start service: initialize rule-set[geosite-x]: open "), std::string::npos);
 
@@ -278,7 +277,7 @@ TEST_F(TunnelChannelPluginTest, FailedStartsAnswerStartFailed)
 TEST_F(TunnelChannelPluginTest, PortInUseIsAStartFailure)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -288,7 +287,7 @@ TEST_F(TunnelChannelPluginTest, PortInUseIsAStartFailure)
     const std::string port = std::to_string(ntohs(address.sin_port));
 
     const std::string config = R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen_port":)" + port
-                               + R"(}],"outbounds":[{"tag":"direct-out"}]})";
+        + R"(}],"outbounds":[{"tag":"direct-out"}]})";
     expectError(call("startVmx", startArguments(config)), "START_FAILED", "Failed to start service");
     ::close(fd);
     EXPECT_NE(logFile().find("listen tcp 127.0.0.1:" + port + ": bind: address already in use"), std::string::npos);
@@ -331,7 +330,7 @@ TEST_F(TunnelChannelPluginTest, StatusQueryDuringALongStartWaitsOffTheGuiThread)
     expectError(**secondStart, "ALREADY_RUNNING", "Service is already running");
     ASSERT_TRUE(waitUntil([&] { return start->has_value(); }));
     EXPECT_EQ((*start)->value, EncodableValue(true));
-    EXPECT_EQ(events.statuses, (Statuses{"STOPPED", "STARTING", "STARTED"}));
+    EXPECT_EQ(events.statuses, (Statuses {"STOPPED", "STARTING", "STARTED"}));
 
     // While started, too.
     expectError(call("startVmx", startArguments(kConfig)), "ALREADY_RUNNING", "Service is already running");
@@ -355,13 +354,13 @@ TEST_F(TunnelChannelPluginTest, FailedStopAnswersStopFailedAndEndsStopped)
     ASSERT_TRUE(call("startVmx", startArguments(kConfig)).isSuccess());
     ::setenv("TARNOX_STANDIN_FAULT", "close=fail", 1);
     expectError(call("stopVmx"), "STOP_FAILED", "Failed to stop service");
-    EXPECT_EQ(events.statuses, (Statuses{"STOPPED", "STARTING", "STARTED", "STOPPING", "STOPPED"}));
+    EXPECT_EQ(events.statuses, (Statuses {"STOPPED", "STARTING", "STARTED", "STOPPING", "STOPPED"}));
     EXPECT_EQ(call("getVmxStatus").value, EncodableValue("STOPPED"));
 }
 
 TEST_F(TunnelChannelPluginTest, UnknownMethodsAreNotImplemented)
 {
-    EXPECT_TRUE(call("selectOutbound", EncodableMap{{"groupTag", "Proxy"}, {"outboundTag", "JP"}}).isNotImplemented());
+    EXPECT_TRUE(call("selectOutbound", EncodableMap {{"groupTag", "Proxy"}, {"outboundTag", "JP"}}).isNotImplemented());
     EXPECT_TRUE(call("startVMX").isNotImplemented());
 }
 
@@ -391,9 +390,9 @@ TEST_F(TunnelChannelPluginTest, PermissionMethodsAnswerBooleans)
 
     ASSERT_TRUE(admin.isSuccess());
     EXPECT_EQ(admin.value, EncodableValue(IsRunningAsAdmin()));
-    EXPECT_NE(console.find(std::string("Check permission - Running as admin: ") + (IsRunningAsAdmin() ? "Yes" : "No")
-                           + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        console.find(std::string("Check permission - Running as admin: ") + (IsRunningAsAdmin() ? "Yes" : "No") + "\n"),
+        std::string::npos)
         << console;
     ASSERT_TRUE(uac.isSuccess());
     EXPECT_EQ(uac.value, EncodableValue(IsUACEnabled()));

@@ -46,7 +46,7 @@ struct Recorded {
 
 TarnoxStandinStats coreStats()
 {
-    TarnoxStandinStats stats{};
+    TarnoxStandinStats stats {};
     TarnoxStandinGetStats(&stats);
     return stats;
 }
@@ -88,7 +88,7 @@ TEST_F(VPNServiceTest, StopWithoutServiceIsQuiet)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(service->Stop());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(reported(), Statuses{});
+    EXPECT_EQ(reported(), Statuses {});
     EXPECT_EQ(service->GetStatus(), "STOPPED");
 }
 
@@ -97,10 +97,10 @@ TEST_F(VPNServiceTest, StartAndStopReportInOrderFromAnotherThread)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(service->Start(kConfig));
     EXPECT_EQ(service->GetStatus(), "STARTED");
-    EXPECT_EQ(reported(), (Statuses{"STARTING", "STARTED"}));
+    EXPECT_EQ(reported(), (Statuses {"STARTING", "STARTED"}));
     ASSERT_TRUE(service->Stop());
     EXPECT_EQ(service->GetStatus(), "STOPPED");
-    EXPECT_EQ(reported(), (Statuses{"STOPPING", "STOPPED"}));
+    EXPECT_EQ(reported(), (Statuses {"STOPPING", "STOPPED"}));
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("[VPNService] Service started successfully\n"), std::string::npos) << console;
     EXPECT_NE(console.find("[VPNService] Service stopped\n"), std::string::npos) << console;
@@ -138,13 +138,13 @@ TEST_F(VPNServiceTest, FailuresAtEachStepEndStoppedWithTheirMessage)
     };
     const std::vector<Case> cases = {
         {"refused configuration", "", R"({"outbounds":[{"tag":"a"},{"tag":"a"}]})",
-         "Failed to create service: decode config: outbounds[1]: duplicate outbound tag: a"},
+            "Failed to create service: decode config: outbounds[1]: duplicate outbound tag: a"},
         {"creation fails", "create=fail", kConfig, "Failed to create service: create service: injected fault"},
         // No last error from the core: the host says so.
         {"handle 0", "create=zero", kConfig, "Failed to create service: Unknown error"},
         {"start fails", "start=fail", kConfig, "Failed to start service: start service: injected fault"},
         {"delayed start fails", "start=delay:200+fail", kConfig,
-         "Failed to start service: start service: injected fault"},
+            "Failed to start service: start service: injected fault"},
     };
     for (const Case& c : cases) {
         ::setenv("TARNOX_STANDIN_FAULT", c.fault, 1);
@@ -152,7 +152,7 @@ TEST_F(VPNServiceTest, FailuresAtEachStepEndStoppedWithTheirMessage)
         testing::internal::CaptureStdout();
         EXPECT_FALSE(service->Start(c.config)) << c.name;
         const std::string console = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(reported(), (Statuses{"STARTING", "STOPPED"})) << c.name;
+        EXPECT_EQ(reported(), (Statuses {"STARTING", "STOPPED"})) << c.name;
         EXPECT_EQ(service->GetStatus(), "STOPPED") << c.name;
         EXPECT_NE(console.find("[VPNService] " + c.message + "\n"), std::string::npos) << c.name << ": " << console;
         EXPECT_NE(logFile().find("] " + c.message + "\n"), std::string::npos) << c.name;
@@ -171,11 +171,11 @@ TEST_F(VPNServiceTest, CloseErrorStillForgetsTheService)
     reported();
     ::setenv("TARNOX_STANDIN_FAULT", "close=fail", 1);
     EXPECT_FALSE(service->Stop());
-    EXPECT_EQ(reported(), (Statuses{"STOPPING", "STOPPED"}));
+    EXPECT_EQ(reported(), (Statuses {"STOPPING", "STOPPED"}));
     EXPECT_NE(logFile().find("] Error stopping service: close service: injected fault\n"), std::string::npos);
     ::unsetenv("TARNOX_STANDIN_FAULT");
     EXPECT_TRUE(service->Stop()) << "nothing left to close";
-    EXPECT_EQ(reported(), Statuses{});
+    EXPECT_EQ(reported(), Statuses {});
     EXPECT_TRUE(service->Start(kConfig));
 }
 
@@ -186,7 +186,7 @@ TEST_F(VPNServiceTest, SecondStartWhileOpenIsRefusedWithoutStatus)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(service->Start(kConfig));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[VPNService] Service already running\n");
-    EXPECT_EQ(reported(), Statuses{});
+    EXPECT_EQ(reported(), Statuses {});
     EXPECT_EQ(service->GetStatus(), "STARTED");
 }
 
@@ -197,7 +197,7 @@ TEST_F(VPNServiceTest, DestructorClosesAnOpenService)
     EXPECT_EQ(coreStats().openServices, openBefore + 1);
     service.reset();
     EXPECT_EQ(coreStats().openServices, openBefore);
-    EXPECT_EQ(recorded.take(), (Statuses{"STARTING", "STARTED", "STOPPING", "STOPPED"}));
+    EXPECT_EQ(recorded.take(), (Statuses {"STARTING", "STARTED", "STOPPING", "STOPPED"}));
 }
 
 TEST_F(VPNServiceTest, StatusIsNotReportedUnderTheServiceMutex)
@@ -261,7 +261,7 @@ TEST(StatusReporterTest, ReportsBeforeACallbackIsSetAreDropped)
     reporter.setCallback([&](const std::string& status) { seen.push_back(status); });
     reporter.report("STARTED");
     reporter.flush();
-    EXPECT_EQ(seen, Statuses{"STARTED"});
+    EXPECT_EQ(seen, Statuses {"STARTED"});
 }
 
 TEST_F(VPNServiceTest, EveryCoreTextIsFreedOnce)

@@ -5,7 +5,10 @@
 #include "host_window.h"
 #include "support/test_support.h"
 
+#include "tarnox.h"
+
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QQuickWindow>
 
@@ -34,6 +37,27 @@ EngineProject testProject()
     EngineProject project;
     project.appModulePath = QStringLiteral(TEST_MODULE_PATH);
     return project;
+}
+
+// A configuration the stand-in core accepts; the inbound takes any free port.
+const std::string kTunnelConfig
+    = R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
+      R"("outbounds":[{"type":"direct","tag":"direct-out"}],"route":{"final":"direct-out"}})";
+
+std::int64_t openCoreServices()
+{
+    TarnoxStandinStats stats{};
+    TarnoxStandinGetStats(&stats);
+    return stats.openServices;
+}
+
+// Starts a tunnel through the window's own core channel, as the app does.
+void startTunnel(HostWindow& host)
+{
+    MethodChannel core(host.viewController()->engine()->appMessenger(), "com.brenmoor.quorval/core");
+    auto started = runTask(core.call("startVmx", EncodableMap{{"config", kTunnelConfig}}), std::chrono::seconds(10));
+    ASSERT_TRUE(started.has_value());
+    ASSERT_TRUE(started->isSuccess()) << started->code << ": " << started->message.value_or("");
 }
 
 } // namespace
@@ -94,6 +118,39 @@ TEST(HostWindow, WindowWithoutAnEngineCannotBeCreated)
     EXPECT_EQ(plugins, 0);
 }
 
+TEST(HostWindow, ClosingTheWindowStopsTheTunnel)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    HostWindowHooks hooks;
+    hooks.makeChannelPlugin = MakeTunnelChannelPlugin;
+    hooks.terminateProcess = [] {};
+    HostWindow host(testProject(), hooks);
+    ASSERT_TRUE(host.CreateGoldenWindow(QStringLiteral("Quorval"), {10, 10}, {1165, 720}));
+    ASSERT_TRUE(waitUntil([&] { return host.WindowHandle()->isVisible(); }));
+    startTunnel(host);
+    EXPECT_EQ(openCoreServices(), 1);
+
+    host.WindowHandle()->close();
+    ASSERT_TRUE(waitUntil([&] { return host.WindowHandle() == nullptr; }));
+    EXPECT_EQ(openCoreServices(), 0);
+}
+
+// Run in a child process: a started tunnel whose close hangs.
+TEST(HostWindow, DISABLED_ChildHangingTunnelClose)
+{
+    HostWindowHooks hooks;
+    hooks.makeChannelPlugin = MakeTunnelChannelPlugin;
+    hooks.terminateProcess = [] { std::_Exit(0); };
+    static HostWindow* host = new HostWindow(testProject(), hooks);
+    ASSERT_TRUE(host->CreateGoldenWindow(QStringLiteral("Quorval"), {10, 10}, {1165, 720}));
+    ASSERT_TRUE(waitUntil([&] { return host->WindowHandle()->isVisible(); }));
+    startTunnel(*host);
+    host->WindowHandle()->close();
+    waitUntil([] { return false; }, std::chrono::seconds(30));
+    std::_Exit(3);
+}
+
 // Run in a child process: closes the window while the plug-in's shutdown
 // hangs, and lets the real watchdog end the process.
 TEST(HostWindow, DISABLED_ChildHangingShutdown)
@@ -113,16 +170,32 @@ TEST(HostWindow, DISABLED_ChildHangingShutdown)
 
 TEST(HostWindow, WatchdogEndsTheProcessWhenShutdownHangs)
 {
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--gtest_filter=HostWindow.DISABLED_ChildHangingShutdown"),
-                        QStringLiteral("--gtest_also_run_disabled_tests")});
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    child.start();
-    ASSERT_TRUE(child.waitForFinished(20000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
-    EXPECT_GE(clock.elapsed(), 5900) << "the watchdog waits its whole delay";
+    struct Case {
+        const char* child;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"HostWindow.DISABLED_ChildHangingShutdown", ""},
+        {"HostWindow.DISABLED_ChildHangingTunnelClose", "close=delay:60000"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir config;
+        QProcess child;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("TARNOX_STANDIN_FAULT"), QString::fromUtf8(c.fault));
+        child.setProcessEnvironment(environment);
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--gtest_filter=") + QString::fromUtf8(c.child),
+                            QStringLiteral("--gtest_also_run_disabled_tests")});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        child.start();
+        ASSERT_TRUE(child.waitForFinished(25000)) << c.child;
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << c.child;
+        EXPECT_EQ(child.exitCode(), 0) << c.child;
+        EXPECT_GE(clock.elapsed(), 5900) << c.child << ": the watchdog waits its whole delay";
+    }
 }

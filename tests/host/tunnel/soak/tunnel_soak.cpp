@@ -32,10 +32,10 @@ constexpr int kReplyTimeoutMs = 15000;
 // Every this many cycles a refused configuration takes the failure path.
 constexpr int kFailureEvery = 50;
 
-const std::string kConfig =
-    R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
-    R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["JP"]},{"type":"vless","tag":"JP"},)"
-    R"({"type":"direct","tag":"direct-out"}],"route":{"final":"Proxy"}})";
+const std::string kConfig
+    = R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
+      R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["JP"]},{"type":"vless","tag":"JP"},)"
+      R"({"type":"direct","tag":"direct-out"}],"route":{"final":"Proxy"}})";
 const std::string kRefusedConfig = R"({"outbounds":[{"tag":"Proxy","detour":"missing"}]})";
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = kReplyTimeoutMs)
@@ -49,8 +49,8 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = kReplyTimeoutMs)
     return true;
 }
 
-std::optional<MethodResponse> call(engine::MethodChannel& channel, const std::string& method,
-                                   const EncodableValue& arguments = {})
+std::optional<MethodResponse> call(
+    engine::MethodChannel& channel, const std::string& method, const EncodableValue& arguments = {})
 {
     auto reply = std::make_shared<std::optional<MethodResponse>>();
     channel.invokeMethod(method, arguments, [reply](MethodResponse response) { *reply = std::move(response); });
@@ -75,19 +75,20 @@ int soak(int cycles)
     engine::EventChannel status(link.appSide(), TunnelChannelPlugin::kStatusChannel);
 
     std::vector<std::string> statuses;
-    status.listen({}, {[&statuses](const EncodableValue& event) {
-                           const auto* map = event.getIf<EncodableMap>();
-                           const EncodableValue* data = map ? map->find("data") : nullptr;
-                           const auto* text = data ? data->getIf<std::string>() : nullptr;
-                           statuses.push_back(text ? *text : "<malformed>");
-                       },
-                       {}, {}});
+    status.listen({},
+        {[&statuses](const EncodableValue& event) {
+             const auto* map = event.getIf<EncodableMap>();
+             const EncodableValue* data = map ? map->find("data") : nullptr;
+             const auto* text = data ? data->getIf<std::string>() : nullptr;
+             statuses.push_back(text ? *text : "<malformed>");
+         },
+            {}, {}});
     if (!waitFor([&] { return statuses.size() == 1; }) || statuses[0] != "STOPPED")
         return fail("no initial STOPPED event");
 
     std::vector<std::string> expected = {"STOPPED"};
-    const EncodableValue start = EncodableMap{{"config", kConfig}};
-    const EncodableValue refused = EncodableMap{{"config", kRefusedConfig}};
+    const EncodableValue start = EncodableMap {{"config", kConfig}};
+    const EncodableValue refused = EncodableMap {{"config", kRefusedConfig}};
     for (int i = 1; i <= cycles; ++i) {
         const std::string at = " in cycle " + std::to_string(i);
         if (i % kFailureEvery == 0) {
@@ -111,7 +112,7 @@ int soak(int cycles)
         expected.insert(expected.end(), {"STARTING", "STARTED", "STOPPING", "STOPPED"});
         if (!waitFor([&] { return statuses.size() >= expected.size(); }))
             return fail("status events stuck at " + std::to_string(statuses.size()) + " of "
-                        + std::to_string(expected.size()) + at);
+                + std::to_string(expected.size()) + at);
         if (statuses != expected)
             return fail("status events out of order" + at);
     }
@@ -124,16 +125,15 @@ int soak(int cycles)
     plugin->Shutdown();
     plugin.reset();
 
-    TarnoxStandinStats stats{};
+    TarnoxStandinStats stats {};
     TarnoxStandinGetStats(&stats);
     if (stats.openServices != 0)
         return fail(std::to_string(stats.openServices) + " core service(s) left open");
     if (stats.stringsFreed != stats.stringsReturned || stats.invalidFrees != 0)
         return fail("core texts: " + std::to_string(stats.stringsReturned) + " returned, "
-                    + std::to_string(stats.stringsFreed) + " freed, " + std::to_string(stats.invalidFrees)
-                    + " invalid frees");
+            + std::to_string(stats.stringsFreed) + " freed, " + std::to_string(stats.invalidFrees) + " invalid frees");
     std::printf("tunnel-soak: %d cycles, %zu status events in order, %lld core texts freed, nothing left open\n",
-                cycles, statuses.size(), static_cast<long long>(stats.stringsFreed));
+        cycles, statuses.size(), static_cast<long long>(stats.stringsFreed));
     return 0;
 }
 
