@@ -32,11 +32,12 @@ std::string generatedConfig()
     using quorval::Json;
     Json config = Json::object();
     config["log"] = {{"level", "warn"}, {"timestamp", true}};
-    config["dns"] = {{"servers", Json::array({{{"tag", "remote"}, {"address", "tls://1.1.1.1"}, {"detour", "Proxy"}},
-                                              {{"tag", "local"}, {"address", "223.5.5.5"}, {"detour", "direct-out"}}})},
-                     {"rules", Json::array({{{"rule_set", "geosite-0"}, {"server", "local"}}})}};
-    config["inbounds"] = Json::array({{{"type", "mixed"}, {"tag", "mixed-in"}, {"listen", "127.0.0.1"},
-                                       {"listen_port", 7890}}});
+    config["dns"] = {{"servers",
+                         Json::array({{{"tag", "remote"}, {"address", "tls://1.1.1.1"}, {"detour", "Proxy"}},
+                             {{"tag", "local"}, {"address", "223.5.5.5"}, {"detour", "direct-out"}}})},
+        {"rules", Json::array({{{"rule_set", "geosite-0"}, {"server", "local"}}})}};
+    config["inbounds"]
+        = Json::array({{{"type", "mixed"}, {"tag", "mixed-in"}, {"listen", "127.0.0.1"}, {"listen_port", 7890}}});
 
     const int zones = 40;
     const int groupCount = zones + 3; // Proxy, auto, DomesticSplit and one urltest per zone
@@ -44,7 +45,7 @@ std::string generatedConfig()
     Json outbounds = Json::array();
     Json proxy = {{"type", "selector"}, {"tag", "Proxy"}, {"outbounds", Json::array({"auto"})}};
     Json automatic = {{"type", "urltest"}, {"tag", "auto"}, {"outbounds", Json::array()},
-                      {"url", "https://www.gstatic.com/generate_204"}, {"interval", "3m"}};
+        {"url", "https://www.gstatic.com/generate_204"}, {"interval", "3m"}};
     std::vector<Json> zoneGroups;
     for (int z = 0; z < zones; ++z) {
         const std::string code = std::string(1, char('A' + z / 26)) + char('A' + z % 26);
@@ -54,17 +55,15 @@ std::string generatedConfig()
     }
     outbounds.push_back(proxy);
     outbounds.push_back(automatic);
-    outbounds.push_back({{"type", "selector"}, {"tag", "DomesticSplit"},
-                         {"outbounds", Json::array({"Proxy", "direct-out"})}});
+    outbounds.push_back(
+        {{"type", "selector"}, {"tag", "DomesticSplit"}, {"outbounds", Json::array({"Proxy", "direct-out"})}});
     for (int i = 0; i < servers; ++i) {
         const std::string tag = "node-" + std::to_string(i);
         zoneGroups[static_cast<std::size_t>(i % zones)]["outbounds"].push_back(tag);
-        outbounds.push_back({{"type", i % 2 ? "vless" : "trojan"},
-                             {"tag", tag},
-                             {"server", "n" + std::to_string(i) + ".nodes.example"},
-                             {"server_port", 443 + i % 7},
-                             {"password", "0123456789abcdef0123456789abcdef"},
-                             {"tls", {{"enabled", true}, {"server_name", "edge.example"}, {"alpn", {"h2", "http/1.1"}}}}});
+        outbounds.push_back(
+            {{"type", i % 2 ? "vless" : "trojan"}, {"tag", tag}, {"server", "n" + std::to_string(i) + ".nodes.example"},
+                {"server_port", 443 + i % 7}, {"password", "0123456789abcdef0123456789abcdef"},
+                {"tls", {{"enabled", true}, {"server_name", "edge.example"}, {"alpn", {"h2", "http/1.1"}}}}});
     }
     for (Json& group : zoneGroups)
         outbounds.push_back(std::move(group));
@@ -77,8 +76,8 @@ std::string generatedConfig()
         const std::string tag = (r % 2 ? "geoip-" : "geosite-") + std::to_string(r);
         rules.push_back({{"rule_set", tag}, {"outbound", "DomesticSplit"}});
         ruleSets.push_back({{"tag", tag}, {"type", "remote"}, {"format", "binary"},
-                            {"url", "https://rules.example/sing/" + tag + ".srs"},
-                            {"download_detour", "direct-out"}, {"update_interval", "1d"}});
+            {"url", "https://rules.example/sing/" + tag + ".srs"}, {"download_detour", "direct-out"},
+            {"update_interval", "1d"}});
     }
     config["route"] = {{"rules", std::move(rules)}, {"rule_set", std::move(ruleSets)}, {"final", "Proxy"}};
     config["experimental"] = {{"cache_file", {{"enabled", true}}}};
@@ -145,8 +144,8 @@ void BM_BuildConfig(benchmark::State& state)
     const auto decoded = quorval::decodeConfigText(last);
     if (!decoded || decoded.config->at("route").at("rule_set").at(kRuleSets - 1).at("type") != "local")
         state.SkipWithError("the pipeline did not rewrite the rule sets");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations())
-                            * static_cast<std::int64_t>(fixture.json.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fixture.json.size()));
 }
 BENCHMARK(BM_BuildConfig)->Unit(benchmark::kMillisecond);
 

@@ -152,7 +152,7 @@ QCoro::Task<bool> VmxChannel::startVmx(QString encodedConfig)
     const std::optional<std::string> config = decodeConfig(encodedConfig);
     if (!config)
         co_return false;
-    auto call = invoke("startVmx", EncodableMap{{"config", EncodableValue(*config)}});
+    auto call = invoke("startVmx", EncodableMap {{"config", EncodableValue(*config)}});
     const MethodResponse response = co_await std::move(call);
     co_return boolAnswer(response);
 }
@@ -166,8 +166,9 @@ QCoro::Task<bool> VmxChannel::stopVmx()
 
 QCoro::Task<bool> VmxChannel::selectOutbound(QString groupTag, QString outboundTag)
 {
-    auto call = invoke("selectOutbound", EncodableMap{{"groupTag", EncodableValue(groupTag.toStdString())},
-                                                      {"outboundTag", EncodableValue(outboundTag.toStdString())}});
+    auto call = invoke("selectOutbound",
+        EncodableMap {{"groupTag", EncodableValue(groupTag.toStdString())},
+            {"outboundTag", EncodableValue(outboundTag.toStdString())}});
     const MethodResponse response = co_await std::move(call);
     co_return boolAnswer(response);
 }
@@ -212,11 +213,12 @@ void VmxChannel::subscribe(int attempt)
     attempt_ = attempt;
     if (!status_)
         return;
-    status_->listen({}, {[this](const EncodableValue& event) { onStatusEvent(event); },
-                         [this](const engine::StreamError& error) { onStatusError(error); },
-                         // The end of the stream is left as it is: nothing
-                         // subscribes again after it.
-                         {}});
+    status_->listen({},
+        {[this](const EncodableValue& event) { onStatusEvent(event); },
+            [this](const engine::StreamError& error) { onStatusError(error); },
+            // The end of the stream is left as it is: nothing
+            // subscribes again after it.
+            {}});
 }
 
 void VmxChannel::onStatusEvent(const EncodableValue& event)

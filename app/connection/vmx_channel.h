@@ -23,11 +23,11 @@ public:
     static constexpr const char* kCoreChannel = "com.brenmoor.quorval/core";
     static constexpr const char* kStatusChannel = "com.brenmoor.quorval/status";
     static constexpr int kMaxResubscriptions = 10;
-    static constexpr std::chrono::milliseconds kResubscribeDelay{300};
+    static constexpr std::chrono::milliseconds kResubscribeDelay {300};
 
     // Without a messenger every call answers its fallback at once.
-    explicit VmxChannel(engine::BinaryMessenger* messenger,
-                        std::chrono::milliseconds resubscribeDelay = kResubscribeDelay);
+    explicit VmxChannel(
+        engine::BinaryMessenger* messenger, std::chrono::milliseconds resubscribeDelay = kResubscribeDelay);
     ~VmxChannel() override;
 
     // The process-wide client over the app's messenger, made at first use.

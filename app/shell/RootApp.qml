@@ -1,18 +1,34 @@
 import QtQuick
+import Quorval
 
-// The app's root view; for now it only shows the product's name.
+// The app's root view. Everything below follows the settings store through
+// bindings: a change of theme or language restyles the views in place.
 Rectangle {
     id: root
     objectName: "root-app"
-    color: "#F5F7FB"
+    color: Theme.scaffoldBackground
 
-    Text {
-        objectName: "root-app-title"
-        anchors.centerIn: parent
-        text: "Quorval"
-        textFormat: Text.PlainText
-        font.pixelSize: 32
-        font.weight: Font.DemiBold
-        color: "#1B2340"
+    readonly property AppConfiguration configuration: Providers.configuration
+
+    // Every view below reads its texts from the active language's message
+    // set; the window caption follows the application name.
+    LocalizationScope {
+        objectName: "root-app-localization"
+        anchors.fill: parent
+        locale: root.configuration ? root.configuration.localeCode : "en"
+        LayoutMirroring.enabled: rightToLeft
+        LayoutMirroring.childrenInherit: true
+
+        WindowTitleSync {}
+
+        Text {
+            objectName: "root-app-title"
+            anchors.centerIn: parent
+            text: root.configuration ? root.configuration.generatedTitle : "Quorval"
+            textFormat: Text.PlainText
+            font.pixelSize: 32
+            font.weight: Font.DemiBold
+            color: Theme.colors.onSurface
+        }
     }
 }

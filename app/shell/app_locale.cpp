@@ -14,14 +14,22 @@ struct Replacement {
 
 // Deprecated codes still found in platform settings and old stored values.
 constexpr Replacement kLanguageReplacements[] = {
-    {"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"},
+    {"in", "id"},
+    {"iw", "he"},
+    {"ji", "yi"},
+    {"jw", "jv"},
+    {"mo", "ro"},
 };
 constexpr Replacement kCountryReplacements[] = {
-    {"BU", "MM"}, {"DD", "DE"}, {"FX", "FR"}, {"TP", "TL"}, {"YD", "YE"}, {"ZR", "CD"},
+    {"BU", "MM"},
+    {"DD", "DE"},
+    {"FX", "FR"},
+    {"TP", "TL"},
+    {"YD", "YE"},
+    {"ZR", "CD"},
 };
 
-template <std::size_t N>
-QString replaceDeprecated(const QString& code, const Replacement (&table)[N])
+template <std::size_t N> QString replaceDeprecated(const QString& code, const Replacement (&table)[N])
 {
     for (const Replacement& entry : table) {
         if (code == QLatin1String(entry.deprecated))
@@ -33,7 +41,9 @@ QString replaceDeprecated(const QString& code, const Replacement (&table)[N])
 } // namespace
 
 AppLocale::AppLocale(const QString& language, const QString& country, const QString& script)
-    : language_(canonicalLanguageCode(language)), country_(canonicalCountryCode(country)), script_(script)
+    : language_(canonicalLanguageCode(language))
+    , country_(canonicalCountryCode(country))
+    , script_(script)
 {
 }
 

@@ -1,8 +1,14 @@
 #include "shell/app_main.h"
 
+#include "api/api_service.h"
+#include "connection/vmx_channel.h"
+#include "shell/app_messenger.h"
+#include "shell/root_app.h"
+#include "shell/startup_trace.h"
 #include "view/app_context.h"
 
 #include <QLoggingCategory>
+#include <QPixmapCache>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -12,6 +18,68 @@ void qml_register_types_Quorval();
 Q_LOGGING_CATEGORY(lcApp, "quorval.app")
 
 namespace quorval {
+
+namespace {
+
+const QUrl kRootView(QStringLiteral("qrc:/Quorval/shell/RootApp.qml"));
+const QUrl kStorageFailureView(QStringLiteral("qrc:/Quorval/shell/StorageFailureView.qml"));
+
+// False when this copy must step aside: the host has started an elevated
+// copy that goes through the start-up itself.
+QCoro::Task<bool> settleAdministratorRights(VmxChannel& channel)
+{
+    auto check = channel.checkVmxPermission();
+    if (co_await std::move(check))
+        co_return true;
+    // Declined, failed or unanswered: the app runs without the rights.
+    auto request = channel.requestVmxPermission();
+    if (!co_await std::move(request))
+        co_return true;
+    auto recheck = channel.checkVmxPermission();
+    if (co_await std::move(recheck))
+        co_return true;
+    // With User Account Control off the host granted the request without
+    // starting another copy.
+    auto uac = channel.isUACEnabled();
+    co_return !co_await std::move(uac);
+}
+
+std::unique_ptr<QQuickItem> createView(QQmlEngine& engine, const QUrl& url, const QVariantMap& properties = {})
+{
+    QQmlComponent component(&engine, url);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    if (!item) {
+        qCCritical(lcApp).noquote() << "root view failed to load:" << component.errorString();
+        return nullptr;
+    }
+    object.release();
+    return std::unique_ptr<QQuickItem>(item);
+}
+
+void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChannel& vmxChannel)
+{
+    // The providers exist before the view, so its first bindings find them.
+    auto rootApp = std::make_unique<RootApp>(apiService, vmxChannel);
+    std::unique_ptr<QQuickItem> view = createView(context.qmlEngine(), kRootView);
+    if (!view)
+        return;
+    rootApp.release()->setParent(view.get());
+    context.runApp(std::move(view));
+}
+
+// Without its stored state the app cannot sign anyone in; saying so, and
+// where, beats a window that never shows.
+void attachStorageFailure(engine::AppContext& context, const QString& location, const QString& error)
+{
+    qCCritical(lcApp).noquote() << "The local data could not be opened at" << location << ":" << error;
+    std::unique_ptr<QQuickItem> view = createView(context.qmlEngine(), kStorageFailureView,
+        {{QStringLiteral("location"), location}, {QStringLiteral("reason"), error}});
+    if (view)
+        context.runApp(std::move(view));
+}
+
+} // namespace
 
 void registerQmlTypes()
 {
@@ -24,18 +92,40 @@ void registerQmlTypes()
 
 QCoro::Task<> appMain(engine::AppContext& context)
 {
-    registerQmlTypes();
+    StartupTrace::instance().reset();
+    setAppMessenger(&context.messenger());
+    context.addShutdownCallback([] {
+        // The engine's messenger goes before the app's singletons do.
+        if (VmxChannel* channel = VmxChannel::existingInstance())
+            channel->detachFromMessenger();
+        setAppMessenger(nullptr);
+    });
 
-    QQmlComponent component(&context.qmlEngine(), QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml")));
-    std::unique_ptr<QObject> object(component.create());
-    auto* root = qobject_cast<QQuickItem*>(object.get());
-    if (!root) {
-        qCCritical(lcApp).noquote() << "root view failed to load:" << component.errorString();
+    registerQmlTypes();
+    // Qt Quick keeps no public knob for its decoded-image cache; the pixmap
+    // cache is the nearest limit (in KiB).
+    QPixmapCache::setCacheLimit(static_cast<int>(kImageCacheLimitBytes / 1024));
+    // A desktop window has no system bars to draw under, so there is no
+    // edge-to-edge mode to ask the platform for.
+
+    VmxChannel& vmxChannel = VmxChannel::instance();
+    auto rights = settleAdministratorRights(vmxChannel);
+    if (!co_await std::move(rights))
+        co_return;
+
+    ApiService& apiService = ApiService::instance();
+    auto init = apiService.initStorage();
+    const StoreStatus storage = co_await std::move(init);
+    if (!storage) {
+        attachStorageFailure(context, apiService.storageLocation(), storage.error());
         co_return;
     }
-    object.release();
-    context.runApp(std::unique_ptr<QQuickItem>(root));
-    co_return;
+    StartupTrace::instance().mark(QStringLiteral("storage ready"));
+
+    // Not awaited: the first frames do not wait for the network.
+    apiService.runStartupSequence();
+
+    attachRootApp(context, apiService, vmxChannel);
 }
 
 } // namespace quorval

@@ -2,17 +2,25 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
+
 namespace engine {
 class AppContext;
 }
 
 namespace quorval {
 
+// The most the decoded images may take in memory, in bytes.
+inline constexpr std::int64_t kImageCacheLimitBytes = 41'943'040;
+
 // Registers the QML module's types; safe to call more than once.
 void registerQmlTypes();
 
 // The app's start: runs once, on the GUI thread, after the host loaded the
-// module; ends after attaching the root view.
+// module. Settles administrator rights with the host, opens the stored
+// state, starts the start-up sequence in the background and attaches the
+// root view; when the host has just started an elevated copy, this copy
+// steps aside and attaches nothing.
 QCoro::Task<> appMain(engine::AppContext& context);
 
 } // namespace quorval

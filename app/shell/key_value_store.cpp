@@ -119,10 +119,13 @@ bool bindValue(sqlite3_stmt* statement, const StoredValue& value)
         {
             return kind(Kind::integer) && sqlite3_bind_int64(statement, 3, v) == SQLITE_OK;
         }
-        bool operator()(double v) const { return kind(Kind::real) && sqlite3_bind_double(statement, 3, v) == SQLITE_OK; }
+        bool operator()(double v) const
+        {
+            return kind(Kind::real) && sqlite3_bind_double(statement, 3, v) == SQLITE_OK;
+        }
         bool operator()(const QStringList& v) const { return kind(Kind::stringList) && text(stringListToJson(v)); }
     };
-    return std::visit(Binder{statement}, value);
+    return std::visit(Binder {statement}, value);
 }
 
 bool bindKey(sqlite3_stmt* statement, const QByteArray& key)
@@ -172,7 +175,11 @@ SharedState& sharedState()
 
 } // namespace
 
-KeyValueStore::KeyValueStore(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+KeyValueStore::KeyValueStore(sqlite3* db, QString path)
+    : db_(db)
+    , path_(std::move(path))
+{
+}
 
 KeyValueStore::~KeyValueStore()
 {
@@ -201,9 +208,9 @@ KeyValueStore::Opened KeyValueStore::open(const QString& folder)
         return opened;
     }
     sqlite3_busy_timeout(db, 2000);
-    const char* setup =
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+    const char* setup
+        = "PRAGMA synchronous=FULL;"
+          "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
     if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         opened.error = sqliteError(db);
         return opened;

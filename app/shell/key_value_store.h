@@ -20,8 +20,7 @@ using StoredValue = std::variant<QString, bool, std::int64_t, double, QStringLis
 
 // A typed read: the key is absent, holds a value of the asked type, or
 // holds a value of another type (which callers treat as a failure).
-template <typename T>
-class StoreRead {
+template <typename T> class StoreRead {
 public:
     static StoreRead absent() { return StoreRead(State::absent); }
     static StoreRead wrongType() { return StoreRead(State::wrongType); }
@@ -40,7 +39,10 @@ public:
 
 private:
     enum class State { absent, present, wrongType };
-    explicit StoreRead(State state) : state_(state) {}
+    explicit StoreRead(State state)
+        : state_(state)
+    {
+    }
 
     State state_;
     std::optional<T> value_;
@@ -99,8 +101,7 @@ public:
 private:
     KeyValueStore(sqlite3* db, QString path);
 
-    template <typename T>
-    StoreRead<T> read(const QString& key) const
+    template <typename T> StoreRead<T> read(const QString& key) const
     {
         const auto found = values_.constFind(key);
         if (found == values_.constEnd())

@@ -12,7 +12,10 @@ namespace quorval {
 // the settings store uses; keys are passed through as the caller gives them.
 class SessionStorage {
 public:
-    explicit SessionStorage(KeyValueStore& store) : store_(&store) {}
+    explicit SessionStorage(KeyValueStore& store)
+        : store_(&store)
+    {
+    }
 
     // At once, from the store's in-memory copy; a value of another type is
     // the caller's to treat as a failure.

@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QString>
 #include <QTimer>
@@ -55,7 +56,7 @@ public:
         // The current time, in UTC.
         Clock clock;
         // How long a service-log tap counts towards the next one.
-        std::chrono::milliseconds tapWindow{2000};
+        std::chrono::milliseconds tapWindow {2000};
     };
 
     // Starts the initial load in a later turn of the event loop.
@@ -175,9 +176,17 @@ private:
     void runLoader(Loader loader, KeyValueStore* store);
     void finishLoad();
 
-    std::optional<Json>* cacheField(Loader loader);
-    QCoro::Task<StoreStatus> cacheJson(Loader loader, const QString& key, Json value);
-    StoreStatus clearCache(Loader loader, const QString& key);
+    // A cached backend answer: its field, its key and whether it is a list.
+    struct CacheSlot {
+        std::optional<Json>& field;
+        const QString& key;
+        bool isList;
+    };
+    std::optional<CacheSlot> cacheSlot(Loader loader);
+    QCoro::Task<StoreStatus> cacheJson(Loader loader, Json value);
+    // Sets the cache to none and answers its key, for the caller to remove
+    // after notifying.
+    const QString& resetCache(Loader loader);
 
     Options options_;
     ThemeMode themeMode_ = ThemeMode::system;

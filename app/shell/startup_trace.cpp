@@ -22,7 +22,10 @@ StartupTrace::Clock steadyClock()
 
 } // namespace
 
-StartupTrace::StartupTrace() : clock_(steadyClock()) {}
+StartupTrace::StartupTrace()
+    : clock_(steadyClock())
+{
+}
 
 StartupTrace& StartupTrace::instance()
 {

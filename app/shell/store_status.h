@@ -17,7 +17,11 @@ public:
 
 private:
     StoreStatus() = default;
-    explicit StoreStatus(QString message) : error_(std::move(message)), failed_(true) {}
+    explicit StoreStatus(QString message)
+        : error_(std::move(message))
+        , failed_(true)
+    {
+    }
 
     QString error_;
     bool failed_ = false;

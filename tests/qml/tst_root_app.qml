@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Quorval
 
 Item {
     id: stage
@@ -10,7 +11,7 @@ Item {
         name: "RootApp"
         when: windowShown
 
-        function test_showsTheProductName() {
+        function test_showsTheProductNameInTheThemesColours() {
             const component = Qt.createComponent("qrc:/Quorval/shell/RootApp.qml")
             compare(component.status, Component.Ready, component.errorString())
             const root = createTemporaryObject(component, stage, {width: stage.width, height: stage.height})
@@ -19,6 +20,27 @@ Item {
             verify(title)
             compare(title.text, "Quorval")
             compare(title.textFormat, Text.PlainText)
+            // Without a provider tree the views draw in the light theme.
+            verify(Qt.colorEqual(root.color, Theme.scaffoldBackground))
+            verify(Qt.colorEqual(root.color, "#F2F7FB"))
+            verify(Qt.colorEqual(title.color, Theme.colors.onSurface))
+        }
+
+        function test_theStorageFailureViewShowsWhereAsPlainText() {
+            const component = Qt.createComponent("qrc:/Quorval/shell/StorageFailureView.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            const view = createTemporaryObject(component, stage, {
+                width: stage.width, height: stage.height,
+                location: "/home/<b>u</b>/.config/com.brenmoor.quorval/preferences.sqlite",
+                reason: "disk I/O error"
+            })
+            verify(view)
+            const location = findChild(view, "storage-failure-location")
+            compare(location.textFormat, Text.PlainText)
+            verify(location.text.indexOf("/home/<b>u</b>/.config/com.brenmoor.quorval/preferences.sqlite") >= 0)
+            const reason = findChild(view, "storage-failure-reason")
+            verify(reason.visible)
+            verify(reason.text.indexOf("disk I/O error") >= 0)
         }
     }
 }

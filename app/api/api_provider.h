@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace quorval {
+
+class ApiService;
+class SettingsProvider;
+class VmxProvider;
+
+// The screens' face of the API layer: the signed-in user and the data the
+// screens show, with change notification.
+class ApiProvider : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the root view")
+    Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY changed)
+    Q_PROPERTY(bool hasRestoredSession READ hasRestoredSession NOTIFY changed)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY changed)
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit ApiProvider(ApiService& service, QObject* parent = nullptr);
+    ~ApiProvider() override;
+
+    // Follows the settings store: its device identity, cached membership
+    // and selected zone.
+    void attachSettings(SettingsProvider& settings);
+    SettingsProvider* settings() const { return settings_; }
+
+    void setVmxProvider(VmxProvider* vmx) { vmxProvider_ = vmx; }
+    VmxProvider* vmxProvider() const { return vmxProvider_; }
+    ApiService& service() const { return service_; }
+
+    const std::optional<Json>& user() const;
+    bool isLoggedIn() const;
+    bool hasRestoredSession() const;
+    bool isEndpointUnavailable() const;
+    const QString& lastError() const { return lastError_; }
+    // The settings store's device identity, read when asked: the store
+    // loads it without telling anyone.
+    std::optional<Json> deviceInfo() const;
+    const std::optional<QString>& selectedZone() const { return selectedZone_; }
+    const std::vector<Json>& products() const { return products_; }
+    const std::vector<Json>& bonuses() const { return bonuses_; }
+
+    QCoro::Task<> runStartupSequence();
+    QCoro::Task<bool> checkAuth(bool useSharedStartupAnswer = false);
+    QCoro::Task<bool> bootstrapGuestSilently();
+    QCoro::Task<> loadShop();
+    // Answers the service's result map; on code 0 the provider's state and
+    // the settings store's user data are cleared.
+    QCoro::Task<Json> logout(bool localOnly = false);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void onSettingsChanged();
+    void resetState();
+
+    ApiService& service_;
+    QPointer<SettingsProvider> settings_;
+    QPointer<VmxProvider> vmxProvider_;
+    QMetaObject::Connection settingsChanges_;
+    QMetaObject::Connection sessionSaves_;
+    std::optional<QString> selectedZone_;
+    std::optional<Json> membership_;
+    std::vector<Json> products_;
+    std::vector<Json> bonuses_;
+    QString lastError_;
+};
+
+} // namespace quorval

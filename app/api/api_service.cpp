@@ -1,0 +1,86 @@
+#include "api/api_service.h"
+
+#include "api/api_client.h"
+#include "shell/key_value_store.h"
+#include "shell/startup_trace.h"
+
+#include <QPromise>
+
+namespace quorval {
+
+namespace {
+
+std::unique_ptr<ApiService>& instanceSlot()
+{
+    static std::unique_ptr<ApiService> slot;
+    return slot;
+}
+
+std::function<void()>& sessionHookSlot()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+ApiService& ApiService::instance()
+{
+    auto& slot = instanceSlot();
+    if (!slot)
+        slot = std::make_unique<ApiService>();
+    return *slot;
+}
+
+void ApiService::resetInstanceForTesting()
+{
+    instanceSlot().reset();
+    sessionHookSlot() = nullptr;
+}
+
+QCoro::Task<StoreStatus> ApiService::initStorage()
+{
+    const KeyValueStore::Shared shared = KeyValueStore::shared();
+    storageLocation_ = shared.path;
+    if (!shared.store)
+        co_return StoreStatus::failure(shared.error);
+    storage_ = std::make_unique<SessionStorage>(*shared.store);
+    ApiClient::instance().onAuthRequired = [] { ApiService::instance().onAuthRequired(); };
+    co_return StoreStatus::success();
+}
+
+QFuture<void> ApiService::runStartupSequence(bool force)
+{
+    Q_UNUSED(force);
+    if (startup_ && !startup_->isFinished())
+        return *startup_;
+    StartupTrace::instance().mark(QStringLiteral("start-up sequence begin"));
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    startup_ = promise.future();
+    return *startup_;
+}
+
+void ApiService::onAuthRequired()
+{
+    if (const auto& hook = sessionHookSlot())
+        hook();
+}
+
+void ApiService::setSessionHook(std::function<void()> handler)
+{
+    sessionHookSlot() = std::move(handler);
+}
+
+QCoro::Task<ApiService::Json> ApiService::logout(bool localOnly)
+{
+    Q_UNUSED(localOnly);
+    currentUser_.reset();
+    token_.reset();
+    sessionRestored_ = false;
+    Q_EMIT userChanged();
+    co_return Json {{"code", 0}, {"message", "Logout successful"}, {"data", nullptr}};
+}
+
+} // namespace quorval

@@ -1,0 +1,211 @@
+#include "connection/config/reorder_plan.h"
+
+#include "connection/config/config_validation.h"
+#include "connection/config/outbound_graph.h"
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quorval {
+
+namespace {
+
+using Rank = std::optional<int>;
+
+class Ranker {
+public:
+    Ranker(const OutboundGraph& graph, const ReorderPlan& plan)
+        : graph_(graph)
+        , plan_(plan)
+    {
+        for (std::size_t i = 0; i < plan.promoted.size(); ++i) {
+            if (graph.server(plan.promoted[i]))
+                serverRanks_.emplace(plan.promoted[i], static_cast<int>(i));
+        }
+        nestedGroups_ = (plan.stage == 0 || plan.stage == 1) && !serverRanks_.empty();
+    }
+
+    Rank serverRank(const std::string& tag) const
+    {
+        const auto found = serverRanks_.find(tag);
+        return found == serverRanks_.end() ? Rank {} : Rank {found->second};
+    }
+
+    // The best rank reachable through a nested group; none when nested
+    // groups take no part.
+    Rank nestedGroupRank(const std::string& tag)
+    {
+        if (!nestedGroups_)
+            return {};
+        std::unordered_set<std::string> path;
+        return groupRank(tag, path);
+    }
+
+private:
+    Rank groupRank(const std::string& tag, std::unordered_set<std::string>& path)
+    {
+        if (const auto memo = memo_.find(tag); memo != memo_.end())
+            return memo->second;
+        const OutboundGroup* group = graph_.group(tag);
+        if (!group || plan_.lockedGroups.contains(tag) || path.contains(tag))
+            return {};
+        path.insert(tag);
+        Rank best;
+        for (const std::string& memberTag : group->members) {
+            const Rank rank = graph_.server(memberTag) ? serverRank(memberTag) : groupRank(memberTag, path);
+            if (rank && (!best || *rank < *best))
+                best = rank;
+        }
+        path.erase(tag);
+        memo_[tag] = best;
+        return best;
+    }
+
+    const OutboundGraph& graph_;
+    const ReorderPlan& plan_;
+    std::unordered_map<std::string, int> serverRanks_;
+    std::unordered_map<std::string, Rank> memo_;
+    bool nestedGroups_ = false;
+};
+
+std::vector<std::string> sortedMembers(
+    const OutboundGroup& group, const OutboundGraph& graph, Ranker& ranker, const ReorderPlan& plan)
+{
+    using Key = std::tuple<int, int, std::size_t>;
+    std::vector<std::pair<Key, std::string>> keyed;
+    keyed.reserve(group.members.size());
+    for (std::size_t position = 0; position < group.members.size(); ++position) {
+        const std::string& tag = group.members[position];
+        Key key {1, 0, position};
+        if (graph.server(tag)) {
+            if (const Rank rank = ranker.serverRank(tag))
+                key = {0, *rank, position};
+            else if (plan.failedLast.contains(tag))
+                key = {2, 0, position};
+        } else if (const Rank rank = ranker.nestedGroupRank(tag)) {
+            key = {0, *rank, position};
+        }
+        keyed.emplace_back(key, tag);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> members;
+    members.reserve(keyed.size());
+    for (auto& entry : keyed)
+        members.push_back(std::move(entry.second));
+    return members;
+}
+
+bool isUrltest(const Json& outbound)
+{
+    const auto type = outbound.find("type");
+    return type != outbound.end() && type->is_string() && type->get_ref<const std::string&>() == "urltest";
+}
+
+bool sameMembersInAnyOrder(const Json& a, const Json& b)
+{
+    if (!a.is_array() || !b.is_array() || a.size() != b.size())
+        return false;
+    std::vector<std::string> left;
+    std::vector<std::string> right;
+    for (const Json& tag : a)
+        left.push_back(tag.dump());
+    for (const Json& tag : b)
+        right.push_back(tag.dump());
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
+
+bool sameKeys(const Json& a, const Json& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto& [key, value] : a.items()) {
+        if (!b.contains(key))
+            return false;
+    }
+    return true;
+}
+
+bool sameOutbound(const Json& before, const Json& after)
+{
+    if (!before.is_object() || !after.is_object())
+        return before.dump() == after.dump();
+    if (!sameKeys(before, after) || before.value("tag", Json()) != after.value("tag", Json()))
+        return false;
+    const bool urltest = isUrltest(before) && isUrltest(after);
+    for (const auto& [key, value] : before.items()) {
+        const Json& other = after.at(key);
+        if (urltest && key == "outbounds") {
+            if (!sameMembersInAnyOrder(value, other))
+                return false;
+        } else if (value.dump() != other.dump()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The reordered copy may differ from its input in urltest member order
+// only, and may not bring a problem the input did not have.
+bool isEquivalent(const Json& before, const Json& after)
+{
+    if (!sameKeys(before, after))
+        return false;
+    for (const auto& [key, value] : before.items()) {
+        if (key != "outbounds" && value.dump() != after.at(key).dump())
+            return false;
+    }
+    const Json& outbounds = before.at("outbounds");
+    const Json& reordered = after.at("outbounds");
+    if (!reordered.is_array() || outbounds.size() != reordered.size())
+        return false;
+    for (std::size_t i = 0; i < outbounds.size(); ++i) {
+        if (!sameOutbound(outbounds[i], reordered[i]))
+            return false;
+    }
+    const std::vector<std::string> known = validateConfig(before);
+    const std::unordered_set<std::string> knownSet(known.begin(), known.end());
+    const std::vector<std::string> problems = validateConfig(after);
+    return std::all_of(
+        problems.begin(), problems.end(), [&](const std::string& problem) { return knownSet.contains(problem); });
+}
+
+} // namespace
+
+AppliedReorder applyReorder(const Json& config, const ReorderPlan& plan)
+{
+    if (!plan.ok)
+        return AppliedReorder::refused();
+    const std::optional<OutboundGraph> graph = parseOutboundGraph(config);
+    if (!graph)
+        return AppliedReorder::refused();
+
+    Ranker ranker(*graph, plan);
+    std::unordered_map<std::string, std::vector<std::string>> changed;
+    for (const OutboundGroup& group : graph->groups()) {
+        if (group.type != "urltest")
+            continue;
+        std::vector<std::string> members = sortedMembers(group, *graph, ranker, plan);
+        if (members != group.members)
+            changed.emplace(group.tag, std::move(members));
+    }
+    if (changed.empty())
+        return AppliedReorder::unchanged();
+
+    Json copy = config;
+    for (Json& outbound : copy.at("outbounds")) {
+        if (!isUrltest(outbound))
+            continue;
+        const auto found = changed.find(outbound.at("tag").get<std::string>());
+        if (found != changed.end())
+            outbound["outbounds"] = found->second;
+    }
+    if (!isEquivalent(config, copy))
+        return AppliedReorder::refused();
+    return AppliedReorder::reordered(std::move(copy));
+}
+
+} // namespace quorval

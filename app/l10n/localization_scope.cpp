@@ -1,0 +1,178 @@
+#include "l10n/localization_scope.h"
+
+#include "l10n/app_localizations_delegate.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+Q_LOGGING_CATEGORY(lcL10n, "quorval.l10n")
+
+namespace quorval {
+
+namespace {
+
+bool isPopup(const QObject* object)
+{
+    return object && object->inherits("QQuickPopup");
+}
+
+// The first item at or above `object` in the object tree; a popup stands
+// for the item it was declared in.
+QQuickItem* firstItem(const QObject* object)
+{
+    while (object) {
+        if (isPopup(object))
+            return object->property("parent").value<QQuickItem*>();
+        if (auto* item = qobject_cast<QQuickItem*>(const_cast<QObject*>(object)))
+            return item;
+        object = object->parent();
+    }
+    return nullptr;
+}
+
+// The item above `item` for the lookup. A popup's content lives in the
+// window's overlay, outside the app's tree: it belongs where the popup was
+// declared.
+QQuickItem* nextItem(const QQuickItem* item)
+{
+    if (QObject* owner = item->parent(); isPopup(owner))
+        return owner->property("parent").value<QQuickItem*>();
+    return item->parentItem();
+}
+
+} // namespace
+
+LocalizationScope::LocalizationScope(QQuickItem* parent)
+    : QQuickItem(parent)
+    , locale_(QStringLiteral("en"))
+{
+    load();
+}
+
+LocalizationScope::~LocalizationScope() = default;
+
+void LocalizationScope::setLocale(const AppLocale& locale)
+{
+    if (locale == locale_)
+        return;
+    locale_ = locale;
+    Q_EMIT localeChanged();
+    load();
+}
+
+void LocalizationScope::setLocaleName(const QString& code)
+{
+    setLocale(localeFromCode(code));
+}
+
+bool LocalizationScope::rightToLeft() const
+{
+    return QLocale(locale_.languageCode()).textDirection() == Qt::RightToLeft;
+}
+
+void LocalizationScope::load()
+{
+    const AppLocalizationsDelegate& delegate = AppLocalizations::delegate();
+    std::unique_ptr<AppLocalizations> next;
+    if (delegate.supports(locale_))
+        next = delegate.load(locale_);
+    else
+        qCWarning(lcL10n).noquote() << "no message set for the locale" << locale_.code();
+    if (next && messages_ && next->localeCode() == messages_->localeCode())
+        return; // another locale of the same variant: the texts stay
+    if (next)
+        QQmlEngine::setObjectOwnership(next.get(), QQmlEngine::CppOwnership);
+    std::unique_ptr<AppLocalizations> previous = std::exchange(messages_, std::move(next));
+    Q_EMIT messagesChanged();
+    // A view may still hold the old set in the callback that changed the
+    // language; it goes once that has returned.
+    if (previous)
+        previous.release()->deleteLater();
+}
+
+LocalizationScope* LocalizationScope::nearest(const QObject* view)
+{
+    for (QQuickItem* item = firstItem(view); item; item = nextItem(item)) {
+        if (auto* scope = qobject_cast<LocalizationScope*>(item))
+            return scope;
+    }
+    return nullptr;
+}
+
+LocalizationScopeAttached* LocalizationScope::qmlAttachedProperties(QObject* object)
+{
+    return new LocalizationScopeAttached(object);
+}
+
+LocalizationScopeAttached::LocalizationScopeAttached(QObject* view)
+    : QObject(view)
+    , view_(view)
+{
+    resolve();
+}
+
+AppLocalizations* LocalizationScopeAttached::messages() const
+{
+    return scope_ ? scope_->messages() : nullptr;
+}
+
+QString LocalizationScopeAttached::localeName() const
+{
+    return scope_ ? scope_->localeName() : QString();
+}
+
+// Finds the scope again and watches every link of the way up to it, so a
+// move anywhere on that way is seen.
+void LocalizationScopeAttached::resolve()
+{
+    for (const QMetaObject::Connection& watch : std::as_const(watches_))
+        disconnect(watch);
+    watches_.clear();
+
+    auto watch = [this](QObject* object) {
+        if (auto* item = qobject_cast<QQuickItem*>(object))
+            watches_.push_back(connect(item, &QQuickItem::parentChanged, this, &LocalizationScopeAttached::resolve));
+        else // a popup, whose visual parent is its "parent" property
+            watches_.push_back(connect(object, SIGNAL(parentChanged()), this, SLOT(resolve())));
+    };
+    for (QObject* object = view_; object && !qobject_cast<QQuickItem*>(object); object = object->parent()) {
+        if (isPopup(object)) {
+            watch(object);
+            break;
+        }
+    }
+    LocalizationScope* found = nullptr;
+    for (QQuickItem* item = firstItem(view_); item; item = nextItem(item)) {
+        if (auto* scope = qobject_cast<LocalizationScope*>(item)) {
+            found = scope;
+            break;
+        }
+        watch(item);
+        if (QObject* owner = item->parent(); isPopup(owner))
+            watch(owner);
+    }
+
+    scope_ = found;
+    if (found) {
+        watches_.push_back(connect(found, &LocalizationScope::messagesChanged, this, [this] {
+            lastMessages_ = messages();
+            Q_EMIT messagesChanged();
+        }));
+        watches_.push_back(connect(found, &LocalizationScope::localeChanged, this, [this] {
+            lastLocale_ = localeName();
+            Q_EMIT localeChanged();
+        }));
+        watches_.push_back(connect(found, &QObject::destroyed, this, &LocalizationScopeAttached::resolve));
+    }
+    if (messages() != lastMessages_) {
+        lastMessages_ = messages();
+        Q_EMIT messagesChanged();
+    }
+    if (localeName() != lastLocale_) {
+        lastLocale_ = localeName();
+        Q_EMIT localeChanged();
+    }
+}
+
+} // namespace quorval

@@ -1,0 +1,16 @@
+import QtQuick
+import Quorval
+
+// A horizontal divider in the theme's divider style.
+Item {
+    implicitHeight: Theme.divider.space
+    implicitWidth: 100
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        height: Theme.divider.thickness
+        color: Theme.divider.color
+    }
+}

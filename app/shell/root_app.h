@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace quorval {
+
+class ApiProvider;
+class ApiService;
+class AppConfiguration;
+class SettingsProvider;
+class VmxChannel;
+class VmxProvider;
+
+class RootApp;
+
+// The root view's state: the tree of the three long-lived providers, each
+// made the first time something looks it up, and the app configuration
+// below them, rebuilt at every change of the settings store.
+class RootAppState : public QObject {
+    Q_OBJECT
+public:
+    explicit RootAppState(RootApp& app);
+    ~RootAppState() override;
+
+    // The tree's lookups; each creates its provider on first use.
+    SettingsProvider& settingsProvider();
+    VmxProvider& vmxProvider();
+    ApiProvider& apiProvider();
+
+    // What exists so far, without creating anything.
+    SettingsProvider* existingSettingsProvider() const { return settings_.get(); }
+    VmxProvider* existingVmxProvider() const { return vmx_.get(); }
+    ApiProvider* existingApiProvider() const { return api_.get(); }
+
+    AppConfiguration& configuration() const { return *configuration_; }
+
+    bool sessionDialogShown = false;
+
+private:
+    std::unique_ptr<SettingsProvider> createSettingsProvider();
+    std::unique_ptr<VmxProvider> createVmxProvider();
+    std::unique_ptr<ApiProvider> createApiProvider();
+    void buildApp();
+
+    RootApp& app_;
+    std::unique_ptr<AppConfiguration> configuration_;
+    // Declared outermost first, so the tree goes innermost first.
+    std::unique_ptr<SettingsProvider> settings_;
+    std::unique_ptr<VmxProvider> vmx_;
+    std::unique_ptr<ApiProvider> api_;
+};
+
+// The app's root: the process-wide service and channel client that main
+// hands over, and the state built over them. Owned by the root view's item.
+class RootApp : public QObject {
+    Q_OBJECT
+public:
+    RootApp(ApiService& apiService, VmxChannel& vmxChannel, QObject* parent = nullptr);
+    ~RootApp() override;
+
+    ApiService& apiService() const { return apiService_; }
+    VmxChannel& vmxChannel() const { return vmxChannel_; }
+    RootAppState& state() const { return *state_; }
+
+private:
+    ApiService& apiService_;
+    VmxChannel& vmxChannel_;
+    std::unique_ptr<RootAppState> state_;
+};
+
+} // namespace quorval

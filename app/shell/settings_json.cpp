@@ -1,0 +1,48 @@
+#include "shell/settings_json.h"
+
+namespace quorval::settings_json {
+
+Read readJson(const KeyValueStore& store, const QString& key, Shape shape)
+{
+    const StoreRead<QString> text = store.getString(key);
+    if (text.isAbsent())
+        return {};
+    if (text.isWrongType())
+        return {Read::State::failed, {}};
+    if (text.value().isEmpty())
+        return {};
+    Json value = Json::parse(text.value().toStdString(), nullptr, false);
+    if (value.is_discarded())
+        return {Read::State::failed, {}};
+    if (shape == Shape::object && !value.is_object())
+        return {Read::State::failed, {}};
+    if (shape == Shape::arrayOfObjects) {
+        if (!value.is_array())
+            return {Read::State::failed, {}};
+        for (const Json& entry : value) {
+            if (!entry.is_object())
+                return {Read::State::failed, {}};
+        }
+    }
+    return {Read::State::present, std::move(value)};
+}
+
+StoreStatus writeJson(KeyValueStore& store, const QString& key, const Json& value)
+{
+    std::string text;
+    try {
+        text = value.dump();
+    } catch (const nlohmann::json::exception& error) {
+        return StoreStatus::failure(QString::fromUtf8(error.what()));
+    }
+    return store.setString(key, QString::fromStdString(text));
+}
+
+QString jsonToText(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+} // namespace quorval::settings_json

@@ -1,0 +1,200 @@
+#include "shell/settings_provider.h"
+
+#include "api/api_client.h"
+#include "api/records/utc_date.h"
+#include "shell/key_value_store.h"
+#include "shell/platform_appearance.h"
+#include "shell/settings_json.h"
+#include "shell/settings_keys.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSettings, "quorval.settings")
+
+namespace quorval {
+
+namespace keys = settings_keys;
+
+QCoro::Task<> runInitialLoad(QPointer<SettingsProvider> self);
+
+SettingsProvider::SettingsProvider(QObject* parent)
+    : SettingsProvider(Options {}, parent)
+{
+}
+
+SettingsProvider::SettingsProvider(Options options, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+{
+    loadedFuture_ = loadedPromise_.future();
+    loadedPromise_.start();
+    serviceLogTapTimer_.setSingleShot(true);
+    connect(&serviceLogTapTimer_, &QTimer::timeout, this, [this] { serviceLogTapCount_ = 0; });
+    connect(&PlatformAppearance::instance(), &PlatformAppearance::changed, this, [this] {
+        if (themeMode_ == ThemeMode::system)
+            notify();
+    });
+    // Not awaited: the load runs on while the caller goes on with the store.
+    runInitialLoad(QPointer<SettingsProvider>(this));
+}
+
+SettingsProvider::~SettingsProvider()
+{
+    // A reader still waiting on the load is released, not left hanging.
+    if (!loadedFuture_.isFinished())
+        loadedPromise_.finish();
+}
+
+QDateTime SettingsProvider::now() const
+{
+    return options_.clock ? options_.clock().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
+QString SettingsProvider::versionLabel() const
+{
+    return appVersion_.isEmpty() ? QString() : QStringLiteral("v") + appVersion_;
+}
+
+QString SettingsProvider::languageCode() const
+{
+    return locale_.value_or(platformLocale()).code();
+}
+
+bool SettingsProvider::isDarkMode() const
+{
+    return isDarkMode(PlatformAppearance::instance().isDark());
+}
+
+bool SettingsProvider::isDarkMode(bool platformIsDark) const
+{
+    switch (themeMode_) {
+    case ThemeMode::dark:
+        return true;
+    case ThemeMode::light:
+        return false;
+    case ThemeMode::system:
+        break;
+    }
+    return platformIsDark;
+}
+
+bool SettingsProvider::isMembershipExpired() const
+{
+    if (!membershipExpiredAt_ || membershipExpiredAt_->isEmpty())
+        return true;
+    const std::string text = membershipExpiredAt_->toStdString();
+    std::optional<DateTime> expiry = parseIsoDateTime(text);
+    // The backend's times are UTC: one written without a zone is read as
+    // UTC, like the app's other expiry checks, not shifted by the user's
+    // offset.
+    if (expiry && !expiry->utc)
+        expiry = tryParseUtcDate(text);
+    if (!expiry)
+        return true;
+    const auto nowMicros = std::chrono::microseconds(now().toMSecsSinceEpoch() * 1000);
+    return nowMicros > expiry->time.time_since_epoch();
+}
+
+QCoro::Task<StoreStatus> SettingsProvider::setThemeMode(ThemeMode mode)
+{
+    settle(Loader::theme);
+    if (mode == themeMode_)
+        co_return StoreStatus::success();
+    themeMode_ = mode;
+    hasThemePreference_ = true;
+    notify();
+    const auto shared = KeyValueStore::shared();
+    if (!shared.store)
+        co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    if (StoreStatus written = shared.store->setString(keys::themeMode, themeModeName(mode)); !written)
+        co_return written;
+    co_return shared.store->setBool(keys::hasThemePreference, true);
+}
+
+void SettingsProvider::toggleTheme()
+{
+    settle(Loader::theme);
+    // Returns at once; the write finishes on its own.
+    setThemeMode(themeMode_ == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark);
+}
+
+QCoro::Task<StoreStatus> SettingsProvider::setLanguage(std::optional<QString> language)
+{
+    settle(Loader::language);
+    const auto shared = KeyValueStore::shared();
+    if (!shared.store)
+        co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    const StoreStatus written
+        = language ? shared.store->setString(keys::appLanguage, *language) : shared.store->remove(keys::appLanguage);
+    if (!written)
+        co_return written;
+    if (language)
+        locale_ = parseStoredLocale(*language);
+    else
+        locale_.reset();
+    notify();
+    co_return written;
+}
+
+QCoro::Task<> SettingsProvider::setRouteModeGlobal(bool global)
+{
+    settle(Loader::routeMode);
+    if (global == routeModeGlobal_)
+        co_return;
+    routeModeGlobal_ = global;
+    ApiClient::instance().globalRoute = global;
+    notify();
+    const auto shared = KeyValueStore::shared();
+    const StoreStatus written = shared.store ? shared.store->setBool(keys::routeModeGlobal, global)
+                                             : StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    if (!written)
+        qCWarning(lcSettings).noquote() << QStringLiteral("Failed to persist route mode: ") + written.error();
+}
+
+QCoro::Task<StoreStatus> SettingsProvider::registerServiceLogTap()
+{
+    settle(Loader::serviceLogs);
+    if (showServiceLogs_)
+        co_return StoreStatus::success();
+    serviceLogTapTimer_.start(options_.tapWindow);
+    ++serviceLogTapCount_;
+    if (serviceLogTapCount_ < 5)
+        co_return StoreStatus::success();
+    showServiceLogs_ = true;
+    serviceLogTapTimer_.stop();
+    const auto shared = KeyValueStore::shared();
+    const StoreStatus written = shared.store ? shared.store->setBool(keys::showServiceLogs, true)
+                                             : StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    notify();
+    co_return written;
+}
+
+QCoro::Task<StoreStatus> SettingsProvider::saveEncodedConfig(QString config)
+{
+    settle(Loader::configuration);
+    // Saving the same text again keeps the time it was first saved.
+    const bool unchanged = encodedConfig_ == config && encodedConfigSavedAt_.has_value();
+    encodedConfig_ = config;
+    if (!unchanged)
+        encodedConfigSavedAt_ = now();
+    notify();
+    const auto shared = KeyValueStore::shared();
+    if (!shared.store)
+        co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    if (StoreStatus written = shared.store->setString(keys::encodedConfig, config); !written || unchanged)
+        co_return written;
+    co_return shared.store->setInt(keys::encodedConfigSavedAt, encodedConfigSavedAt_->toMSecsSinceEpoch());
+}
+
+QCoro::Task<StoreStatus> SettingsProvider::setSelectedZone(std::optional<QString> zone)
+{
+    settle(Loader::zone);
+    selectedZone_ = zone;
+    notify();
+    const auto shared = KeyValueStore::shared();
+    if (!shared.store)
+        co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    co_return zone ? shared.store->setString(keys::selectedZone, *zone) : shared.store->remove(keys::selectedZone);
+}
+
+} // namespace quorval

@@ -1,0 +1,148 @@
+// main: the administrator ladder over the core channel, what each outcome
+// goes on to do, and the window shown when the local data cannot be opened.
+
+#include "shell/app_main.h"
+
+#include "app/connection/fake_core_host.h"
+#include "fake_app_context.h"
+#include "shell_test_support.h"
+#include "support/test_support.h"
+
+#include "shell/root_app.h"
+#include "shell/startup_trace.h"
+
+#include <QFileInfo>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace connection_testing;
+using shell_testing::FakeAppContext;
+using shell_testing::TempBaseFolder;
+
+namespace {
+
+class AppMainTest : public ::testing::Test {
+protected:
+    engine::MessengerLink link;
+    engine::PlatformThread platform;
+    FakeCoreHost host {link.platformSide(), platform.runner()};
+    TempBaseFolder base;
+    std::unique_ptr<FakeAppContext> context = std::make_unique<FakeAppContext>(link.appSide());
+
+    void SetUp() override
+    {
+        shell_testing::resetAppSingletons();
+        quorval::registerQmlTypes();
+    }
+    void TearDown() override
+    {
+        context->shutdown();
+        context.reset();
+        shell_testing::resetAppSingletons();
+    }
+
+    bool runMain() { return testing_support::runTask(quorval::appMain(*context)); }
+
+    const QHash<QString, std::int64_t>& marks() const { return quorval::StartupTrace::instance().firstSeen(); }
+};
+
+struct AdminCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::vector<MethodResponse>>> answers;
+    std::vector<std::string> calls;
+    bool startsApp;
+};
+
+} // namespace
+
+TEST_F(AppMainTest, TheAdministratorLadder)
+{
+    const std::vector<AdminCase> cases = {
+        {"already an administrator", {{"checkVmxPermission", {ok(true)}}}, {"checkVmxPermission"}, true},
+        {"elevation declined", {{"checkVmxPermission", {ok(false)}}, {"requestVmxPermission", {ok(false)}}},
+            {"checkVmxPermission", "requestVmxPermission"}, true},
+        {"User Account Control off",
+            {{"checkVmxPermission", {ok(false), ok(false)}}, {"requestVmxPermission", {ok(true)}},
+                {"isUACEnabled", {ok(false)}}},
+            {"checkVmxPermission", "requestVmxPermission", "checkVmxPermission", "isUACEnabled"}, true},
+        {"elevated copy started",
+            {{"checkVmxPermission", {ok(false), ok(false)}}, {"requestVmxPermission", {ok(true)}},
+                {"isUACEnabled", {ok(true)}}},
+            {"checkVmxPermission", "requestVmxPermission", "checkVmxPermission", "isUACEnabled"}, false},
+        {"elevation granted and the second check passes",
+            {{"checkVmxPermission", {ok(false), ok(true)}}, {"requestVmxPermission", {ok(true)}}},
+            {"checkVmxPermission", "requestVmxPermission", "checkVmxPermission"}, true},
+        {"no answer about User Account Control counts as on",
+            {{"checkVmxPermission", {ok(false), ok(false)}}, {"requestVmxPermission", {ok(true)}},
+                {"isUACEnabled", {failure("NO_REGISTRY")}}},
+            {"checkVmxPermission", "requestVmxPermission", "checkVmxPermission", "isUACEnabled"}, false},
+        {"a host without the channel", {}, {"checkVmxPermission", "requestVmxPermission"}, true},
+    };
+    for (const AdminCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh host, process state and folder for each case.
+        FakeCoreHost caseHost(link.platformSide(), platform.runner());
+        for (const auto& [method, answers] : c.answers)
+            caseHost.answer(method, answers);
+        TempBaseFolder caseBase;
+        context->shutdown();
+        context = std::make_unique<FakeAppContext>(link.appSide());
+        shell_testing::resetAppSingletons();
+
+        ASSERT_TRUE(runMain());
+        EXPECT_EQ(caseHost.calls(), c.calls);
+        EXPECT_TRUE(marks().contains("main()"));
+        EXPECT_EQ(marks().contains("storage ready"), c.startsApp);
+        EXPECT_EQ(marks().contains("start-up sequence begin"), c.startsApp);
+        EXPECT_EQ(QFileInfo::exists(caseBase.storeFile()), c.startsApp);
+        EXPECT_EQ(quorval::ApiService::instance().storage() != nullptr, c.startsApp);
+        EXPECT_EQ(context->runs, c.startsApp ? 1 : 0);
+        if (c.startsApp) {
+            ASSERT_TRUE(context->rootView());
+            EXPECT_EQ(context->rootView()->objectName(), "root-app");
+            EXPECT_TRUE(context->rootView()->findChild<quorval::RootApp*>());
+        }
+    }
+}
+
+TEST_F(AppMainTest, StorageReadyComesAfterMainAndBeforeTheStartupSequence)
+{
+    host.answer("checkVmxPermission", {ok(true)});
+    ASSERT_TRUE(runMain());
+    ASSERT_TRUE(marks().contains("storage ready"));
+    EXPECT_LE(marks().value("main()"), marks().value("storage ready"));
+    EXPECT_LE(marks().value("storage ready"), marks().value("start-up sequence begin"));
+}
+
+TEST_F(AppMainTest, LocalDataThatCannotBeOpenedIsShownWithItsPlace)
+{
+    host.answer("checkVmxPermission", {ok(true)});
+    // A file where the app's folder should be.
+    QFile blocker(base.folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ASSERT_TRUE(runMain());
+    EXPECT_FALSE(marks().contains("storage ready"));
+    EXPECT_FALSE(marks().contains("start-up sequence begin"));
+    ASSERT_EQ(context->runs, 1);
+    QQuickItem* view = context->rootView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->objectName(), "storage-failure");
+    auto* location = view->findChild<QObject*>("storage-failure-location");
+    ASSERT_TRUE(location);
+    EXPECT_TRUE(location->property("text").toString().contains(base.storeFile()));
+    EXPECT_EQ(location->property("textFormat").toInt(), 0); // Text.PlainText
+}
+
+TEST_F(AppMainTest, TheChannelLetsGoOfTheMessengerAtShutdown)
+{
+    host.answer("checkVmxPermission", {ok(true)});
+    ASSERT_TRUE(runMain());
+    context->shutdown();
+    // After the engine's messenger is gone, the channel answers its
+    // fallbacks without touching it.
+    auto status = testing_support::runTask(quorval::VmxChannel::instance().getVmxStatus());
+    EXPECT_EQ(status, "STOPPED");
+}
