@@ -3,6 +3,7 @@
 // has no form for a category.
 
 #include "l10n/app_localizations.h"
+#include "l10n/count_texts.h"
 #include "l10n/plural_rules.h"
 #include "shell/app_locale.h"
 
@@ -224,4 +225,63 @@ TEST(PluralMessages, SingleFormCountMessages)
     EXPECT_EQ(messagesFor("tr")->minutesShort(45), QStringLiteral("45d"));
     EXPECT_EQ(messagesFor("ja")->hoursRemaining(5), QStringLiteral("残り5時間"));
     EXPECT_EQ(messagesFor("ar")->minutesAgo(12345), QStringLiteral("منذ 12345 د"));
+}
+
+// What the screens build from these messages.
+TEST(CountTexts, PlanPeriods)
+{
+    EXPECT_EQ(periodText(*messagesFor("en"), 1, PeriodUnit::day), QStringLiteral("1 day"));
+    EXPECT_EQ(periodText(*messagesFor("en"), 30, PeriodUnit::day), QStringLiteral("30 days"));
+    EXPECT_EQ(periodText(*messagesFor("ru"), 21, PeriodUnit::hour), QStringLiteral("21 час"));
+    EXPECT_EQ(periodText(*messagesFor("ar"), 2, PeriodUnit::minute), QStringLiteral("2 دقيقتان"));
+    EXPECT_EQ(periodText(*messagesFor("de"), 1, PeriodUnit::day), QStringLiteral("1 Tage"));
+}
+
+TEST(CountTexts, TimeLeftInTheLargestWholeUnit)
+{
+    using namespace std::chrono;
+    struct TimeCase {
+        seconds left;
+        const char* text;
+    };
+    const TimeCase cases[] = {
+        {days(3) + hours(5), "3 days remaining"},
+        {days(1), "1 day remaining"},
+        {hours(23) + minutes(59), "23h remaining"},
+        {hours(1), "1h remaining"},
+        {minutes(59) + seconds(59), "59m remaining"},
+        {seconds(30), "0m remaining"},
+    };
+    const auto english = messagesFor("en");
+    for (const TimeCase& c : cases)
+        EXPECT_EQ(timeLeftText(*english, c.left), QString::fromUtf8(c.text)) << c.left.count();
+}
+
+TEST(CountTexts, AgesFallBackUnderOneMinute)
+{
+    using namespace std::chrono;
+    const auto english = messagesFor("en");
+    const QString justNow = english->justNow();
+    EXPECT_EQ(ageText(*english, days(40), justNow), QStringLiteral("40d ago"));
+    EXPECT_EQ(ageText(*english, hours(25), justNow), QStringLiteral("1d ago"));
+    EXPECT_EQ(ageText(*english, minutes(61), justNow), QStringLiteral("1h ago"));
+    EXPECT_EQ(ageText(*english, seconds(90), justNow), QStringLiteral("1m ago"));
+    EXPECT_EQ(ageText(*english, seconds(59), justNow), QStringLiteral("Just now"));
+    EXPECT_EQ(ageText(*english, seconds(-5), justNow), QStringLiteral("Just now")); // a clock running ahead
+}
+
+TEST(CountTexts, BonusDurations)
+{
+    struct BonusCase {
+        double days;
+        const char* text;
+    };
+    const BonusCase cases[] = {
+        {1, "1d"}, {1.5, "1.5d"}, {7, "7d"}, {0.5, "12h"}, {0.25, "6h"}, {0.0625, "1.5h"}, {0.02, "29m"},
+        {0.015625, "23m"}, // 22.5 minutes: half away from zero
+    };
+    const auto english = messagesFor("en");
+    for (const BonusCase& c : cases)
+        EXPECT_EQ(bonusDurationText(*english, c.days), QString::fromUtf8(c.text)) << c.days;
+    EXPECT_EQ(bonusDurationText(*messagesFor("de"), 1.5), QStringLiteral("1.5 Tage"));
 }
