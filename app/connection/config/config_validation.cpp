@@ -1,4 +1,5 @@
 #include "connection/config/config_validation.h"
+#include "connection/config/json_access.h"
 
 #include "connection/config/outbound_graph.h"
 
@@ -28,21 +29,8 @@ struct RecordedGroups {
     }
 };
 
-const Json* member(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-const std::string* nonEmptyString(const Json* value)
-{
-    if (!value || !value->is_string())
-        return nullptr;
-    const auto& text = value->get_ref<const std::string&>();
-    return text.empty() ? nullptr : &text;
-}
+using config_json::member;
+using config_json::nonEmptyString;
 
 std::vector<std::string> memberList(const Json& outbound)
 {

@@ -1,4 +1,5 @@
 #include "connection/config/outbound_graph.h"
+#include "connection/config/json_access.h"
 
 #include <algorithm>
 #include <array>
@@ -18,21 +19,8 @@ constexpr std::array<std::string_view, 8> kServerTypes
 constexpr std::array<const char*, 5> kPinnedTlsKeys
     = {"certificate", "certificate_path", "certificate_public_key_sha256", "reality", "ech"};
 
-const Json* member(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-const std::string* nonEmptyString(const Json* value)
-{
-    if (!value || !value->is_string())
-        return nullptr;
-    const auto& text = value->get_ref<const std::string&>();
-    return text.empty() ? nullptr : &text;
-}
+using config_json::member;
+using config_json::nonEmptyString;
 
 bool isExactlyTrue(const Json* value)
 {

@@ -11,6 +11,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/config_text.h
     ${CMAKE_CURRENT_LIST_DIR}/config_validation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/config_validation.h
+    ${CMAKE_CURRENT_LIST_DIR}/json_access.h
     ${CMAKE_CURRENT_LIST_DIR}/outbound_graph.cpp
     ${CMAKE_CURRENT_LIST_DIR}/outbound_graph.h
     ${CMAKE_CURRENT_LIST_DIR}/reorder_plan.cpp
