@@ -1,0 +1,240 @@
+// The shop's, payment flow's and order list's texts as they are written
+// down word for word: every English text, and the few texts whose wording
+// in other languages is fixed. Compared with format characters removed and
+// every space as U+0020, as the other written-down texts are.
+
+#include "l10n_data.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace testing_l10n;
+
+namespace {
+
+// English texts of the area, in the order they are written down.
+const char* const kShopEnglish[] = {
+    // Shop, plans and membership.
+    R"(2 Year Package)",
+    R"(Access to all premium servers)",
+    R"(Active)",
+    R"(Advanced security features)",
+    R"(Annual Package)",
+    R"(Before you pay, link a username or an email address to this account (create an account) so your membership, wallet balance and order history stay with you.)",
+    R"(Best Value)",
+    R"(Bonus)",
+    R"(Bonus claimed successfully!)",
+    R"(Choose your membership package)",
+    R"(Claim Now)",
+    R"(Claimed)",
+    R"(Daily Bonus)",
+    R"(Daily Package)",
+    R"(Day)",
+    R"(Expired)",
+    R"(Failed to claim bonus. Please try again.)",
+    R"(Features)",
+    R"(FREE)",
+    R"(Great Deal)",
+    R"(Instant on signup)",
+    R"(Membership)",
+    R"(Membership Status)",
+    R"(Month)",
+    R"(Monthly Package)",
+    R"(Monthly Usage Limit)",
+    R"(Most Popular)",
+    R"(Multiple device support)",
+    R"(No bonuses available)",
+    R"(No products available)",
+    R"(No speed limits)",
+    R"(Not available)",
+    R"(One-time offer)",
+    R"(One-Time Payment)",
+    R"(Package Details)",
+    R"(Please activate a membership to continue)",
+    R"(Please login first to purchase packages)",
+    R"(Price)",
+    R"(Priority customer support)",
+    R"(Product Details)",
+    R"(Purchase)",
+    R"(Purchase Now)",
+    R"(Quantity)",
+    R"(Quarterly Package)",
+    R"(Refer Bonus)",
+    R"(Renew Membership)",
+    R"(Save)",
+    R"(Semi-Annual Package)",
+    R"(Share Bonus)",
+    R"(Sign up and share to claim this bonus!)",
+    R"(Sign up now to get this bonus instantly!)",
+    R"(Trial)",
+    R"(Unlimited bandwidth)",
+    R"(Upgrade Membership)",
+    R"(Week)",
+    R"(Weekly Package)",
+    R"(Year)",
+    R"(Your monthly usage is used up and resets on the 1st of every month. Once the limit is reached, only the United States, Germany and United Kingdom nodes stay available without restriction.)",
+    // Payment.
+    R"(A subscription is already in progress.)",
+    R"(Alipay)",
+    R"(Apple In-App Purchase failed)",
+    R"(Apple In-App Purchase is not available)",
+    R"(Apply)",
+    R"(Buy now, pay later)",
+    R"(Card information)",
+    R"(Coming Soon)",
+    R"(Complete payment in your browser)",
+    R"(Confirming Payment...)",
+    R"(Confirming your payment...)",
+    R"(Credit Card)",
+    R"(Direct debit from Australian bank account)",
+    R"(Enter Card Details)",
+    R"(Failed to process card)",
+    R"(Fast checkout by Stripe)",
+    R"(Invalid expiry date)",
+    R"(Open WeChat on another device and scan this code to pay.)",
+    R"(Pay in 4 interest-free payments)",
+    R"(Pay later in 4 interest-free payments)",
+    R"(Pay Now)",
+    R"(Payment configuration error)",
+    R"(Payment Failed)",
+    R"(Payment Successful)",
+    R"(Payment verification failed)",
+    R"(Payment verification timed out. Please check your order status.)",
+    R"(Payment was declined)",
+    R"(Payments are secure and encrypted)",
+    R"(Processing)",
+    R"(Product not available for Apple Pay)",
+    R"(Promo code)",
+    R"(Promo code must be 8 characters (A-Z, 0-9).)",
+    R"(Promo codes can't be combined with balance payments.)",
+    R"(Purchase was cancelled or failed)",
+    R"(Redirecting...)",
+    R"(Remove)",
+    R"(Scan to Pay)",
+    R"(Scan with your phone to complete payment)",
+    R"(Select Payment Method)",
+    R"(This may take a moment)",
+    R"(This payment method is not available yet. Please select another payment method.)",
+    R"(This promo code isn't valid or is no longer available.)",
+    R"(Waiting for payment...)",
+    R"(We couldn't complete this payment. Please try again or choose another payment method.)",
+    R"(WeChat Pay)",
+    // Orders.
+    R"(A pending order must be cancelled before creating another order.)",
+    R"(Amount)",
+    R"(Cancel Order)",
+    R"(Completed)",
+    R"(Created)",
+    R"(Duration)",
+    R"(No orders found)",
+    R"(Order)",
+    R"(Order cancelled successfully)",
+    R"(Order Details)",
+    R"(Order ID)",
+    R"(Order Information)",
+    R"(Orders)",
+    R"(Pending)",
+    R"(Product)",
+    R"(Product ID)",
+    R"(Refunded)",
+    R"(Start shopping to see your orders here)",
+    R"(Total Orders)",
+    R"(Total Spent)",
+};
+
+// Texts whose wording is fixed beyond English: the English text in every
+// language but those listed, which have a text of their own. A row without
+// exceptions is a text the same in all languages.
+struct FixedText {
+    const char* english;
+    std::set<std::string> except;
+};
+
+const FixedText kFixed[] = {
+    {"Bonus", {}},
+    {"Alipay", {"zh", "zh_SG"}},
+    {"WeChat Pay", {"zh"}},
+};
+
+// Single languages whose text is written down.
+struct Verbatim {
+    const char* code;
+    const char* english;
+    const char* text;
+};
+
+const Verbatim kVerbatim[] = {
+    {"fil", "Order ID", R"(Order ID)"},
+};
+
+const char* const kArea = "shop";
+
+std::vector<const Message*> areaMessagesWithText(const std::string& english)
+{
+    std::vector<const Message*> out;
+    for (const Message& message : l10nData().messages) {
+        if (message.area == kArea && message.kind == "plain" && message.english == english)
+            out.push_back(&message);
+    }
+    return out;
+}
+
+QString textIn(const std::string& code, const Message& message)
+{
+    const Json* value = l10nData().value(code, message.id);
+    if (!value || !value->is_string())
+        return {};
+    return comparable(QString::fromStdString(value->get<std::string>()));
+}
+
+} // namespace
+
+TEST(VerbatimShop, EveryEnglishTextIsAPlainMessageOfTheArea)
+{
+    std::multiset<std::string> expected;
+    for (const char* text : kShopEnglish)
+        expected.insert(text);
+    std::multiset<std::string> found;
+    for (const Message& message : l10nData().messages) {
+        if (message.area != kArea)
+            continue;
+        EXPECT_EQ(message.kind, "plain") << message.id;
+        found.insert(message.english);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(expected.size(), 58u + 45u + 20u);
+}
+
+TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)
+{
+    const L10nData& data = l10nData();
+    for (const FixedText& row : kFixed) {
+        SCOPED_TRACE(row.english);
+        const auto messages = areaMessagesWithText(row.english);
+        ASSERT_EQ(messages.size(), 1u);
+        const Message& message = *messages.front();
+        EXPECT_EQ(message.sameInAll, row.except.empty());
+        const QString english = comparable(QString::fromUtf8(row.english));
+        for (const std::string& code : data.languages) {
+            const QString text = textIn(code, message);
+            ASSERT_FALSE(text.isEmpty()) << code;
+            if (row.except.contains(code))
+                EXPECT_NE(text, english) << code;
+            else
+                EXPECT_EQ(text, english) << code;
+        }
+    }
+}
+
+TEST(VerbatimShop, WrittenDownTranslationsAreReproduced)
+{
+    for (const Verbatim& row : kVerbatim) {
+        SCOPED_TRACE(std::string(row.code) + " " + row.english);
+        const auto messages = areaMessagesWithText(row.english);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(textIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
+    }
+}
