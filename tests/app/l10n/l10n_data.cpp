@@ -124,4 +124,22 @@ std::string substitute(const std::string& text, const std::map<std::string, std:
     return out;
 }
 
+std::vector<const Message*> plainMessagesWithText(const std::string& area, const std::string& english)
+{
+    std::vector<const Message*> out;
+    for (const Message& message : l10nData().messages) {
+        if (message.area == area && message.kind == "plain" && message.english == english)
+            out.push_back(&message);
+    }
+    return out;
+}
+
+QString plainTextIn(const std::string& code, const Message& message)
+{
+    const Json* value = l10nData().value(code, message.id);
+    if (!value || !value->is_string())
+        return {};
+    return comparable(QString::fromStdString(value->get<std::string>()));
+}
+
 } // namespace testing_l10n

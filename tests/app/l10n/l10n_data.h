@@ -54,6 +54,13 @@ std::string mainText(const Json& value);
 // into U+0020: the form in which the written-down texts are compared.
 QString comparable(const QString& text);
 
+// The plain messages of `area` whose English text is `english`.
+std::vector<const Message*> plainMessagesWithText(const std::string& area, const std::string& english);
+
+// A plain message's text in one language, ready to compare; empty when the
+// language has none.
+QString plainTextIn(const std::string& code, const Message& message);
+
 // Each placeholder replaced by its value; nothing else touched.
 std::string substitute(const std::string& text, const std::map<std::string, std::string>& values);
 

@@ -252,20 +252,7 @@ const char* const kArea = "referral";
 
 std::vector<const Message*> areaMessagesWithText(const std::string& english)
 {
-    std::vector<const Message*> out;
-    for (const Message& message : l10nData().messages) {
-        if (message.area == kArea && message.kind == "plain" && message.english == english)
-            out.push_back(&message);
-    }
-    return out;
-}
-
-QString textIn(const std::string& code, const Message& message)
-{
-    const Json* value = l10nData().value(code, message.id);
-    if (!value || !value->is_string())
-        return {};
-    return comparable(QString::fromStdString(value->get<std::string>()));
+    return plainMessagesWithText(kArea, english);
 }
 
 } // namespace
@@ -297,7 +284,7 @@ TEST(VerbatimReferral, FixedTextsHoldInEveryLanguage)
         EXPECT_EQ(message.sameInAll, row.except.empty());
         const QString english = comparable(QString::fromUtf8(row.english));
         for (const std::string& code : data.languages) {
-            const QString text = textIn(code, message);
+            const QString text = plainTextIn(code, message);
             ASSERT_FALSE(text.isEmpty()) << code;
             if (row.except.contains(code))
                 EXPECT_NE(text, english) << code;
@@ -313,7 +300,7 @@ TEST(VerbatimReferral, WrittenDownTranslationsAreReproduced)
         SCOPED_TRACE(std::string(row.code) + " " + row.english);
         const auto messages = areaMessagesWithText(row.english);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(textIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
+        EXPECT_EQ(plainTextIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
     }
 }
 
@@ -326,7 +313,7 @@ TEST(VerbatimReferral, ClearingExplanationKeepsLayoutAndFigures)
     ASSERT_EQ(messages.size(), 1u);
     for (const std::string& code : l10nData().languages) {
         SCOPED_TRACE(code);
-        const QString text = textIn(code, *messages.front());
+        const QString text = plainTextIn(code, *messages.front());
         EXPECT_EQ(text.count(QStringLiteral("\n\n")), 2);
         int bullets = 0;
         for (const QString& line : text.split(QLatin1Char('\n'))) {

@@ -174,20 +174,7 @@ const char* const kArea = "shop";
 
 std::vector<const Message*> areaMessagesWithText(const std::string& english)
 {
-    std::vector<const Message*> out;
-    for (const Message& message : l10nData().messages) {
-        if (message.area == kArea && message.kind == "plain" && message.english == english)
-            out.push_back(&message);
-    }
-    return out;
-}
-
-QString textIn(const std::string& code, const Message& message)
-{
-    const Json* value = l10nData().value(code, message.id);
-    if (!value || !value->is_string())
-        return {};
-    return comparable(QString::fromStdString(value->get<std::string>()));
+    return plainMessagesWithText(kArea, english);
 }
 
 } // namespace
@@ -219,7 +206,7 @@ TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)
         EXPECT_EQ(message.sameInAll, row.except.empty());
         const QString english = comparable(QString::fromUtf8(row.english));
         for (const std::string& code : data.languages) {
-            const QString text = textIn(code, message);
+            const QString text = plainTextIn(code, message);
             ASSERT_FALSE(text.isEmpty()) << code;
             if (row.except.contains(code))
                 EXPECT_NE(text, english) << code;
@@ -235,6 +222,6 @@ TEST(VerbatimShop, WrittenDownTranslationsAreReproduced)
         SCOPED_TRACE(std::string(row.code) + " " + row.english);
         const auto messages = areaMessagesWithText(row.english);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(textIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
+        EXPECT_EQ(plainTextIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
     }
 }
