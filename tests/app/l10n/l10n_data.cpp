@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <regex>
 #include <stdexcept>
 
@@ -140,6 +142,37 @@ QString plainTextIn(const std::string& code, const Message& message)
     if (!value || !value->is_string())
         return {};
     return comparable(QString::fromStdString(value->get<std::string>()));
+}
+
+void expectFixedTexts(const std::string& area, const std::vector<FixedText>& rows)
+{
+    const L10nData& data = l10nData();
+    for (const FixedText& row : rows) {
+        SCOPED_TRACE(row.english);
+        const auto messages = plainMessagesWithText(area, row.english);
+        ASSERT_EQ(messages.size(), 1u);
+        const Message& message = *messages.front();
+        EXPECT_EQ(message.sameInAll, row.except.empty());
+        const QString english = comparable(QString::fromUtf8(row.english));
+        for (const std::string& code : data.languages) {
+            const QString text = plainTextIn(code, message);
+            ASSERT_FALSE(text.isEmpty()) << code;
+            if (row.except.contains(code))
+                EXPECT_NE(text, english) << code;
+            else
+                EXPECT_EQ(text, english) << code;
+        }
+    }
+}
+
+void expectWrittenTexts(const std::string& area, const std::vector<WrittenText>& rows)
+{
+    for (const WrittenText& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + " " + row.english);
+        const auto messages = plainMessagesWithText(area, row.english);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(plainTextIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
+    }
 }
 
 } // namespace testing_l10n

@@ -54,6 +54,24 @@ std::string mainText(const Json& value);
 // into U+0020: the form in which the written-down texts are compared.
 QString comparable(const QString& text);
 
+// A plain message that keeps its English text in every language but
+// `except`, where it must differ.
+struct FixedText {
+    const char* english;
+    std::set<std::string> except;
+};
+
+// A text given word for word in one language.
+struct WrittenText {
+    const char* code;
+    const char* english;
+    const char* text;
+};
+
+// Checks each row against the plain messages of `area`.
+void expectFixedTexts(const std::string& area, const std::vector<FixedText>& rows);
+void expectWrittenTexts(const std::string& area, const std::vector<WrittenText>& rows);
+
 // The plain messages of `area` whose English text is `english`.
 std::vector<const Message*> plainMessagesWithText(const std::string& area, const std::string& english);
 

@@ -186,16 +186,11 @@ const char* const kReferralEnglish[] = {
 // Texts whose wording is fixed beyond English: the English text in every
 // language but those listed, which have a text of their own. A row without
 // exceptions is a text the same in all languages.
-struct FixedText {
-    const char* english;
-    std::set<std::string> except;
-};
-
 // The languages not written in Latin script name the dollars natively.
 const std::set<std::string> kNonLatin
     = {"ar", "bn", "fa", "hi", "ja", "km", "ko", "my", "ru", "ta", "te", "th", "ur", "zh", "zh_SG"};
 
-const FixedText kFixed[] = {
+const std::vector<FixedText> kFixed = {
     {R"(D1)", {}},
     {R"(D2)", {}},
     {R"(D3)", {}},
@@ -234,13 +229,7 @@ const FixedText kFixed[] = {
 };
 
 // Single languages whose text is written down.
-struct Verbatim {
-    const char* code;
-    const char* english;
-    const char* text;
-};
-
-const Verbatim kVerbatim[] = {
+const std::vector<WrittenText> kVerbatim = {
     {"zh_SG", "Your Referral Link", R"(您的推荐链接)"},
     {"zh", "Your Referral Link", R"(您的推薦連結)"},
     {"ja", "AUD", R"(豪ドル)"},
@@ -275,33 +264,12 @@ TEST(VerbatimReferral, EveryEnglishTextIsAPlainMessageOfTheArea)
 
 TEST(VerbatimReferral, FixedTextsHoldInEveryLanguage)
 {
-    const L10nData& data = l10nData();
-    for (const FixedText& row : kFixed) {
-        SCOPED_TRACE(row.english);
-        const auto messages = areaMessagesWithText(row.english);
-        ASSERT_EQ(messages.size(), 1u);
-        const Message& message = *messages.front();
-        EXPECT_EQ(message.sameInAll, row.except.empty());
-        const QString english = comparable(QString::fromUtf8(row.english));
-        for (const std::string& code : data.languages) {
-            const QString text = plainTextIn(code, message);
-            ASSERT_FALSE(text.isEmpty()) << code;
-            if (row.except.contains(code))
-                EXPECT_NE(text, english) << code;
-            else
-                EXPECT_EQ(text, english) << code;
-        }
-    }
+    expectFixedTexts(kArea, kFixed);
 }
 
 TEST(VerbatimReferral, WrittenDownTranslationsAreReproduced)
 {
-    for (const Verbatim& row : kVerbatim) {
-        SCOPED_TRACE(std::string(row.code) + " " + row.english);
-        const auto messages = areaMessagesWithText(row.english);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(plainTextIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
-    }
+    expectWrittenTexts(kArea, kVerbatim);
 }
 
 // The clearing explanation keeps its layout and its figures in every

@@ -148,34 +148,18 @@ const char* const kShopEnglish[] = {
 // Texts whose wording is fixed beyond English: the English text in every
 // language but those listed, which have a text of their own. A row without
 // exceptions is a text the same in all languages.
-struct FixedText {
-    const char* english;
-    std::set<std::string> except;
-};
-
-const FixedText kFixed[] = {
+const std::vector<FixedText> kFixed = {
     {"Bonus", {}},
     {"Alipay", {"zh", "zh_SG"}},
     {"WeChat Pay", {"zh"}},
 };
 
 // Single languages whose text is written down.
-struct Verbatim {
-    const char* code;
-    const char* english;
-    const char* text;
-};
-
-const Verbatim kVerbatim[] = {
+const std::vector<WrittenText> kVerbatim = {
     {"fil", "Order ID", R"(Order ID)"},
 };
 
 const char* const kArea = "shop";
-
-std::vector<const Message*> areaMessagesWithText(const std::string& english)
-{
-    return plainMessagesWithText(kArea, english);
-}
 
 } // namespace
 
@@ -197,31 +181,10 @@ TEST(VerbatimShop, EveryEnglishTextIsAPlainMessageOfTheArea)
 
 TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)
 {
-    const L10nData& data = l10nData();
-    for (const FixedText& row : kFixed) {
-        SCOPED_TRACE(row.english);
-        const auto messages = areaMessagesWithText(row.english);
-        ASSERT_EQ(messages.size(), 1u);
-        const Message& message = *messages.front();
-        EXPECT_EQ(message.sameInAll, row.except.empty());
-        const QString english = comparable(QString::fromUtf8(row.english));
-        for (const std::string& code : data.languages) {
-            const QString text = plainTextIn(code, message);
-            ASSERT_FALSE(text.isEmpty()) << code;
-            if (row.except.contains(code))
-                EXPECT_NE(text, english) << code;
-            else
-                EXPECT_EQ(text, english) << code;
-        }
-    }
+    expectFixedTexts(kArea, kFixed);
 }
 
 TEST(VerbatimShop, WrittenDownTranslationsAreReproduced)
 {
-    for (const Verbatim& row : kVerbatim) {
-        SCOPED_TRACE(std::string(row.code) + " " + row.english);
-        const auto messages = areaMessagesWithText(row.english);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(plainTextIn(row.code, *messages.front()), comparable(QString::fromUtf8(row.text)));
-    }
+    expectWrittenTexts(kArea, kVerbatim);
 }
