@@ -64,8 +64,7 @@ void check(bool ok)
 }
 
 // The codec's own output must always decode.
-template <typename T>
-const T& accepted(const Decoded<T>& decoded)
+template <typename T> const T& accepted(const Decoded<T>& decoded)
 {
     check(decoded.value.has_value() && decoded.error.empty());
     return *decoded.value;
@@ -109,8 +108,8 @@ void roundTripResponse(std::span<const std::uint8_t> bytes)
     const EncodableBytes encoded = StandardMethodCodec::encodeResponse(first);
     const auto redecoded = StandardMethodCodec::decodeResponse(encoded);
     const MethodResponse& again = accepted(redecoded);
-    check(again.kind == first.kind && same(again.value, first.value) && again.code == first.code &&
-          again.message == first.message && same(again.details, first.details));
+    check(again.kind == first.kind && same(again.value, first.value) && again.code == first.code
+        && again.message == first.message && same(again.details, first.details));
 }
 
 } // namespace

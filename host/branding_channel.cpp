@@ -15,10 +15,10 @@ std::variant<QString, TitleError> ReadTitleArgument(const engine::EncodableValue
 {
     const auto* text = arguments.getIf<std::string>();
     if (!text || text->empty())
-        return TitleError{"invalid_title", "A title is required"};
+        return TitleError {"invalid_title", "A title is required"};
     auto title = Utf8ToUtf16(*text);
     if (!title)
-        return TitleError{"invalid_title", "Invalid UTF-8 title"};
+        return TitleError {"invalid_title", "Invalid UTF-8 title"};
     return *title;
 }
 
@@ -30,7 +30,7 @@ QString InitialTitle(unsigned short uiLanguageId)
 }
 
 void HandleBrandingCall(const engine::MethodCall& call, engine::MethodResult result,
-                        const std::function<void(QString title, engine::MethodResult result)>& setTitle)
+    const std::function<void(QString title, engine::MethodResult result)>& setTitle)
 {
     if (call.method != "setTitle") {
         result.notImplemented();

@@ -30,4 +30,4 @@ QString InitialTitle(unsigned short uiLanguageId);
 // Answers one call on the branding channel; `setTitle` runs the title change
 // (the caller puts it on the GUI thread) and answers when it is done.
 void HandleBrandingCall(const engine::MethodCall& call, engine::MethodResult result,
-                        const std::function<void(QString title, engine::MethodResult result)>& setTitle);
+    const std::function<void(QString title, engine::MethodResult result)>& setTitle);

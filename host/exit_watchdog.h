@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-inline constexpr std::chrono::seconds kExitWatchdogDelay{6};
+inline constexpr std::chrono::seconds kExitWatchdogDelay {6};
 
 // Ends the process `delay` after now, measured on a monotonic clock, from a
 // detached thread that touches nothing but the clock and `terminate`. A

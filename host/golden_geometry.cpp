@@ -35,7 +35,7 @@ QRect InitialGeometry(const std::optional<Monitor>& monitor, double scale, QPoin
 {
     if (!monitor) {
         return QRect(static_cast<int>(origin.x() * scale), static_cast<int>(origin.y() * scale),
-                     static_cast<int>(size.width() * scale), static_cast<int>(size.height() * scale));
+            static_cast<int>(size.width() * scale), static_cast<int>(size.height() * scale));
     }
     const double area = static_cast<double>(monitor->area.width()) * monitor->area.height() / 3.0 / kPhi;
     const int h0 = roundHalfUp(std::sqrt(area));

@@ -28,7 +28,8 @@ std::unique_ptr<HostChannelPlugin> MakeTunnelChannelPlugin(engine::Engine& engin
 }
 
 HostWindow::HostWindow(engine::EngineProject project, HostWindowHooks hooks)
-    : project_(std::move(project)), hooks_(std::move(hooks))
+    : project_(std::move(project))
+    , hooks_(std::move(hooks))
 {
 }
 

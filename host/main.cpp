@@ -4,8 +4,8 @@
 
 #include "branding_channel.h"
 #include "host_window.h"
-#include "plugins/attach_platform_plugins.h"
 #include "platform/platform.h"
+#include "plugins/attach_platform_plugins.h"
 
 #include <QGuiApplication>
 

@@ -37,7 +37,7 @@ QScreen* screenNearest(QPoint logicalPoint)
 QRect toPhysical(const QRect& logical, double ratio)
 {
     return QRect(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
-                 qRound(logical.height() * ratio));
+        qRound(logical.height() * ratio));
 }
 
 std::optional<golden::Monitor> monitorOf(const QScreen* screen)
@@ -45,7 +45,7 @@ std::optional<golden::Monitor> monitorOf(const QScreen* screen)
     if (!screen)
         return std::nullopt;
     const double ratio = screen->devicePixelRatio();
-    return golden::Monitor{toPhysical(screen->geometry(), ratio), toPhysical(screen->availableGeometry(), ratio)};
+    return golden::Monitor {toPhysical(screen->geometry(), ratio), toPhysical(screen->availableGeometry(), ratio)};
 }
 
 QIcon windowIcon()
@@ -87,10 +87,10 @@ bool Win32Window::CreateGoldenWindow(const QString& title, QPoint origin, QSize 
         window_->setScreen(screen);
     window_->setTitle(title);
     window_->setIcon(windowIcon());
-    window_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowCloseButtonHint);
     window_->setGeometry(QRect(qRound(physical.x() / scale), qRound(physical.y() / scale),
-                               qRound(physical.width() / scale), qRound(physical.height() / scale)));
+        qRound(physical.width() / scale), qRound(physical.height() / scale)));
     window_->installEventFilter(this);
     connect(window_.get(), &QWindow::screenChanged, this, [this] { ApplyMinimumSize(); });
     ApplyMinimumSize();

@@ -52,22 +52,25 @@ private:
 
 using EncodableBytes = std::vector<std::uint8_t>;
 
-using EncodableVariant = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double,
-                                      std::string, EncodableBytes, EncodableList, EncodableMap>;
+using EncodableVariant = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string,
+    EncodableBytes, EncodableList, EncodableMap>;
 
 class EncodableValue : public EncodableVariant {
 public:
     using EncodableVariant::EncodableVariant;
     EncodableValue() = default;
-    EncodableValue(const char* text) : EncodableVariant(std::string(text)) {}
-    EncodableValue(std::string_view text) : EncodableVariant(std::string(text)) {}
+    EncodableValue(const char* text)
+        : EncodableVariant(std::string(text))
+    {
+    }
+    EncodableValue(std::string_view text)
+        : EncodableVariant(std::string(text))
+    {
+    }
 
     bool isNull() const { return std::holds_alternative<std::monostate>(*this); }
 
-    template <typename T>
-    const T* getIf() const {
-        return std::get_if<T>(static_cast<const EncodableVariant*>(this));
-    }
+    template <typename T> const T* getIf() const { return std::get_if<T>(static_cast<const EncodableVariant*>(this)); }
 
     // Either integer width; int32 and int64 stay apart as the sender chose.
     bool isInteger() const;
@@ -76,11 +79,26 @@ public:
     const EncodableVariant& variant() const { return *this; }
 };
 
-inline std::size_t EncodableMap::size() const { return entries_.size(); }
-inline bool EncodableMap::empty() const { return entries_.empty(); }
-inline EncodableMap::const_iterator EncodableMap::begin() const { return entries_.begin(); }
-inline EncodableMap::const_iterator EncodableMap::end() const { return entries_.end(); }
-inline void EncodableMap::reserve(std::size_t n) { entries_.reserve(n); }
+inline std::size_t EncodableMap::size() const
+{
+    return entries_.size();
+}
+inline bool EncodableMap::empty() const
+{
+    return entries_.empty();
+}
+inline EncodableMap::const_iterator EncodableMap::begin() const
+{
+    return entries_.begin();
+}
+inline EncodableMap::const_iterator EncodableMap::end() const
+{
+    return entries_.end();
+}
+inline void EncodableMap::reserve(std::size_t n)
+{
+    entries_.reserve(n);
+}
 
 bool operator==(const EncodableValue& a, const EncodableValue& b);
 

@@ -22,12 +22,14 @@ enum Tag : std::uint8_t {
 
 class Writer {
 public:
-    explicit Writer(EncodableBytes& out) : out_(out) {}
+    explicit Writer(EncodableBytes& out)
+        : out_(out)
+    {
+    }
 
     void byte(std::uint8_t b) { out_.push_back(b); }
 
-    template <typename T>
-    void little(T v)
+    template <typename T> void little(T v)
     {
         for (std::size_t i = 0; i < sizeof(T); ++i)
             out_.push_back(static_cast<std::uint8_t>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF));
@@ -129,7 +131,10 @@ std::size_t reservable(std::size_t count)
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
+    explicit Reader(std::span<const std::uint8_t> in)
+        : in_(in)
+    {
+    }
 
     bool atEnd() const { return pos_ == in_.size(); }
     std::size_t position() const { return pos_; }
@@ -145,8 +150,7 @@ public:
         return true;
     }
 
-    template <typename T>
-    bool little(T& out)
+    template <typename T> bool little(T& out)
     {
         if (!need(sizeof(T)))
             return false;
@@ -260,7 +264,8 @@ public:
         case kMap: {
             std::size_t n = 0;
             if (!size(n) || n > remaining() / 2)
-                return failed() ? false : fail("map of " + std::to_string(n) + " entries beyond the end of the message");
+                return failed() ? false
+                                : fail("map of " + std::to_string(n) + " entries beyond the end of the message");
             EncodableMap map;
             map.reserve(reservable(n));
             for (std::size_t i = 0; i < n; ++i) {
@@ -289,16 +294,16 @@ private:
     bool need(std::size_t n)
     {
         if (n > remaining())
-            return fail("truncated message: " + std::to_string(n) + " bytes needed at offset " + std::to_string(pos_) +
-                        ", " + std::to_string(remaining()) + " left");
+            return fail("truncated message: " + std::to_string(n) + " bytes needed at offset " + std::to_string(pos_)
+                + ", " + std::to_string(remaining()) + " left");
         return true;
     }
 
     bool sized(std::size_t n)
     {
         if (n > remaining())
-            return fail("size " + std::to_string(n) + " at offset " + std::to_string(pos_) +
-                        " beyond the end of the message");
+            return fail(
+                "size " + std::to_string(n) + " at offset " + std::to_string(pos_) + " beyond the end of the message");
         return true;
     }
 
@@ -307,11 +312,10 @@ private:
     std::string error_;
 };
 
-template <typename T>
-Decoded<T> trailing(const Reader& reader)
+template <typename T> Decoded<T> trailing(const Reader& reader)
 {
-    return Decoded<T>::failure(std::to_string(reader.remaining()) + " trailing bytes after offset " +
-                               std::to_string(reader.position()));
+    return Decoded<T>::failure(
+        std::to_string(reader.remaining()) + " trailing bytes after offset " + std::to_string(reader.position()));
 }
 
 } // namespace
@@ -375,7 +379,7 @@ Decoded<MethodCall> StandardMethodCodec::decodeMethodCall(std::span<const std::u
     const auto* method = name.getIf<std::string>();
     if (!method)
         return Decoded<MethodCall>::failure("method name is not a string");
-    MethodCall call{*method, {}};
+    MethodCall call {*method, {}};
     if (!reader.value(call.arguments, 0))
         return Decoded<MethodCall>::failure(reader.error());
     if (!reader.atEnd())
@@ -392,9 +396,8 @@ EncodableBytes StandardMethodCodec::encodeSuccessEnvelope(const EncodableValue& 
     return out;
 }
 
-EncodableBytes StandardMethodCodec::encodeErrorEnvelope(const std::string& code,
-                                                         const std::optional<std::string>& message,
-                                                         const EncodableValue& details)
+EncodableBytes StandardMethodCodec::encodeErrorEnvelope(
+    const std::string& code, const std::optional<std::string>& message, const EncodableValue& details)
 {
     EncodableBytes out;
     Writer writer(out);

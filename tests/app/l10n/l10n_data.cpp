@@ -175,4 +175,17 @@ void expectWrittenTexts(const std::string& area, const std::vector<WrittenText>&
     }
 }
 
+void expectAreaEnglishTexts(const std::string& area, std::span<const char* const> english)
+{
+    const std::multiset<std::string> expected(english.begin(), english.end());
+    std::multiset<std::string> found;
+    for (const Message& message : l10nData().messages) {
+        if (message.area != area)
+            continue;
+        EXPECT_EQ(message.kind, "plain") << message.id;
+        found.insert(message.english);
+    }
+    EXPECT_EQ(found, expected);
+}
+
 } // namespace testing_l10n

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ struct WrittenText {
     const char* english;
     const char* text;
 };
+
+// The English texts of `area`'s messages are exactly `english` (as a
+// multiset), and every one is a plain message.
+void expectAreaEnglishTexts(const std::string& area, std::span<const char* const> english);
 
 // Checks each row against the plain messages of `area`.
 void expectFixedTexts(const std::string& area, const std::vector<FixedText>& rows);

@@ -248,18 +248,8 @@ std::vector<const Message*> areaMessagesWithText(const std::string& english)
 
 TEST(VerbatimReferral, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
-    std::multiset<std::string> expected;
-    for (const char* text : kReferralEnglish)
-        expected.insert(text);
-    std::multiset<std::string> found;
-    for (const Message& message : l10nData().messages) {
-        if (message.area != kArea)
-            continue;
-        EXPECT_EQ(message.kind, "plain") << message.id;
-        found.insert(message.english);
-    }
-    EXPECT_EQ(found, expected);
-    EXPECT_EQ(expected.size(), 46u + 107u);
+    expectAreaEnglishTexts(kArea, kReferralEnglish);
+    EXPECT_EQ(std::size(kReferralEnglish), 46u + 107u);
 }
 
 TEST(VerbatimReferral, FixedTextsHoldInEveryLanguage)

@@ -165,18 +165,8 @@ const char* const kArea = "shop";
 
 TEST(VerbatimShop, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
-    std::multiset<std::string> expected;
-    for (const char* text : kShopEnglish)
-        expected.insert(text);
-    std::multiset<std::string> found;
-    for (const Message& message : l10nData().messages) {
-        if (message.area != kArea)
-            continue;
-        EXPECT_EQ(message.kind, "plain") << message.id;
-        found.insert(message.english);
-    }
-    EXPECT_EQ(found, expected);
-    EXPECT_EQ(expected.size(), 58u + 45u + 20u);
+    expectAreaEnglishTexts(kArea, kShopEnglish);
+    EXPECT_EQ(std::size(kShopEnglish), 58u + 45u + 20u);
 }
 
 TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)
