@@ -307,3 +307,49 @@ TEST(MessageTypography, ShellCountAndParameterisedMessages)
         }
     }
 }
+
+// Every language's own punctuation, in every message not fixed in all
+// languages: no straight double quotes outside English, French spacing
+// before high punctuation, the Arabic comma, semicolon and question mark
+// in Arabic, Persian and Urdu, full-width marks in Chinese and Japanese,
+// Spanish opening marks, and the sentence stops of Hindi, Bengali, Urdu
+// and Burmese.
+TEST(MessageTypography, PunctuationOfEachScript)
+{
+    const QRegularExpression frenchTight(QStringLiteral("[^ \\x{00A0}\\x{202F}][:;!?»]|«[^ \\x{00A0}\\x{202F}]"));
+    const QRegularExpression latinRtlMarks(QStringLiteral("[,;?]"));
+    // A colon followed by a space is the ASCII form left before a Latin
+    // link or code; the full-width one takes none.
+    const QRegularExpression latinCjkMarks(QStringLiteral("[,;?!]|:(?! )"));
+    const QRegularExpression asciiStop(QStringLiteral("(?<!\\.)\\.(?!\\.)(?= |$)"));
+    const std::set<std::string> rtl = {"ar", "fa", "ur"};
+    const std::set<std::string> cjk = {"ja", "zh", "zh_SG"};
+    const std::set<std::string> ownStop = {"hi", "bn", "ur", "my"};
+    for (const std::string& code : l10nData().languages) {
+        if (code == "en")
+            continue;
+        for (const auto& [id, text] : textsOf(code)) {
+            const Message* message = l10nData().message(id.substr(0, id.find(' ')));
+            if (message->sameInAll || text == QString::fromStdString(message->english))
+                continue;
+            const std::string where = code + ": " + id + ": " + text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1Char('"'))) << where;
+            if (code == "fr") {
+                EXPECT_FALSE(text.contains(frenchTight)) << where;
+            }
+            if (rtl.contains(code)) {
+                EXPECT_FALSE(text.contains(latinRtlMarks)) << where;
+            }
+            if (cjk.contains(code)) {
+                EXPECT_FALSE(text.contains(latinCjkMarks)) << where;
+            }
+            if (code == "es") {
+                EXPECT_EQ(text.contains(QLatin1Char('?')), text.contains(QChar(0x00BF))) << where;
+                EXPECT_EQ(text.contains(QLatin1Char('!')), text.contains(QChar(0x00A1))) << where;
+            }
+            if (ownStop.contains(code)) {
+                EXPECT_FALSE(text.contains(asciiStop)) << where;
+            }
+        }
+    }
+}

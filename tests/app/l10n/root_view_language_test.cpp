@@ -70,22 +70,21 @@ TEST_F(RootViewLanguageTest, TextsAndTheWindowTitleFollowTheChosenLanguage)
     view->setSize(QSizeF(400, 300));
     window.show();
 
-    auto* title = view->findChild<QObject*>(QStringLiteral("root-app-title"));
     auto* scope = view->findChild<quorval::LocalizationScope*>(QStringLiteral("root-app-localization"));
-    ASSERT_TRUE(title && scope);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Quorval"));
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(scope->messages()->appTitle(), QStringLiteral("Quorval"));
     ASSERT_TRUE(waitUntil([&] { return titles == QStringList {QStringLiteral("Quorval")}; }))
         << titles.join(u'|').toStdString();
 
     run(settings.setLanguage(QStringLiteral("ru")));
     EXPECT_EQ(scope->messages()->localeCode(), QStringLiteral("ru"));
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Кворвал"));
+    EXPECT_EQ(scope->messages()->appTitle(), QStringLiteral("Кворвал"));
     EXPECT_FALSE(scope->rightToLeft());
     ASSERT_TRUE(waitUntil([&] { return titles.size() == 2; }));
     EXPECT_EQ(titles.last(), QStringLiteral("Кворвал"));
 
     run(settings.setLanguage(QStringLiteral("ar")));
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("كوورفال"));
+    EXPECT_EQ(scope->messages()->appTitle(), QStringLiteral("كوورفال"));
     EXPECT_TRUE(scope->rightToLeft());
     ASSERT_TRUE(waitUntil([&] { return titles.size() == 3; }));
     EXPECT_EQ(titles.last(), QStringLiteral("كوورفال"));
