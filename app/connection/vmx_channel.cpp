@@ -191,8 +191,12 @@ QCoro::Task<std::optional<QString>> VmxChannel::cachedRuleSetDir()
 {
     // Held apart from this object: the answer may arrive after it is gone.
     std::shared_ptr<RuleSetDir> remembered = ruleSetDir_;
-    if (remembered->answered)
-        co_return remembered->path;
+    if (remembered->answered) {
+        // A copy: QCoro moves from an lvalue handed to co_return, which would
+        // empty the cached answer for every later caller.
+        std::optional<QString> cached = remembered->path;
+        co_return cached;
+    }
     auto ask = getRuleSetDir();
     std::optional<QString> path = co_await std::move(ask);
     remembered->answered = true;

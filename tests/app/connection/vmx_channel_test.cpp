@@ -145,6 +145,14 @@ TEST_F(VmxChannelTest, TheRuleSetFolderIsAskedOnceEvenWhenTheAnswerWasEmpty)
     EXPECT_EQ(host->calls(), std::vector<std::string> {"getRuleSetDir"});
 }
 
+TEST_F(VmxChannelTest, TheRememberedRuleSetFolderStaysForEveryLaterCaller)
+{
+    host->answer("getRuleSetDir", {ok("/rules")});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run(channel->cachedRuleSetDir()), "/rules") << i;
+    EXPECT_EQ(host->calls(), std::vector<std::string> {"getRuleSetDir"});
+}
+
 TEST_F(VmxChannelTest, OverlappingFirstAsksAllReachTheHostAndTheLastAnswerStays)
 {
     host->answer("getRuleSetDir", {ok("/first"), ok("/second")});
