@@ -180,7 +180,8 @@ const char* const kReferralEnglish[] = {
     "• Credit or debit card — 125 days\n"
     "• Alipay or WeChat Pay — 30 days\n"
     "\n"
-    "Only your Available balance can be withdrawn to your bank or spent on membership, and withdrawals need at least 500 AUD available.",
+    "Only your Available balance can be withdrawn to your bank or spent on membership, and withdrawals need at least "
+    "500 AUD available.",
 };
 
 // Texts whose wording is fixed beyond English: the English text in every
@@ -205,9 +206,11 @@ const std::vector<FixedText> kFixed = {
     {R"(e.g. HDFC0001234)", {}},
     {R"(e.g. MBBEMYKL)", {}},
     {R"(Enter your 18-digit CLABE (Mexican Peso, MXN).)", {}},
-    {R"(Enter your 3-digit institution number, 5-digit transit number, and account number. Account type defaults to CHECKING.)", {}},
+    {R"(Enter your 3-digit institution number, 5-digit transit number, and account number. Account type defaults to CHECKING.)",
+        {}},
     {R"(Enter your 9-digit ABA routing number and US bank account number. Account type defaults to CHECKING.)", {}},
-    {R"(Enter your bank code (4 digits), branch code (3 digits), and account number. Account type defaults to CURRENT (普通).)", {}},
+    {R"(Enter your bank code (4 digits), branch code (3 digits), and account number. Account type defaults to CURRENT (普通).)",
+        {}},
     {R"(Enter your bank code and account number (Indonesian Rupiah, IDR).)", {}},
     {R"(Enter your bank code and account number (Philippine Peso, PHP).)", {}},
     {R"(Enter your bank code and account number (Singapore Dollar, SGD).)", {}},
