@@ -27,7 +27,7 @@ endforeach()
 add_custom_command(
     OUTPUT ${_l10n_outputs}
     COMMAND Python3::Interpreter "${_l10n_generator}" "${_l10n_data}" "${_l10n_gen}"
-    DEPENDS "${_l10n_generator}" ${_l10n_inputs}
+    DEPENDS "${_l10n_generator}" "${CMAKE_SOURCE_DIR}/tools/generators/generated_files.py" ${_l10n_inputs}
     COMMENT "Generating the message tables"
     VERBATIM)
 

@@ -17,11 +17,11 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Quorval's local development backend (loopback only)."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free)."),
-                                        QStringLiteral("port"), QStringLiteral("8443"));
-    const QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("PEM server certificate."),
-                                        QStringLiteral("file"));
-    const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("PEM server key."),
-                                       QStringLiteral("file"));
+        QStringLiteral("port"), QStringLiteral("8443"));
+    const QCommandLineOption certOption(
+        QStringLiteral("cert"), QStringLiteral("PEM server certificate."), QStringLiteral("file"));
+    const QCommandLineOption keyOption(
+        QStringLiteral("key"), QStringLiteral("PEM server key."), QStringLiteral("file"));
     parser.addOptions({portOption, certOption, keyOption});
     parser.process(application);
 

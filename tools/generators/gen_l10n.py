@@ -18,6 +18,8 @@ import re
 import sys
 from pathlib import Path
 
+from generated_files import write_if_changed
+
 CODES = ("ar bn de en es fa fil fr hi id it ja jv km ko ms my "
          "pt ru ta te th tr ur vi zh zh_SG").split()
 KINDS = ("plain", "template", "plural")
@@ -358,13 +360,6 @@ def variant_source(code, messages, table):
     out += [f"std::unique_ptr<AppLocalizations> create{name}()", "{",
             f"    return std::make_unique<{name}>();", "}", "", "} // namespace quorval", ""]
     return "\n".join(out)
-
-
-def write_if_changed(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    if path.exists() and path.read_text(encoding="utf-8") == text:
-        return
-    path.write_text(text, encoding="utf-8")
 
 
 def main(argv):

@@ -14,6 +14,8 @@ import re
 import sys
 from pathlib import Path
 
+from generated_files import write_if_changed
+
 # The order of the tables in the app: Simplified Chinese ("zh_SG") before
 # Traditional Chinese ("zh").
 CODES = ("ar bn de en es fa fil fr hi id it ja jv km ko ms my "
@@ -122,13 +124,6 @@ def sets_header():
         out.append(f'    {{"{language}", &{function_name(language)}}},')
     out += ["}};", "", "} // namespace quorval", ""]
     return "\n".join(out)
-
-
-def write_if_changed(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    if path.exists() and path.read_text(encoding="utf-8") == text:
-        return
-    path.write_text(text, encoding="utf-8")
 
 
 def main(argv):

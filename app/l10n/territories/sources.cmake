@@ -20,7 +20,7 @@ endforeach()
 add_custom_command(
     OUTPUT ${_territories_outputs}
     COMMAND Python3::Interpreter "${_territories_generator}" "${_territories_data}" "${_territories_gen}"
-    DEPENDS "${_territories_generator}" ${_territories_inputs}
+    DEPENDS "${_territories_generator}" "${CMAKE_SOURCE_DIR}/tools/generators/generated_files.py" ${_territories_inputs}
     COMMENT "Generating the territory-name tables"
     VERBATIM)
 
