@@ -1,16 +1,133 @@
 #include "api/api_client.h"
 
+#include "api/build_settings.h"
+#include "api/traced_http_client.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+
 #include <memory>
 
 namespace quorval {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+using std::chrono::milliseconds;
+
 std::unique_ptr<ApiClient>& instanceSlot()
 {
     static std::unique_ptr<ApiClient> slot;
     return slot;
 }
+
+constexpr const char* kConnectionTimedOut = "HTTP connection timed out";
+
+// The body is not JSON, not an object, or a value of the wrong type.
+struct InvalidFormat { };
+
+// Reads the body in the charset the content type names. JSON without a
+// charset is UTF-8; a charset the app does not know falls back to Latin-1.
+QString decodeBody(const QByteArray& bytes, const QByteArray& contentType)
+{
+    QByteArray charset;
+    for (const QByteArray& part : contentType.split(';')) {
+        const QByteArray trimmed = part.trimmed();
+        if (trimmed.toLower().startsWith("charset=")) {
+            charset = trimmed.mid(8).trimmed().toLower();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8") {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            throw InvalidFormat {};
+        return text;
+    }
+    if (charset == "us-ascii" || charset == "ascii") {
+        for (const char c : bytes)
+            if (static_cast<unsigned char>(c) > 0x7f)
+                throw InvalidFormat {};
+        return QString::fromLatin1(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+Json parseObject(const QString& text)
+{
+    Json object;
+    try {
+        object = Json::parse(text.toStdString());
+    } catch (const Json::exception&) {
+        throw InvalidFormat {};
+    }
+    if (!object.is_object())
+        throw InvalidFormat {};
+    return object;
+}
+
+bool codeIsZero(const Json& object)
+{
+    const auto found = object.find("code");
+    return found != object.end() && found->is_number() && found->get<double>() == 0.0;
+}
+
+// Errors that stand for an HTTP status: the answer arrived and its body is
+// read like any other.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError
+        || (code >= 401 && code <= 499);
+}
+
+// Socket errors that carry no underlying detail of the system: the server
+// was reached or never answered, rather than the network being absent.
+bool lacksSocketDetail(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString attemptsText(int attempts)
+{
+    return QStringLiteral("Request timeout after %1 attempts").arg(attempts);
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}
+
 } // namespace
+
+std::string encodePathSegment(std::string_view segment)
+{
+    const QByteArray encoded
+        = QUrl::toPercentEncoding(QString::fromUtf8(segment.data(), qsizetype(segment.size())), QByteArray(), "/?#%");
+    return encoded.toStdString();
+}
 
 ApiClient& ApiClient::instance()
 {
@@ -23,6 +140,349 @@ ApiClient& ApiClient::instance()
 void ApiClient::resetInstanceForTesting()
 {
     instanceSlot().reset();
+    resetSharedHttpClient();
+}
+
+ApiClient::ApiClient()
+    : timing_(std::make_shared<ApiTiming>())
+    , shared_(*timing_)
+{
+}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::setTiming(std::shared_ptr<ApiTiming> timing)
+{
+    timing_ = timing ? std::move(timing) : std::make_shared<ApiTiming>();
+    shared_.setTiming(*timing_);
+}
+
+QCoro::Task<void> ApiClient::initialize()
+{
+    QCoro::Task<void> init = networkManager().initialize();
+    co_await std::move(init);
+    QCoro::Task<void> discovery = networkManager().discoverEndpoint();
+    co_await std::move(discovery);
+}
+
+QCoro::Task<void> ApiClient::initNetworkManager()
+{
+    QCoro::Task<void> init = networkManager().initialize();
+    co_await std::move(init);
+}
+
+QCoro::Task<void> ApiClient::runDiscovery()
+{
+    QCoro::Task<void> discovery = networkManager().discoverEndpoint();
+    co_await std::move(discovery);
+}
+
+QString ApiClient::baseUrl() const
+{
+    const auto& url = networkManager().baseUrl();
+    if (!url)
+        throw StateError(kNotInitialized);
+    return *url;
+}
+
+bool ApiClient::isInitialized() const
+{
+    return networkManager().baseUrl().has_value();
+}
+
+bool ApiClient::isEndpointUnavailable() const
+{
+    return networkManager().offline() || !networkManager().baseUrl();
+}
+
+void ApiClient::setToken(std::optional<std::string> token)
+{
+    if (token != token_)
+        clearIdentityBoundResponses();
+    token_ = std::move(token);
+}
+
+void ApiClient::applyRoomId()
+{
+    const QString roomId = BuildSettings::current().roomId;
+    if (roomId.isEmpty())
+        roomId_.reset();
+    else
+        roomId_ = roomId.toStdString();
+}
+
+void ApiClient::recordFailure(DiscoveryFailureReason reason, const std::optional<QString>& detail)
+{
+    networkManager().recordFailure(reason, detail);
+}
+
+void ApiClient::clearLastFailure()
+{
+    networkManager().clearLastFailure();
+}
+
+std::optional<DiscoveryFailure> ApiClient::lastFailure() const
+{
+    return networkManager().lastFailure();
+}
+
+bool ApiClient::isDiscovering() const
+{
+    return networkManager().discovering();
+}
+
+ApiClient::Outcome ApiClient::buildResponse(const EnvelopeBuilder& build, const std::string& path,
+    const std::string& method, const RequestOptions& options, const Json& object)
+{
+    Outcome outcome;
+    outcome.code = build(object);
+    outcome.built = true;
+    // A refused configuration fetch means the session is gone.
+    if (outcome.code == response_code::unauthorized && path == "/member" && upper(method) == "POST" && !options.internal
+        && onAuthRequired)
+        onAuthRequired();
+    return outcome;
+}
+
+QCoro::Task<ApiClient::Outcome> ApiClient::perform(
+    std::string path, std::string method, RequestOptions options, EnvelopeBuilder build)
+{
+    Attempt attempt;
+    for (;;) {
+        QCoro::Task<Step> run = runAttempt(path, method, options, build, attempt);
+        Step step = co_await std::move(run);
+        if (step.outcome)
+            co_return std::move(*step.outcome);
+        if (step.immediate) {
+            attempt.immediateUsed = true;
+            attempt.immediateLimit = step.delay;
+            continue;
+        }
+        attempt.immediateLimit.reset();
+        const milliseconds wait = timing_->realDuration(ApiWait::backoff, step.delay);
+        auto sleep = QCoro::sleepFor(wait);
+        co_await std::move(sleep);
+        ++attempt.number;
+    }
+}
+
+QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, const std::string& method,
+    const RequestOptions& options, const EnvelopeBuilder& build, Attempt& attempt)
+{
+    const auto finishEntry = [this, &attempt] { shared_.finish(attempt.entry, networkManager().baseUrl()); };
+    const auto done = [](std::int64_t code, std::string message) {
+        Step step;
+        step.outcome = Outcome {false, code, std::move(message)};
+        return step;
+    };
+
+    // 1. The sign-in gate: nothing is sent without the token it needs.
+    if (options.requiresAuth && !token_) {
+        finishEntry();
+        if (!options.internal && onAuthRequired)
+            onAuthRequired();
+        co_return done(response_code::unauthorized, "Authentication required");
+    }
+
+    // 2. A shared start-up request may be answered by another caller.
+    const std::optional<std::string> key = SharedResponses::sharedResponseKey(method, path, options.body);
+    bool sharedWaitFailed = false;
+    if (!key) {
+        if (!options.internal)
+            shared_.invalidateOnWrite(method);
+    } else if (!attempt.entry) {
+        if (!options.internal) {
+            QCoro::Task<void> phase = shared_.waitForPhase();
+            co_await std::move(phase);
+        }
+        if (SharedResponses::Entry found = shared_.lookup(*key, token_)) {
+            const milliseconds limit = timing_->realDuration(ApiWait::sharedAnswer, SharedResponses::kMaxSharedWait);
+            QCoro::Task<std::optional<Json>> wait = SharedResponse::waitForResult(found, limit);
+            const std::optional<Json> body = co_await std::move(wait);
+            if (!body) {
+                sharedWaitFailed = true;
+            } else {
+                try {
+                    Step step;
+                    step.outcome = buildResponse(build, path, method, options, *body);
+                    co_return step;
+                } catch (...) {
+                    shared_.removeIfSame(found);
+                }
+            }
+        }
+    }
+
+    // 3. The URL on the settled endpoint.
+    const std::optional<QString> base = networkManager().baseUrl();
+    if (!base) {
+        finishEntry();
+        throw StateError(kNotInitialized);
+    }
+    QUrl url(*base + QString::fromStdString(path), QUrl::TolerantMode);
+    if (!options.query.empty()) {
+        QUrlQuery query(url);
+        for (const auto& [name, value] : options.query)
+            query.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(name))),
+                QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(value))));
+        url.setQuery(query);
+    }
+
+    // 4. The fixed headers, in this order.
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    if ((options.requiresAuth || options.sendToken) && token_)
+        request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(*token_));
+    if (roomId_)
+        request.setRawHeader("X-Room-Id", QByteArray::fromStdString(*roomId_));
+    request.setRawHeader("X-Platform", "windows");
+    request.setRawHeader("X-Route-Mode", globalRoute ? "global" : "smart");
+
+    // 5. The first attempt of a shared request opens its entry.
+    if (key && !attempt.entry && (shared_.phaseOpen() || options.internal) && !shared_.lookup(*key, token_)) {
+        attempt.entry = std::make_shared<SharedResponse>(*key, token_, timing_->nowMs());
+        shared_.put(attempt.entry);
+    }
+
+    // 6. Limits.
+    const bool cacheable = options.cacheable && key;
+    const milliseconds timeLimit = options.timeout ? *options.timeout : cacheable ? kCacheableTimeout : kDefaultTimeout;
+    const milliseconds attemptLimit = attempt.immediateLimit ? *attempt.immediateLimit : timeLimit;
+    int retries = kDefaultRetries;
+    if (options.maxRetries) {
+        retries = *options.maxRetries;
+    } else if (cacheable) {
+        const auto failed = shared_.failedEndpoints().find(*key);
+        const bool failedHere = failed != shared_.failedEndpoints().end() && failed->second == *base;
+        retries = (sharedWaitFailed || failedHere) ? 0 : 1;
+    }
+
+    // 7. Send.
+    const std::string verb = upper(method);
+    if (verb != "GET" && verb != "POST" && verb != "PUT" && verb != "DELETE") {
+        finishEntry();
+        co_return done(response_code::invalidAnswer, "Unexpected error: Unsupported HTTP method: " + method);
+    }
+    QByteArray payload;
+    try {
+        if (verb != "GET" && options.body)
+            payload = QByteArray::fromStdString(options.body->dump());
+    } catch (const std::exception& error) {
+        finishEntry();
+        co_return done(response_code::invalidAnswer, std::string("Unexpected error: ") + error.what());
+    }
+    const std::shared_ptr<TracedHttpClient> client = sharedHttpClient();
+    const std::int64_t startedAt = timing_->nowMs();
+    QPointer<QNetworkReply> reply
+        = client->send(QByteArray::fromStdString(verb), request, payload, options.repeat == RepeatRule::safeToRepeat);
+    bool timedOut = false;
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    limitTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&limitTimer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        if (reply)
+            reply->abort();
+    });
+    limitTimer.start(timing_->realDuration(ApiWait::attemptLimit, attemptLimit));
+    if (reply && !reply->isFinished()) {
+        auto finished = qCoro(reply.data(), &QNetworkReply::finished);
+        co_await std::move(finished);
+    }
+    limitTimer.stop();
+    if (!reply) {
+        finishEntry();
+        co_return done(response_code::networkError, "Network error: connection closed");
+    }
+    const auto deleteReply = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+
+    const bool sent = TracedHttpClient::requestWasSent(reply);
+    // A request that would do harm twice goes again only when the attempt
+    // surely never reached the server.
+    const bool mayRepeat = options.repeat == RepeatRule::safeToRepeat || !sent;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+
+    // 9. The attempt ran out of time.
+    if (timedOut) {
+        if (options.retry && attempt.number < retries && mayRepeat) {
+            Step step;
+            step.delay = milliseconds((attempt.number + 1) * 2000);
+            co_return step;
+        }
+        finishEntry();
+        if (options.reportFailure)
+            networkManager().recordFailure(
+                DiscoveryFailureReason::serverUnreachable, attemptsText(mayRepeat ? retries + 1 : attempt.number + 1));
+        co_return done(response_code::timeout, "Request timeout");
+    }
+
+    // 9. A failure of the HTTP client.
+    const bool answered = status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error));
+    if (!answered) {
+        const QString message = TracedHttpClient::errorText(reply);
+        const bool connectTimeout = message.contains(QLatin1String(kConnectionTimedOut));
+        if (options.retry && attempt.number == 0 && !attempt.immediateUsed && !connectTimeout && mayRepeat) {
+            const milliseconds remaining = attemptLimit - milliseconds(timing_->nowMs() - startedAt);
+            if (remaining >= kImmediateRetryMinimum) {
+                // The pooled connection may have died with the network.
+                resetSharedHttpClient(client.get());
+                Step step;
+                step.immediate = true;
+                step.delay = remaining;
+                co_return step;
+            }
+        }
+        if (options.retry && attempt.number < retries && mayRepeat) {
+            Step step;
+            step.delay = milliseconds((attempt.number + 1) * 2000);
+            co_return step;
+        }
+        finishEntry();
+        if (options.reportFailure) {
+            if (connectTimeout || lacksSocketDetail(error) || TracedHttpClient::closedAfterSending(reply))
+                networkManager().recordFailure(DiscoveryFailureReason::serverUnreachable,
+                    attemptsText(mayRepeat ? retries + 1 : attempt.number + 1));
+            else
+                networkManager().recordFailure(DiscoveryFailureReason::noNetwork, message);
+        }
+        co_return done(response_code::networkError, "Network error: " + message.toStdString());
+    }
+
+    // 8. The answer: its JSON body decides, not its HTTP status.
+    if (options.rawResponse)
+        options.rawResponse->statusCode = status.toInt();
+    try {
+        const Json object
+            = parseObject(decodeBody(reply->readAll(), reply->rawHeader(QByteArrayLiteral("Content-Type"))));
+        if (options.rawResponse)
+            options.rawResponse->body = object;
+        if (attempt.entry) {
+            attempt.entry->complete(object);
+            // A failure is handed to those already waiting, to nobody later.
+            if (!codeIsZero(object))
+                shared_.removeIfSame(attempt.entry);
+        }
+        Step step;
+        step.outcome = buildResponse(build, path, method, options, object);
+        co_return step;
+    } catch (const InvalidFormat&) {
+    } catch (const RecordReadError&) {
+    } catch (const Json::type_error&) {
+    } catch (const Json::out_of_range&) {
+    } catch (const std::exception& failure) {
+        finishEntry();
+        co_return done(response_code::invalidAnswer, std::string("Unexpected error: ") + failure.what());
+    } catch (...) {
+        finishEntry();
+        co_return done(response_code::invalidAnswer, "Unexpected error: unknown failure");
+    }
+    finishEntry();
+    co_return done(response_code::invalidAnswer, "Invalid response format from server");
 }
 
 } // namespace quorval

@@ -45,6 +45,9 @@ QCoro::Task<StoreStatus> ApiService::initStorage()
     if (!shared.store)
         co_return StoreStatus::failure(shared.error);
     storage_ = std::make_unique<SessionStorage>(*shared.store);
+    QCoro::Task<void> network = ApiClient::instance().initNetworkManager();
+    co_await std::move(network);
+    ApiClient::instance().applyRoomId();
     ApiClient::instance().onAuthRequired = [] { ApiService::instance().onAuthRequired(); };
     co_return StoreStatus::success();
 }

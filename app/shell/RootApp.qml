@@ -21,14 +21,19 @@ Rectangle {
 
         WindowTitleSync {}
 
-        Text {
-            objectName: "root-app-title"
-            anchors.centerIn: parent
-            text: root.configuration ? root.configuration.generatedTitle : "Quorval"
-            textFormat: Text.PlainText
-            font.pixelSize: 32
-            font.weight: Font.DemiBold
-            color: Theme.colors.onSurface
+        // The pages of the app's router, from the landing screen on.
+        AppNavigator {
+            objectName: "root-navigator"
+            anchors.fill: parent
+        }
+
+        // Snack bars and dialogs above every page; code without a view of
+        // its own shows them here.
+        MessengerLayer {
+            objectName: "root-messenger"
+            root: true
+            anchors.fill: parent
+            z: 100
         }
     }
 }

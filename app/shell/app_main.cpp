@@ -3,9 +3,15 @@
 #include "api/api_service.h"
 #include "connection/vmx_channel.h"
 #include "shell/app_messenger.h"
+#include "shell/navigation/router.h"
 #include "shell/root_app.h"
+#include "shell/services/icon_font.h"
 #include "shell/startup_trace.h"
 #include "view/app_context.h"
+
+#ifdef QUORVAL_DEV_SEAMS
+#include "shell/navigation/launch_options.h"
+#endif
 
 #include <QLoggingCategory>
 #include <QPixmapCache>
@@ -61,6 +67,9 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
 {
     // The providers exist before the view, so its first bindings find them.
     auto rootApp = std::make_unique<RootApp>(apiService, vmxChannel);
+    // The root's own navigations (the session hook's way to sign-in) go
+    // through the app's router.
+    QObject::connect(&rootApp->state(), &RootAppState::navigateRequested, &Router::instance(), &Router::go);
     std::unique_ptr<QQuickItem> view = createView(context.qmlEngine(), kRootView);
     if (!view)
         return;
@@ -85,6 +94,8 @@ void registerQmlTypes()
 {
     static const bool registered = [] {
         qml_register_types_Quorval();
+        // Views and painters name the icon faces by family from the start.
+        IconFont::ensureRegistered();
         return true;
     }();
     Q_UNUSED(registered);
@@ -102,6 +113,12 @@ QCoro::Task<> appMain(engine::AppContext& context)
     });
 
     registerQmlTypes();
+#ifdef QUORVAL_DEV_SEAMS
+    // A development aid: screenshots of any route, theme and language.
+    const LaunchOptions launch = parseLaunchOptions(context.arguments());
+    if (launch.route)
+        Router::instance().setInitialLocation(*launch.route);
+#endif
     // Qt Quick keeps no public knob for its decoded-image cache; the pixmap
     // cache is the nearest limit (in KiB).
     QPixmapCache::setCacheLimit(static_cast<int>(kImageCacheLimitBytes / 1024));
@@ -126,6 +143,12 @@ QCoro::Task<> appMain(engine::AppContext& context)
     apiService.runStartupSequence();
 
     attachRootApp(context, apiService, vmxChannel);
+#ifdef QUORVAL_DEV_SEAMS
+    if (!launch.empty()) {
+        auto applied = applyLaunchOptions(launch);
+        co_await std::move(applied);
+    }
+#endif
 }
 
 } // namespace quorval

@@ -58,4 +58,47 @@ void Providers::clearTree(const RootAppState* tree)
         tree_.clear();
 }
 
+namespace {
+
+// A parentless object handed to QML from a method would become the script
+// engine's to delete; the tree owns these.
+template <typename T> T* keptByTree(T* provider)
+{
+    if (provider)
+        QQmlEngine::setObjectOwnership(provider, QQmlEngine::CppOwnership);
+    return provider;
+}
+
+} // namespace
+
+ApiProvider* Providers::findApiProvider() const
+{
+    return keptByTree(api());
+}
+
+SettingsProvider* Providers::findSettingsProvider() const
+{
+    return keptByTree(settings());
+}
+
+VmxProvider* Providers::findVmxProvider() const
+{
+    return keptByTree(vmx());
+}
+
+ApiProvider* findApiProvider()
+{
+    return Providers::instance().findApiProvider();
+}
+
+SettingsProvider* findSettingsProvider()
+{
+    return Providers::instance().findSettingsProvider();
+}
+
+VmxProvider* findVmxProvider()
+{
+    return Providers::instance().findVmxProvider();
+}
+
 } // namespace quorval

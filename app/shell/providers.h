@@ -37,6 +37,13 @@ public:
     ApiProvider* api() const;
     AppConfiguration* configuration() const;
 
+    // The lookups of views: the provider of the tree, or null without one.
+    // They register no dependency: a binding that calls them is not
+    // re-evaluated when the provider changes.
+    Q_INVOKABLE quorval::ApiProvider* findApiProvider() const;
+    Q_INVOKABLE quorval::SettingsProvider* findSettingsProvider() const;
+    Q_INVOKABLE quorval::VmxProvider* findVmxProvider() const;
+
     // The root view's state puts its tree here and takes it away again.
     void setTree(RootAppState* tree);
     void clearTree(const RootAppState* tree);
@@ -49,5 +56,10 @@ private:
 
     QPointer<RootAppState> tree_;
 };
+
+// The same lookups for C++.
+ApiProvider* findApiProvider();
+SettingsProvider* findSettingsProvider();
+VmxProvider* findVmxProvider();
 
 } // namespace quorval

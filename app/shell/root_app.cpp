@@ -7,9 +7,14 @@
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
 #include "shell/app_configuration.h"
+#include "shell/messenger/after_next_frame.h"
+#include "shell/messenger/session_expired_dialog.h"
+#include "shell/messenger/vmx_messenger.h"
 #include "shell/platform_appearance.h"
 #include "shell/providers.h"
 #include "shell/settings_provider.h"
+
+#include <QQuickWindow>
 
 namespace quorval {
 
@@ -22,6 +27,7 @@ RootAppState::RootAppState(RootApp& app)
     connect(&PlatformAppearance::instance(), &PlatformAppearance::changed, this, &RootAppState::buildApp);
     buildApp();
     Providers::instance().setTree(this);
+    registerSessionHook();
 }
 
 RootAppState::~RootAppState()
@@ -79,6 +85,67 @@ std::unique_ptr<ApiProvider> RootAppState::createApiProvider()
     NetworkMonitor::instance().attach(
         vmx, [provider = QPointer<VmxProvider>(&vmx)] { return provider ? provider->status() : QString(); });
     return api;
+}
+
+void RootAppState::registerSessionHook()
+{
+    // The slot keeps the last root's handler for the rest of the run; one
+    // whose root has gone does nothing.
+    ApiService::setSessionHook([state = QPointer<RootAppState>(this)] {
+        if (state)
+            state->onSessionExpired();
+    });
+}
+
+void RootAppState::onSessionExpired()
+{
+    if (sessionDialogShown)
+        return;
+    sessionDialogShown = true;
+    MessengerHost* host = VmxMessenger::rootHost();
+    callAfterNextFrame(host ? host->window() : nullptr, this, [this] { presentSessionDialog(); });
+}
+
+void RootAppState::presentSessionDialog()
+{
+    MessengerHost* host = VmxMessenger::rootHost();
+    if (!host) {
+        // Nothing to show it on yet; the next report tries again.
+        sessionDialogShown = false;
+        return;
+    }
+    const std::optional<QString>& config = settingsProvider().encodedConfig();
+    const bool hasSavedConfig = config && !config->isEmpty();
+    const QPointer<RootAppState> state(this);
+    std::function<void()> onSignOut;
+    if (hasSavedConfig) {
+        onSignOut = [state] {
+            if (state)
+                state->signOutLocally(false);
+        };
+    }
+    auto onSignIn = [state] {
+        if (state)
+            state->signOutLocally(true);
+    };
+    auto onDismiss = [state] {
+        if (state)
+            state->sessionDialogShown = false;
+    };
+    // The dialog's answer changes nothing here: its actions did the work.
+    showSessionDialog(host, hasSavedConfig, std::move(onSignOut), std::move(onSignIn), std::move(onDismiss));
+}
+
+QCoro::Task<> RootAppState::signOutLocally(bool thenSignIn)
+{
+    const QPointer<RootAppState> state(this);
+    auto logout = apiProvider().logout(true);
+    co_await std::move(logout);
+    if (!state)
+        co_return;
+    sessionDialogShown = false;
+    if (thenSignIn)
+        Q_EMIT navigateRequested(QStringLiteral("/login"));
 }
 
 void RootAppState::buildApp()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -36,9 +39,22 @@ public:
 
     AppConfiguration& configuration() const { return *configuration_; }
 
+    // The service layer's sign-in-needed report: offers the session dialog
+    // after the next frame, unless one is up or on its way.
+    void onSessionExpired();
+    // True from the moment a session dialog is scheduled until it closes or
+    // is given up.
     bool sessionDialogShown = false;
 
+Q_SIGNALS:
+    // A replacing navigation the app's router carries out ("go").
+    void navigateRequested(const QString& location);
+
 private:
+    void registerSessionHook();
+    void presentSessionDialog();
+    QCoro::Task<> signOutLocally(bool thenSignIn);
+
     std::unique_ptr<SettingsProvider> createSettingsProvider();
     std::unique_ptr<VmxProvider> createVmxProvider();
     std::unique_ptr<ApiProvider> createApiProvider();

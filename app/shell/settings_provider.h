@@ -88,6 +88,9 @@ public:
     // Caches.
     const std::optional<QString>& encodedConfig() const { return encodedConfig_; }
     const std::optional<QDateTime>& encodedConfigSavedAt() const { return encodedConfigSavedAt_; }
+    // Whether the stored configuration must be fetched again before use:
+    // none, empty, no saved-at time, or saved more than 24 hours ago.
+    bool isConfigStale() const;
     const std::optional<Json>& serverList() const { return serverList_; }
     const std::optional<QString>& membershipExpiredAt() const { return membershipExpiredAt_; }
     const std::optional<Json>& cachedMembership() const { return cachedMembership_; }

@@ -16,6 +16,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/root_app.cpp ${CMAKE_CURRENT_LIST_DIR}/root_app.h
     ${CMAKE_CURRENT_LIST_DIR}/session_storage.cpp ${CMAKE_CURRENT_LIST_DIR}/session_storage.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_caches.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_config_stale.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_json.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_json.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_keys.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_load.cpp

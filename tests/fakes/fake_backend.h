@@ -1,15 +1,30 @@
 #pragma once
 
-#include <QHttpServer>
-#include <QHttpServerResponse>
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+
+class QTcpServer;
 
 namespace fakes {
+
+using Json = nlohmann::ordered_json;
 
 struct TlsIdentity {
     QSslCertificate certificate;
@@ -19,23 +34,143 @@ struct TlsIdentity {
     static std::optional<TlsIdentity> fromPemFiles(const QString& certificatePath, const QString& keyPath);
 };
 
-// The backend's stand-in: HTTPS on 127.0.0.1 only. Every answer is the
-// backend's JSON envelope {"code", "message", "data"}.
+// One request as the fake read it off the wire.
+struct FakeRequest {
+    QByteArray method;
+    QByteArray rawPath; // as sent, percent-encoding kept, without the query
+    QString path; // percent-decoded
+    QUrlQuery query;
+    QList<QPair<QByteArray, QByteArray>> headers; // in the order received
+    QByteArray body;
+    QStringList captures; // the values of the route pattern's {name} parts, decoded, in order
+    int connection = 0; // which accepted connection carried it (1, 2, ...)
+
+    // The first header of that name (any letter case); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    bool hasHeader(const QByteArray& name) const;
+    // The header names in the order received, lower case.
+    QList<QByteArray> headerNames() const;
+    // The body as JSON; none when it is not JSON.
+    std::optional<Json> json() const;
+};
+
+// What the fake does with one request.
+struct FakeAnswer {
+    enum class Kind {
+        respond, // send the answer below (after `delay`)
+        hang, // read the request and never answer
+        closeConnection, // read the request, then close the connection without answering
+    };
+    static constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+    Kind kind = Kind::respond;
+    int status = 200;
+    QByteArray contentType = kJsonType;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra answer headers
+    std::chrono::milliseconds delay {0};
+
+    // The backend's envelope {"code", "message", "data"}.
+    static FakeAnswer envelope(
+        std::int64_t code, const std::string& message = "", const Json& data = nullptr, int status = 200);
+    // Code 0 with data.
+    static FakeAnswer success(const Json& data, const std::string& message = "");
+    static FakeAnswer raw(int status, QByteArray body, QByteArray contentType = kJsonType);
+    static FakeAnswer hang();
+    static FakeAnswer closeConnection();
+
+    FakeAnswer& after(std::chrono::milliseconds wait)
+    {
+        delay = wait;
+        return *this;
+    }
+    // "application/json" without a charset.
+    FakeAnswer& withoutCharset()
+    {
+        contentType = "application/json";
+        return *this;
+    }
+};
+
+using FakeHandler = std::function<FakeAnswer(const FakeRequest&)>;
+
+// The backend's stand-in: HTTP/1.1 with keep-alive, over TLS with the
+// given identity, on 127.0.0.1 only.
+//
+// Answers are chosen per request in this order: a once-answer scripted for
+// the route (oldest first), a standing scripted answer, the route's handler
+// (the one registered last wins), and else a 404 envelope.
+//
+// Patterns are whole paths as sent ("/v1/member"): "{name}" matches one
+// segment (its decoded value goes to FakeRequest::captures), a trailing "*"
+// matches the rest of the path. Method "*" matches any method.
 class FakeBackend : public QObject {
     Q_OBJECT
 public:
+    static constexpr const char* kApiPrefix = "/v1";
+
     explicit FakeBackend(QObject* parent = nullptr);
     ~FakeBackend() override;
 
     // Port 0 picks a free one. Returns the port, or 0 when listening failed.
     quint16 listen(quint16 port, const std::optional<TlsIdentity>& tls);
     quint16 port() const { return port_; }
+    // "https://127.0.0.1:<port>" and that followed by "/v1".
+    QString origin() const;
+    QString apiBaseUrl() const;
+
+    void route(const QByteArray& method, const QString& pattern, FakeHandler handler);
+    void removeRoute(const QByteArray& method, const QString& pattern);
+    // Answers every matching request until cleared.
+    void script(const QByteArray& method, const QString& pattern, FakeAnswer answer);
+    // Answers the next matching request only; several queue up.
+    void scriptOnce(const QByteArray& method, const QString& pattern, FakeAnswer answer);
+    void clearScripts();
+
+    // Requests seen, oldest first.
+    const QList<FakeRequest>& requests() const { return requests_; }
+    // Requests whose method and path match (pattern syntax as for routes).
+    int requestCount(const QByteArray& method, const QString& pattern) const;
+    QList<FakeRequest> requestsTo(const QByteArray& method, const QString& pattern) const;
+    void clearRequests() { requests_.clear(); }
+    // Connections accepted so far.
+    int connectionCount() const { return connections_; }
+    // Closes every open connection (a hanging answer included).
+    void dropConnections();
+
+Q_SIGNALS:
+    // A request was read completely, before it is answered.
+    void requestReceived(const fakes::FakeRequest& request);
 
 private:
-    void installRoutes();
+    class Connection;
+    struct Route {
+        QByteArray method;
+        QString pattern;
+        FakeHandler handler;
+    };
+    struct Script {
+        QByteArray method;
+        QString pattern;
+        FakeAnswer answer;
+        bool once;
+    };
 
-    std::unique_ptr<QHttpServer> server_;
+    void accept();
+    FakeAnswer answerFor(FakeRequest& request);
+
+    std::unique_ptr<QTcpServer> server_;
+    std::optional<TlsIdentity> tls_;
     quint16 port_ = 0;
+    QList<Route> routes_;
+    QList<Script> scripts_;
+    QList<FakeRequest> requests_;
+    QList<QPointer<Connection>> open_;
+    int connections_ = 0;
 };
+
+// Matches `path` against a route pattern; the {name} values go to
+// `captures` when given.
+bool matchesPattern(const QString& pattern, const QString& rawPath, QStringList* captures = nullptr);
 
 } // namespace fakes

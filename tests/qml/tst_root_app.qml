@@ -11,19 +11,16 @@ Item {
         name: "RootApp"
         when: windowShown
 
-        function test_showsTheProductNameInTheThemesColours() {
+        function test_standsWithoutProvidersInTheLightTheme() {
             const component = Qt.createComponent("qrc:/Quorval/shell/RootApp.qml")
             compare(component.status, Component.Ready, component.errorString())
             const root = createTemporaryObject(component, stage, {width: stage.width, height: stage.height})
             verify(root)
-            const title = findChild(root, "root-app-title")
-            verify(title)
-            compare(title.text, "Quorval")
-            compare(title.textFormat, Text.PlainText)
+            verify(findChild(root, "root-navigator"))
+            verify(findChild(root, "root-messenger"))
             // Without a provider tree the views draw in the light theme.
             verify(Qt.colorEqual(root.color, Theme.scaffoldBackground))
             verify(Qt.colorEqual(root.color, "#F2F7FB"))
-            verify(Qt.colorEqual(title.color, Theme.colors.onSurface))
         }
 
         function test_theStorageFailureViewShowsWhereAsPlainText() {

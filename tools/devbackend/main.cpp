@@ -1,7 +1,9 @@
-// The local development backend: the tests' fake backend, served on
-// 127.0.0.1 over HTTPS with a development certificate.
+// The local development backend: the tests' fake backend with the whole
+// endpoint catalogue and its demo data, served on 127.0.0.1 over HTTPS
+// with a development certificate.
 
 #include "fakes/fake_backend.h"
+#include "fakes/fake_catalogue.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +44,8 @@ int main(int argc, char** argv)
     }
 
     fakes::FakeBackend backend;
+    fakes::FakeCatalogue catalogue;
+    catalogue.install(backend);
     const quint16 listening = backend.listen(static_cast<quint16>(port), tls);
     if (listening == 0) {
         std::fprintf(stderr, "quorval-devbackend: cannot listen on 127.0.0.1:%u\n", port);

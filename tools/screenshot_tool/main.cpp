@@ -1,13 +1,19 @@
 // Renders the app in a window of a given size and saves it as a PNG. Any
-// arguments after the options reach the app as the host's would.
+// arguments after the options reach the app as the host's would; a
+// development build of the app reads --route, --theme and --locale there:
+//   quorval-screenshot --out shop.png -- --route /shop --theme dark --locale ar
+// The app keeps its settings in a folder of this run, so a screenshot
+// never changes the user's own.
 
 #include "view/engine_project.h"
 #include "view/view_controller.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,14 +25,13 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Render Quorval to a PNG."));
     parser.addHelpOption();
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write."),
-                                       QStringLiteral("file"), QStringLiteral("screenshot.png"));
-    const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("Window width."),
-                                         QStringLiteral("px"), QStringLiteral("1165"));
-    const QCommandLineOption heightOption(QStringLiteral("height"), QStringLiteral("Window height."),
-                                          QStringLiteral("px"), QStringLiteral("720"));
+        QStringLiteral("file"), QStringLiteral("screenshot.png"));
+    const QCommandLineOption widthOption(
+        QStringLiteral("width"), QStringLiteral("Window width."), QStringLiteral("px"), QStringLiteral("1165"));
+    const QCommandLineOption heightOption(
+        QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"), QStringLiteral("720"));
     const QCommandLineOption settleOption(QStringLiteral("settle"),
-                                          QStringLiteral("Milliseconds to let animations finish."),
-                                          QStringLiteral("ms"), QStringLiteral("1500"));
+        QStringLiteral("Milliseconds to let animations finish."), QStringLiteral("ms"), QStringLiteral("1500"));
     parser.addOptions({outOption, widthOption, heightOption, settleOption});
     parser.addPositionalArgument(QStringLiteral("app-arguments"), QStringLiteral("Handed to the app."));
     parser.process(application);
@@ -37,6 +42,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorval-screenshot: invalid size\n");
         return 2;
     }
+
+    QTemporaryDir settingsFolder;
+    if (!settingsFolder.isValid()) {
+        std::fprintf(stderr, "quorval-screenshot: no folder for the settings\n");
+        return 1;
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsFolder.path()));
+    qputenv("APPDATA", QFile::encodeName(settingsFolder.path()));
 
     auto project = engine::EngineProject::inDataFolder(QStringLiteral("data"));
     for (const QString& argument : parser.positionalArguments())

@@ -91,7 +91,12 @@ TEST_F(AppMainTest, TheAdministratorLadder)
         shell_testing::resetAppSingletons();
 
         ASSERT_TRUE(runMain());
-        EXPECT_EQ(caseHost.calls(), c.calls);
+        // Only the ladder's own calls; the landing screen asks on after it.
+        std::vector<std::string> ladder;
+        for (const std::string& call : caseHost.calls())
+            if (call != "getVmxStatus")
+                ladder.push_back(call);
+        EXPECT_EQ(ladder, c.calls);
         EXPECT_TRUE(marks().contains("main()"));
         EXPECT_EQ(marks().contains("storage ready"), c.startsApp);
         EXPECT_EQ(marks().contains("start-up sequence begin"), c.startsApp);

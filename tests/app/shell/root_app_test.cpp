@@ -174,9 +174,9 @@ TEST_F(RootAppTest, LookupsAnswerNullWithoutATree)
     // And from QML the same.
     Stage stage(QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml")));
     ASSERT_TRUE(stage.item());
-    auto* title = stage.item()->findChild<QObject*>("root-app-title");
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->property("text").toString(), "Quorval");
+    // The navigator and the messenger layer stand without providers.
+    EXPECT_TRUE(stage.item()->findChild<QObject*>("root-navigator"));
+    EXPECT_TRUE(stage.item()->findChild<QObject*>("root-messenger"));
 }
 
 TEST_F(RootAppTest, TheViewsFollowTheThemeInPlace)
@@ -187,14 +187,14 @@ TEST_F(RootAppTest, TheViewsFollowTheThemeInPlace)
     Stage stage(QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml")));
     QQuickItem* view = stage.item();
     ASSERT_TRUE(view);
-    auto* title = view->findChild<QObject*>("root-app-title");
-    ASSERT_TRUE(title);
+    auto* navigator = view->findChild<QObject*>("root-navigator");
+    ASSERT_TRUE(navigator);
 
     EXPECT_EQ(view->property("color").value<QColor>(), QColor("#F2F7FB"));
     settings.toggleTheme();
     EXPECT_EQ(view->property("color").value<QColor>(), QColor("#091A28"));
-    EXPECT_EQ(title->property("color").value<QColor>(), QColor("#EAF8FF"));
-    EXPECT_EQ(stage.grab().pixelColor(5, 5), QColor("#091A28"));
+    // The page over the root follows too: its corner is dark now.
+    EXPECT_LT(stage.grab().pixelColor(5, 5).lightness(), 60);
 
     // Back to the platform's brightness.
     run(settings.setThemeMode(ThemeMode::system));
@@ -203,7 +203,7 @@ TEST_F(RootAppTest, TheViewsFollowTheThemeInPlace)
     EXPECT_EQ(view->property("color").value<QColor>(), QColor("#091A28"));
     // The same view all along: nothing was made again.
     EXPECT_EQ(stage.item(), view);
-    EXPECT_EQ(view->findChild<QObject*>("root-app-title"), title);
+    EXPECT_EQ(view->findChild<QObject*>("root-navigator"), navigator);
 }
 
 TEST_F(RootAppTest, TheLanguageSetsTheActiveLocaleAndTheCurrencyLabels)

@@ -5,11 +5,13 @@
 
 #include "api/api_client.h"
 #include "api/api_service.h"
+#include "api/network_manager.h"
 #include "connection/network_monitor.h"
 #include "connection/node_selection_controller.h"
 #include "connection/vmx_channel.h"
 #include "shell/app_constants.h"
 #include "shell/app_folders.h"
+#include "shell/device_identity.h"
 #include "shell/key_value_store.h"
 #include "shell/platform_appearance.h"
 #include "shell/theme.h"
@@ -84,7 +86,10 @@ inline void resetAppSingletons()
     quorval::VmxChannel::resetInstanceForTesting();
     quorval::ApiService::resetInstanceForTesting();
     quorval::ApiClient::resetInstanceForTesting();
+    quorval::NetworkManager::resetInstanceForTesting();
     quorval::AppConstants::reset();
+    // No host files: the identity is the documented fallback on every machine.
+    quorval::setDeviceIdentitySourcesForTesting(quorval::DeviceIdentitySources {{}, {}});
     quorval::PlatformAppearance::instance().setDarkForTesting(false);
     quorval::ThemeState::instance().show(quorval::lightTheme());
 }

@@ -1,0 +1,8 @@
+import QtQuick
+import Quorval
+
+// Filled in by its own area; the router already builds it with its final
+// name and arguments.
+PageBackdrop {
+    objectName: "devices-screen"
+}

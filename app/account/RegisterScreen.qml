@@ -1,0 +1,11 @@
+import QtQuick
+import Quorval
+
+// Filled in by its own area; the router already builds it with its final
+// name and arguments.
+PageBackdrop {
+    objectName: "register-screen"
+
+    // Set by the route when the query's "from" is "purchase".
+    property bool fromPurchase: false
+}

@@ -1,0 +1,32 @@
+#include "api/requests/order_api.h"
+
+#include "api/requests/operation_request.h"
+
+namespace quorval {
+
+QCoro::Task<ApiResponse<std::vector<Order>>> OrderApi::getOrders() const
+{
+    return sendOperation<std::vector<Order>>(
+        client_, Operation::orderGetOrders, convert::recordsUnder<Order>("orders"));
+}
+
+QCoro::Task<ApiResponse<std::monostate>> OrderApi::cancelOrder(std::string orderId) const
+{
+    return sendWithoutData(client_, Operation::orderCancelOrder, {std::move(orderId)});
+}
+
+QCoro::Task<ApiResponse<Order>> OrderApi::createOrder(std::string productId, std::int64_t quantity) const
+{
+    Json body = Json::object();
+    body["product_id"] = std::move(productId);
+    body["amount"] = quantity;
+    return sendOperation<Order>(client_, Operation::orderCreateOrder, &convert::record<Order>, std::move(body));
+}
+
+QCoro::Task<ApiResponse<Order>> OrderApi::confirmOrder(std::string orderId) const
+{
+    return sendOperation<Order>(
+        client_, Operation::orderConfirmOrder, &convert::record<Order>, std::nullopt, {std::move(orderId)});
+}
+
+} // namespace quorval

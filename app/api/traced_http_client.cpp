@@ -1,0 +1,248 @@
+#include "api/traced_http_client.h"
+
+#include "api/api_client.h"
+#include "api/build_settings.h"
+#include "shell/startup_trace.h"
+
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcHttpClient, "quorval.api.http")
+
+namespace quorval {
+
+namespace {
+
+constexpr const char* kSentProperty = "quorvalRequestSent";
+constexpr const char* kConnectTimedOutProperty = "quorvalConnectTimedOut";
+
+void deleteManagerLater(QNetworkAccessManager* manager)
+{
+    if (manager)
+        manager->deleteLater();
+}
+
+// The system store, and in development and test builds one extra CA.
+QSslConfiguration makeTlsConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const QString extraCa = BuildSettings::current().extraCaFile;
+    if (extraCa.isEmpty())
+        return tls;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCa, QSsl::Pem);
+    if (extra.isEmpty()) {
+        qCWarning(lcHttpClient).noquote() << "Extra CA file has no certificate:" << extraCa;
+        return tls;
+    }
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    return tls;
+}
+
+// A request body that can be read once and never rewound. Not a QBuffer:
+// the network stack reads those directly and rewinds them at will.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data)
+        : data_(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return (data_.size() - read_) + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return read_ >= data_.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* into, qint64 most) override
+    {
+        const qint64 count = std::min<qint64>(most, data_.size() - read_);
+        if (count <= 0)
+            return -1;
+        std::memcpy(into, data_.constData() + read_, size_t(count));
+        read_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 read_ = 0;
+};
+
+std::shared_ptr<TracedHttpClient>& sharedSlot()
+{
+    static std::shared_ptr<TracedHttpClient> slot;
+    return slot;
+}
+
+} // namespace
+
+TracedHttpClient::TracedHttpClient(std::chrono::milliseconds connectTimeout)
+    : inner_(new QNetworkAccessManager, &deleteManagerLater)
+    , tls_(makeTlsConfiguration())
+    , connectTimeout_(connectTimeout)
+{
+    // Graceful: runs only once nothing is in flight, so no reply is cut
+    // off; the pooled connections go, and the next request opens new ones.
+    closeAction_ = [this] {
+        if (inner_)
+            inner_->clearConnectionCache();
+    };
+}
+
+TracedHttpClient::~TracedHttpClient() = default;
+
+QNetworkReply* TracedHttpClient::send(
+    const QByteArray& method, QNetworkRequest request, const QByteArray& body, bool mayResend)
+{
+    const QUrl url = request.url();
+    StartupTrace::instance().mark(QStringLiteral("first request sent"),
+        QString::fromLatin1(method) + QLatin1Char(' ') + url.scheme() + QStringLiteral("://") + url.host()
+            + url.path());
+
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, int(kIdleTimeout.count()));
+    // HTTP/1.1, where "request sent" is reported reliably: the retry rule
+    // of requests that must not run twice depends on it.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (request.sslConfiguration() == QSslConfiguration::defaultConfiguration())
+        request.setSslConfiguration(tls_);
+
+    QNetworkReply* reply = nullptr;
+    if (!inner_) // after a forced close the client starts over
+        inner_.reset(new QNetworkAccessManager);
+    if (!mayResend && method != "GET" && method != "HEAD") {
+        // The stack resends only a body it can rewind; this one cannot be.
+        auto* once = new OneShotBody(body);
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        reply = inner_->sendCustomRequest(request, method, once);
+        once->setParent(reply);
+    } else if (body.isEmpty() && (method == "GET" || method == "HEAD")) {
+        reply = inner_->sendCustomRequest(request, method);
+    } else {
+        reply = inner_->sendCustomRequest(request, method, body);
+    }
+
+    ++inFlight_;
+    replies_.append(reply);
+
+    auto* connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    connectTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(kConnectTimedOutProperty, true);
+        reply->abort();
+    });
+    const auto opened = [connectTimer] { connectTimer->stop(); };
+    QObject::connect(reply, &QNetworkReply::encrypted, connectTimer, opened);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply, connectTimer] {
+        reply->setProperty(kSentProperty, true);
+        connectTimer->stop();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, connectTimer] {
+        connectTimer->stop();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            StartupTrace::instance().mark(
+                QStringLiteral("first response"), QStringLiteral("HTTP ") + status.toString());
+    });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+    connectTimer->start(connectTimeout_);
+    return reply;
+}
+
+bool TracedHttpClient::requestWasSent(const QNetworkReply* reply)
+{
+    return reply && reply->property(kSentProperty).toBool();
+}
+
+bool TracedHttpClient::connectTimedOut(const QNetworkReply* reply)
+{
+    return reply && reply->property(kConnectTimedOutProperty).toBool();
+}
+
+bool TracedHttpClient::closedAfterSending(const QNetworkReply* reply)
+{
+    // The stack's attempt to send a one-shot body again.
+    return reply && reply->error() == QNetworkReply::ContentReSendError;
+}
+
+QString TracedHttpClient::errorText(const QNetworkReply* reply)
+{
+    if (connectTimedOut(reply))
+        return QString::fromLatin1(kConnectTimeoutMessage);
+    if (closedAfterSending(reply))
+        return QString::fromLatin1(kClosedAfterSendingMessage);
+    return reply ? reply->errorString() : QString();
+}
+
+void TracedHttpClient::finished(QNetworkReply* reply)
+{
+    const qsizetype index = replies_.indexOf(reply);
+    if (index < 0)
+        return;
+    replies_.removeAt(index);
+    --inFlight_;
+    closeIfIdle();
+}
+
+void TracedHttpClient::markClosing()
+{
+    closing_ = true;
+    closeIfIdle();
+}
+
+void TracedHttpClient::closeIfIdle()
+{
+    if (!closing_ || closed_ || inFlight_ > 0)
+        return;
+    closed_ = true;
+    try {
+        if (closeAction_)
+            closeAction_();
+    } catch (...) {
+        // A failed close leaves nothing to do: the client is out of use.
+    }
+}
+
+void TracedHttpClient::close()
+{
+    const QList<QPointer<QNetworkReply>> replies = replies_;
+    for (const QPointer<QNetworkReply>& reply : replies)
+        if (reply)
+            reply->abort();
+    closing_ = true;
+    closed_ = true;
+    inner_.reset();
+}
+
+std::shared_ptr<TracedHttpClient> sharedHttpClient()
+{
+    auto& slot = sharedSlot();
+    if (!slot) {
+        const auto connect
+            = ApiClient::instance().timing().realDuration(ApiWait::connect, TracedHttpClient::kConnectTimeout);
+        slot = std::make_shared<TracedHttpClient>(connect);
+    }
+    return slot;
+}
+
+void resetSharedHttpClient(const TracedHttpClient* onlyIf)
+{
+    auto& slot = sharedSlot();
+    if (onlyIf && slot.get() != onlyIf)
+        return;
+    std::shared_ptr<TracedHttpClient> old = std::move(slot);
+    slot.reset();
+    if (old)
+        old->markClosing();
+}
+
+} // namespace quorval

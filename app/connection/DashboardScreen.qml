@@ -1,0 +1,9 @@
+import QtQuick
+import Quorval
+
+// Filled in by its own area; the router already builds it with its final
+// name and arguments.
+Rectangle {
+    objectName: "dashboard-screen"
+    color: Theme.scaffoldBackground
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import Quorval
+
+// The messenger's layer over a window's pages: the snack bar, and the
+// dialogs and sheets above it. The root view has the one with `root` set,
+// which serves every caller that names no view.
+MessengerHost {
+    id: host
+    objectName: "messenger-layer"
+
+    appDialogComponent: Component { AppDialogSheet {} }
+    sessionDialogComponent: Component { SessionExpiredDialog {} }
+
+    SnackBarView {
+        host: host
+    }
+}

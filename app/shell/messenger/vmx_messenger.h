@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/messenger/messenger_host.h"
+#include "shell/messenger/vmx_messenger_type.h"
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QQuickItem;
+
+Q_DECLARE_LOGGING_CATEGORY(lcMessenger)
+
+namespace quorval {
+
+// How every screen reports an outcome: a floating snack bar on the host of
+// the given view's window. Without a view (code that has none, such as the
+// API layer) the root view's host serves; before it exists the message
+// only reaches the debug console. Nothing here waits or fails.
+class VmxMessenger {
+public:
+    VmxMessenger() = delete;
+
+    static void show(QQuickItem* context, const QString& message, VmxMessengerType type,
+        std::chrono::milliseconds duration, std::optional<SnackBarAction> action = std::nullopt);
+    static void showSuccess(QQuickItem* context, const QString& message);
+    static void showError(QQuickItem* context, const QString& message);
+    static void showWarning(
+        QQuickItem* context, const QString& message, std::chrono::milliseconds duration = kSnackBarDuration);
+    // The only kind that can carry a button.
+    static void showInfo(QQuickItem* context, const QString& message,
+        std::chrono::milliseconds duration = kInfoSnackBarDuration,
+        std::optional<SnackBarAction> action = std::nullopt);
+
+    // The host a view's messages and dialogs go to: the one on the view's
+    // window, else the root view's; null when there is neither.
+    static MessengerHost* hostFor(const QQuickItem* context);
+    // The root view's host (the last one made), or null.
+    static MessengerHost* rootHost();
+
+    // Hosts add themselves when made and when they become the root's.
+    static void registerHost(MessengerHost* host);
+    static void unregisterHost(MessengerHost* host);
+};
+
+} // namespace quorval

@@ -1,0 +1,112 @@
+#include "route_table.h"
+
+namespace quorval {
+
+namespace {
+
+QString screenUrl(const char* file)
+{
+    return QStringLiteral("qrc:/Quorval/") + QLatin1String(file);
+}
+
+QVariantMap registerArguments(const RouteLocation& location)
+{
+    return {{QStringLiteral("fromPurchase"), location.queryEquals(QStringLiteral("from"), QStringLiteral("purchase"))}};
+}
+
+QVariantMap profileArguments(const RouteLocation& location)
+{
+    return {{QStringLiteral("showLoginGuide"),
+        location.queryEquals(QStringLiteral("showLoginGuide"), QStringLiteral("true"))}};
+}
+
+RouteDefinition page(const char* path, const char* name, PageKind kind, const char* screen,
+    QVariantMap (*arguments)(const RouteLocation&) = nullptr)
+{
+    RouteDefinition route;
+    route.path = QLatin1String(path);
+    route.name = QLatin1String(name);
+    route.kind = kind;
+    route.screen = screenUrl(screen);
+    route.arguments = arguments;
+    return route;
+}
+
+RouteDefinition tab(
+    const char* path, const char* name, const char* screen, QVariantMap (*arguments)(const RouteLocation&) = nullptr)
+{
+    RouteDefinition route = page(path, name, PageKind::tab, screen, arguments);
+    route.inShell = true;
+    return route;
+}
+
+RouteDefinition redirect(const char* path, const char* name, const char* target)
+{
+    RouteDefinition route;
+    route.path = QLatin1String(path);
+    route.name = QLatin1String(name);
+    route.redirect = QLatin1String(target);
+    return route;
+}
+
+} // namespace
+
+QString pageKindName(PageKind kind)
+{
+    switch (kind) {
+    case PageKind::fade:
+        return QStringLiteral("fade");
+    case PageKind::slide:
+        return QStringLiteral("slide");
+    case PageKind::tab:
+        return QStringLiteral("tab");
+    }
+    return {};
+}
+
+int pageTransitionMs(PageKind kind)
+{
+    return kind == PageKind::tab ? 0 : 300;
+}
+
+QVariantMap RouteDefinition::argumentsFor(const RouteLocation& location) const
+{
+    return arguments ? arguments(location) : QVariantMap();
+}
+
+const std::vector<RouteDefinition>& routeTable()
+{
+    static const std::vector<RouteDefinition> table {
+        page("/", "landing", PageKind::fade, "shell/landing/LandingScreen.qml"),
+        redirect("/about", "about", "/dashboard"),
+        page("/login", "login", PageKind::fade, "account/LoginScreen.qml"),
+        page("/register", "register", PageKind::fade, "account/RegisterScreen.qml", registerArguments),
+        page("/wallet", "wallet", PageKind::slide, "referral/WalletScreen.qml"),
+        page("/order", "order", PageKind::slide, "shop/OrdersScreen.qml"),
+        page("/device", "device", PageKind::slide, "account/DevicesScreen.qml"),
+        page("/referral", "referral", PageKind::slide, "referral/ReferralScreen.qml"),
+        page("/notices", "notices", PageKind::slide, "support/NoticesScreen.qml"),
+        page("/support", "support", PageKind::slide, "support/SupportScreen.qml"),
+        page("/user", "user", PageKind::slide, "account/AccountScreen.qml"),
+        tab("/dashboard", "dashboard", "connection/DashboardScreen.qml"),
+        tab("/shop", "shop", "shop/ShopScreen.qml"),
+        tab("/profile", "profile", "account/ProfileScreen.qml", profileArguments),
+    };
+    return table;
+}
+
+const RouteDefinition* findRoute(const QString& path)
+{
+    for (const RouteDefinition& route : routeTable()) {
+        if (route.path == path)
+            return &route;
+    }
+    return nullptr;
+}
+
+QString appShellScreen()
+{
+    return screenUrl("shell/navigation/AppShell.qml");
+}
+
+} // namespace quorval

@@ -1,0 +1,87 @@
+#include "icon_font.h"
+
+#include <QFontDatabase>
+#include <QLoggingCategory>
+#include <QQmlEngine>
+
+namespace quorval {
+
+Q_LOGGING_CATEGORY(lcIconFont, "quorval.shell.iconfont")
+
+namespace {
+
+const QString kFamily = QStringLiteral("Font Awesome 6 Free");
+const QString kBrandsFamily = QStringLiteral("Font Awesome 6 Brands");
+
+bool registerFace(const QString& resource)
+{
+    if (QFontDatabase::addApplicationFont(resource) >= 0)
+        return true;
+    qCWarning(lcIconFont) << "Cannot load icon font" << resource;
+    return false;
+}
+
+} // namespace
+
+IconFont& IconFont::instance()
+{
+    static IconFont font;
+    return font;
+}
+
+IconFont* IconFont::create(QQmlEngine*, QJSEngine*)
+{
+    ensureRegistered();
+    IconFont* font = &instance();
+    QQmlEngine::setObjectOwnership(font, QQmlEngine::CppOwnership);
+    return font;
+}
+
+bool IconFont::ensureRegistered()
+{
+    static const bool registered = [] {
+        // Every face is tried, so one broken file does not take the others.
+        bool ok = registerFace(solidResource);
+        ok = registerFace(regularResource) && ok;
+        ok = registerFace(brandsResource) && ok;
+        return ok;
+    }();
+    return registered;
+}
+
+QString IconFont::family()
+{
+    ensureRegistered();
+    return kFamily;
+}
+
+QString IconFont::brandsFamily()
+{
+    ensureRegistered();
+    return kBrandsFamily;
+}
+
+bool IconFont::loaded()
+{
+    return ensureRegistered();
+}
+
+QFont IconFont::font(Style style, qreal pixelSize)
+{
+    ensureRegistered();
+    // Solid and regular share the family and differ by weight and style
+    // name; the brands face is a family of its own.
+    QFont font(style == Style::Brands ? kBrandsFamily : kFamily);
+    font.setStyleName(style == Style::Solid ? QStringLiteral("Solid") : QStringLiteral("Regular"));
+    font.setWeight(style == Style::Solid ? QFont::Black : QFont::Normal);
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QString IconFont::glyph(char32_t codePoint)
+{
+    return QString::fromUcs4(&codePoint, 1);
+}
+
+} // namespace quorval

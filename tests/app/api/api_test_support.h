@@ -1,0 +1,102 @@
+#pragma once
+
+// The request core against the fake backend: HTTPS on loopback with the
+// test CA, a manual clock and scaled waits.
+
+#include "api/api_client.h"
+#include "api/build_settings.h"
+#include "api/network_manager.h"
+#include "api/traced_http_client.h"
+
+#include "fakes/fake_backend.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace api_testing {
+
+using Json = nlohmann::ordered_json;
+using quorval::ApiWait;
+using std::chrono::milliseconds;
+
+inline QString certFile(const char* name)
+{
+    return QStringLiteral(TEST_CERT_DIR "/") + QLatin1String(name);
+}
+
+// A manual clock; every wait is recorded and lasts a hundredth of its
+// length, except opening a connection, which keeps its real 10 s.
+class TestTiming : public quorval::ApiTiming {
+public:
+    std::int64_t now = 1'700'000'000'000;
+    std::map<ApiWait, double> scale {{ApiWait::attemptLimit, 0.01}, {ApiWait::backoff, 0.01},
+        {ApiWait::sharedAnswer, 0.01}, {ApiWait::bootstrapPhase, 0.01}, {ApiWait::connect, 1.0}};
+    std::vector<std::pair<ApiWait, milliseconds>> waits;
+
+    std::int64_t nowMs() const override { return now; }
+    milliseconds realDuration(ApiWait kind, milliseconds duration) override
+    {
+        waits.emplace_back(kind, duration);
+        return std::max(milliseconds(1), milliseconds(qint64(double(duration.count()) * scale[kind])));
+    }
+
+    std::vector<milliseconds> waitsOf(ApiWait kind) const
+    {
+        std::vector<milliseconds> found;
+        for (const auto& [k, d] : waits)
+            if (k == kind)
+                found.push_back(d);
+        return found;
+    }
+};
+
+class ApiFixture : public ::testing::Test {
+protected:
+    fakes::FakeBackend backend;
+    std::shared_ptr<TestTiming> timing = std::make_shared<TestTiming>();
+    int authHookCalls = 0;
+
+    void SetUp() override
+    {
+        const auto tls = fakes::TlsIdentity::fromPemFiles(certFile("server.pem"), certFile("server.key"));
+        ASSERT_TRUE(tls.has_value());
+        ASSERT_NE(backend.listen(0, tls), 0);
+        quorval::BuildSettings settings = quorval::BuildSettings::compiledIn();
+        settings.extraCaFile = certFile("ca.pem");
+        settings.roomId = QStringLiteral("cm9vbS1pZGVudGlmaWVyLW9mLXRoZS10ZXN0LWJ1aWxkIQ==");
+        adjustSettings(settings);
+        quorval::BuildSettings::overrideForTesting(settings);
+        quorval::ApiClient::resetInstanceForTesting();
+        quorval::NetworkManager::resetInstanceForTesting();
+        client().setTiming(timing);
+        client().onAuthRequired = [this] { ++authHookCalls; };
+        quorval::NetworkManager::instance().setBaseUrlForTesting(backend.apiBaseUrl());
+    }
+
+    void TearDown() override
+    {
+        quorval::ApiClient::resetInstanceForTesting();
+        quorval::NetworkManager::resetInstanceForTesting();
+        quorval::BuildSettings::restoreForTesting();
+    }
+
+    virtual void adjustSettings(quorval::BuildSettings&) { }
+
+    static quorval::ApiClient& client() { return quorval::ApiClient::instance(); }
+
+    // One request through the core, driven to its end.
+    static quorval::ApiResponse<Json> call(std::string method, std::string path, quorval::RequestOptions options = {},
+        milliseconds limit = std::chrono::seconds(10))
+    {
+        auto task = client().request<Json>(std::move(path), {}, std::move(method), std::move(options));
+        auto result = testing_support::runTask(std::move(task), limit);
+        EXPECT_TRUE(result.has_value()) << "the request did not finish";
+        return result.value_or(quorval::ApiResponse<Json> {-999, "did not finish", std::nullopt});
+    }
+};
+
+} // namespace api_testing

@@ -1,0 +1,210 @@
+// The landing's view: its element keys, its two layouts, how it looks, and
+// that it draws nothing once done.
+
+#include "fake_landing_services.h"
+#include "manual_clock.h"
+
+#include "shell/app_main.h"
+#include "shell/landing/landing_screen.h"
+#include "shell/theme.h"
+#include "shell/theme_state.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using landing_test::FakeProviders;
+using landing_test::ManualClock;
+using quorval::LandingScreen;
+
+namespace {
+
+void saveForLooking(const QImage& image, const QString& name)
+{
+    // Only when asked: tests write nothing outside their own folders.
+    const QString folder = qEnvironmentVariable("QUORVAL_GALLERY_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+}
+
+// Repeater and loader items are items below their parent item, not always
+// its QObject children.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+class LandingViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quorval::registerQmlTypes();
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        LandingScreen::Dependencies dependencies;
+        dependencies.clock = clock;
+        dependencies.services = [this] { return fakes.services(); };
+        LandingScreen::setDefaultDependencies(dependencies);
+    }
+
+    void TearDown() override
+    {
+        item.reset();
+        LandingScreen::setDefaultDependencies(std::nullopt);
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+    }
+
+    void show(QSize size, const QString& locale = QStringLiteral("en"))
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(LANDING_STAGE_QML)));
+        item.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(item) << component.errorString().toStdString();
+        item->setProperty("locale", locale);
+        window.resize(size);
+        item->setParentItem(window.contentItem());
+        item->setSize(size);
+        window.show();
+        // The first frame starts the checks.
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->doneChecks().isEmpty(); }));
+        ManualClock::settle();
+    }
+
+    LandingScreen* state() const
+    {
+        QObject* screen = item ? item->property("screen").value<QObject*>() : nullptr;
+        return screen ? screen->property("landingState").value<LandingScreen*>() : nullptr;
+    }
+
+    QQuickItem* find(const char* key) const { return findItem(item.get(), QString::fromLatin1(key)); }
+
+    QImage grab()
+    {
+        // Let the pictures decode and the chips' colours settle.
+        testing_support::waitUntil(
+            [&] {
+                auto* hero = find("landing-hero-image");
+                return hero && hero->property("status").toInt() == 1;
+            },
+            2s);
+        testing_support::spin(300ms);
+        return window.grabWindow();
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    FakeProviders fakes;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> item;
+};
+
+TEST_F(LandingViewTest, TheElementKeysAndTheHeroSideInBothLayouts)
+{
+    struct Case {
+        QSize size;
+        qreal side;
+        bool wide;
+    };
+    for (const Case& c : std::vector<Case> {{{1000, 800}, 360, true}, {{400, 800}, 304, false}}) {
+        show(c.size);
+        QQuickItem* hero = find("landing-hero-image");
+        ASSERT_TRUE(hero);
+        EXPECT_EQ(hero->width(), c.side);
+        EXPECT_EQ(hero->height(), c.side);
+        EXPECT_EQ(find("landing-view")->property("wide").toBool(), c.wide);
+        EXPECT_TRUE(find("landing-icon-status"));
+        for (const char* key :
+            {"landing-check-app", "landing-check-account", "landing-check-privacy", "landing-check-simulation"})
+            EXPECT_TRUE(find(key)) << key;
+        // No settings store: no version line.
+        ASSERT_TRUE(find("landing-version"));
+        EXPECT_FALSE(find("landing-version")->isVisible());
+        item.reset();
+    }
+}
+
+TEST_F(LandingViewTest, TheChipsFollowTheChecksAndTheFadeEndsInTheDashboard)
+{
+    fakes.api->restoredSession = true;
+    fakes.settings->load.succeed();
+    show({1000, 760});
+    EXPECT_EQ(state()->doneChecks().size(), 4);
+    QString location;
+    QObject::connect(state(), &LandingScreen::navigate, [&](const QString& to) { location = to; });
+
+    clock->advance(210ms);
+    EXPECT_NEAR(find("landing-view")->opacity(), 0.5, 0.05);
+    clock->advance(210ms);
+    EXPECT_EQ(find("landing-view")->opacity(), 0.0);
+    EXPECT_EQ(location, "/dashboard");
+}
+
+TEST_F(LandingViewTest, ScreenshotsWideAndNarrowCheckingAndDoneInBothThemesAndThreeScripts)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        const char* locale;
+        bool dark;
+    };
+    for (const Case& c : std::vector<Case> {{"wide", {1165, 720}, "en", false}, {"wide", {1165, 720}, "en", true},
+             {"narrow", {420, 820}, "zh", false}, {"narrow", {420, 820}, "ar", true}}) {
+        quorval::ThemeState::instance().show(c.dark ? quorval::darkTheme() : quorval::lightTheme());
+        fakes = FakeProviders();
+        fakes.api->loggedIn = true;
+        show(c.size, QString::fromLatin1(c.locale));
+        const QString base = QStringLiteral("landing_%1_%2_%3").arg(c.name, c.locale, c.dark ? "dark" : "light");
+        QImage checking = grab();
+        ASSERT_FALSE(checking.isNull());
+        saveForLooking(checking, base + "_checking.png");
+
+        fakes.api->startup.succeed();
+        ManualClock::settle();
+        fakes.api->auth.succeed(true);
+        ManualClock::settle();
+        fakes.api->shop.succeed();
+        ManualClock::settle();
+        EXPECT_EQ(state()->doneChecks().size(), 4);
+        QImage done = grab();
+        saveForLooking(done, base + "_done.png");
+        EXPECT_NE(checking, done);
+        item.reset();
+    }
+}
+
+// Real time, on purpose: what is counted are the window's own frames.
+TEST_F(LandingViewTest, NothingIsDrawnWhileNothingChangesOnceTheLandingIsDone)
+{
+    fakes.api->endpointUnavailable = true;
+    show({1000, 760});
+    fakes.api->startup.succeed();
+    ManualClock::settle();
+    clock->advance(420ms);
+    ASSERT_EQ(state()->exitFade(), 1.0);
+    auto* button = find("idle-connect-button");
+    ASSERT_TRUE(button && button->isVisible());
+    // The picture decodes and the button appears; then all is still.
+    testing_support::spin(1500ms);
+
+    int frames = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    const int seconds
+        = qEnvironmentVariableIsSet("QUORVAL_IDLE_SECONDS") ? qEnvironmentVariableIntValue("QUORVAL_IDLE_SECONDS") : 10;
+    testing_support::spin(std::chrono::seconds(seconds));
+    EXPECT_EQ(frames, 0);
+}
+
+} // namespace

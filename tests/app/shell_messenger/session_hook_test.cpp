@@ -1,0 +1,184 @@
+// The root's session hook: one dialog at a time after the next frame, the
+// flag cleared by every way out, and what signing in again, signing out and
+// skipping do to the session and the location.
+
+#include "messenger_stage.h"
+
+#include "app/connection/fake_core_host.h"
+#include "settings_test_support.h"
+
+#include "api/api_service.h"
+#include "connection/vmx_channel.h"
+#include "shell/root_app.h"
+#include "shell/settings_provider.h"
+
+using namespace messenger_testing;
+using namespace connection_testing;
+using namespace quorval;
+using std::chrono::milliseconds;
+using testing_support::spin;
+using testing_support::waitUntil;
+
+namespace {
+
+class SessionHookTest : public shell_testing::SettingsFixture {
+protected:
+    engine::MessengerLink link;
+    engine::PlatformThread platform;
+    FakeCoreHost core {link.platformSide(), platform.runner()};
+    std::unique_ptr<VmxChannel> channel;
+    std::unique_ptr<MessengerStage> stage;
+    std::unique_ptr<RootApp> root;
+    QStringList locations;
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        channel = std::make_unique<VmxChannel>(&link.appSide());
+        stage = std::make_unique<MessengerStage>();
+        root = std::make_unique<RootApp>(ApiService::instance(), *channel);
+        QObject::connect(&root->state(), &RootAppState::navigateRequested,
+            [this](const QString& location) { locations.push_back(location); });
+        ASSERT_TRUE(waitUntil([&] { return settings().isLoaded(); }));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        stage.reset();
+        channel.reset();
+        SettingsFixture::TearDown();
+    }
+
+    RootAppState& state() { return root->state(); }
+    SettingsProvider& settings() { return state().settingsProvider(); }
+    // What the request core reports when a request needs a signed-in user.
+    void expire() { ApiService::instance().onAuthRequired(); }
+    int dialogs() const { return stage && stage->host() ? stage->host()->routeCount() : 0; }
+    bool dialogShown()
+    {
+        return waitUntil([&] { return dialogs() == 1 && stage->waitFor(kSignIn); });
+    }
+    void saveConfig() { ASSERT_TRUE(run(settings().saveEncodedConfig(QStringLiteral("eyJhIjoxfQ==")))); }
+
+    static inline const QString kSignIn = QStringLiteral("session-expired-sign-in");
+};
+
+} // namespace
+
+TEST_F(SessionHookTest, TwoReportsInOneFrameShowOneDialogAndALaterOneANewDialog)
+{
+    expire();
+    expire();
+    EXPECT_TRUE(state().sessionDialogShown);
+    EXPECT_EQ(dialogs(), 0) << "shown only after the next frame";
+    ASSERT_TRUE(dialogShown());
+    expire();
+    spin(milliseconds(200));
+    EXPECT_EQ(dialogs(), 1);
+
+    stage->click(stage->find(QStringLiteral("session-expired-skip")));
+    EXPECT_FALSE(state().sessionDialogShown);
+    expire();
+    ASSERT_TRUE(waitUntil([&] { return dialogs() == 1 && stage->host()->topRoute(); }));
+}
+
+TEST_F(SessionHookTest, OnAnIdleWindowTheDialogStillComes)
+{
+    // Nothing changes on screen any more, so no frame comes by itself.
+    spin(milliseconds(500));
+    expire();
+    EXPECT_TRUE(dialogShown());
+}
+
+TEST_F(SessionHookTest, WithoutANavigatorNothingShowsAndTheNextReportTriesAgain)
+{
+    stage.reset();
+    expire();
+    ASSERT_TRUE(waitUntil([&] { return !state().sessionDialogShown; }));
+    stage = std::make_unique<MessengerStage>();
+    expire();
+    EXPECT_TRUE(dialogShown());
+}
+
+TEST_F(SessionHookTest, EveryWayOutClearsTheFlag)
+{
+    saveConfig();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"sign in", [&] { stage->click(stage->find(kSignIn)); }},
+        {"sign out", [&] { stage->click(stage->find(QStringLiteral("session-expired-secondary"))); }},
+        {"skip", [&] { stage->click(stage->find(QStringLiteral("session-expired-skip"))); }},
+        {"Escape", [&] { stage->press(Qt::Key_Escape); }},
+        {"the barrier",
+            [&] {
+                stage->clickAt({10, 10});
+            }},
+        {"the window going away", [&] { stage->clear(); }},
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        if (!stage->host())
+            stage = std::make_unique<MessengerStage>();
+        if (!settings().encodedConfig())
+            saveConfig();
+        expire();
+        ASSERT_TRUE(dialogShown());
+        spin(milliseconds(200));
+        close();
+        ASSERT_TRUE(waitUntil([&] { return !state().sessionDialogShown; }));
+    }
+}
+
+TEST_F(SessionHookTest, SignInSignsOutLocallyAndGoesToTheSignInPage)
+{
+    saveConfig();
+    expire();
+    ASSERT_TRUE(dialogShown());
+    EXPECT_TRUE(stage->find(QStringLiteral("session-expired-secondary"))->isVisible());
+    spin(milliseconds(200));
+    stage->click(stage->find(kSignIn));
+    ASSERT_TRUE(waitUntil([&] { return !locations.isEmpty(); }));
+    EXPECT_EQ(locations, QStringList {QStringLiteral("/login")});
+    EXPECT_FALSE(settings().encodedConfig());
+    EXPECT_FALSE(state().sessionDialogShown);
+}
+
+TEST_F(SessionHookTest, SignOutSignsOutLocallyAndStaysWhereTheUserIs)
+{
+    saveConfig();
+    expire();
+    ASSERT_TRUE(dialogShown());
+    spin(milliseconds(200));
+    stage->click(stage->find(QStringLiteral("session-expired-secondary")));
+    ASSERT_TRUE(waitUntil([&] { return !settings().encodedConfig(); }));
+    spin(milliseconds(100));
+    EXPECT_TRUE(locations.isEmpty());
+    EXPECT_FALSE(state().sessionDialogShown);
+}
+
+TEST_F(SessionHookTest, SkippingLeavesTheSessionAsItWas)
+{
+    saveConfig();
+    for (const char* way : {"skip", "Escape"}) {
+        SCOPED_TRACE(way);
+        expire();
+        ASSERT_TRUE(dialogShown());
+        spin(milliseconds(200));
+        if (QByteArray(way) == "skip")
+            stage->click(stage->find(QStringLiteral("session-expired-skip")));
+        else
+            stage->press(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state().sessionDialogShown; }));
+        spin(milliseconds(100));
+        EXPECT_EQ(settings().encodedConfig(), QStringLiteral("eyJhIjoxfQ=="));
+        EXPECT_TRUE(locations.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return dialogs() == 0; }));
+    }
+}
+
+TEST_F(SessionHookTest, WithoutASavedConfigurationThereIsNoSignOutButton)
+{
+    ASSERT_FALSE(settings().encodedConfig());
+    expire();
+    ASSERT_TRUE(dialogShown());
+    EXPECT_FALSE(stage->find(QStringLiteral("session-expired-secondary"))->isVisible());
+}

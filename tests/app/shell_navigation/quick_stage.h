@@ -1,0 +1,115 @@
+#pragma once
+
+// A window that shows one QML file with the app's module, for the view
+// tests of the shell; PNGs for looking at only when QUORVAL_GALLERY_DIR
+// names a folder.
+
+#include "shell/app_main.h"
+#include "shell/theme.h"
+#include "shell/theme_state.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quick_testing {
+
+inline void saveForLooking(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVAL_GALLERY_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name));
+}
+
+inline void showTheme(bool dark)
+{
+    quorval::ThemeState::instance().show(dark ? quorval::darkTheme() : quorval::lightTheme());
+}
+
+class QuickStage {
+public:
+    QuickStage(const QUrl& url, QSize size, const QVariantMap& properties = {})
+    {
+        quorval::registerQmlTypes();
+        engine_.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine_, url);
+        item_.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
+        EXPECT_TRUE(item_) << component.errorString().toStdString();
+        if (!item_)
+            return;
+        item_->setParentItem(window_.contentItem());
+        resize(size);
+        window_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+    ~QuickStage() { item_.reset(); }
+
+    QQuickItem* item() const { return item_.get(); }
+    QQuickWindow& window() { return window_; }
+    QQmlEngine& engine() { return engine_; }
+
+    void resize(QSize size)
+    {
+        window_.resize(size);
+        item_->setSize(size);
+    }
+
+    // Looks through the visual tree as well: a Repeater's or a Loader's
+    // items are not QObject children of the view they show in.
+    template <typename T = QQuickItem> T* find(const QString& name) const
+    {
+        return item_ ? qobject_cast<T*>(findIn(item_.get(), name)) : nullptr;
+    }
+
+    static QObject* findIn(QObject* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        if (auto* item = qobject_cast<QQuickItem*>(root)) {
+            for (QQuickItem* child : item->childItems()) {
+                if (QObject* found = findIn(child, name))
+                    return found;
+            }
+        }
+        for (QObject* child : root->children()) {
+            if (qobject_cast<QQuickItem*>(child))
+                continue; // visited as a child item, or not shown
+            if (QObject* found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The item's centre in window coordinates.
+    static QPoint centreOf(const QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    void click(const QQuickItem* item) { QTest::mouseClick(&window_, Qt::LeftButton, {}, centreOf(item)); }
+
+    QImage grab(std::chrono::milliseconds settle = std::chrono::milliseconds(50))
+    {
+        testing_support::spin(settle);
+        return window_.grabWindow();
+    }
+
+private:
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    std::unique_ptr<QQuickItem> item_;
+};
+
+} // namespace quick_testing

@@ -1,0 +1,224 @@
+#pragma once
+
+// The backend's whole endpoint catalogue over a FakeBackend, with state in
+// memory: accounts (guests among them) with their devices, memberships
+// with monthly usage, wallets and commissions; servers in several
+// countries, products up to two years, orders and payments that move from
+// pending to succeeded, subscriptions, promotion codes, bonuses, a referral
+// tree, notices, tickets with replies, the legal documents and the rules.
+// The membership's configuration is a base64 tunnel configuration built
+// from the servers, which the stand-in core accepts.
+//
+// Tests read and change the state through the public members, and script
+// any single answer over the catalogue with FakeBackend::script.
+
+#include "fakes/fake_backend.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+struct CatalogueDevice {
+    std::int64_t id = 0;
+    std::string name;
+    std::string serial;
+    std::string system;
+    std::string address;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+};
+
+struct CatalogueAccount {
+    std::int64_t id = 0;
+    std::string uuid;
+    std::optional<std::string> email;
+    std::optional<std::string> username;
+    std::string password;
+    // "active" or "guest"
+    std::string status = "active";
+    // "user" or "admin"
+    std::string role = "user";
+    std::string referralCode;
+    std::optional<std::int64_t> referrerId;
+    std::int64_t tier = 1;
+    QDateTime createdAt;
+    std::vector<CatalogueDevice> devices;
+
+    // Membership: no expiry means none was ever bought.
+    QDateTime expiresAt;
+    bool paid = false;
+    std::int64_t monthBytes = 0;
+    std::int64_t capBytes = 0;
+    std::vector<std::string> allowedCountries;
+
+    std::set<std::string> claimedBonuses;
+    std::set<std::string> readNotices;
+    std::optional<std::int64_t> stars;
+    QDateTime ratedAt;
+    QDateTime ratingUpdatedAt;
+
+    // Wallet, in cents of `currency`.
+    std::string walletId;
+    std::int64_t balance = 0;
+    std::int64_t clearingBalance = 0;
+    std::string currency = "AUD";
+    std::vector<Json> transactions;
+    // Commission maps credited to this account.
+    std::vector<Json> commissions;
+};
+
+struct CatalogueOrder {
+    std::string id;
+    std::int64_t accountId = 0;
+    std::string productId;
+    std::int64_t amount = 1;
+    // "pending", "completed", "cancelled"
+    std::string status = "pending";
+    QDateTime createdAt;
+    QDateTime updatedAt;
+};
+
+struct CataloguePayment {
+    std::int64_t id = 0;
+    std::string orderId;
+    std::string method;
+    // "pending", then "succeeded"
+    std::string status = "pending";
+    // Confirmations still answered "pending".
+    int pendingLeft = 0;
+    std::int64_t total = 0;
+    std::int64_t promoDiscount = 0;
+};
+
+struct CatalogueSubscription {
+    std::string id;
+    std::string paymentIntentId;
+    std::int64_t accountId = 0;
+    std::string planName;
+    // "requires_payment_method", "processing", "succeeded"
+    std::string status = "requires_payment_method";
+};
+
+class FakeCatalogue {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Every verification code the fake "mails".
+    static constexpr const char* kVerificationCode = "246810";
+    // Seeded accounts.
+    static constexpr const char* kDemoEmail = "demo@quorval.test";
+    static constexpr const char* kDemoPassword = "demo-pass-1";
+    static constexpr const char* kAdminEmail = "admin@quorval.test";
+    static constexpr const char* kAdminPassword = "admin-pass-1";
+    static constexpr const char* kUsernameAccount = "mika";
+    static constexpr const char* kUsernamePassword = "mika-pass-1";
+    // The card processor's publishable key handed out with orders.
+    static constexpr const char* kPublishableKey = "pk_test_quorval_local";
+
+    // The clock dates everything, in UTC; the wall clock by default.
+    explicit FakeCatalogue(Clock clock = {});
+
+    // Routes every endpoint of the catalogue on `backend` to this state.
+    // The catalogue must outlive the backend's routes.
+    void install(FakeBackend& backend);
+
+    QDateTime now() const;
+
+    // A signed-in session for the account on a device of that serial, as
+    // POST /auth/login makes it; the bearer token.
+    std::string signIn(std::int64_t accountId, const std::string& serial = "test-device-serial");
+    CatalogueAccount* account(std::int64_t id);
+    CatalogueAccount* accountByEmail(const std::string& email);
+    // The account a bearer token belongs to; none for an unknown token.
+    CatalogueAccount* accountForToken(const std::string& token);
+
+    // The tunnel configuration (JSON) the account is given, and its
+    // configuration text.
+    Json tunnelConfig(const CatalogueAccount& account) const;
+    std::string encodedTunnelConfig(const CatalogueAccount& account) const;
+
+    // Live state.
+    std::vector<CatalogueAccount> accounts;
+    std::vector<Json> servers;
+    std::vector<Json> products;
+    std::vector<Json> notices;
+    std::vector<Json> tickets;
+    std::vector<CatalogueOrder> orders;
+    std::vector<CataloguePayment> payments;
+    std::vector<CatalogueSubscription> subscriptions;
+    // Bonus offers: name to days.
+    std::vector<std::pair<std::string, double>> bonusOffers;
+    // Promotion codes (upper case) to their discount in cents.
+    std::map<std::string, std::int64_t> promoCodes;
+    Json legalDocument;
+    Json rule;
+    // How many payment confirmations answer "pending" before "succeeded".
+    int pendingConfirmations = 1;
+    std::int64_t deviceLimit = 5;
+    // The configuration's local proxy port; 0 lets the core pick a free one.
+    int tunnelListenPort = 0;
+
+private:
+    struct Session {
+        std::int64_t accountId = 0;
+        std::string serial;
+    };
+    struct Call;
+
+    void seed();
+    std::int64_t nextId() { return nextId_++; }
+    std::string newToken();
+
+    Session* sessionFor(const FakeRequest& request);
+    CatalogueDevice& attachDevice(CatalogueAccount& account, const Json& body);
+    void extendMembership(CatalogueAccount& account, double days);
+    void completeOrder(CatalogueOrder& order);
+    void creditCommissions(const CatalogueAccount& buyer, std::int64_t amount);
+
+    Json userMap(const CatalogueAccount& account, const Session& session) const;
+    Json membershipMap(const CatalogueAccount& account) const;
+    Json bonusMap(const CatalogueAccount& account, const std::string& name, double days) const;
+    Json orderMap(const CatalogueOrder& order) const;
+    Json noticeMap(const Json& notice, const CatalogueAccount& account) const;
+    Json walletMap(const CatalogueAccount& account) const;
+    Json referralMember(const CatalogueAccount& account) const;
+    std::int64_t productPrice(const std::string& productId) const;
+    double productPeriod(const std::string& productId) const;
+
+    FakeAnswer login(const FakeRequest& request);
+    FakeAnswer registerAccount(const FakeRequest& request);
+    FakeAnswer resetPassword(const FakeRequest& request);
+    FakeAnswer deleteAccount(const FakeRequest& request);
+    FakeAnswer claimBonus(Session& session, const FakeRequest& request);
+    FakeAnswer markRead(Session& session, const FakeRequest& request);
+    FakeAnswer publishNotice(Session& session, const FakeRequest& request);
+    FakeAnswer createTicket(Session& session, const FakeRequest& request);
+    FakeAnswer replyToTicket(Session& session, const FakeRequest& request);
+    FakeAnswer createOrder(Session& session, const FakeRequest& request);
+    FakeAnswer cancelOrder(Session& session, const FakeRequest& request);
+    FakeAnswer confirmOrder(Session& session, const FakeRequest& request);
+    FakeAnswer submitRating(Session& session, const FakeRequest& request);
+    FakeAnswer removeDevice(Session& session, const FakeRequest& request);
+    FakeAnswer downline(Session& session, const FakeRequest& request);
+    FakeAnswer withdraw(Session& session, const FakeRequest& request);
+    FakeAnswer subscribe(Session& session, const FakeRequest& request);
+    FakeAnswer subscriptionStatus(Session& session, const FakeRequest& request);
+    FakeAnswer confirmSubscription(Session& session, const FakeRequest& request);
+    FakeAnswer createPayment(Session& session, const FakeRequest& request);
+    FakeAnswer confirmPayment(Session& session, const FakeRequest& request);
+    FakeAnswer checkPromo(const FakeRequest& request);
+
+    Clock clock_;
+    std::map<std::string, Session> sessions_;
+    std::int64_t nextId_ = 5000;
+};
+
+} // namespace fakes
