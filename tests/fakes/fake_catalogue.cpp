@@ -93,6 +93,19 @@ CatalogueAccount* FakeCatalogue::accountByEmail(const std::string& email)
     return it == accounts.end() ? nullptr : &*it;
 }
 
+CatalogueAccount* FakeCatalogue::accountNamedIn(const Json& body)
+{
+    // By address when the body gives one, else by user name.
+    if (const auto email = text(body, "email"))
+        return accountByEmail(*email);
+    if (const auto username = text(body, "username")) {
+        const auto it
+            = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a.username == *username; });
+        return it == accounts.end() ? nullptr : &*it;
+    }
+    return nullptr;
+}
+
 CatalogueAccount* FakeCatalogue::accountForToken(const std::string& token)
 {
     const auto it = sessions_.find(token);
@@ -501,13 +514,7 @@ FakeAnswer FakeCatalogue::login(const FakeRequest& request)
     const auto body = bodyOf(request);
     if (!body)
         return kBadBody;
-    CatalogueAccount* owner = nullptr;
-    if (const auto email = text(*body, "email"))
-        owner = accountByEmail(*email);
-    else if (const auto username = text(*body, "username"))
-        for (CatalogueAccount& candidate : accounts)
-            if (candidate.username == *username)
-                owner = &candidate;
+    CatalogueAccount* owner = accountNamedIn(*body);
     if (!owner || owner->status == "guest" || text(*body, "password") != owner->password)
         return failure(401, "Invalid credentials");
     const std::string serial = text(*body, "serial").value_or("");
@@ -638,13 +645,7 @@ FakeAnswer FakeCatalogue::deleteAccount(const FakeRequest& request)
     const auto body = bodyOf(request);
     if (!body)
         return kBadBody;
-    CatalogueAccount* owner = nullptr;
-    if (const auto email = text(*body, "email"))
-        owner = accountByEmail(*email);
-    else if (const auto username = text(*body, "username"))
-        for (CatalogueAccount& candidate : accounts)
-            if (candidate.username == *username)
-                owner = &candidate;
+    CatalogueAccount* owner = accountNamedIn(*body);
     if (!owner || text(*body, "password") != owner->password)
         return failure(401, "Invalid credentials");
     // E-mail accounts confirm by code; user-name accounts have no address.

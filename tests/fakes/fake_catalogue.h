@@ -137,6 +137,7 @@ public:
     std::string signIn(std::int64_t accountId, const std::string& serial = "test-device-serial");
     CatalogueAccount* account(std::int64_t id);
     CatalogueAccount* accountByEmail(const std::string& email);
+    CatalogueAccount* accountNamedIn(const Json& body);
     // The account a bearer token belongs to; none for an unknown token.
     CatalogueAccount* accountForToken(const std::string& token);
 

@@ -6,9 +6,13 @@
 
 namespace quorval {
 
-EntranceAnimation::EntranceAnimation(QObject* parent)
-    : QObject(parent)
+void ViewMotion::setProgress(qreal progress)
 {
+    progress = std::clamp<qreal>(progress, 0, 1);
+    if (progress == progress_)
+        return;
+    progress_ = progress;
+    Q_EMIT progressChanged();
 }
 
 double EntranceAnimation::fadeAt(double progress)
@@ -21,20 +25,6 @@ double EntranceAnimation::slideAt(double progress)
     return 0.2 * (1.0 - intervalValue(progress, 0.2, 0.8, curves::easeOutCubic));
 }
 
-void EntranceAnimation::setProgress(qreal progress)
-{
-    progress = std::clamp<qreal>(progress, 0, 1);
-    if (progress == progress_)
-        return;
-    progress_ = progress;
-    Q_EMIT progressChanged();
-}
-
-ViewSwitchAnimation::ViewSwitchAnimation(QObject* parent)
-    : QObject(parent)
-{
-}
-
 double ViewSwitchAnimation::fadeAt(double progress)
 {
     return curves::easeOut.transform(progress);
@@ -43,15 +33,6 @@ double ViewSwitchAnimation::fadeAt(double progress)
 double ViewSwitchAnimation::slideAt(double progress)
 {
     return 1.0 - curves::easeOutCubic.transform(progress);
-}
-
-void ViewSwitchAnimation::setProgress(qreal progress)
-{
-    progress = std::clamp<qreal>(progress, 0, 1);
-    if (progress == progress_)
-        return;
-    progress_ = progress;
-    Q_EMIT progressChanged();
 }
 
 } // namespace quorval

@@ -16,6 +16,7 @@
 #include "shell/app_constants.h"
 #include "shell/app_main.h"
 #include "shell/providers.h"
+#include "support/quick_support.h"
 
 #include <QDir>
 #include <QImage>
@@ -31,6 +32,7 @@ using namespace connection_testing;
 using quorval::Providers;
 using quorval::RootApp;
 using quorval::ThemeMode;
+using testing_support::saveForLooking;
 
 namespace {
 
@@ -92,14 +94,6 @@ private:
     QQuickWindow window_;
     std::unique_ptr<QQuickItem> item_;
 };
-
-void saveForLooking(const QImage& image, const QString& name)
-{
-    // Only when asked: tests write nothing outside their own folders.
-    const QString folder = qEnvironmentVariable("QUORVAL_GALLERY_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "shell/landing/landing_screen.h"
 #include "shell/theme.h"
 #include "shell/theme_state.h"
+#include "support/quick_support.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -25,28 +26,8 @@ using quorval::LandingScreen;
 
 namespace {
 
-void saveForLooking(const QImage& image, const QString& name)
-{
-    // Only when asked: tests write nothing outside their own folders.
-    const QString folder = qEnvironmentVariable("QUORVAL_GALLERY_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-}
-
-// Repeater and loader items are items below their parent item, not always
-// its QObject children.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using testing_support::findItem;
+using testing_support::saveForLooking;
 
 class LandingViewTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "shell/app_main.h"
 #include "shell/messenger/messenger_host.h"
 #include "shell/messenger/modal_route.h"
+#include "support/quick_support.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -92,12 +93,5 @@ private:
     std::unique_ptr<QQuickItem> root_;
 };
 
-inline void saveForLooking(const QImage& image, const QString& name)
-{
-    // Only when asked: tests write nothing outside their own folders.
-    const QString folder = qEnvironmentVariable("QUORVAL_GALLERY_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-}
-
+using testing_support::saveForLooking;
 } // namespace messenger_testing

@@ -100,9 +100,10 @@ TEST_F(SnackBarTest, ANewMessageReplacesTheOneOnShowAndKeepsItsWholeDuration)
     VmxMessenger::showSuccess(nullptr, QStringLiteral("First"));
     spin(milliseconds(300));
     ASSERT_TRUE(host->snackBarShown());
-    VmxMessenger::showError(nullptr, QStringLiteral("Second"));
+    // Timed from before the call: showing it restyles the views first.
     QElapsedTimer since;
     since.start();
+    VmxMessenger::showError(nullptr, QStringLiteral("Second"));
     EXPECT_EQ(host->snackBar().message, QStringLiteral("Second"));
     auto* message = stage.find<QQuickItem>(QStringLiteral("snack-bar-message"));
     ASSERT_TRUE(message);

@@ -8,6 +8,7 @@
 #include "shell/theme.h"
 #include "shell/theme_state.h"
 
+#include "support/quick_support.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -24,13 +25,7 @@
 
 namespace quick_testing {
 
-inline void saveForLooking(const QImage& image, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("QUORVAL_GALLERY_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
-}
-
+using testing_support::saveForLooking;
 inline void showTheme(bool dark)
 {
     quorval::ThemeState::instance().show(dark ? quorval::darkTheme() : quorval::lightTheme());

@@ -3,6 +3,7 @@
 #include "icon_glyphs.h"
 #include "shell/services/icon_font.h"
 
+#include "support/quick_support.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <memory>
 
 namespace {
+
+using testing_support::saveForLooking;
 
 using quorval::IconFont;
 
@@ -70,14 +73,6 @@ TEST(AppIconPlainTest, TakesTheColourAndShowsNothingWithoutACodePoint)
     EXPECT_EQ(icon->property("text").toString(), QString());
     EXPECT_EQ(icon->property("color").value<QColor>(), QColor(0xFF9800));
     EXPECT_EQ(icon->property("textFormat").toInt(), 0); // Text.PlainText
-}
-
-void saveForLooking(const QImage& image, const QString& name)
-{
-    // Only when asked: tests write nothing outside their own folders.
-    const QString folder = qEnvironmentVariable("QUORVAL_GALLERY_DIR");
-    if (!folder.isEmpty())
-        image.save(QDir(folder).filePath(name));
 }
 
 TEST(AppIconGalleryTest, DrawsEveryGlyphInLightAndDark)
