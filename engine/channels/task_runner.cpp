@@ -20,7 +20,11 @@ namespace {
 thread_local ThreadRunnerHolder tlsRunner;
 }
 
-TaskRunner::TaskRunner() : anchor_(new QObject), thread_(QThread::currentThread()) {}
+TaskRunner::TaskRunner()
+    : anchor_(new QObject)
+    , thread_(QThread::currentThread())
+{
+}
 
 TaskRunner::~TaskRunner()
 {
@@ -49,6 +53,11 @@ void TaskRunner::invalidate()
 
 bool TaskRunner::postShared(std::function<void()> task)
 {
+    // The application's clean-up discards this thread's queued tasks while
+    // it holds Qt's event-queue lock; a task that posts from its destructor
+    // then would wait on that lock for ever. Nothing runs here again anyway.
+    if (QCoreApplication::closingDown() && isCurrent())
+        return false;
     {
         QMutexLocker lock(&mutex_);
         if (anchor_) {

@@ -27,7 +27,8 @@ public:
     TaskRunner& operator=(const TaskRunner&) = delete;
 
     // Queues the task; false (and the task dropped on the calling thread)
-    // when the runner's thread has ended.
+    // when the runner's thread has ended, or when the application is
+    // closing down on the runner's own thread.
     template <typename Task>
     bool post(Task&& task)
     {

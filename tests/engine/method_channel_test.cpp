@@ -5,6 +5,7 @@
 #include "channels/platform_thread.h"
 #include "support/test_support.h"
 
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -29,8 +30,8 @@ protected:
         channel.setMethodCallHandler(std::move(handler), platform.runner());
     }
 
-    MethodResponse callFromApp(const std::string& channel, const std::string& method,
-                               const EncodableValue& arguments = {})
+    MethodResponse callFromApp(
+        const std::string& channel, const std::string& method, const EncodableValue& arguments = {})
     {
         MethodChannel caller(link.appSide(), channel);
         auto response = runTask(caller.call(method, arguments));
@@ -46,9 +47,9 @@ TEST_F(MethodChannelTest, HandlerAnswersReachTheCaller)
     MethodChannel host(link.platformSide(), "test/core");
     serve(host, [](const MethodCall& call, MethodResult result) {
         if (call.method == "ok")
-            result.success(EncodableMap{{"echo", call.arguments}});
+            result.success(EncodableMap {{"echo", call.arguments}});
         else if (call.method == "fail")
-            result.error("START_FAILED", "core refused", EncodableValue(std::int32_t{3}));
+            result.error("START_FAILED", "core refused", EncodableValue(std::int32_t {3}));
         else if (call.method == "failBare")
             result.error("NO_SERVICE");
         else if (call.method == "forget")
@@ -62,8 +63,8 @@ TEST_F(MethodChannelTest, HandlerAnswersReachTheCaller)
         MethodResponse expected;
     };
     const std::vector<Case> cases = {
-        {"ok", MethodResponse::success(EncodableMap{{"echo", "arg"}})},
-        {"fail", MethodResponse::error("START_FAILED", "core refused", EncodableValue(std::int32_t{3}))},
+        {"ok", MethodResponse::success(EncodableMap {{"echo", "arg"}})},
+        {"fail", MethodResponse::error("START_FAILED", "core refused", EncodableValue(std::int32_t {3}))},
         {"failBare", MethodResponse::error("NO_SERVICE")},
         {"forget", MethodResponse::notImplemented()},
         {"selectOutbound", MethodResponse::notImplemented()},
@@ -130,9 +131,24 @@ TEST_F(MethodChannelTest, ReplyAfterHandlerIsDestroyedIsSafe)
     host.reset();
     EXPECT_TRUE(callFromApp("test/late", "again").isNotImplemented()) << "a destroyed channel's handler is removed";
 
-    kept->success(std::int64_t{1} << 40);
+    kept->success(std::int64_t {1} << 40);
     ASSERT_TRUE(waitUntil([&] { return response.has_value(); }));
-    EXPECT_EQ(response->value, EncodableValue(std::int64_t{1} << 40));
+    EXPECT_EQ(response->value, EncodableValue(std::int64_t {1} << 40));
+}
+
+TEST(MessengerExitTest, AMessageStillQueuedAtExitDoesNotHoldUpTheExit)
+{
+    // The application's clean-up discards the message; the reply it drops
+    // used to post under Qt's event-queue lock and hang the process.
+    QProcess process;
+    process.start(QStringLiteral(QUEUED_AT_EXIT_PATH), {});
+    ASSERT_TRUE(process.waitForStarted());
+    const bool ended = process.waitForFinished(20'000);
+    if (!ended)
+        process.kill();
+    ASSERT_TRUE(ended) << "the process hung at exit";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST_F(MethodChannelTest, ReplyAfterCallerThreadEndedIsDropped)
@@ -169,9 +185,8 @@ TEST_F(MethodChannelTest, UnreadableCallIsAnsweredWithAnError)
     });
 
     std::optional<Decoded<MethodResponse>> reply;
-    link.appSide().send("test/raw", {7, 200}, [&](std::span<const std::uint8_t> bytes) {
-        reply = StandardMethodCodec::decodeResponse(bytes);
-    });
+    link.appSide().send("test/raw", {7, 200},
+        [&](std::span<const std::uint8_t> bytes) { reply = StandardMethodCodec::decodeResponse(bytes); });
     ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
     ASSERT_TRUE(reply->value.has_value());
     EXPECT_EQ(reply->value->code, "malformed_call");
@@ -182,7 +197,11 @@ TEST_F(MethodChannelTest, UnreadableCallIsAnsweredWithAnError)
 TEST_F(MethodChannelTest, UnreadableReplyArrivesAsAnError)
 {
     link.platformSide().setMessageHandler(
-        "test/garbage", [](EncodableBytes, BinaryReply reply) { reply({0, 99}); }, platform.runner());
+        "test/garbage",
+        [](EncodableBytes, BinaryReply reply) {
+            reply({0, 99});
+        },
+        platform.runner());
     const auto response = callFromApp("test/garbage", "x");
     EXPECT_EQ(response.code, "malformed_reply");
 }
