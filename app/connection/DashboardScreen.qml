@@ -1,9 +1,20 @@
 import QtQuick
 import Quorval
 
-// Filled in by its own area; the router already builds it with its final
-// name and arguments.
-Rectangle {
+// The dashboard tab. Until the tunnel controls are in, it shows the connect
+// button at rest, in the disconnected state, without any reaction.
+PageBackdrop {
+    id: screen
     objectName: "dashboard-screen"
-    color: Theme.scaffoldBackground
+
+    readonly property var messages: LocalizationScope.messages
+
+    ConnectButton {
+        objectName: "dashboard-connect-button"
+        // The button sizes itself within the page; its glow needs the room.
+        anchors.fill: parent
+        status: "STOPPED"
+        label: screen.messages ? screen.messages.disconnected : ""
+        enabled: false
+    }
 }

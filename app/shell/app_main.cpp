@@ -5,6 +5,7 @@
 #include "shell/app_messenger.h"
 #include "shell/navigation/router.h"
 #include "shell/root_app.h"
+#include "shell/services/connectivity_service.h"
 #include "shell/services/icon_font.h"
 #include "shell/startup_trace.h"
 #include "view/app_context.h"
@@ -109,6 +110,8 @@ QCoro::Task<> appMain(engine::AppContext& context)
         // The engine's messenger goes before the app's singletons do.
         if (VmxChannel* channel = VmxChannel::existingInstance())
             channel->detachFromMessenger();
+        if (ConnectivityService* connectivity = ConnectivityService::existingInstance())
+            connectivity->detachFromMessenger();
         setAppMessenger(nullptr);
     });
 

@@ -46,7 +46,7 @@ void ConnectButtonRing::paint(QPainter* painter)
 
     // The shadow sits a little below the disc; stronger on dark pages,
     // where a faint one would vanish.
-    const QPointF shadowCentre = centre + QPointF(0, reach * 0.35);
+    const QPointF shadowCentre = centre + QPointF(0, reach * shadowDrop);
     QRadialGradient shadow(shadowCentre, radius + reach);
     const qreal strength = dark_ ? 0.55 : 0.28;
     const qreal inner = radius / (radius + reach);

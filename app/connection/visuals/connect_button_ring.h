@@ -13,14 +13,17 @@ class ConnectButtonRing : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(qreal diameter READ diameter WRITE setDiameter NOTIFY changed)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
-    // How far the shadow reaches past the disc.
+    // How far the shadow, dropped a little below the disc, reaches past it
+    // on any side: the item needs that much room or the shadow is cut.
     Q_PROPERTY(qreal reach READ reach NOTIFY changed)
 
 public:
     explicit ConnectButtonRing(QQuickItem* parent = nullptr);
 
     static qreal shadowReach(qreal diameter);
-    qreal reach() const { return shadowReach(diameter_); }
+    // The shadow's drop below the disc, as a share of its reach.
+    static constexpr qreal shadowDrop = 0.35;
+    qreal reach() const { return shadowReach(diameter_) * (1 + shadowDrop); }
 
     qreal diameter() const { return diameter_; }
     void setDiameter(qreal diameter);

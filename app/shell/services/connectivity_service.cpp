@@ -74,6 +74,11 @@ ConnectivityService& ConnectivityService::instance()
     return *slot;
 }
 
+ConnectivityService* ConnectivityService::existingInstance()
+{
+    return instanceSlot().get();
+}
+
 void ConnectivityService::resetInstanceForTesting()
 {
     instanceSlot().reset();

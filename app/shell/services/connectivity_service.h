@@ -29,6 +29,8 @@ public:
 
     // The shared instance over the app's messenger, made at first use.
     static ConnectivityService& instance();
+    // The shared instance if it was made; null otherwise.
+    static ConnectivityService* existingInstance();
     static void resetInstanceForTesting();
 
     // The kinds now; none when the host does not answer with a list.

@@ -4,11 +4,14 @@
 #include "shell/app_main.h"
 
 #include "app/connection/fake_core_host.h"
+#include "channels/method_channel.h"
 #include "fake_app_context.h"
+#include "plugins/platform_plugins.h"
 #include "shell_test_support.h"
 #include "support/test_support.h"
 
 #include "shell/root_app.h"
+#include "shell/services/connectivity_service.h"
 #include "shell/startup_trace.h"
 
 #include <QFileInfo>
@@ -144,10 +147,23 @@ TEST_F(AppMainTest, LocalDataThatCannotBeOpenedIsShownWithItsPlace)
 TEST_F(AppMainTest, TheChannelLetsGoOfTheMessengerAtShutdown)
 {
     host.answer("checkVmxPermission", {ok(true)});
+    engine::MethodChannel connectivityHost(link.platformSide(), engine::plugins::connectivity::kMethodChannel);
+    connectivityHost.setMethodCallHandler([](const engine::MethodCall&, engine::MethodResult result) {
+        result.success(engine::EncodableList {engine::EncodableValue(std::string("wifi"))});
+    });
     ASSERT_TRUE(runMain());
+    // The network monitor listens to the connectivity service from the start.
+    quorval::ConnectivityService* connectivity = quorval::ConnectivityService::existingInstance();
+    ASSERT_TRUE(connectivity);
+    EXPECT_EQ(testing_support::runTask(connectivity->checkConnectivity()),
+        std::optional<std::optional<QStringList>>(QStringList {"wifi"}));
+
     context->shutdown();
-    // After the engine's messenger is gone, the channel answers its
-    // fallbacks without touching it.
+    // After the engine's messenger is gone, the channels answer their
+    // fallbacks without touching it (closing the stream later would
+    // cancel through a messenger that is gone).
     auto status = testing_support::runTask(quorval::VmxChannel::instance().getVmxStatus());
     EXPECT_EQ(status, "STOPPED");
+    EXPECT_EQ(testing_support::runTask(connectivity->checkConnectivity()),
+        std::optional<std::optional<QStringList>>(std::optional<QStringList> {}));
 }

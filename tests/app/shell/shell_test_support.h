@@ -14,6 +14,7 @@
 #include "shell/device_identity.h"
 #include "shell/key_value_store.h"
 #include "shell/platform_appearance.h"
+#include "shell/services/connectivity_service.h"
 #include "shell/theme.h"
 #include "shell/theme_state.h"
 
@@ -83,6 +84,7 @@ inline void resetAppSingletons()
 {
     quorval::NodeSelectionController::resetInstanceForTesting();
     quorval::NetworkMonitor::resetInstanceForTesting();
+    quorval::ConnectivityService::resetInstanceForTesting();
     quorval::VmxChannel::resetInstanceForTesting();
     quorval::ApiService::resetInstanceForTesting();
     quorval::ApiClient::resetInstanceForTesting();
