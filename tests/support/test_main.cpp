@@ -2,6 +2,7 @@
 // so engine, QML and channel tests all have an event loop.
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
+    // Qt settles the scene-graph backend and render loop on first use
+    // without a lock: an image decoded on a loader thread while the first
+    // window opens can then see no backend and start the OpenGL render
+    // loop, which aborts offscreen. A first window here, before any other
+    // thread runs, settles both.
+    {
+        QQuickWindow settle;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
