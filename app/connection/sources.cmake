@@ -7,3 +7,6 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_provider.h
 )
+qt_target_qml_sources(app_core QML_FILES
+    connection/DashboardScreen.qml
+)

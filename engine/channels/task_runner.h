@@ -29,8 +29,7 @@ public:
     // Queues the task; false (and the task dropped on the calling thread)
     // when the runner's thread has ended, or when the application is
     // closing down on the runner's own thread.
-    template <typename Task>
-    bool post(Task&& task)
+    template <typename Task> bool post(Task&& task)
     {
         // Tasks may own move-only values (a pending reply); the event queue
         // wants a copyable callable, so the task is shared, not copied.

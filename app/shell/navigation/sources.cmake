@@ -20,8 +20,3 @@ qt_target_qml_sources(app_core QML_FILES
     shell/navigation/AppShellRail.qml
     shell/navigation/TabNavigator.qml
 )
-
-# The dashboard's view, listed here until its area lists its own views.
-qt_target_qml_sources(app_core QML_FILES
-    connection/DashboardScreen.qml
-)

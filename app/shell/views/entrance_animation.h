@@ -16,23 +16,27 @@ class ViewMotion : public QObject {
     Q_PROPERTY(qreal slide READ slide NOTIFY progressChanged)
 
 public:
+    using Curve = double (*)(double progress);
+
     qreal progress() const { return progress_; }
     void setProgress(qreal progress);
-    qreal fade() const { return fadeFor(progress_); }
-    qreal slide() const { return slideFor(progress_); }
+    qreal fade() const { return fade_(progress_); }
+    qreal slide() const { return slide_(progress_); }
 
 Q_SIGNALS:
     void progressChanged();
 
 protected:
-    explicit ViewMotion(QObject* parent)
+    ViewMotion(Curve fade, Curve slide, QObject* parent)
         : QObject(parent)
+        , fade_(fade)
+        , slide_(slide)
     {
     }
-    virtual double fadeFor(double progress) const = 0;
-    virtual double slideFor(double progress) const = 0;
 
 private:
+    Curve fade_;
+    Curve slide_;
     qreal progress_ = 0;
 };
 
@@ -45,16 +49,12 @@ class EntranceAnimation : public ViewMotion {
 
 public:
     explicit EntranceAnimation(QObject* parent = nullptr)
-        : ViewMotion(parent)
+        : ViewMotion(&fadeAt, &slideAt, parent)
     {
     }
 
     static double fadeAt(double progress);
     static double slideAt(double progress);
-
-protected:
-    double fadeFor(double progress) const override { return fadeAt(progress); }
-    double slideFor(double progress) const override { return slideAt(progress); }
 };
 
 // The swap between a screen's two views: the incoming view fades in
@@ -67,16 +67,12 @@ class ViewSwitchAnimation : public ViewMotion {
 
 public:
     explicit ViewSwitchAnimation(QObject* parent = nullptr)
-        : ViewMotion(parent)
+        : ViewMotion(&fadeAt, &slideAt, parent)
     {
     }
 
     static double fadeAt(double progress);
     static double slideAt(double progress);
-
-protected:
-    double fadeFor(double progress) const override { return fadeAt(progress); }
-    double slideFor(double progress) const override { return slideAt(progress); }
 };
 
 } // namespace quorval

@@ -67,9 +67,7 @@ protected:
     void TearDown() override
     {
         monitor.detach();
-        // The service's cancel is delivered before the link goes.
         ConnectivityService::resetInstanceForTesting();
-        testing_support::spin(20ms);
         quorval::setAppMessenger(nullptr);
     }
 

@@ -49,11 +49,8 @@ protected:
 
     void TearDown() override
     {
-        // The service's cancel is delivered before the link goes: a message
-        // still queued at exit would be dropped inside the event loop's
-        // own clean-up.
+        // Before the link goes: closing the stream sends its cancel over it.
         service.reset();
-        testing_support::spin(std::chrono::milliseconds(20));
     }
 
     ConnectivityService& makeService()
