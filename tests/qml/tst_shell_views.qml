@@ -28,11 +28,11 @@ Item {
     }
 
     Component {
-        id: aliases
+        id: sections
         Column {
-            InfoPanel { objectName: "panel"; width: 300; title: "Panel" }
-            DetailSection { objectName: "detail"; width: 300; title: "" }
-            SectionHeading { objectName: "heading"; title: "Heading" }
+            InfoSection { objectName: "panel"; width: 300; title: "Panel" }
+            InfoSection { objectName: "detail"; width: 300; title: "" }
+            SectionTitle { objectName: "heading"; title: "Heading" }
         }
     }
 
@@ -62,8 +62,8 @@ Item {
             tryVerify(() => findChild(view, "second-view") === null)
         }
 
-        function test_theOtherNamesAreTheSameViews() {
-            const column = createTemporaryObject(aliases, stage)
+        function test_sectionsShowTheirHeadersByTheirTitles() {
+            const column = createTemporaryObject(sections, stage)
             const panel = findChild(column, "panel")
             verify(findChild(panel, "info-section-header").visible)
             // An empty title without an icon leaves the header out.

@@ -7,20 +7,13 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator_state.cpp ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator_state.h
 )
 qt_target_qml_sources(app_core QML_FILES
-    connection/pages/AdaptivePair.qml
-    connection/pages/GapColumn.qml
     connection/pages/LandingHero.qml
-    connection/pages/PageFrame.qml
     connection/pages/PageHeader.qml
-    connection/pages/PlanCard.qml
-    connection/pages/PlanGrid.qml
     connection/pages/ProductGrid.qml
     connection/pages/ProductTile.qml
     connection/pages/ProfileBody.qml
-    connection/pages/ProfileSections.qml
     connection/pages/RefreshIndicator.qml
     connection/pages/ShopBody.qml
-    connection/pages/ShopSections.qml
     connection/pages/SpacedColumn.qml
     connection/pages/TabPageScaffold.qml
     connection/pages/TwoPaneRow.qml

@@ -13,23 +13,14 @@ target_sources(app_core PRIVATE
 )
 qt_target_qml_sources(app_core QML_FILES
     shell/views/AppBackButton.qml
-    shell/views/AppDialogAction.qml
-    shell/views/BackButtonTile.qml
-    shell/views/CollapsibleSection.qml
-    shell/views/DetailRow.qml
-    shell/views/DetailSection.qml
-    shell/views/DialogActionButton.qml
     shell/views/EntranceView.qml
     shell/views/ExpandableTile.qml
-    shell/views/InfoPanel.qml
     shell/views/InfoRow.qml
     shell/views/InfoSection.qml
-    shell/views/LandingBackgroundPainter.qml
     shell/views/LoadingSpinner.qml
     shell/views/PageBackdrop.qml
     shell/views/PullToRefresh.qml
     shell/views/ScrollableTextBody.qml
-    shell/views/SectionHeading.qml
     shell/views/SectionTitle.qml
     shell/views/SettingsListView.qml
     shell/views/SettingsListViewBuilder.qml

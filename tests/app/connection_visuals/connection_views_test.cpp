@@ -240,7 +240,7 @@ ProductGrid {
 TEST_F(ViewsTest, TheTabPageKeepsItsMarginsAndCentresAtMost1180)
 {
     const QByteArray qml = R"(
-PageFrame {
+TabPageScaffold {
     Rectangle { objectName: "scaffold-body"; height: 100; color: "#ddd" }
 })";
     QQuickItem* page = loadText(qml, {759, 400});
