@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // The profile tab's body, 16 apart: the top view, the second view, panes A
 // and B as a two-pane row and, when given, the aside at the left, at most

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // Filled in by its own area; the router already builds it with its final
 // name and arguments.

@@ -1,8 +1,9 @@
-# Included from app/CMakeLists.txt: the account area's part of app_core.
-qt_target_qml_sources(app_core QML_FILES
-    account/AccountScreen.qml
-    account/DevicesScreen.qml
-    account/LoginScreen.qml
-    account/ProfileScreen.qml
-    account/RegisterScreen.qml
+# Included from app/account/CMakeLists.txt: the account area's own files.
+qt_target_qml_sources(app_account QML_FILES
+    AccountScreen.qml
+    DevicesScreen.qml
+    LoginScreen.qml
+    ProfileBody.qml
+    ProfileScreen.qml
+    RegisterScreen.qml
 )

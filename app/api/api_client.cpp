@@ -2,6 +2,7 @@
 
 #include "api/build_settings.h"
 #include "api/traced_http_client.h"
+#include "core/route_mode_target.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -141,6 +142,15 @@ void ApiClient::resetInstanceForTesting()
 {
     instanceSlot().reset();
     resetSharedHttpClient();
+}
+
+RouteModeTarget& ApiClient::routeModeTarget()
+{
+    struct ProcessClient final : RouteModeTarget {
+        void setGlobalRoute(bool global) override { ApiClient::instance().globalRoute = global; }
+    };
+    static ProcessClient target;
+    return target;
 }
 
 ApiClient::ApiClient()

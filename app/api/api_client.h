@@ -22,6 +22,7 @@
 
 namespace quorval {
 
+class RouteModeTarget;
 class TracedHttpClient;
 
 // Whether a request may be sent again after an attempt that may have
@@ -106,6 +107,9 @@ public:
 
     static ApiClient& instance();
     static void resetInstanceForTesting();
+    // The settings store's way to the route mode below: it sets the flag of
+    // whichever client is the process's at the time.
+    static RouteModeTarget& routeModeTarget();
 
     ApiClient();
     ~ApiClient();
@@ -121,7 +125,7 @@ public:
         std::string method = "GET", RequestOptions options = {});
 
     // The route mode sent as "X-Route-Mode": "global" when true, "smart"
-    // when false. Written by the settings store.
+    // when false. Written by the settings store, through routeModeTarget.
     bool globalRoute = false;
 
     // Called when a request needs a sign-in that the app does not have.

@@ -1,8 +1,9 @@
 #include "api/api_provider.h"
 
 #include "api/api_service.h"
-#include "connection/vmx_provider.h"
-#include "shell/settings_provider.h"
+#include "api/tunnel_control.h"
+#include "core/provider_tree.h"
+#include "core/settings_provider.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -60,6 +61,12 @@ ApiProvider::~ApiProvider()
 {
     disconnect(settingsChanges_);
     disconnect(sessionSaves_);
+}
+
+void ApiProvider::setVmxProvider(TunnelControl* vmx)
+{
+    vmxProvider_ = vmx;
+    vmxObject_ = dynamic_cast<QObject*>(vmx);
 }
 
 void ApiProvider::attachSettings(SettingsProvider& settings)
@@ -154,6 +161,12 @@ void ApiProvider::resetState()
     products_.clear();
     bonuses_.clear();
     lastError_.clear();
+}
+
+ApiProvider* findApiProvider()
+{
+    ApiProviderSource* tree = ProviderTree::instance().source<ApiProviderSource>();
+    return keptByTree(tree ? &tree->apiProvider() : nullptr);
 }
 
 } // namespace quorval

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings_provider.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -15,9 +17,19 @@
 
 namespace quorval {
 
+class ApiProvider;
 class ApiService;
-class SettingsProvider;
-class VmxProvider;
+class TunnelControl;
+
+// What the API layer asks of the root view's provider tree (the shell's):
+// its ApiProvider, made on first use.
+class ApiProviderSource {
+public:
+    virtual ApiProvider& apiProvider() = 0;
+
+protected:
+    ~ApiProviderSource() = default;
+};
 
 // The screens' face of the API layer: the signed-in user and the data the
 // screens show, with change notification.
@@ -40,8 +52,9 @@ public:
     void attachSettings(SettingsProvider& settings);
     SettingsProvider* settings() const { return settings_; }
 
-    void setVmxProvider(VmxProvider* vmx) { vmxProvider_ = vmx; }
-    VmxProvider* vmxProvider() const { return vmxProvider_; }
+    // The tunnel, from the connection area; null once it is gone.
+    void setVmxProvider(TunnelControl* vmx);
+    TunnelControl* vmxProvider() const { return vmxObject_ ? vmxProvider_ : nullptr; }
     ApiService& service() const { return service_; }
 
     const std::optional<Json>& user() const;
@@ -73,7 +86,9 @@ private:
 
     ApiService& service_;
     QPointer<SettingsProvider> settings_;
-    QPointer<VmxProvider> vmxProvider_;
+    TunnelControl* vmxProvider_ = nullptr;
+    // The same object, to see it go.
+    QPointer<QObject> vmxObject_;
     QMetaObject::Connection settingsChanges_;
     QMetaObject::Connection sessionSaves_;
     std::optional<QString> selectedZone_;
@@ -82,5 +97,9 @@ private:
     std::vector<Json> bonuses_;
     QString lastError_;
 };
+
+// The ApiProvider of the root view's tree, or null without one; as
+// findSettingsProvider (core/provider_tree.h).
+ApiProvider* findApiProvider();
 
 } // namespace quorval

@@ -1,8 +1,8 @@
 #include "api/api_service.h"
 
 #include "api/api_client.h"
-#include "shell/key_value_store.h"
-#include "shell/startup_trace.h"
+#include "core/key_value_store.h"
+#include "core/startup_trace.h"
 
 #include <QPromise>
 

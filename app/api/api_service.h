@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/session_storage.h"
-#include "shell/store_status.h"
+#include "core/session_storage.h"
+#include "core/store_status.h"
 
 #include <QFuture>
 #include <QObject>

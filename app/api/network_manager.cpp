@@ -1,8 +1,8 @@
 #include "api/network_manager.h"
 
 #include "api/build_settings.h"
-#include "shell/key_value_store.h"
-#include "shell/settings_keys.h"
+#include "core/key_value_store.h"
+#include "core/settings_keys.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

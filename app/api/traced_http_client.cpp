@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/build_settings.h"
-#include "shell/startup_trace.h"
+#include "core/startup_trace.h"
 
 #include <QIODevice>
 #include <QLoggingCategory>

@@ -1,5 +1,7 @@
 import QtQuick
-import Quorval
+import Quorval.L10n
+import Quorval.Ui
+import Quorval.Connection
 
 // The dashboard tab. Until the tunnel controls are in, it shows the connect
 // button at rest, in the disconnected state, without any reaction.

@@ -2,7 +2,7 @@
 
 #include "api/traced_http_client.h"
 #include "connection/vmx_provider.h"
-#include "shell/services/connectivity_service.h"
+#include "core/services/connectivity_service.h"
 
 #include <QGuiApplication>
 

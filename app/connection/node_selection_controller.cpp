@@ -2,7 +2,7 @@
 
 #include "api/api_provider.h"
 #include "connection/vmx_provider.h"
-#include "shell/settings_provider.h"
+#include "core/settings_provider.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "connection/vmx_channel.h"
 
-#include "shell/app_messenger.h"
+#include "core/app_messenger.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

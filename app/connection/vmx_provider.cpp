@@ -1,6 +1,7 @@
 #include "connection/vmx_provider.h"
 
 #include "connection/vmx_channel.h"
+#include "core/provider_tree.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -117,6 +118,12 @@ QCoro::Task<> VmxProvider::toggleVmx(std::optional<QString> config)
                 status_ = *status;
             Q_EMIT changed();
         });
+}
+
+VmxProvider* findVmxProvider()
+{
+    VmxProviderSource* tree = ProviderTree::instance().source<VmxProviderSource>();
+    return keptByTree(tree ? &tree->vmxProvider() : nullptr);
 }
 
 } // namespace quorval

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/tunnel_control.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -11,10 +13,21 @@
 namespace quorval {
 
 class VmxChannel;
+class VmxProvider;
+
+// What the connection area asks of the root view's provider tree (the
+// shell's): its VmxProvider, made on first use.
+class VmxProviderSource {
+public:
+    virtual VmxProvider& vmxProvider() = 0;
+
+protected:
+    ~VmxProviderSource() = default;
+};
 
 // The app's model of the tunnel: its status as the host reports it and
 // whether a start or stop is under way.
-class VmxProvider : public QObject {
+class VmxProvider : public QObject, public TunnelControl {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the root view")
@@ -29,7 +42,7 @@ public:
     explicit VmxProvider(VmxChannel& channel, QObject* parent = nullptr);
     ~VmxProvider() override;
 
-    const QString& status() const { return status_; }
+    const QString& status() const override { return status_; }
     bool isLoading() const { return isLoading_; }
     bool canToggle() const;
     bool isSimulation() const { return false; }
@@ -37,7 +50,7 @@ public:
 
     // Starts the tunnel with the stored configuration, or stops it;
     // completes when the host has answered, not when the tunnel is up.
-    QCoro::Task<> toggleVmx(std::optional<QString> config = std::nullopt);
+    QCoro::Task<> toggleVmx(std::optional<QString> config = std::nullopt) override;
     QCoro::Task<> refreshStatus();
 
 Q_SIGNALS:
@@ -51,5 +64,9 @@ private:
     bool isLoading_ = false;
     bool disposed_ = false;
 };
+
+// The VmxProvider of the root view's tree, or null without one; as
+// findSettingsProvider (core/provider_tree.h).
+VmxProvider* findVmxProvider();
 
 } // namespace quorval

@@ -1,4 +1,4 @@
-#include "shell/app_constants.h"
+#include "core/app_constants.h"
 
 namespace quorval {
 

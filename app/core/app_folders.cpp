@@ -1,4 +1,4 @@
-#include "shell/app_folders.h"
+#include "core/app_folders.h"
 
 #include <QDir>
 

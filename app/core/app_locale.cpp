@@ -1,4 +1,4 @@
-#include "shell/app_locale.h"
+#include "core/app_locale.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/app_messenger.h"
+#include "core/app_messenger.h"
 
 namespace quorval {
 

@@ -1,4 +1,4 @@
-#include "shell/device_identity.h"
+#include "core/device_identity.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
-#include "api/records/app_exception.h"
+#include "core/app_exception.h"
 
 #include <charconv>
 #include <cmath>

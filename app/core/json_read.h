@@ -1,12 +1,14 @@
 #pragma once
 
-// The reading kinds of the backend's records. A missing key and a key whose
-// value is null are both absent and give the field's default. A value of the
-// wrong kind throws RecordTypeError, an unreadable date text
-// RecordFormatError, so a malformed record spoils the whole answer rather
-// than yielding a half-filled record.
+// The app's one set of JSON readers. The reading kinds of the backend's
+// records: a missing key and a key whose value is null are both absent and
+// give the field's default; a value of the wrong kind throws
+// RecordTypeError, an unreadable date text RecordFormatError, so a
+// malformed record spoils the whole answer rather than yielding a
+// half-filled record. And the plain look-ups that read the tunnel
+// configuration, which answer null where a record reader would throw.
 
-#include "api/records/utc_date.h"
+#include "core/utc_date.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +35,25 @@ namespace read {
 
 // The value under key, or null when absent.
 const Json* field(const Json& map, std::string_view key);
+
+// The member `key` of an object as it stands, a null value included; null
+// when it is missing or `object` is no object.
+inline const Json* member(const Json& object, std::string_view key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+// The text of a string value; null for a missing, non-string or empty one.
+inline const std::string* nonEmptyString(const Json* value)
+{
+    if (!value || !value->is_string())
+        return nullptr;
+    const auto& text = value->get_ref<const std::string&>();
+    return text.empty() ? nullptr : &text;
+}
 
 // A value of the integer kind, named `what` in the failure.
 std::int64_t integerValue(const Json& value, std::string_view what);

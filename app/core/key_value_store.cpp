@@ -1,6 +1,6 @@
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 
-#include "shell/app_folders.h"
+#include "core/app_folders.h"
 
 #include <QDir>
 #include <QFile>

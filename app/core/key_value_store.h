@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/store_status.h"
+#include "core/store_status.h"
 
 #include <QHash>
 #include <QString>

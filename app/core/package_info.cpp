@@ -1,4 +1,4 @@
-#include "shell/package_info.h"
+#include "core/package_info.h"
 
 namespace quorval {
 

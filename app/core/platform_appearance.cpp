@@ -1,4 +1,4 @@
-#include "shell/platform_appearance.h"
+#include "core/platform_appearance.h"
 
 #include <QEvent>
 #include <QGuiApplication>

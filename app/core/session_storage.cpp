@@ -1,4 +1,4 @@
-#include "shell/session_storage.h"
+#include "core/session_storage.h"
 
 namespace quorval {
 

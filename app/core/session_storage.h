@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,13 +1,13 @@
 // The settings store's caches of backend answers, the legal documents, the
 // support last-seen times and the clearing at sign-out.
 
-#include "shell/settings_provider.h"
+#include "core/settings_provider.h"
 
-#include "shell/key_value_store.h"
-#include "shell/settings_json.h"
-#include "shell/settings_keys.h"
+#include "core/key_value_store.h"
+#include "core/settings_json.h"
+#include "core/settings_keys.h"
 
-#include "api/records/utc_date.h"
+#include "core/utc_date.h"
 
 #include <QLoggingCategory>
 

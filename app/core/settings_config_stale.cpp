@@ -1,4 +1,4 @@
-#include "shell/settings_provider.h"
+#include "core/settings_provider.h"
 
 namespace quorval {
 

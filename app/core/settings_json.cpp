@@ -1,4 +1,4 @@
-#include "shell/settings_json.h"
+#include "core/settings_json.h"
 
 namespace quorval::settings_json {
 

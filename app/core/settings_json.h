@@ -3,7 +3,7 @@
 // Reading and writing the settings store's JSON values; shared by the
 // settings store's own sources only.
 
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 
 #include <QString>
 

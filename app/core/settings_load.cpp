@@ -1,14 +1,14 @@
 // The settings store's initial load: one loader per group of keys, each
 // absorbing its own failures with the outcome its keys call for.
 
-#include "shell/settings_provider.h"
+#include "core/settings_provider.h"
 
-#include "api/api_client.h"
-#include "shell/device_identity.h"
-#include "shell/key_value_store.h"
-#include "shell/package_info.h"
-#include "shell/settings_json.h"
-#include "shell/settings_keys.h"
+#include "core/device_identity.h"
+#include "core/key_value_store.h"
+#include "core/package_info.h"
+#include "core/route_mode_target.h"
+#include "core/settings_json.h"
+#include "core/settings_keys.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -129,7 +129,8 @@ void SettingsProvider::runLoader(Loader loader, KeyValueStore* store)
         const StoreRead<bool> global = store ? store->getBool(keys::routeModeGlobal) : StoreRead<bool>::wrongType();
         routeModeGlobal_ = global.hasValue() && global.value();
         // From here on the backend hears the route mode the user chose.
-        ApiClient::instance().globalRoute = routeModeGlobal_;
+        if (options_.routeModeTarget)
+            options_.routeModeTarget->setGlobalRoute(routeModeGlobal_);
         break;
     }
     case Loader::configuration: {

@@ -1,11 +1,11 @@
-#include "shell/settings_provider.h"
+#include "core/settings_provider.h"
 
-#include "api/api_client.h"
-#include "api/records/utc_date.h"
-#include "shell/key_value_store.h"
-#include "shell/platform_appearance.h"
-#include "shell/settings_json.h"
-#include "shell/settings_keys.h"
+#include "core/key_value_store.h"
+#include "core/platform_appearance.h"
+#include "core/route_mode_target.h"
+#include "core/settings_json.h"
+#include "core/settings_keys.h"
+#include "core/utc_date.h"
 
 #include <QLoggingCategory>
 
@@ -142,7 +142,8 @@ QCoro::Task<> SettingsProvider::setRouteModeGlobal(bool global)
     if (global == routeModeGlobal_)
         co_return;
     routeModeGlobal_ = global;
-    ApiClient::instance().globalRoute = global;
+    if (options_.routeModeTarget)
+        options_.routeModeTarget->setGlobalRoute(global);
     notify();
     const auto shared = KeyValueStore::shared();
     const StoreStatus written = shared.store ? shared.store->setBool(keys::routeModeGlobal, global)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/app_locale.h"
-#include "shell/store_status.h"
-#include "shell/theme_mode.h"
+#include "core/app_locale.h"
+#include "core/store_status.h"
+#include "core/theme_mode.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -27,6 +27,7 @@
 namespace quorval {
 
 class KeyValueStore;
+class RouteModeTarget;
 
 // The app's one store of user settings and cached backend data: each value
 // in memory for readers that cannot wait, and in the key-value store to
@@ -57,6 +58,9 @@ public:
         Clock clock;
         // How long a service-log tap counts towards the next one.
         std::chrono::milliseconds tapWindow {2000};
+        // Told the route mode at its load and at every change; none keeps
+        // it in the store only.
+        RouteModeTarget* routeModeTarget = nullptr;
     };
 
     // Starts the initial load in a later turn of the event loop.

@@ -1,19 +1,17 @@
-# Included from app/CMakeLists.txt: the shell's part of app_core.
-# The QML type registration names headers by file name alone.
-target_include_directories(app_core PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# Included from app/core/CMakeLists.txt: the foundation's own files.
 target_sources(app_core PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/app_configuration.cpp ${CMAKE_CURRENT_LIST_DIR}/app_configuration.h
     ${CMAKE_CURRENT_LIST_DIR}/app_constants.cpp ${CMAKE_CURRENT_LIST_DIR}/app_constants.h
+    ${CMAKE_CURRENT_LIST_DIR}/app_exception.h
     ${CMAKE_CURRENT_LIST_DIR}/app_folders.cpp ${CMAKE_CURRENT_LIST_DIR}/app_folders.h
     ${CMAKE_CURRENT_LIST_DIR}/app_locale.cpp ${CMAKE_CURRENT_LIST_DIR}/app_locale.h
-    ${CMAKE_CURRENT_LIST_DIR}/app_main.cpp ${CMAKE_CURRENT_LIST_DIR}/app_main.h
     ${CMAKE_CURRENT_LIST_DIR}/app_messenger.cpp ${CMAKE_CURRENT_LIST_DIR}/app_messenger.h
     ${CMAKE_CURRENT_LIST_DIR}/device_identity.cpp ${CMAKE_CURRENT_LIST_DIR}/device_identity.h
+    ${CMAKE_CURRENT_LIST_DIR}/json_read.cpp ${CMAKE_CURRENT_LIST_DIR}/json_read.h
     ${CMAKE_CURRENT_LIST_DIR}/key_value_store.cpp ${CMAKE_CURRENT_LIST_DIR}/key_value_store.h
     ${CMAKE_CURRENT_LIST_DIR}/package_info.cpp ${CMAKE_CURRENT_LIST_DIR}/package_info.h
     ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.cpp ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.h
-    ${CMAKE_CURRENT_LIST_DIR}/providers.cpp ${CMAKE_CURRENT_LIST_DIR}/providers.h
-    ${CMAKE_CURRENT_LIST_DIR}/root_app.cpp ${CMAKE_CURRENT_LIST_DIR}/root_app.h
+    ${CMAKE_CURRENT_LIST_DIR}/provider_tree.cpp ${CMAKE_CURRENT_LIST_DIR}/provider_tree.h
+    ${CMAKE_CURRENT_LIST_DIR}/route_mode_target.h
     ${CMAKE_CURRENT_LIST_DIR}/session_storage.cpp ${CMAKE_CURRENT_LIST_DIR}/session_storage.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_caches.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_config_stale.cpp
@@ -26,15 +24,11 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/theme.cpp ${CMAKE_CURRENT_LIST_DIR}/theme.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_mode.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_state.cpp ${CMAKE_CURRENT_LIST_DIR}/theme_state.h
+    ${CMAKE_CURRENT_LIST_DIR}/utc_date.cpp ${CMAKE_CURRENT_LIST_DIR}/utc_date.h
 )
-qt_target_qml_sources(app_core QML_FILES
-    shell/AppButton.qml
-    shell/AppCard.qml
-    shell/AppChip.qml
-    shell/AppDivider.qml
-    shell/AppProgressBar.qml
-    shell/AppSwitch.qml
-    shell/AppTextField.qml
-    shell/RootApp.qml
-    shell/StorageFailureView.qml
-)
+target_compile_definitions(app_core PRIVATE QUORVAL_APP_VERSION="${PROJECT_VERSION}")
+# Development and test builds only (see cmake/QuorvalSettings.cmake); public,
+# so every layer above and the tests see the same seams.
+if(QUORVAL_DEV_SEAMS)
+    target_compile_definitions(app_core PUBLIC QUORVAL_DEV_SEAMS)
+endif()

@@ -1,4 +1,4 @@
-#include "shell/theme.h"
+#include "core/theme.h"
 
 namespace quorval {
 

@@ -1,4 +1,4 @@
-#include "shell/theme_state.h"
+#include "core/theme_state.h"
 
 #include <QQmlEngine>
 

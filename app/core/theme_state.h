@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/theme.h"
+#include "core/theme.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,6 +1,6 @@
-#include "api/records/utc_date.h"
+#include "core/utc_date.h"
 
-#include "api/records/app_exception.h"
+#include "core/app_exception.h"
 
 #include <QDateTime>
 

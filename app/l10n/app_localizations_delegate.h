@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/app_locale.h"
 #include "l10n/app_localizations.h"
-#include "shell/app_locale.h"
 
 #include <memory>
 #include <stdexcept>

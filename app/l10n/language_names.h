@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/app_locale.h"
+#include "core/app_locale.h"
 
 #include <QList>
 #include <QString>

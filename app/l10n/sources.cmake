@@ -1,4 +1,4 @@
-# Included from app/CMakeLists.txt: the localisation's part of app_core. The
+# Included from app/l10n/CMakeLists.txt: the localisation's own files. The
 # message data in messages/ becomes C++ at build time: the AppLocalizations
 # interface and one translation unit per language.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
@@ -31,7 +31,7 @@ add_custom_command(
     COMMENT "Generating the message tables"
     VERBATIM)
 
-target_sources(app_core PRIVATE
+target_sources(app_l10n PRIVATE
     ${_l10n_outputs}
     ${_l10n_dir}/app_localizations.cpp
     ${_l10n_dir}/app_localizations_delegate.h
@@ -44,10 +44,10 @@ target_sources(app_core PRIVATE
     ${_l10n_dir}/support_email.cpp ${_l10n_dir}/support_email.h
     ${_l10n_dir}/window_title_sync.cpp ${_l10n_dir}/window_title_sync.h
 )
-target_include_directories(app_core PUBLIC "${_l10n_gen}")
+target_include_directories(app_l10n PUBLIC "${_l10n_gen}")
 # The QML type registration includes the headers by their bare names.
-target_include_directories(app_core PRIVATE "${_l10n_gen}/l10n" "${_l10n_dir}")
-target_link_libraries(app_core PRIVATE ICU::uc ICU::i18n)
+target_include_directories(app_l10n PRIVATE "${_l10n_gen}/l10n" "${_l10n_dir}")
+target_link_libraries(app_l10n PRIVATE ICU::uc ICU::i18n)
 set_property(SOURCE ${_l10n_dir}/support_email.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS "QUORVAL_SUPPORT_EMAIL=\"${QUORVAL_SUPPORT_EMAIL}\"")
 # The tests read the same data.

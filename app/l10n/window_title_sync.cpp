@@ -1,9 +1,9 @@
 #include "l10n/window_title_sync.h"
 
 #include "channels/method_channel.h"
+#include "core/app_messenger.h"
 #include "l10n/app_title.h"
 #include "l10n/localization_scope.h"
-#include "shell/app_messenger.h"
 
 #include <QQuickWindow>
 

@@ -1,5 +1,5 @@
-# Included from app/CMakeLists.txt: the referral area's part of app_core.
-qt_target_qml_sources(app_core QML_FILES
-    referral/ReferralScreen.qml
-    referral/WalletScreen.qml
+# Included from app/referral/CMakeLists.txt: the referral area's own files.
+qt_target_qml_sources(app_referral QML_FILES
+    ReferralScreen.qml
+    WalletScreen.qml
 )

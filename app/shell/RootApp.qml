@@ -1,5 +1,8 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.L10n
+import Quorval.Ui
+import Quorval.Shell
 
 // The app's root view. Everything below follows the settings store through
 // bindings: a change of theme or language restyles the views in place.

@@ -1,10 +1,10 @@
 #include "shell/app_configuration.h"
 
+#include "core/app_constants.h"
+#include "core/settings_provider.h"
+#include "core/theme_state.h"
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/app_title.h"
-#include "shell/app_constants.h"
-#include "shell/settings_provider.h"
-#include "shell/theme_state.h"
 
 namespace quorval {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/app_locale.h"
+#include "core/theme.h"
+#include "core/theme_mode.h"
 #include "l10n/language_names.h"
-#include "shell/app_locale.h"
-#include "shell/theme.h"
-#include "shell/theme_mode.h"
 
 #include <QList>
 #include <QObject>

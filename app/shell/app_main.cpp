@@ -2,12 +2,12 @@
 
 #include "api/api_service.h"
 #include "connection/vmx_channel.h"
-#include "shell/app_messenger.h"
+#include "core/app_messenger.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/icon_font.h"
+#include "core/startup_trace.h"
 #include "shell/navigation/router.h"
 #include "shell/root_app.h"
-#include "shell/services/connectivity_service.h"
-#include "shell/services/icon_font.h"
-#include "shell/startup_trace.h"
 #include "view/app_context.h"
 
 #ifdef QUORVAL_DEV_SEAMS
@@ -20,7 +20,18 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
-void qml_register_types_Quorval();
+// The layers are static libraries, so each QML module's type registration
+// is linked in only by a call.
+void qml_register_types_Quorval_Core();
+void qml_register_types_Quorval_L10n();
+void qml_register_types_Quorval_Ui();
+void qml_register_types_Quorval_Api();
+void qml_register_types_Quorval_Connection();
+void qml_register_types_Quorval_Account();
+void qml_register_types_Quorval_Shop();
+void qml_register_types_Quorval_Referral();
+void qml_register_types_Quorval_Support();
+void qml_register_types_Quorval_Shell();
 
 Q_LOGGING_CATEGORY(lcApp, "quorval.app")
 
@@ -28,8 +39,8 @@ namespace quorval {
 
 namespace {
 
-const QUrl kRootView(QStringLiteral("qrc:/Quorval/shell/RootApp.qml"));
-const QUrl kStorageFailureView(QStringLiteral("qrc:/Quorval/shell/StorageFailureView.qml"));
+const QUrl kRootView(QStringLiteral("qrc:/Quorval/Shell/RootApp.qml"));
+const QUrl kStorageFailureView(QStringLiteral("qrc:/Quorval/Shell/StorageFailureView.qml"));
 
 // False when this copy must step aside: the host has started an elevated
 // copy that goes through the start-up itself.
@@ -94,7 +105,16 @@ void attachStorageFailure(engine::AppContext& context, const QString& location, 
 void registerQmlTypes()
 {
     static const bool registered = [] {
-        qml_register_types_Quorval();
+        qml_register_types_Quorval_Core();
+        qml_register_types_Quorval_L10n();
+        qml_register_types_Quorval_Ui();
+        qml_register_types_Quorval_Api();
+        qml_register_types_Quorval_Connection();
+        qml_register_types_Quorval_Account();
+        qml_register_types_Quorval_Shop();
+        qml_register_types_Quorval_Referral();
+        qml_register_types_Quorval_Support();
+        qml_register_types_Quorval_Shell();
         // Views and painters name the icon faces by family from the start.
         IconFont::ensureRegistered();
         return true;

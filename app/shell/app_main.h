@@ -13,7 +13,8 @@ namespace quorval {
 // The most the decoded images may take in memory, in bytes.
 inline constexpr std::int64_t kImageCacheLimitBytes = 41'943'040;
 
-// Registers the QML module's types; safe to call more than once.
+// Registers the types of every layer's QML module; safe to call more than
+// once.
 void registerQmlTypes();
 
 // The app's start: runs once, on the GUI thread, after the host loaded the

@@ -2,9 +2,10 @@
 
 #include "api/api_provider.h"
 #include "connection/vmx_provider.h"
+#include "core/provider_tree.h"
+#include "core/settings_provider.h"
 #include "shell/app_configuration.h"
 #include "shell/root_app.h"
-#include "shell/settings_provider.h"
 
 #include <QQmlEngine>
 
@@ -45,6 +46,8 @@ AppConfiguration* Providers::configuration() const
 
 void Providers::setTree(RootAppState* tree)
 {
+    // The layers below find the same tree through their own lookups.
+    ProviderTree::instance().setTree(tree);
     if (tree_ == tree)
         return;
     tree_ = tree;
@@ -53,23 +56,11 @@ void Providers::setTree(RootAppState* tree)
 
 void Providers::clearTree(const RootAppState* tree)
 {
+    ProviderTree::instance().clearTree(tree);
     // The views of a tree that goes away go with it; they are not told.
     if (tree_ == tree)
         tree_.clear();
 }
-
-namespace {
-
-// A parentless object handed to QML from a method would become the script
-// engine's to delete; the tree owns these.
-template <typename T> T* keptByTree(T* provider)
-{
-    if (provider)
-        QQmlEngine::setObjectOwnership(provider, QQmlEngine::CppOwnership);
-    return provider;
-}
-
-} // namespace
 
 ApiProvider* Providers::findApiProvider() const
 {
@@ -84,21 +75,6 @@ SettingsProvider* Providers::findSettingsProvider() const
 VmxProvider* Providers::findVmxProvider() const
 {
     return keptByTree(vmx());
-}
-
-ApiProvider* findApiProvider()
-{
-    return Providers::instance().findApiProvider();
-}
-
-SettingsProvider* findSettingsProvider()
-{
-    return Providers::instance().findSettingsProvider();
-}
-
-VmxProvider* findVmxProvider()
-{
-    return Providers::instance().findVmxProvider();
 }
 
 } // namespace quorval

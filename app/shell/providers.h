@@ -2,8 +2,8 @@
 
 #include "api/api_provider.h"
 #include "connection/vmx_provider.h"
+#include "core/settings_provider.h"
 #include "shell/app_configuration.h"
-#include "shell/settings_provider.h"
 
 #include <QObject>
 #include <QPointer>
@@ -57,9 +57,8 @@ private:
     QPointer<RootAppState> tree_;
 };
 
-// The same lookups for C++.
-ApiProvider* findApiProvider();
-SettingsProvider* findSettingsProvider();
-VmxProvider* findVmxProvider();
+// The same lookups for C++ are findSettingsProvider (core/provider_tree.h),
+// findApiProvider (api/api_provider.h) and findVmxProvider
+// (connection/vmx_provider.h), one beside each provider.
 
 } // namespace quorval

@@ -1,18 +1,19 @@
 #include "shell/root_app.h"
 
+#include "api/api_client.h"
 #include "api/api_provider.h"
 #include "api/api_service.h"
 #include "connection/network_monitor.h"
 #include "connection/node_selection_controller.h"
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
+#include "core/platform_appearance.h"
+#include "core/settings_provider.h"
 #include "shell/app_configuration.h"
-#include "shell/messenger/after_next_frame.h"
-#include "shell/messenger/session_expired_dialog.h"
-#include "shell/messenger/vmx_messenger.h"
-#include "shell/platform_appearance.h"
 #include "shell/providers.h"
-#include "shell/settings_provider.h"
+#include "ui/messenger/after_next_frame.h"
+#include "ui/messenger/session_expired_dialog.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QQuickWindow>
 
@@ -62,7 +63,10 @@ ApiProvider& RootAppState::apiProvider()
 
 std::unique_ptr<SettingsProvider> RootAppState::createSettingsProvider()
 {
-    auto settings = std::make_unique<SettingsProvider>();
+    // The route mode the user picks reaches the request core from here.
+    SettingsProvider::Options options;
+    options.routeModeTarget = &ApiClient::routeModeTarget();
+    auto settings = std::make_unique<SettingsProvider>(std::move(options));
     connect(settings.get(), &SettingsProvider::changed, this, &RootAppState::buildApp);
     return settings;
 }

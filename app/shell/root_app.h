@@ -1,5 +1,9 @@
 #pragma once
 
+#include "api/api_provider.h"
+#include "connection/vmx_provider.h"
+#include "core/provider_tree.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,28 +13,26 @@
 
 namespace quorval {
 
-class ApiProvider;
 class ApiService;
 class AppConfiguration;
-class SettingsProvider;
 class VmxChannel;
-class VmxProvider;
 
 class RootApp;
 
 // The root view's state: the tree of the three long-lived providers, each
 // made the first time something looks it up, and the app configuration
-// below them, rebuilt at every change of the settings store.
-class RootAppState : public QObject {
+// below them, rebuilt at every change of the settings store. It answers
+// the lookups that the layers below state, each for its own provider.
+class RootAppState : public QObject, public SettingsSource, public VmxProviderSource, public ApiProviderSource {
     Q_OBJECT
 public:
     explicit RootAppState(RootApp& app);
     ~RootAppState() override;
 
     // The tree's lookups; each creates its provider on first use.
-    SettingsProvider& settingsProvider();
-    VmxProvider& vmxProvider();
-    ApiProvider& apiProvider();
+    SettingsProvider& settingsProvider() override;
+    VmxProvider& vmxProvider() override;
+    ApiProvider& apiProvider() override;
 
     // What exists so far, without creating anything.
     SettingsProvider* existingSettingsProvider() const { return settings_.get(); }

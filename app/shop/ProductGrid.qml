@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // Tiles in rows of 3 from 680 wide, 2 from 340, else 1, 14 apart. A row is
 // as high as its highest tile and stretches the others to it; a short last

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // A tappable card of the shop's grid: badge line, title, subtitle, the
 // body view, and at the foot a full-width action button. A badge tints the

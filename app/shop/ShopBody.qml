@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // The shop tab's body: the lead at the left, at most 540 wide, then the
 // first and the second view, 16 apart.

@@ -1,5 +1,8 @@
-# Included from app/CMakeLists.txt: the shop area's part of app_core.
-qt_target_qml_sources(app_core QML_FILES
-    shop/OrdersScreen.qml
-    shop/ShopScreen.qml
+# Included from app/shop/CMakeLists.txt: the shop area's own files.
+qt_target_qml_sources(app_shop QML_FILES
+    OrdersScreen.qml
+    ProductGrid.qml
+    ProductTile.qml
+    ShopBody.qml
+    ShopScreen.qml
 )

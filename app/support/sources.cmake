@@ -1,5 +1,5 @@
-# Included from app/CMakeLists.txt: the support area's part of app_core.
-qt_target_qml_sources(app_core QML_FILES
-    support/NoticesScreen.qml
-    support/SupportScreen.qml
+# Included from app/support/CMakeLists.txt: the support area's own files.
+qt_target_qml_sources(app_support QML_FILES
+    NoticesScreen.qml
+    SupportScreen.qml
 )

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Quorval
+import Quorval.L10n
 
 Item {
     id: stage

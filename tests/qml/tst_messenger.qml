@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Quorval
+import Quorval.Ui
 
 // The messenger and the dialog form as views call them.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
-import Quorval
+import Quorval.Core
+import Quorval.Shell
 
 Item {
     id: stage
@@ -12,7 +13,7 @@ Item {
         when: windowShown
 
         function test_standsWithoutProvidersInTheLightTheme() {
-            const component = Qt.createComponent("qrc:/Quorval/shell/RootApp.qml")
+            const component = Qt.createComponent("qrc:/Quorval/Shell/RootApp.qml")
             compare(component.status, Component.Ready, component.errorString())
             const root = createTemporaryObject(component, stage, {width: stage.width, height: stage.height})
             verify(root)
@@ -24,7 +25,7 @@ Item {
         }
 
         function test_theStorageFailureViewShowsWhereAsPlainText() {
-            const component = Qt.createComponent("qrc:/Quorval/shell/StorageFailureView.qml")
+            const component = Qt.createComponent("qrc:/Quorval/Shell/StorageFailureView.qml")
             compare(component.status, Component.Ready, component.errorString())
             const view = createTemporaryObject(component, stage, {
                 width: stage.width, height: stage.height,

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Quorval
+import Quorval.Ui
 
 Item {
     id: stage

@@ -4,7 +4,7 @@
 // calls. Bodies are written only; an optional field without a value is left
 // out, never sent as null.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

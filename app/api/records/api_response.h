@@ -3,8 +3,8 @@
 // The envelope of every backend answer, and of the request core's own
 // failures. The code comes from the JSON body, never from the HTTP status.
 
-#include "api/records/app_exception.h"
-#include "api/records/json_read.h"
+#include "core/app_exception.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <functional>

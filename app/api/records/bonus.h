@@ -2,7 +2,7 @@
 
 // A bonus the user can claim, or a public bonus offer.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "api/records/commission.h"
 
-#include "api/records/app_exception.h"
+#include "core/app_exception.h"
 
 #include <unordered_map>
 

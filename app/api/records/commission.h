@@ -3,7 +3,7 @@
 // Commissions credited to the user (POST /commission) and their summary
 // (GET /commission). Amounts are in cents.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <utility>

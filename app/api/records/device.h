@@ -2,7 +2,7 @@
 
 // The device attached to a user, and the device list of POST /device.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

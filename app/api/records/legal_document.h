@@ -2,7 +2,7 @@
 
 // The current terms of use and privacy policy (GET /public/legal).
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <optional>
 #include <string>

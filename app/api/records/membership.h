@@ -4,7 +4,7 @@
 // written map is the form in which ApiService hands the membership on and
 // in which the settings store caches it.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <string>

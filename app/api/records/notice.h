@@ -2,7 +2,7 @@
 
 // One notice of GET /notices. Read only.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 // An order of a product.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // A membership product of the shop, and the product list of
 // POST /public/product. Prices are in cents.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

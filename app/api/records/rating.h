@@ -2,7 +2,7 @@
 
 // The user's rating of the service (GET and POST /review).
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

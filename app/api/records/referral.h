@@ -4,7 +4,7 @@
 // by level (POST /affiliate), and the readers around the referral rule
 // (GET /public/rule) and the referral statistics.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 
 // A tunnel server, an element of "servers" of GET /public/server.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <string>

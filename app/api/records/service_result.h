@@ -5,7 +5,7 @@
 // Records in "data" are always their written maps, so no typed record
 // leaves ApiService.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,9 @@
-# Included from app/CMakeLists.txt: the backend records, their reading kinds,
-# the response envelope and the shared date readers.
-target_sources(app_core PRIVATE
+# Included from app/api/CMakeLists.txt: the backend records and the
+# response envelope.
+target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/account_requests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/account_requests.h
     ${CMAKE_CURRENT_LIST_DIR}/api_response.h
-    ${CMAKE_CURRENT_LIST_DIR}/app_exception.h
     ${CMAKE_CURRENT_LIST_DIR}/bonus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bonus.h
     ${CMAKE_CURRENT_LIST_DIR}/commission.cpp
@@ -13,8 +12,6 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/device.h
     ${CMAKE_CURRENT_LIST_DIR}/friendly_error.cpp
     ${CMAKE_CURRENT_LIST_DIR}/friendly_error.h
-    ${CMAKE_CURRENT_LIST_DIR}/json_read.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/json_read.h
     ${CMAKE_CURRENT_LIST_DIR}/legal_document.cpp
     ${CMAKE_CURRENT_LIST_DIR}/legal_document.h
     ${CMAKE_CURRENT_LIST_DIR}/membership.cpp
@@ -37,8 +34,6 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ticket.h
     ${CMAKE_CURRENT_LIST_DIR}/user.cpp
     ${CMAKE_CURRENT_LIST_DIR}/user.h
-    ${CMAKE_CURRENT_LIST_DIR}/utc_date.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/utc_date.h
     ${CMAKE_CURRENT_LIST_DIR}/wallet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wallet.h
 )

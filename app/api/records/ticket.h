@@ -2,7 +2,7 @@
 
 // Support tickets with their conversation, and the ticket bodies.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

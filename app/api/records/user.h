@@ -4,7 +4,7 @@
 // signed-in user as this record's written map.
 
 #include "api/records/device.h"
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <optional>
 #include <string>

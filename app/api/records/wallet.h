@@ -4,7 +4,7 @@
 // only, and the withdrawal body (PUT /wallet). Amounts are in cents in the
 // wallet's currency.
 
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <cstdint>
 #include <optional>

@@ -6,7 +6,7 @@
 // "Invalid response format from server".
 
 #include "api/records/api_response.h"
-#include "api/records/json_read.h"
+#include "core/json_read.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-# Included from app/CMakeLists.txt: the request classes, one per backend
+# Included from app/api/CMakeLists.txt: the request classes, one per backend
 # resource, and the table of every endpoint they reach.
-target_include_directories(app_core PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_sources(app_core PRIVATE
+target_include_directories(app_api PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/affiliate_api.cpp ${CMAKE_CURRENT_LIST_DIR}/affiliate_api.h
     ${CMAKE_CURRENT_LIST_DIR}/auth_api.cpp ${CMAKE_CURRENT_LIST_DIR}/auth_api.h
     ${CMAKE_CURRENT_LIST_DIR}/bonus_api.cpp ${CMAKE_CURRENT_LIST_DIR}/bonus_api.h

@@ -1,7 +1,7 @@
 #include "connection/config/config_validation.h"
-#include "connection/config/json_access.h"
 
 #include "connection/config/outbound_graph.h"
+#include "core/json_read.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -29,8 +29,8 @@ struct RecordedGroups {
     }
 };
 
-using config_json::member;
-using config_json::nonEmptyString;
+using read::member;
+using read::nonEmptyString;
 
 std::vector<std::string> memberList(const Json& outbound)
 {

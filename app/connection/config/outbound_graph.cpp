@@ -1,5 +1,6 @@
 #include "connection/config/outbound_graph.h"
-#include "connection/config/json_access.h"
+
+#include "core/json_read.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,8 @@ constexpr std::array<std::string_view, 8> kServerTypes
 constexpr std::array<const char*, 5> kPinnedTlsKeys
     = {"certificate", "certificate_path", "certificate_public_key_sha256", "reality", "ech"};
 
-using config_json::member;
-using config_json::nonEmptyString;
+using read::member;
+using read::nonEmptyString;
 
 bool isExactlyTrue(const Json* value)
 {

@@ -1,7 +1,7 @@
 #include "connection/config/rule_set_files.h"
 
 #include "connection/config/rule_set_environment.h"
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 
 #include <QDir>
 #include <QFile>

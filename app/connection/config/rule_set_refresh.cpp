@@ -4,7 +4,7 @@
 #include "connection/config/rule_set_environment.h"
 #include "connection/config/rule_set_files.h"
 #include "connection/config/rule_set_seeding.h"
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,8 +1,8 @@
-# Included from app/CMakeLists.txt: the proxy configuration (model, checks,
+# Included from app/connection/CMakeLists.txt: the proxy configuration (model, checks,
 # build pipeline) and the rule-set files with their seed copies.
 find_package(Qt6 REQUIRED COMPONENTS Concurrent)
 
-target_sources(app_core PRIVATE
+target_sources(app_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/config_helper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/config_helper.h
     ${CMAKE_CURRENT_LIST_DIR}/config_pipeline.cpp
@@ -11,7 +11,6 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/config_text.h
     ${CMAKE_CURRENT_LIST_DIR}/config_validation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/config_validation.h
-    ${CMAKE_CURRENT_LIST_DIR}/json_access.h
     ${CMAKE_CURRENT_LIST_DIR}/outbound_graph.cpp
     ${CMAKE_CURRENT_LIST_DIR}/outbound_graph.h
     ${CMAKE_CURRENT_LIST_DIR}/reorder_plan.cpp
@@ -25,12 +24,12 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/rule_set_seeding.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rule_set_seeding.h
 )
-target_link_libraries(app_core PUBLIC Qt6::Network Qt6::Concurrent QCoro6::Network)
+target_link_libraries(app_connection PUBLIC Qt6::Network Qt6::Concurrent QCoro6::Network)
 
 # The seed copies, at ":/assets/rules/<name>".
 set(quorval_seed_rule_sets geoip-cn.srs geosite-cn.srs)
 list(TRANSFORM quorval_seed_rule_sets PREPEND "${PROJECT_SOURCE_DIR}/assets/rules/")
-qt_add_resources(app_core "seed_rule_sets"
+qt_add_resources(app_connection "seed_rule_sets"
     PREFIX "/assets/rules"
     BASE "${PROJECT_SOURCE_DIR}/assets/rules"
     FILES ${quorval_seed_rule_sets})

@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Connection
 
 // The dashboard's connect button: the pose of the tunnel's state on a
 // gradient disc, a label pill at its foot and a slow pulse while the

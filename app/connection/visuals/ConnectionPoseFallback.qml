@@ -1,5 +1,7 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
+import Quorval.Connection
 
 // Shown in place of a pose picture that cannot be loaded.
 Item {

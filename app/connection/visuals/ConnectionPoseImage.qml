@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Connection
 
 // The pose picture of a visual state over its backdrop. A new state
 // replaces the picture through the switcher.

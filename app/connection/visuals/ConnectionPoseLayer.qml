@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Connection
 
 // One picture of the pose switcher: it fades and grows in when its state
 // arrives and fades and shrinks out when the next one replaces it.

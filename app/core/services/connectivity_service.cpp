@@ -2,8 +2,8 @@
 
 #include "channels/event_channel.h"
 #include "channels/method_channel.h"
+#include "core/app_messenger.h"
 #include "plugins/platform_plugins.h"
-#include "shell/app_messenger.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

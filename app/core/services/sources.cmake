@@ -1,4 +1,4 @@
-# Included from app/CMakeLists.txt: the shell's device services, layout
+# Included from app/core/CMakeLists.txt: the device services, layout
 # metrics, tap throttle and icon font.
 target_include_directories(app_core PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_core PRIVATE
@@ -8,10 +8,6 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/responsive_metrics.cpp ${CMAKE_CURRENT_LIST_DIR}/responsive_metrics.h
     ${CMAKE_CURRENT_LIST_DIR}/tap_throttle.cpp ${CMAKE_CURRENT_LIST_DIR}/tap_throttle.h
 )
-qt_target_qml_sources(app_core QML_FILES
-    shell/services/AppIcon.qml
-)
-
 # The icon font's faces, at ":/assets/fonts/<file>".
 set(quorval_icon_fonts fa-solid-900.ttf fa-regular-400.ttf fa-brands-400.ttf)
 list(TRANSFORM quorval_icon_fonts PREPEND "${PROJECT_SOURCE_DIR}/assets/fonts/")

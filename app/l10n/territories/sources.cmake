@@ -1,4 +1,4 @@
-# Included from app/CMakeLists.txt: the territory-name tables. The names in
+# Included from app/l10n/CMakeLists.txt: the territory-name tables. The names in
 # data/ (CLDR 46, extracted by tools/generators/extract_territories.py)
 # become C++ at build time, one translation unit per language.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -24,13 +24,13 @@ add_custom_command(
     COMMENT "Generating the territory-name tables"
     VERBATIM)
 
-target_sources(app_core PRIVATE
+target_sources(app_l10n PRIVATE
     ${_territories_outputs}
     ${_territories_dir}/territory_locale.cpp ${_territories_dir}/territory_locale.h
     ${_territories_dir}/territory_name.h
     ${_territories_dir}/territory_names.cpp ${_territories_dir}/territory_names.h
     ${_territories_dir}/territory_row.h
 )
-target_include_directories(app_core PRIVATE "${_territories_gen}")
+target_include_directories(app_l10n PRIVATE "${_territories_gen}")
 # The tests read the same data.
 set_property(GLOBAL PROPERTY QUORVAL_TERRITORIES_DATA_DIR "${_territories_data}")

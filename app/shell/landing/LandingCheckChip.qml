@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // One boot check: its icon in a circle, green once done. The label is not
 // drawn; assistive technologies read it with "ready" or "waiting".

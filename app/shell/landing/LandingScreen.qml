@@ -1,5 +1,8 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.L10n
+import Quorval.Ui
+import Quorval.Shell
 
 // The first location: the product's hero with the four boot checks, which
 // fades out and goes to the dashboard once the checks are through.

@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Shell
 
 // The row of the four boot checks on a dark rounded panel, wrapping when
 // the column is narrow.

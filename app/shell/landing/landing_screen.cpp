@@ -1,8 +1,8 @@
 #include "shell/landing/landing_screen.h"
 
+#include "core/startup_trace.h"
 #include "shell/landing/bounded_wait.h"
 #include "shell/landing/landing_check.h"
-#include "shell/startup_trace.h"
 
 #include <QQuickWindow>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/app_localizations.h"
 #include "shell/landing/landing_clock.h"
 #include "shell/landing/landing_services.h"
 
@@ -16,8 +17,6 @@
 #include <optional>
 
 namespace quorval {
-
-class AppLocalizations;
 
 // The landing screen's state: the boot checks that light up while the
 // services main started come up, then the exit fade and the way to the

@@ -2,9 +2,9 @@
 
 #include "api/api_provider.h"
 #include "connection/vmx_provider.h"
+#include "core/settings_provider.h"
 #include "shell/landing/bounded_wait.h"
 #include "shell/providers.h"
-#include "shell/settings_provider.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import Quorval
+import Quorval.Shell
 
 // The root navigator: a stack of the router's pages, each entering and
 // leaving with its own transition. Fade and slide pages take 300 ms; tab

@@ -1,5 +1,7 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.L10n
+import Quorval.Shell
 
 // The frame around the dashboard, shop and profile tabs: a side rail from
 // a width of 820, a bottom bar below it. The highlighted tab follows the

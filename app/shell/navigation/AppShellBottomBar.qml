@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The shell's bottom navigation bar: three destinations with icon and
 // label, a pill behind the selected one.

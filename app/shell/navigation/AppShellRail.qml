@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The shell's side rail: logo, product title and the three tabs on a
 // fixed dark blue that looks the same in both themes; only the selected

@@ -1,4 +1,5 @@
 import QtQuick
+import Quorval.Shell
 
 // The shell's own navigator: one tab page at a time, swapped at once. A
 // page stays as long as its screen and arguments do (the dashboard and the

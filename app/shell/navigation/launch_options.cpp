@@ -1,7 +1,7 @@
 #include "launch_options.h"
 
+#include "core/theme_mode.h"
 #include "shell/providers.h"
-#include "shell/theme_mode.h"
 
 #include <QCoro/QCoroFuture>
 #include <QLoggingCategory>

@@ -77,20 +77,20 @@ QVariantMap RouteDefinition::argumentsFor(const RouteLocation& location) const
 const std::vector<RouteDefinition>& routeTable()
 {
     static const std::vector<RouteDefinition> table {
-        page("/", "landing", PageKind::fade, "shell/landing/LandingScreen.qml"),
+        page("/", "landing", PageKind::fade, "Shell/landing/LandingScreen.qml"),
         redirect("/about", "about", "/dashboard"),
-        page("/login", "login", PageKind::fade, "account/LoginScreen.qml"),
-        page("/register", "register", PageKind::fade, "account/RegisterScreen.qml", registerArguments),
-        page("/wallet", "wallet", PageKind::slide, "referral/WalletScreen.qml"),
-        page("/order", "order", PageKind::slide, "shop/OrdersScreen.qml"),
-        page("/device", "device", PageKind::slide, "account/DevicesScreen.qml"),
-        page("/referral", "referral", PageKind::slide, "referral/ReferralScreen.qml"),
-        page("/notices", "notices", PageKind::slide, "support/NoticesScreen.qml"),
-        page("/support", "support", PageKind::slide, "support/SupportScreen.qml"),
-        page("/user", "user", PageKind::slide, "account/AccountScreen.qml"),
-        tab("/dashboard", "dashboard", "connection/DashboardScreen.qml"),
-        tab("/shop", "shop", "shop/ShopScreen.qml"),
-        tab("/profile", "profile", "account/ProfileScreen.qml", profileArguments),
+        page("/login", "login", PageKind::fade, "Account/LoginScreen.qml"),
+        page("/register", "register", PageKind::fade, "Account/RegisterScreen.qml", registerArguments),
+        page("/wallet", "wallet", PageKind::slide, "Referral/WalletScreen.qml"),
+        page("/order", "order", PageKind::slide, "Shop/OrdersScreen.qml"),
+        page("/device", "device", PageKind::slide, "Account/DevicesScreen.qml"),
+        page("/referral", "referral", PageKind::slide, "Referral/ReferralScreen.qml"),
+        page("/notices", "notices", PageKind::slide, "Support/NoticesScreen.qml"),
+        page("/support", "support", PageKind::slide, "Support/SupportScreen.qml"),
+        page("/user", "user", PageKind::slide, "Account/AccountScreen.qml"),
+        tab("/dashboard", "dashboard", "Connection/DashboardScreen.qml"),
+        tab("/shop", "shop", "Shop/ShopScreen.qml"),
+        tab("/profile", "profile", "Account/ProfileScreen.qml", profileArguments),
     };
     return table;
 }
@@ -106,7 +106,7 @@ const RouteDefinition* findRoute(const QString& path)
 
 QString appShellScreen()
 {
-    return screenUrl("shell/navigation/AppShell.qml");
+    return screenUrl("Shell/navigation/AppShell.qml");
 }
 
 } // namespace quorval

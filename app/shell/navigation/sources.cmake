@@ -1,7 +1,7 @@
-# Included from app/CMakeLists.txt: the router, its route table and guard,
+# Included from app/shell/CMakeLists.txt: the router, its route table and guard,
 # the root navigator and the app shell with its tabs.
-target_include_directories(app_core PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_sources(app_core PRIVATE
+target_include_directories(app_shell PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(app_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_shell_state.cpp ${CMAKE_CURRENT_LIST_DIR}/app_shell_state.h
     ${CMAKE_CURRENT_LIST_DIR}/route_guard.cpp ${CMAKE_CURRENT_LIST_DIR}/route_guard.h
     ${CMAKE_CURRENT_LIST_DIR}/route_location.cpp ${CMAKE_CURRENT_LIST_DIR}/route_location.h
@@ -10,13 +10,13 @@ target_sources(app_core PRIVATE
 )
 # Development builds can start the app at a route, theme and language.
 if(QUORVAL_DEV_SEAMS)
-    target_sources(app_core PRIVATE
+    target_sources(app_shell PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/launch_options.cpp ${CMAKE_CURRENT_LIST_DIR}/launch_options.h)
 endif()
-qt_target_qml_sources(app_core QML_FILES
-    shell/navigation/AppNavigator.qml
-    shell/navigation/AppShell.qml
-    shell/navigation/AppShellBottomBar.qml
-    shell/navigation/AppShellRail.qml
-    shell/navigation/TabNavigator.qml
+qt_target_qml_sources(app_shell QML_FILES
+    navigation/AppNavigator.qml
+    navigation/AppShell.qml
+    navigation/AppShellBottomBar.qml
+    navigation/AppShellRail.qml
+    navigation/TabNavigator.qml
 )

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import Quorval
+import Quorval.Core
 
 // A button in one of the theme's four button styles: "filled" (the
 // default), "elevated", "outlined" or "text".

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Core
 
 // A card in the theme's card style: flat, rounded, with a thin primary
 // border drawn inside the edge.

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Core
 
 // A pill-shaped chip in the theme's chip style.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Core
 
 // A horizontal divider in the theme's divider style.
 Item {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Quorval
+import Quorval.Core
 
 // One glyph of the app's icon font, addressed by code point and drawn
 // centred in a square of its size, like the toolkit's icons.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import Quorval
+import Quorval.Core
 
 // A linear progress bar in the theme's progress colours.
 Basic.ProgressBar {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import Quorval
+import Quorval.Core
 
 // A switch in the theme's switch colours.
 Basic.Switch {

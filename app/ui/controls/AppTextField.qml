@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import Quorval
+import Quorval.Core
 
 // A text field in the theme's input style: filled, rounded, outlined.
 Basic.TextField {

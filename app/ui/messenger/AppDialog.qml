@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The app's one dialog form: a panel with a drag handle, an icon and a
 // title, the caller's content and a footer that holds the action (an

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import Quorval
+import Quorval.Core
 
 // The action of an AppDialog: a full-width button, filled in the primary
 // colours, tonal in the error colours when destructive, tonal otherwise.

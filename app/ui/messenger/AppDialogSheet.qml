@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // The modal bottom sheet that carries an AppDialog: it slides up over a
 // dimmed barrier, and a tap on the barrier or dragging the panel down

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // The messenger's layer over a window's pages: the snack bar, and the
 // dialogs and sheets above it. The root view has the one with `root` set,

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // A button of the session dialog: filled in the primary colours, or a text
 // button without outline; an optional leading icon.

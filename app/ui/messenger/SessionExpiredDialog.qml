@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Quorval
+import Quorval.Core
+import Quorval.L10n
+import Quorval.Ui
 
 // The dialog that tells the user the session has ended and offers to sign
 // in again. Its buttons go through the dialog's state, which closes it and

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The floating snack bar of a messenger host: one row of icon, message and
 // the optional action, above the bottom edge. A new message takes the

@@ -1,4 +1,4 @@
-#include "shell/messenger/after_next_frame.h"
+#include "ui/messenger/after_next_frame.h"
 
 #include <QQuickWindow>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "shell/messenger/app_dialog.h"
+#include "ui/messenger/app_dialog.h"
 
-#include "shell/messenger/vmx_messenger.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QQuickItem>
 

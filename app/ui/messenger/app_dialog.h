@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/messenger/icon_glyph.h"
-#include "shell/messenger/modal_route.h"
+#include "ui/messenger/icon_glyph.h"
+#include "ui/messenger/modal_route.h"
 
 #include <QColor>
 #include <QPointer>

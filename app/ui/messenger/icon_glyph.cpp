@@ -1,4 +1,4 @@
-#include "shell/messenger/icon_glyph.h"
+#include "ui/messenger/icon_glyph.h"
 
 #include <QJSValue>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
-#include "shell/messenger/messenger_host.h"
+#include "ui/messenger/messenger_host.h"
 
-#include "shell/messenger/modal_route.h"
-#include "shell/messenger/vmx_messenger.h"
+#include "ui/messenger/modal_route.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

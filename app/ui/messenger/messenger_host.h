@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/messenger/icon_glyph.h"
-#include "shell/messenger/vmx_messenger_type.h"
+#include "ui/messenger/icon_glyph.h"
+#include "ui/messenger/vmx_messenger_type.h"
 
 #include <QColor>
 #include <QPointer>

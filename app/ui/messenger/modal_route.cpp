@@ -1,4 +1,4 @@
-#include "shell/messenger/modal_route.h"
+#include "ui/messenger/modal_route.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
-#include "shell/messenger/session_expired_dialog.h"
+#include "ui/messenger/session_expired_dialog.h"
 
-#include "shell/messenger/modal_route.h"
-#include "shell/messenger/vmx_messenger.h"
+#include "ui/messenger/modal_route.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QQuickItem>
 

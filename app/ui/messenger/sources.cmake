@@ -1,7 +1,7 @@
-# Included from app/CMakeLists.txt: the messenger's snack bars, the modal
+# Included from app/ui/CMakeLists.txt: the messenger's snack bars, the modal
 # routes with the app's dialog form, and the session dialog.
-target_include_directories(app_core PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_sources(app_core PRIVATE
+target_include_directories(app_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(app_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/after_next_frame.cpp ${CMAKE_CURRENT_LIST_DIR}/after_next_frame.h
     ${CMAKE_CURRENT_LIST_DIR}/app_dialog.cpp ${CMAKE_CURRENT_LIST_DIR}/app_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/icon_glyph.cpp ${CMAKE_CURRENT_LIST_DIR}/icon_glyph.h
@@ -12,13 +12,13 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/vmx_messenger_qml.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_messenger_qml.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_messenger_type.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_messenger_type.h
 )
-qt_target_qml_sources(app_core QML_FILES
-    shell/messenger/AppDialog.qml
-    shell/messenger/AppDialogButton.qml
-    shell/messenger/AppDialogSheet.qml
-    shell/messenger/MessengerLayer.qml
-    shell/messenger/SessionDialogButton.qml
-    shell/messenger/SessionExpiredDialog.qml
-    shell/messenger/ShadowBox.qml
-    shell/messenger/SnackBarView.qml
+qt_target_qml_sources(app_ui QML_FILES
+    messenger/AppDialog.qml
+    messenger/AppDialogButton.qml
+    messenger/AppDialogSheet.qml
+    messenger/MessengerLayer.qml
+    messenger/SessionDialogButton.qml
+    messenger/SessionExpiredDialog.qml
+    messenger/ShadowBox.qml
+    messenger/SnackBarView.qml
 )

@@ -1,6 +1,6 @@
-#include "shell/messenger/vmx_messenger.h"
+#include "ui/messenger/vmx_messenger.h"
 
-#include "shell/theme_state.h"
+#include "core/theme_state.h"
 
 #include <QList>
 #include <QPointer>

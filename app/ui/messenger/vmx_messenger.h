@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/messenger/messenger_host.h"
-#include "shell/messenger/vmx_messenger_type.h"
+#include "ui/messenger/messenger_host.h"
+#include "ui/messenger/vmx_messenger_type.h"
 
 #include <QLoggingCategory>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "shell/messenger/vmx_messenger_qml.h"
+#include "ui/messenger/vmx_messenger_qml.h"
 
-#include "shell/messenger/app_dialog.h"
-#include "shell/messenger/modal_route.h"
-#include "shell/messenger/vmx_messenger.h"
+#include "ui/messenger/app_dialog.h"
+#include "ui/messenger/modal_route.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

@@ -1,4 +1,4 @@
-#include "shell/messenger/vmx_messenger_type.h"
+#include "ui/messenger/vmx_messenger_type.h"
 
 namespace quorval {
 

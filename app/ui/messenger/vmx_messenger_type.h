@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/messenger/icon_glyph.h"
-#include "shell/theme.h"
+#include "core/theme.h"
+#include "ui/messenger/icon_glyph.h"
 
 #include <QColor>
 #include <QString>

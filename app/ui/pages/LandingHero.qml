@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The landing page: the connected pose beside (from 720 wide) or above the
 // logo, title, tagline, checks and version, on the landing backdrop.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Quorval
+import Quorval.Core
 
 // A page's heading: the title and, 4 below it, the subtitle, taking the
 // free width, then the action views in their order.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Quorval
+import Quorval.Core
 
 // The tab page's refresh mark: a small disc whose arc grows with the pull
 // and spins while the refresh runs.

@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The frame of a tab page: the page background, a pull-down refresh from
 // the top edge, and a scroll view that always scrolls, holding the body

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // Two panes side by side with equal widths from 720 wide, aligned at the
 // top; below that one above the other.

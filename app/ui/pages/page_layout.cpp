@@ -1,4 +1,4 @@
-#include "connection/pages/page_layout.h"
+#include "ui/pages/page_layout.h"
 
 #include <QQmlEngine>
 

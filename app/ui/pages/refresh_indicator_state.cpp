@@ -1,4 +1,4 @@
-#include "connection/pages/refresh_indicator_state.h"
+#include "ui/pages/refresh_indicator_state.h"
 
 #include <algorithm>
 

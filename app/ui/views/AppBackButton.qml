@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The back button at the top of the secondary pages: a translucent
 // rounded tile with a soft shadow and a left arrow. A tap asks for a light

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // A screen's content as it enters: it fades in (and, with `slides`, rises
 // from a fifth of its height below its place) once, when the view is

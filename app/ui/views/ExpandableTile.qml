@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // A bordered tile that opens to show a body. It does not open by itself:
 // the caller flips `isExpanded` in `tap`. Border, chevron and body

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Core
 
 // One label-and-value row of an InfoSection: the label takes two parts of
 // the width and wraps there, the value three parts, aligned to the end. A

@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // A titled information card: the header (optional icon, title in the
 // primary colour), a thin divider and the rows. An empty title without an

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Quorval
+import Quorval.Core
 
 // An indeterminate circular spinner, centred in the space it is given.
 // `form` picks one of the named sizes: "small" (16, stroke 2), "medium"

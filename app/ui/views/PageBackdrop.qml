@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // The frame of a full page: the page colour under a diagonal wash of the
 // primary and secondary colours, a set of rings with a shield hanging over

@@ -1,5 +1,6 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
 
 // Wraps a scrolling list: pulled down at its top, a strip opens above the
 // list and pushes it down, with the logo growing, brightening and turning

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Core
 
 // A padded text body that scrolls and stops at its ends; the caller gives
 // the text view, styled as it likes.

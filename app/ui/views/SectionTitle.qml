@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Core
 
 // A section heading: a short bar with a vertical gradient from secondary
 // to primary, then the title in heavy type.

@@ -1,6 +1,6 @@
 import QtQml.Models
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // A vertical list of the given views that follows the settings store: its
 // views see `settingsRevision` move on at every change of the settings.

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // A vertical list whose items `itemBuilder` makes lazily, as they scroll
 // into view; like SettingsListView it follows the settings store through

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Core
 
 // Counts the settings store's change notifications, for views that follow
 // the settings without reading anything from them.
@@ -7,7 +7,7 @@ QtObject {
     property int count: 0
 
     property Connections watch: Connections {
-        target: Providers.settings
+        target: ProviderTree.settings
         ignoreUnknownSignals: true
         function onChanged() { ++count }
     }

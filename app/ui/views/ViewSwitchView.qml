@@ -1,5 +1,5 @@
 import QtQuick
-import Quorval
+import Quorval.Ui
 
 // A screen's two views: turning `showSecond` on runs the 600 ms switch
 // forward, so the second view fades in (ease-out) while it slides from one

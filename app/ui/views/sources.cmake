@@ -1,7 +1,7 @@
-# Included from app/CMakeLists.txt: the shared views, their painters and
+# Included from app/ui/CMakeLists.txt: the shared views, their painters and
 # motion, and pull to refresh.
-target_include_directories(app_core PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_sources(app_core PRIVATE
+target_include_directories(app_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(app_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/box_shadow.cpp ${CMAKE_CURRENT_LIST_DIR}/box_shadow.h
     ${CMAKE_CURRENT_LIST_DIR}/entrance_animation.cpp ${CMAKE_CURRENT_LIST_DIR}/entrance_animation.h
     ${CMAKE_CURRENT_LIST_DIR}/landing_backdrop_painter.cpp ${CMAKE_CURRENT_LIST_DIR}/landing_backdrop_painter.h
@@ -11,20 +11,20 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/pull_to_refresh_state.cpp ${CMAKE_CURRENT_LIST_DIR}/pull_to_refresh_state.h
     ${CMAKE_CURRENT_LIST_DIR}/rounded_image.cpp ${CMAKE_CURRENT_LIST_DIR}/rounded_image.h
 )
-qt_target_qml_sources(app_core QML_FILES
-    shell/views/AppBackButton.qml
-    shell/views/EntranceView.qml
-    shell/views/ExpandableTile.qml
-    shell/views/InfoRow.qml
-    shell/views/InfoSection.qml
-    shell/views/LoadingSpinner.qml
-    shell/views/PageBackdrop.qml
-    shell/views/PullToRefresh.qml
-    shell/views/ScrollableTextBody.qml
-    shell/views/SectionTitle.qml
-    shell/views/SettingsListView.qml
-    shell/views/SettingsListViewBuilder.qml
-    shell/views/SettingsRevision.qml
-    shell/views/ShieldOutline.qml
-    shell/views/ViewSwitchView.qml
+qt_target_qml_sources(app_ui QML_FILES
+    views/AppBackButton.qml
+    views/EntranceView.qml
+    views/ExpandableTile.qml
+    views/InfoRow.qml
+    views/InfoSection.qml
+    views/LoadingSpinner.qml
+    views/PageBackdrop.qml
+    views/PullToRefresh.qml
+    views/ScrollableTextBody.qml
+    views/SectionTitle.qml
+    views/SettingsListView.qml
+    views/SettingsListViewBuilder.qml
+    views/SettingsRevision.qml
+    views/ShieldOutline.qml
+    views/ViewSwitchView.qml
 )

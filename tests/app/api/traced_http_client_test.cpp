@@ -3,7 +3,7 @@
 
 #include "api_test_support.h"
 
-#include "shell/startup_trace.h"
+#include "core/startup_trace.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

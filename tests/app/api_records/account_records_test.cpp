@@ -2,7 +2,6 @@
 // edge cases, and the round trip of those that are written back.
 
 #include "api/records/account_requests.h"
-#include "api/records/app_exception.h"
 #include "api/records/device.h"
 #include "api/records/membership.h"
 #include "api/records/order.h"
@@ -10,6 +9,7 @@
 #include "api/records/rating.h"
 #include "api/records/server.h"
 #include "api/records/user.h"
+#include "core/app_exception.h"
 #include "record_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // texts.
 
 #include "api/records/api_response.h"
-#include "api/records/app_exception.h"
 #include "api/records/friendly_error.h"
 #include "api/records/request_result.h"
 #include "api/records/service_result.h"
+#include "core/app_exception.h"
 
 #include <gtest/gtest.h>
 

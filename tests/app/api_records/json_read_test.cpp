@@ -1,7 +1,7 @@
 // Each reading kind against every kind of JSON value, and the date readings
 // against every kind of date text.
 
-#include "api/records/app_exception.h"
+#include "core/app_exception.h"
 #include "record_test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // Fixed clocks and a fixed local zone, so "now" and local wall time are
 // known in every test whatever the machine's settings.
 
-#include "api/records/json_read.h"
-#include "api/records/utc_date.h"
+#include "core/json_read.h"
+#include "core/utc_date.h"
 
 #include <gtest/gtest.h>
 

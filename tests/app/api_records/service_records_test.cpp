@@ -2,7 +2,6 @@
 // referrals: their edge cases, the round trip of those written back, and
 // the readers around the referral rule.
 
-#include "api/records/app_exception.h"
 #include "api/records/bonus.h"
 #include "api/records/commission.h"
 #include "api/records/legal_document.h"
@@ -10,6 +9,7 @@
 #include "api/records/referral.h"
 #include "api/records/ticket.h"
 #include "api/records/wallet.h"
+#include "core/app_exception.h"
 #include "record_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The date grammar, the four ways records read dates, and the written form.
 
-#include "api/records/app_exception.h"
+#include "core/app_exception.h"
 #include "record_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Whether the stored tunnel configuration may be used without a fetch.
 
-#include "shell/app_folders.h"
-#include "shell/key_value_store.h"
-#include "shell/settings_provider.h"
+#include "core/app_folders.h"
+#include "core/key_value_store.h"
+#include "core/settings_provider.h"
 
 #include "support/test_support.h"
 

@@ -9,9 +9,9 @@
 #include "channels/event_channel.h"
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
+#include "core/app_messenger.h"
+#include "core/services/connectivity_service.h"
 #include "plugins/platform_plugins.h"
-#include "shell/app_messenger.h"
-#include "shell/services/connectivity_service.h"
 #include "support/test_support.h"
 
 #include <QGuiApplication>

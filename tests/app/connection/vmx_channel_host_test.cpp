@@ -3,7 +3,7 @@
 // folders where the app's own folder rule expects them.
 
 #include "connection/vmx_channel.h"
-#include "shell/app_folders.h"
+#include "core/app_folders.h"
 
 #include "tunnel_channel_plugin.h"
 

@@ -2,7 +2,7 @@
 
 #include "connection/config/config_text.h"
 #include "connection/config/rule_set_environment.h"
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 
 #include <QByteArray>
 #include <QStringList>

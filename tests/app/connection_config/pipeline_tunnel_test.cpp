@@ -8,7 +8,7 @@
 #include "connection/config/config_pipeline.h"
 #include "connection/config/rule_set_environment.h"
 #include "connection/vmx_channel.h"
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 #include "tunnel_channel_plugin.h"
 
 #include "channels/platform_thread.h"

@@ -1,5 +1,7 @@
 import QtQuick
-import Quorval
+import Quorval.Core
+import Quorval.Ui
+import Quorval.Connection
 
 // The connect button in the four states, one pose on its own, and the page
 // layout views, for the view tests.

@@ -1,9 +1,9 @@
 // The connect button, the pose switcher and the page layout views, rendered.
 
 #include "connection/visuals/connection_visuals.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
 #include "shell/app_main.h"
-#include "shell/theme.h"
-#include "shell/theme_state.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
 
@@ -49,7 +49,8 @@ protected:
     QQuickItem* loadText(const QByteArray& qml, QSize size)
     {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Quorval\n" + qml, QUrl(QStringLiteral("qrc:/inline.qml")));
+        component.setData(
+            "import QtQuick\nimport Quorval.Ui\nimport Quorval.Shop\n" + qml, QUrl(QStringLiteral("qrc:/inline.qml")));
         return place(component, size);
     }
     QQuickItem* place(QQmlComponent& component, QSize size)

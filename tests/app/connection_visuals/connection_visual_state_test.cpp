@@ -1,11 +1,11 @@
 // The connection visuals' rules and the tab pages' breakpoints.
 
-#include "connection/pages/page_layout.h"
-#include "connection/pages/refresh_indicator_state.h"
 #include "connection/visuals/connect_button.h"
 #include "connection/visuals/connection_backdrop_painter.h"
 #include "connection/visuals/connection_label_pill.h"
 #include "connection/visuals/connection_visual_state.h"
+#include "ui/pages/page_layout.h"
+#include "ui/pages/refresh_indicator_state.h"
 
 #include <gtest/gtest.h>
 

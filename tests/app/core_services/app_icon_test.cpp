@@ -1,7 +1,7 @@
 // AppIcon draws the glyph of its code point in the face its flags pick.
 
+#include "core/services/icon_font.h"
 #include "icon_glyphs.h"
-#include "shell/services/icon_font.h"
 
 #include "support/quick_support.h"
 #include "support/test_support.h"
@@ -28,7 +28,7 @@ std::unique_ptr<QObject> makeIcon(QQmlEngine& engine, const QByteArray& properti
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Quorval\nAppIcon { " + properties + " }", QUrl());
+    component.setData("import QtQuick\nimport Quorval.Ui\nAppIcon { " + properties + " }", QUrl());
     std::unique_ptr<QObject> icon(component.create());
     EXPECT_TRUE(icon) << component.errorString().toStdString();
     return icon;
@@ -87,7 +87,7 @@ TEST(AppIconGalleryTest, DrawsEveryGlyphInLightAndDark)
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Quorval\nRectangle {\n  property color fg: "
+        component.setData("import QtQuick\nimport Quorval.Ui\nRectangle {\n  property color fg: "
                 + QByteArray(dark ? "\"#e6e1e5\"" : "\"#1c1b1f\"")
                 + "\n  color: " + QByteArray(dark ? "\"#1c1b1f\"" : "\"#fffbfe\"")
                 + "\n  Flow { anchors.fill: parent; anchors.margins: 16; spacing: 16\n" + icons + "  }\n}",

@@ -1,6 +1,6 @@
 // The connectivity service against a host end that the test plays.
 
-#include "shell/services/connectivity_service.h"
+#include "core/services/connectivity_service.h"
 
 #include "channels/event_channel.h"
 #include "channels/method_channel.h"

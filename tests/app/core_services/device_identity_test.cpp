@@ -1,6 +1,6 @@
 // The device identity read from OS files in a temp folder.
 
-#include "shell/device_identity.h"
+#include "core/device_identity.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Every glyph the views address by code point, checked against the faces
 // that ship in the app's resources.
 
+#include "core/services/icon_font.h"
 #include "icon_glyphs.h"
-#include "shell/services/icon_font.h"
 
 #include <QFile>
 #include <QRawFont>

@@ -2,7 +2,7 @@
 
 // Every glyph that the views address by code point, with its face.
 
-#include "shell/services/icon_font.h"
+#include "core/services/icon_font.h"
 
 namespace shell_services_testing {
 

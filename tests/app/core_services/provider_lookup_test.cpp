@@ -37,7 +37,7 @@ protected:
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Quorval\nQtObject {\n"
+        component.setData("import QtQuick\nimport Quorval.Shell\nQtObject {\n"
                           "  property var api: Providers.findApiProvider()\n"
                           "  property var settings: Providers.findSettingsProvider()\n"
                           "  property var vmx: Providers.findVmxProvider()\n"

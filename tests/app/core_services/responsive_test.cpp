@@ -1,6 +1,6 @@
 // The layout metrics against the worked numbers of the design.
 
-#include "shell/services/responsive.h"
+#include "core/services/responsive.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -164,7 +164,7 @@ TEST(ResponsiveTest, QmlBindingsFollowTheWindowSize)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Quorval\n"
+    component.setData("import QtQuick\nimport Quorval.Core\n"
                       "Item {\n"
                       "  property real scaled: Responsive.metrics.scale(10)\n"
                       "  property real gap: Responsive.metrics.symmetricPadding(16, 8).top\n"

@@ -1,6 +1,6 @@
 // The tap throttle on a clock the test moves.
 
-#include "shell/services/tap_throttle.h"
+#include "core/services/tap_throttle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The app configuration's localised parts: the generated title and the
 // currency names and labels that money formatting puts before amounts.
 
+#include "core/app_constants.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_title.h"
 #include "shell/app_configuration.h"
-#include "shell/app_constants.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // categories of each language, and the fallbacks when a language's text
 // has no form for a category.
 
+#include "core/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "l10n/count_texts.h"
 #include "l10n/plural_rules.h"
-#include "shell/app_locale.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "api/api_service.h"
 #include "channels/method_channel.h"
 #include "connection/vmx_channel.h"
+#include "core/app_messenger.h"
 #include "l10n/localization_scope.h"
 #include "l10n/window_title_sync.h"
 #include "shell/app_main.h"
-#include "shell/app_messenger.h"
 #include "shell/root_app.h"
 
 #include <QQmlComponent>
@@ -61,7 +61,7 @@ TEST_F(RootViewLanguageTest, TextsAndTheWindowTitleFollowTheChosenLanguage)
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Quorval/Shell/RootApp.qml")));
     std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
     ASSERT_TRUE(view) << component.errorString().toStdString();
     QQuickWindow window;

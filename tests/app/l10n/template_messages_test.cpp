@@ -2,10 +2,10 @@
 // each language, ASCII digits everywhere, and the few messages whose
 // argument is the whole text or does not enter it at all.
 
+#include "core/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_messages.h"
 #include "l10n/support_email.h"
-#include "shell/app_locale.h"
 
 #include <gtest/gtest.h>
 

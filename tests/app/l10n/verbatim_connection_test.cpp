@@ -5,10 +5,10 @@
 // with format characters removed and every space as U+0020, as the other
 // written-down texts are.
 
+#include "core/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "l10n/language_messages.h"
 #include "l10n_data.h"
-#include "shell/app_locale.h"
 
 #include <gtest/gtest.h>
 

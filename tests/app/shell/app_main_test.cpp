@@ -10,9 +10,9 @@
 #include "shell_test_support.h"
 #include "support/test_support.h"
 
+#include "core/services/connectivity_service.h"
+#include "core/startup_trace.h"
 #include "shell/root_app.h"
-#include "shell/services/connectivity_service.h"
-#include "shell/startup_trace.h"
 
 #include <QFileInfo>
 #include <QQuickItem>

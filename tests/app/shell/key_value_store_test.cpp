@@ -1,7 +1,7 @@
 // The key-value store: typed values that survive a reopen and a killed
 // process, private files, keys that never reach the SQL text.
 
-#include "shell/key_value_store.h"
+#include "core/key_value_store.h"
 
 #include "shell_test_support.h"
 

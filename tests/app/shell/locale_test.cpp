@@ -1,9 +1,9 @@
 // Locale resolution, locale codes, currency labels and theme values.
 
+#include "core/app_constants.h"
+#include "core/app_locale.h"
+#include "core/theme.h"
 #include "l10n/language_names.h"
-#include "shell/app_constants.h"
-#include "shell/app_locale.h"
-#include "shell/theme.h"
 
 #include <gtest/gtest.h>
 

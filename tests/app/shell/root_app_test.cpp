@@ -12,8 +12,8 @@
 #include "connection/node_selection_controller.h"
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
+#include "core/app_constants.h"
 #include "shell/app_configuration.h"
-#include "shell/app_constants.h"
 #include "shell/app_main.h"
 #include "shell/providers.h"
 #include "support/quick_support.h"
@@ -166,7 +166,7 @@ TEST_F(RootAppTest, LookupsAnswerNullWithoutATree)
     EXPECT_EQ(Providers::instance().configuration(), nullptr);
 
     // And from QML the same.
-    Stage stage(QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml")));
+    Stage stage(QUrl(QStringLiteral("qrc:/Quorval/Shell/RootApp.qml")));
     ASSERT_TRUE(stage.item());
     // The navigator and the messenger layer stand without providers.
     EXPECT_TRUE(stage.item()->findChild<QObject*>("root-navigator"));
@@ -178,7 +178,7 @@ TEST_F(RootAppTest, TheViewsFollowTheThemeInPlace)
     RootApp& app = makeRoot();
     quorval::SettingsProvider& settings = app.state().settingsProvider();
     ASSERT_TRUE(testing_support::waitUntil([&] { return settings.isLoaded(); }));
-    Stage stage(QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml")));
+    Stage stage(QUrl(QStringLiteral("qrc:/Quorval/Shell/RootApp.qml")));
     QQuickItem* view = stage.item();
     ASSERT_TRUE(view);
     auto* navigator = view->findChild<QObject*>("root-navigator");

@@ -4,7 +4,7 @@
 #include "settings_test_support.h"
 
 #include "api/api_client.h"
-#include "shell/package_info.h"
+#include "core/package_info.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "settings_test_support.h"
 
 #include "api/api_client.h"
+#include "core/session_storage.h"
 #include "log_capture.h"
-#include "shell/session_storage.h"
 
 #include <gtest/gtest.h>
 

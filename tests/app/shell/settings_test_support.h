@@ -1,7 +1,8 @@
 #pragma once
 
-#include "shell/settings_keys.h"
-#include "shell/settings_provider.h"
+#include "api/api_client.h"
+#include "core/settings_keys.h"
+#include "core/settings_provider.h"
 
 #include "shell_test_support.h"
 #include "support/test_support.h"
@@ -34,6 +35,8 @@ protected:
         quorval::SettingsProvider::Options options;
         options.clock = [this] { return now; };
         options.tapWindow = tapWindow;
+        // As the root view wires it: the route mode reaches the request core.
+        options.routeModeTarget = &quorval::ApiClient::routeModeTarget();
         return std::make_unique<quorval::SettingsProvider>(options);
     }
 

@@ -9,14 +9,14 @@
 #include "connection/network_monitor.h"
 #include "connection/node_selection_controller.h"
 #include "connection/vmx_channel.h"
-#include "shell/app_constants.h"
-#include "shell/app_folders.h"
-#include "shell/device_identity.h"
-#include "shell/key_value_store.h"
-#include "shell/platform_appearance.h"
-#include "shell/services/connectivity_service.h"
-#include "shell/theme.h"
-#include "shell/theme_state.h"
+#include "core/app_constants.h"
+#include "core/app_folders.h"
+#include "core/device_identity.h"
+#include "core/key_value_store.h"
+#include "core/platform_appearance.h"
+#include "core/services/connectivity_service.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
 
 #include <QDir>
 #include <QTemporaryDir>

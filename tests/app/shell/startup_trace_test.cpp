@@ -1,6 +1,6 @@
 // The start-up trace: its line format, once-only marks and the reset.
 
-#include "shell/startup_trace.h"
+#include "core/startup_trace.h"
 
 #include "log_capture.h"
 

@@ -1,5 +1,7 @@
 import QtQuick
-import Quorval
+import Quorval.L10n
+import Quorval.Connection
+import Quorval.Shell
 
 // The landing screen in a language of its own, without the router.
 LocalizationScope {

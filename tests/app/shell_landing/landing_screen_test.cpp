@@ -3,8 +3,8 @@
 #include "fake_landing_services.h"
 #include "manual_clock.h"
 
+#include "core/app_locale.h"
 #include "l10n/app_localizations.h"
-#include "shell/app_locale.h"
 #include "shell/landing/bounded_wait.h"
 #include "shell/landing/landing_check.h"
 #include "shell/landing/landing_screen.h"

@@ -4,10 +4,10 @@
 #include "fake_landing_services.h"
 #include "manual_clock.h"
 
+#include "core/theme.h"
+#include "core/theme_state.h"
 #include "shell/app_main.h"
 #include "shell/landing/landing_screen.h"
-#include "shell/theme.h"
-#include "shell/theme_state.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
 

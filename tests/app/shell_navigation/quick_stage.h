@@ -4,9 +4,9 @@
 // tests of the shell; PNGs for looking at only when QUORVAL_GALLERY_DIR
 // names a folder.
 
+#include "core/theme.h"
+#include "core/theme_state.h"
 #include "shell/app_main.h"
-#include "shell/theme.h"
-#include "shell/theme_state.h"
 
 #include "support/quick_support.h"
 #include "support/test_support.h"

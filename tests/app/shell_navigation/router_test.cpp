@@ -39,20 +39,20 @@ struct RouteCase {
 };
 
 const RouteCase kRoutes[] = {
-    {"/", "/", "fade", true, "qrc:/Quorval/shell/landing/LandingScreen.qml"},
-    {"/about", "/dashboard", "tab", true, "qrc:/Quorval/connection/DashboardScreen.qml"},
-    {"/login", "/login", "fade", true, "qrc:/Quorval/account/LoginScreen.qml"},
-    {"/register", "/register", "fade", true, "qrc:/Quorval/account/RegisterScreen.qml"},
-    {"/wallet", "/wallet", "slide", false, "qrc:/Quorval/referral/WalletScreen.qml"},
-    {"/order", "/order", "slide", false, "qrc:/Quorval/shop/OrdersScreen.qml"},
-    {"/device", "/device", "slide", false, "qrc:/Quorval/account/DevicesScreen.qml"},
-    {"/referral", "/referral", "slide", false, "qrc:/Quorval/referral/ReferralScreen.qml"},
-    {"/notices", "/notices", "slide", false, "qrc:/Quorval/support/NoticesScreen.qml"},
-    {"/support", "/support", "slide", false, "qrc:/Quorval/support/SupportScreen.qml"},
-    {"/user", "/user", "slide", false, "qrc:/Quorval/account/AccountScreen.qml"},
-    {"/dashboard", "/dashboard", "tab", true, "qrc:/Quorval/connection/DashboardScreen.qml"},
-    {"/shop", "/shop", "tab", true, "qrc:/Quorval/shop/ShopScreen.qml"},
-    {"/profile", "/profile", "tab", true, "qrc:/Quorval/account/ProfileScreen.qml"},
+    {"/", "/", "fade", true, "qrc:/Quorval/Shell/landing/LandingScreen.qml"},
+    {"/about", "/dashboard", "tab", true, "qrc:/Quorval/Connection/DashboardScreen.qml"},
+    {"/login", "/login", "fade", true, "qrc:/Quorval/Account/LoginScreen.qml"},
+    {"/register", "/register", "fade", true, "qrc:/Quorval/Account/RegisterScreen.qml"},
+    {"/wallet", "/wallet", "slide", false, "qrc:/Quorval/Referral/WalletScreen.qml"},
+    {"/order", "/order", "slide", false, "qrc:/Quorval/Shop/OrdersScreen.qml"},
+    {"/device", "/device", "slide", false, "qrc:/Quorval/Account/DevicesScreen.qml"},
+    {"/referral", "/referral", "slide", false, "qrc:/Quorval/Referral/ReferralScreen.qml"},
+    {"/notices", "/notices", "slide", false, "qrc:/Quorval/Support/NoticesScreen.qml"},
+    {"/support", "/support", "slide", false, "qrc:/Quorval/Support/SupportScreen.qml"},
+    {"/user", "/user", "slide", false, "qrc:/Quorval/Account/AccountScreen.qml"},
+    {"/dashboard", "/dashboard", "tab", true, "qrc:/Quorval/Connection/DashboardScreen.qml"},
+    {"/shop", "/shop", "tab", true, "qrc:/Quorval/Shop/ShopScreen.qml"},
+    {"/profile", "/profile", "tab", true, "qrc:/Quorval/Account/ProfileScreen.qml"},
 };
 
 class RouterTest : public ::testing::Test {
@@ -207,7 +207,7 @@ TEST_F(RouterTest, AboutShowsTheDashboardTabUnderItsOwnLocation)
     QSignalSpy changed(&router, &Router::locationChanged);
     router.go(QStringLiteral("/about?x=1"));
     EXPECT_EQ(router.location().toString(), "/dashboard");
-    EXPECT_EQ(screenOnTop(), "qrc:/Quorval/connection/DashboardScreen.qml");
+    EXPECT_EQ(screenOnTop(), "qrc:/Quorval/Connection/DashboardScreen.qml");
     EXPECT_GE(changed.count(), 1);
 }
 
@@ -221,7 +221,7 @@ TEST_F(RouterTest, StartsAtTheLandingScreenWithAFade)
     EXPECT_EQ(page.value("path"), "/");
     EXPECT_EQ(page.value("kind"), "fade");
     EXPECT_EQ(page.value("duration"), 300);
-    EXPECT_EQ(page.value("screen"), "qrc:/Quorval/shell/landing/LandingScreen.qml");
+    EXPECT_EQ(page.value("screen"), "qrc:/Quorval/Shell/landing/LandingScreen.qml");
     // Only the first call counts.
     router.start(QStringLiteral("/shop"));
     EXPECT_EQ(router.path(), "/");

@@ -3,10 +3,10 @@
 
 #include "messenger_stage.h"
 
-#include "shell/messenger/app_dialog.h"
-#include "shell/messenger/vmx_messenger.h"
-#include "shell/theme.h"
-#include "shell/theme_state.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
+#include "ui/messenger/app_dialog.h"
+#include "ui/messenger/vmx_messenger.h"
 
 using namespace messenger_testing;
 using namespace quorval;
@@ -28,7 +28,7 @@ protected:
         ThemeState::instance().show(lightTheme());
         content.setData("import QtQuick\nText { objectName: 'dialog-body'; text: 'Body' }", QUrl());
         // The caller's button closes the dialog itself, with its value.
-        action.setData("import QtQuick\nimport Quorval\n"
+        action.setData("import QtQuick\nimport Quorval.Ui\n"
                        "AppDialogButton { objectName: 'dialog-ok'; label: 'OK'; isPrimary: true;"
                        " onClicked: ModalRoute.close(42) }",
             QUrl());

@@ -5,11 +5,11 @@
 
 #include "messenger_stage.h"
 
-#include "shell/messenger/app_dialog.h"
-#include "shell/messenger/session_expired_dialog.h"
-#include "shell/messenger/vmx_messenger.h"
-#include "shell/theme.h"
-#include "shell/theme_state.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
+#include "ui/messenger/app_dialog.h"
+#include "ui/messenger/session_expired_dialog.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QPainter>
 
@@ -127,7 +127,7 @@ TEST_F(GalleryTest, AppDialog)
             MessengerStage stage(size);
             wear(look, stage);
             QQmlComponent content(&stage.engine());
-            content.setData("import QtQuick\nimport Quorval\n"
+            content.setData("import QtQuick\nimport Quorval.Core\nimport Quorval.L10n\n"
                             "Column { padding: 24; spacing: 12\n"
                             "  Repeater { model: 4; Text { textFormat: Text.PlainText; font.pixelSize: 15;"
                             "   color: Theme.colors.onSurface;"
@@ -135,7 +135,7 @@ TEST_F(GalleryTest, AppDialog)
                             "   : '') + ' ' + (index + 1) } } }",
                 QUrl());
             QQmlComponent action(&stage.engine());
-            action.setData("import QtQuick\nimport Quorval\n"
+            action.setData("import QtQuick\nimport Quorval.L10n\nimport Quorval.Ui\n"
                            "AppDialogButton { isPrimary: true; label: LocalizationScope.messages ?"
                            " LocalizationScope.messages.close : ''; onClicked: ModalRoute.close(true) }",
                 QUrl());
@@ -149,7 +149,7 @@ TEST_F(GalleryTest, AppDialog)
                 QStringLiteral("app-dialog-%1-%2.png").arg(QString::fromLatin1(look.name)).arg(size.width()));
 
             QQmlComponent destructive(&stage.engine());
-            destructive.setData("import QtQuick\nimport Quorval\n"
+            destructive.setData("import QtQuick\nimport Quorval.Ui\n"
                                 "AppDialogButton { isDestructive: true; label: 'Remove Device' }",
                 QUrl());
             stage.host()->topRoute()->close();

@@ -4,10 +4,10 @@
 // view has it, and ways to find, click and look at what it draws.
 
 #include "shell/app_main.h"
-#include "shell/messenger/messenger_host.h"
-#include "shell/messenger/modal_route.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
+#include "ui/messenger/messenger_host.h"
+#include "ui/messenger/modal_route.h"
 
 #include <QDir>
 #include <QImage>

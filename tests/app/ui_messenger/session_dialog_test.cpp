@@ -3,8 +3,8 @@
 
 #include "messenger_stage.h"
 
-#include "shell/messenger/session_expired_dialog.h"
-#include "shell/messenger/vmx_messenger.h"
+#include "ui/messenger/session_expired_dialog.h"
+#include "ui/messenger/vmx_messenger.h"
 
 using namespace messenger_testing;
 using namespace quorval;

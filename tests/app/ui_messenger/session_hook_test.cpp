@@ -9,8 +9,8 @@
 
 #include "api/api_service.h"
 #include "connection/vmx_channel.h"
+#include "core/settings_provider.h"
 #include "shell/root_app.h"
-#include "shell/settings_provider.h"
 
 using namespace messenger_testing;
 using namespace connection_testing;

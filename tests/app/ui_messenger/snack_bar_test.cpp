@@ -4,10 +4,10 @@
 
 #include "messenger_stage.h"
 
+#include "core/theme.h"
+#include "core/theme_state.h"
 #include "log_capture.h"
-#include "shell/messenger/vmx_messenger.h"
-#include "shell/theme.h"
-#include "shell/theme_state.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QElapsedTimer>
 

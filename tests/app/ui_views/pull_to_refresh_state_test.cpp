@@ -3,8 +3,8 @@
 // trigger, cancels, a second pointer, and reloads that end, fail or end
 // early.
 
-#include "shell/views/pull_indicator.h"
-#include "shell/views/pull_to_refresh_state.h"
+#include "ui/views/pull_indicator.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include "app/shell/log_capture.h"
 #include "support/test_support.h"

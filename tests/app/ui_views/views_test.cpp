@@ -4,11 +4,11 @@
 
 #include "app/shell_navigation/quick_stage.h"
 
-#include "shell/services/responsive_metrics.h"
-#include "shell/views/box_shadow.h"
-#include "shell/views/entrance_animation.h"
-#include "shell/views/landing_backdrop_painter.h"
-#include "shell/views/motion_curves.h"
+#include "core/services/responsive_metrics.h"
+#include "ui/views/box_shadow.h"
+#include "ui/views/entrance_animation.h"
+#include "ui/views/landing_backdrop_painter.h"
+#include "ui/views/motion_curves.h"
 
 #include <QPainter>
 

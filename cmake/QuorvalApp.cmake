@@ -1,0 +1,42 @@
+# quorval_app_area(<area> URI <uri> [LINKS <targets...>])
+#
+# One layer of the app: the static library app_<area>, built from the
+# folder that calls this, with the QML module <uri> (its files at
+# qrc:/<uri as a path>/). Its headers are included as "<area>/...": the
+# library's public include folder holds nothing but a link named <area> to
+# the area's folder, so code sees only the areas its library links, and an
+# include against the layers' direction fails to build. LINKS are the layers
+# below it that it uses; their QML modules are its dependencies too.
+function(quorval_app_area area)
+    cmake_parse_arguments(A "" "URI" "LINKS" ${ARGN})
+    set(target app_${area})
+    string(REPLACE "." "/" uri_path "${A_URI}")
+
+    set(qml_dependencies)
+    foreach(link IN LISTS A_LINKS)
+        if(link MATCHES "^app_")
+            get_target_property(link_uri ${link} QT_QML_MODULE_URI)
+            list(APPEND qml_dependencies ${link_uri})
+        endif()
+    endforeach()
+
+    qt_add_library(${target} STATIC)
+    qt_add_qml_module(${target}
+        URI ${A_URI}
+        VERSION 1.0
+        NO_PLUGIN
+        RESOURCE_PREFIX /
+        OUTPUT_DIRECTORY "${QUORVAL_QML_DIR}/${uri_path}"
+        IMPORT_PATH "${QUORVAL_QML_DIR}"
+        DEPENDENCIES ${qml_dependencies}
+    )
+
+    set(include_root "${CMAKE_BINARY_DIR}/include/${area}")
+    file(MAKE_DIRECTORY "${include_root}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${include_root}/${area}" SYMBOLIC)
+    # The QML type registration names headers by file name alone.
+    target_include_directories(${target} PUBLIC "${include_root}" PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC ${A_LINKS})
+    quorval_warnings(${target})
+    quorval_pch(${target})
+endfunction()
