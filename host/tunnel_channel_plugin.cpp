@@ -18,6 +18,9 @@ using engine::EncodableMap;
 using engine::EncodableValue;
 using engine::MethodCall;
 using engine::MethodResult;
+using engine::tunnel::TunnelStatus;
+
+namespace tunnel = engine::tunnel;
 
 struct TunnelChannelPlugin::Shared {
     // The plug-in mutex: guards the sink and the cached status, and is held
@@ -25,7 +28,7 @@ struct TunnelChannelPlugin::Shared {
     // used afterwards. Never held while the service mutex is taken.
     std::mutex mutex;
     std::shared_ptr<engine::EventSink> sink;
-    std::string cachedStatus = "STOPPED";
+    std::string cachedStatus {tunnel::statusText(TunnelStatus::Stopped)};
     std::unique_ptr<VPNService> service;
     // Set by Shutdown: a start worker that has not begun yet does not start.
     std::atomic<bool> shutDown = false;
@@ -40,7 +43,7 @@ void writeConsoleLine(const std::string& line)
 
 EncodableValue statusEvent(const std::string& status)
 {
-    return EncodableMap {{"type", "status"}, {"data", status}};
+    return EncodableMap {{tunnel::kEventType, tunnel::kStatusEvent}, {tunnel::kEventData, status}};
 }
 
 // Runs `work` on a detached thread of its own. When no thread can be made
@@ -137,7 +140,7 @@ void TunnelChannelPlugin::Shutdown()
         shared_->shutDown = true;
         if (shared_->service) {
             shared_->service->Stop();
-            // The app hears "STOPPED" before its channel goes.
+            // The app hears the tunnel stopped before its channel goes.
             shared_->service->WaitForStatusReports();
         }
         std::lock_guard lock(shared_->mutex);
@@ -150,29 +153,30 @@ void TunnelChannelPlugin::Shutdown()
 void TunnelChannelPlugin::handle(const std::shared_ptr<Shared>& shared, const MethodCall& call, MethodResult result)
 {
     const std::string& method = call.method;
-    if (method == "checkVmxPermission") {
-        runDetached("checkVmxPermission", [result = std::move(result)]() mutable {
+    if (method == tunnel::kCheckVmxPermission) {
+        runDetached(tunnel::kCheckVmxPermission, [result = std::move(result)]() mutable {
             const bool admin = IsRunningAsAdmin();
             writeConsoleLine(std::string("Check permission - Running as admin: ") + (admin ? "Yes" : "No"));
             result.success(admin);
         });
-    } else if (method == "isUACEnabled") {
-        runDetached("isUACEnabled", [result = std::move(result)]() mutable { result.success(IsUACEnabled()); });
-    } else if (method == "requestVmxPermission") {
+    } else if (method == tunnel::kIsUACEnabled) {
+        runDetached(tunnel::kIsUACEnabled, [result = std::move(result)]() mutable { result.success(IsUACEnabled()); });
+    } else if (method == tunnel::kRequestVmxPermission) {
         writeConsoleLine("Request permission called");
-        runDetached(
-            "requestVmxPermission", [result = std::move(result)]() mutable { RequestElevation(std::move(result)); });
-    } else if (method == "startVmx") {
+        runDetached(tunnel::kRequestVmxPermission,
+            [result = std::move(result)]() mutable { RequestElevation(std::move(result)); });
+    } else if (method == tunnel::kStartVmx) {
         startVmx(shared, call.arguments, std::move(result));
-    } else if (method == "stopVmx") {
+    } else if (method == tunnel::kStopVmx) {
         stopVmx(shared, std::move(result));
-    } else if (method == "getVmxStatus") {
-        result.success(shared->service ? shared->service->GetStatus() : std::string("STOPPED"));
-    } else if (method == "getLogFilePath") {
+    } else if (method == tunnel::kGetVmxStatus) {
+        result.success(
+            shared->service ? shared->service->GetStatus() : std::string(tunnel::statusText(TunnelStatus::Stopped)));
+    } else if (method == tunnel::kGetLogFilePath) {
         InitLogFile();
         const std::string path = GetLogFilePath();
         result.success(path.empty() ? std::string("debug.log") : path);
-    } else if (method == "getRuleSetDir") {
+    } else if (method == tunnel::kGetRuleSetDir) {
         const std::string folder = GetRuleSetDir();
         result.success(folder.empty() ? EncodableValue() : EncodableValue(folder));
     } else {
@@ -185,32 +189,32 @@ void TunnelChannelPlugin::startVmx(
 {
     const auto* map = arguments.getIf<EncodableMap>();
     if (!map) {
-        result.error("INVALID_ARGS", "Arguments must be a map");
+        result.error(tunnel::kInvalidArgs, "Arguments must be a map");
         return;
     }
-    const EncodableValue* entry = map->find("config");
+    const EncodableValue* entry = map->find(tunnel::kConfig);
     if (!entry) {
-        result.error("INVALID_CONFIG", "Configuration is required");
+        result.error(tunnel::kInvalidConfig, "Configuration is required");
         return;
     }
     const auto* configuration = entry->getIf<std::string>();
     if (!configuration) {
-        result.error("INVALID_CONFIG", "Configuration must be a string");
+        result.error(tunnel::kInvalidConfig, "Configuration must be a string");
         return;
     }
     if (!shared->service) {
-        result.error("NO_SERVICE", "Service not initialized");
+        result.error(tunnel::kNoService, "Service not initialized");
         return;
     }
-    if (shared->service->GetStatus() != "STOPPED") {
-        result.error("ALREADY_RUNNING", "Service is already running");
+    if (shared->service->GetStatus() != tunnel::statusText(TunnelStatus::Stopped)) {
+        result.error(tunnel::kAlreadyRunning, "Service is already running");
         return;
     }
     // The length only: the configuration carries credentials.
     writeConsoleLine("Starting Windows service with config (length: " + std::to_string(configuration->size()) + ")");
-    runDetached("startVmx", [shared, configuration = *configuration, result = std::move(result)]() mutable {
+    runDetached(tunnel::kStartVmx, [shared, configuration = *configuration, result = std::move(result)]() mutable {
         if (shared->shutDown) {
-            result.error("START_FAILED", "Failed to start service");
+            result.error(tunnel::kStartFailed, "Failed to start service");
             return;
         }
         const bool started = shared->service->Start(configuration);
@@ -219,17 +223,17 @@ void TunnelChannelPlugin::startVmx(
         if (started)
             result.success(true);
         else
-            result.error("START_FAILED", "Failed to start service");
+            result.error(tunnel::kStartFailed, "Failed to start service");
     });
 }
 
 void TunnelChannelPlugin::stopVmx(const std::shared_ptr<Shared>& shared, MethodResult result)
 {
     if (!shared->service) {
-        result.error("NO_SERVICE", "Service not initialized");
+        result.error(tunnel::kNoService, "Service not initialized");
         return;
     }
-    if (shared->service->GetStatus() == "STOPPED") {
+    if (shared->service->GetStatus() == tunnel::statusText(TunnelStatus::Stopped)) {
         result.success(true);
         return;
     }
@@ -239,5 +243,5 @@ void TunnelChannelPlugin::stopVmx(const std::shared_ptr<Shared>& shared, MethodR
     if (stopped)
         result.success(true);
     else
-        result.error("STOP_FAILED", "Failed to stop service");
+        result.error(tunnel::kStopFailed, "Failed to stop service");
 }

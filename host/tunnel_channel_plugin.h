@@ -1,22 +1,23 @@
 #pragma once
 
-// The host's side of the tunnel's two channels: the method channel
-// "com.brenmoor.quorval/core" (permissions, start, stop, status, paths) and
-// the event channel "com.brenmoor.quorval/status", which pushes every
-// tunnel status change. It owns the process's one VPNService.
+// The host's side of the tunnel's two channels (plugins/tunnel_channels.h):
+// the core method channel (permissions, start, stop, status, paths) and the
+// status event channel, which pushes every tunnel status change. It owns the
+// process's one VPNService.
 
 #include "channels/binary_messenger.h"
 #include "channels/event_channel.h"
 #include "channels/method_channel.h"
 #include "channels/task_runner.h"
+#include "plugins/tunnel_channels.h"
 
 #include <memory>
 #include <string>
 
 class TunnelChannelPlugin {
 public:
-    static constexpr char kCoreChannel[] = "com.brenmoor.quorval/core";
-    static constexpr char kStatusChannel[] = "com.brenmoor.quorval/status";
+    static constexpr const char* kCoreChannel = engine::tunnel::kCoreChannel;
+    static constexpr const char* kStatusChannel = engine::tunnel::kStatusChannel;
 
     TunnelChannelPlugin();
     // As Shutdown, then releases the service. Must go before the messenger

@@ -10,12 +10,9 @@
 #include <optional>
 #include <system_error>
 
-namespace {
+using engine::tunnel::TunnelStatus;
 
-constexpr char kStopped[] = "STOPPED";
-constexpr char kStarting[] = "STARTING";
-constexpr char kStarted[] = "STARTED";
-constexpr char kStopping[] = "STOPPING";
+namespace {
 
 // Copies a text the core returned and hands it back to the core's own free
 // function, exactly once.
@@ -140,7 +137,7 @@ bool VPNService::Start(const std::string& configuration)
     }
     SetupCoreOnce();
     InitLogFile();
-    SetStatus(kStarting);
+    SetStatus(TunnelStatus::Starting);
 
     TarnoxOptions options {};
     options.logCallback = &CoreLogCallback;
@@ -152,7 +149,7 @@ bool VPNService::Start(const std::string& configuration)
     if (handle <= 0) {
         const std::string message = takeCoreText(LibtarnoxGetLastError()).value_or("Unknown error");
         Log("Failed to create service: " + message);
-        SetStatus(kStopped);
+        SetStatus(TunnelStatus::Stopped);
         return false;
     }
 
@@ -161,11 +158,11 @@ bool VPNService::Start(const std::string& configuration)
         Log("Failed to start service: " + *error);
         takeCoreText(ServiceClose(handle_));
         handle_ = 0;
-        SetStatus(kStopped);
+        SetStatus(TunnelStatus::Stopped);
         return false;
     }
     Log("Service started successfully");
-    SetStatus(kStarted);
+    SetStatus(TunnelStatus::Started);
     return true;
 }
 
@@ -174,16 +171,16 @@ bool VPNService::Stop()
     std::lock_guard lock(mutex_);
     if (handle_ == 0)
         return true;
-    SetStatus(kStopping);
+    SetStatus(TunnelStatus::Stopping);
     const auto error = takeCoreText(ServiceClose(handle_));
     handle_ = 0;
     if (error) {
         Log("Error stopping service: " + *error);
-        SetStatus(kStopped);
+        SetStatus(TunnelStatus::Stopped);
         return false;
     }
     Log("Service stopped");
-    SetStatus(kStopped);
+    SetStatus(TunnelStatus::Stopped);
     return true;
 }
 
@@ -203,10 +200,10 @@ void VPNService::WaitForStatusReports()
     reporter_.flush();
 }
 
-void VPNService::SetStatus(const std::string& status)
+void VPNService::SetStatus(TunnelStatus status)
 {
-    status_ = status;
-    reporter_.report(status);
+    status_ = engine::tunnel::statusText(status);
+    reporter_.report(status_);
 }
 
 void VPNService::Log(const std::string& message)

@@ -3,6 +3,8 @@
 // The bridge to the tunnel core library: one core service at a time, the
 // tunnel status and its reports, and the core's one-time set-up.
 
+#include "plugins/tunnel_channels.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -62,12 +64,12 @@ public:
     void WaitForStatusReports();
 
 private:
-    void SetStatus(const std::string& status);
+    void SetStatus(engine::tunnel::TunnelStatus status);
     void Log(const std::string& message);
 
     std::int64_t handle_ = 0;
     std::mutex mutex_;
-    std::string status_ = "STOPPED";
+    std::string status_ {engine::tunnel::statusText(engine::tunnel::TunnelStatus::Stopped)};
     // Last, so it is gone before the fields its reports describe.
     StatusReporter reporter_;
 };

@@ -14,7 +14,7 @@ namespace quorval {
 // shell hands ApiProvider the connection's VmxProvider as this.
 class TunnelControl {
 public:
-    // The status text, "STOPPED" and so on (engine/plugins/tunnel_channels.h).
+    // The status text (tunnelStatusText, core/tunnel_status.h).
     virtual const QString& status() const = 0;
     // Starts the tunnel with a configuration, or stops a running one.
     virtual QCoro::Task<> toggleVmx(std::optional<QString> config) = 0;

@@ -1,4 +1,5 @@
 import QtQuick
+import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
 import Quorval.Connection
@@ -15,7 +16,7 @@ PageBackdrop {
         objectName: "dashboard-connect-button"
         // The button sizes itself within the page; its glow needs the room.
         anchors.fill: parent
-        status: "STOPPED"
+        status: TunnelStatusText.of(TunnelStatus.Stopped)
         label: screen.messages ? screen.messages.disconnected : ""
         enabled: false
     }

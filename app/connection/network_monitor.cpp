@@ -3,6 +3,7 @@
 #include "api/traced_http_client.h"
 #include "connection/vmx_provider.h"
 #include "core/services/connectivity_service.h"
+#include "core/tunnel_status.h"
 
 #include <QGuiApplication>
 
@@ -122,9 +123,10 @@ void NetworkMonitor::onTunnelChanged()
     const bool first = !std::exchange(statusSeen_, true);
     // Right after attaching, a running tunnel reported by the first status
     // answer is not a change of path.
-    if (first && previous == QLatin1String("STOPPED") && status == QLatin1String("STARTED"))
+    if (first && isTunnelStatus(previous, TunnelStatus::Stopped) && isTunnelStatus(status, TunnelStatus::Started))
         return;
-    if (status == QLatin1String("STARTED") || status == QLatin1String("STOPPED") || status == QLatin1String("INVALID"))
+    if (isTunnelStatus(status, TunnelStatus::Started) || isTunnelStatus(status, TunnelStatus::Stopped)
+        || isTunnelStatus(status, TunnelStatus::Invalid))
         resetConnectionsOnNetworkChange(QStringLiteral("tunnel-") + status);
 }
 

@@ -1,6 +1,7 @@
 #include "connection/vmx_channel.h"
 
 #include "core/app_messenger.h"
+#include "core/tunnel_status.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -12,9 +13,9 @@ using engine::EncodableMap;
 using engine::EncodableValue;
 using engine::MethodResponse;
 
-namespace {
+namespace tunnel = engine::tunnel;
 
-const QString kStopped = QStringLiteral("STOPPED");
+namespace {
 
 std::unique_ptr<VmxChannel>& instanceSlot()
 {
@@ -97,28 +98,28 @@ QCoro::Task<MethodResponse> VmxChannel::invoke(std::string method, EncodableValu
 
 QCoro::Task<QString> VmxChannel::getVmxStatus()
 {
-    auto call = invoke("getVmxStatus");
+    auto call = invoke(tunnel::kGetVmxStatus);
     const MethodResponse response = co_await std::move(call);
-    co_return textAnswer(response).value_or(kStopped);
+    co_return textAnswer(response).value_or(tunnelStatusText(TunnelStatus::Stopped));
 }
 
 QCoro::Task<bool> VmxChannel::checkVmxPermission()
 {
-    auto call = invoke("checkVmxPermission");
+    auto call = invoke(tunnel::kCheckVmxPermission);
     const MethodResponse response = co_await std::move(call);
     co_return boolAnswer(response);
 }
 
 QCoro::Task<bool> VmxChannel::requestVmxPermission()
 {
-    auto call = invoke("requestVmxPermission");
+    auto call = invoke(tunnel::kRequestVmxPermission);
     const MethodResponse response = co_await std::move(call);
     co_return boolAnswer(response);
 }
 
 QCoro::Task<bool> VmxChannel::isUACEnabled()
 {
-    auto call = invoke("isUACEnabled");
+    auto call = invoke(tunnel::kIsUACEnabled);
     const MethodResponse response = co_await std::move(call);
     if (!response.isSuccess())
         co_return true;
@@ -152,37 +153,37 @@ QCoro::Task<bool> VmxChannel::startVmx(QString encodedConfig)
     const std::optional<std::string> config = decodeConfig(encodedConfig);
     if (!config)
         co_return false;
-    auto call = invoke("startVmx", EncodableMap {{"config", EncodableValue(*config)}});
+    auto call = invoke(tunnel::kStartVmx, EncodableMap {{tunnel::kConfig, EncodableValue(*config)}});
     const MethodResponse response = co_await std::move(call);
     co_return boolAnswer(response);
 }
 
 QCoro::Task<bool> VmxChannel::stopVmx()
 {
-    auto call = invoke("stopVmx");
+    auto call = invoke(tunnel::kStopVmx);
     const MethodResponse response = co_await std::move(call);
     co_return boolAnswer(response);
 }
 
 QCoro::Task<bool> VmxChannel::selectOutbound(QString groupTag, QString outboundTag)
 {
-    auto call = invoke("selectOutbound",
-        EncodableMap {{"groupTag", EncodableValue(groupTag.toStdString())},
-            {"outboundTag", EncodableValue(outboundTag.toStdString())}});
+    auto call = invoke(tunnel::kSelectOutbound,
+        EncodableMap {{tunnel::kGroupTag, EncodableValue(groupTag.toStdString())},
+            {tunnel::kOutboundTag, EncodableValue(outboundTag.toStdString())}});
     const MethodResponse response = co_await std::move(call);
     co_return boolAnswer(response);
 }
 
 QCoro::Task<std::optional<QString>> VmxChannel::getRuleSetDir()
 {
-    auto call = invoke("getRuleSetDir");
+    auto call = invoke(tunnel::kGetRuleSetDir);
     const MethodResponse response = co_await std::move(call);
     co_return textAnswer(response);
 }
 
 QCoro::Task<std::optional<QString>> VmxChannel::getLogFilePath()
 {
-    auto call = invoke("getLogFilePath");
+    auto call = invoke(tunnel::kGetLogFilePath);
     const MethodResponse response = co_await std::move(call);
     co_return textAnswer(response);
 }
@@ -232,11 +233,11 @@ void VmxChannel::onStatusEvent(const EncodableValue& event)
     const auto* map = event.getIf<EncodableMap>();
     if (!map)
         return;
-    const EncodableValue* type = map->find("type");
-    const EncodableValue* data = map->find("data");
+    const EncodableValue* type = map->find(tunnel::kEventType);
+    const EncodableValue* data = map->find(tunnel::kEventData);
     const std::string* typeText = type ? type->getIf<std::string>() : nullptr;
     const std::string* dataText = data ? data->getIf<std::string>() : nullptr;
-    if (!typeText || *typeText != "status" || !dataText)
+    if (!typeText || *typeText != tunnel::kStatusEvent || !dataText)
         return;
     Q_EMIT statusChanged(QString::fromStdString(*dataText));
 }

@@ -2,6 +2,7 @@
 
 #include "channels/event_channel.h"
 #include "channels/method_channel.h"
+#include "plugins/tunnel_channels.h"
 
 #include <QObject>
 #include <QString>
@@ -20,8 +21,8 @@ namespace quorval {
 class VmxChannel : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kCoreChannel = "com.brenmoor.quorval/core";
-    static constexpr const char* kStatusChannel = "com.brenmoor.quorval/status";
+    static constexpr const char* kCoreChannel = engine::tunnel::kCoreChannel;
+    static constexpr const char* kStatusChannel = engine::tunnel::kStatusChannel;
     static constexpr int kMaxResubscriptions = 10;
     static constexpr std::chrono::milliseconds kResubscribeDelay {300};
 

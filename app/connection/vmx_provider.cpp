@@ -2,6 +2,7 @@
 
 #include "connection/vmx_channel.h"
 #include "core/provider_tree.h"
+#include "core/tunnel_status.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -13,7 +14,7 @@ namespace {
 
 bool isTransitional(const QString& status)
 {
-    return status == QLatin1String("STARTING") || status == QLatin1String("STOPPING");
+    return isTunnelStatus(status, TunnelStatus::Starting) || isTunnelStatus(status, TunnelStatus::Stopping);
 }
 
 QCoro::Task<> refresh(
@@ -28,7 +29,8 @@ QCoro::Task<> refresh(
 QCoro::Task<> toggle(QPointer<VmxProvider> self, VmxChannel* channel, std::optional<QString> config,
     std::function<void(bool loading, std::optional<QString> status)> update)
 {
-    const bool starting = self->status() == QLatin1String("STOPPED") || self->status() == QLatin1String("INVALID");
+    const bool starting = isTunnelStatus(self->status(), TunnelStatus::Stopped)
+        || isTunnelStatus(self->status(), TunnelStatus::Invalid);
     if (starting) {
         auto check = channel->checkVmxPermission();
         bool permitted = co_await std::move(check);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/tunnel_control.h"
+#include "core/tunnel_status.h"
 
 #include <QObject>
 #include <QString>
@@ -60,7 +61,7 @@ private:
     void onStatusEvent(const QString& status);
 
     VmxChannel& channel_;
-    QString status_ = QStringLiteral("STOPPED");
+    QString status_ = tunnelStatusText(TunnelStatus::Stopped);
     bool isLoading_ = false;
     bool disposed_ = false;
 };

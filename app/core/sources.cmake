@@ -24,6 +24,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/theme.cpp ${CMAKE_CURRENT_LIST_DIR}/theme.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_mode.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_state.cpp ${CMAKE_CURRENT_LIST_DIR}/theme_state.h
+    ${CMAKE_CURRENT_LIST_DIR}/tunnel_status.cpp ${CMAKE_CURRENT_LIST_DIR}/tunnel_status.h
     ${CMAKE_CURRENT_LIST_DIR}/utc_date.cpp ${CMAKE_CURRENT_LIST_DIR}/utc_date.h
 )
 target_compile_definitions(app_core PRIVATE QUORVAL_APP_VERSION="${PROJECT_VERSION}")

@@ -9,7 +9,7 @@ import Quorval.Connection
 Item {
     id: button
 
-    property string status: "STOPPED"
+    property string status: TunnelStatusText.of(TunnelStatus.Stopped)
     property bool busy: false
     property string label: ""
     // Read only by assistive technologies.

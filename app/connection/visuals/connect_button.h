@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/visuals/connection_visual_state.h"
+#include "core/tunnel_status.h"
 
 #include <QColor>
 #include <QObject>
@@ -48,7 +49,7 @@ Q_SIGNALS:
 private:
     void updatePulse();
 
-    QString status_ = QStringLiteral("STOPPED");
+    QString status_ = tunnelStatusText(TunnelStatus::Stopped);
     bool busy_ = false;
     bool pulsing_ = false;
 };

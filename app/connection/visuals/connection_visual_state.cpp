@@ -1,5 +1,7 @@
 #include "connection/visuals/connection_visual_state.h"
 
+#include "core/tunnel_status.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -33,13 +35,17 @@ const StateInfo& infoOf(QuorvalConnectionVisualState state)
 
 QuorvalConnectionVisualState visualStateFor(const QString& status, bool busy)
 {
-    const QString upper = status.toUpper();
-    if (upper == QLatin1String("STARTING"))
+    switch (tunnelStatusOf(status.toUpper()).value_or(TunnelStatus::Stopped)) {
+    case TunnelStatus::Starting:
         return QuorvalConnectionVisualState::connecting;
-    if (upper == QLatin1String("STOPPING"))
+    case TunnelStatus::Stopping:
         return QuorvalConnectionVisualState::disconnecting;
-    if (upper == QLatin1String("STARTED"))
+    case TunnelStatus::Started:
         return busy ? QuorvalConnectionVisualState::disconnecting : QuorvalConnectionVisualState::connected;
+    case TunnelStatus::Stopped:
+    case TunnelStatus::Invalid:
+        break;
+    }
     return busy ? QuorvalConnectionVisualState::connecting : QuorvalConnectionVisualState::disconnected;
 }
 
