@@ -37,6 +37,13 @@ function(quorval_app_area area)
     # The QML type registration names headers by file name alone.
     target_include_directories(${target} PUBLIC "${include_root}" PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${A_LINKS})
+    # Whatever links the layer links its QML type registration too, whose
+    # static initialiser makes the module importable: in a static library
+    # nothing else would pull that object in. (The symbol is the generated
+    # C++ function "void qml_register_types_<uri>()".)
+    string(REPLACE "." "_" register "qml_register_types_${A_URI}")
+    string(LENGTH "${register}" register_length)
+    target_link_options(${target} INTERFACE "LINKER:--undefined=_Z${register_length}${register}v")
     quorval_warnings(${target})
     quorval_pch(${target})
 endfunction()

@@ -5,8 +5,8 @@
 #include "api/api_provider.h"
 #include "api/api_service.h"
 
-#include "app/shell/log_capture.h"
-#include "app/shell/settings_test_support.h"
+#include "app/core/log_capture.h"
+#include "app/core/settings_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "api/build_settings.h"
 #include "api/network_manager.h"
 
-#include "app/shell/log_capture.h"
-#include "app/shell/shell_test_support.h"
+#include "app/core/log_capture.h"
+#include "app/core/shell_test_support.h"
 #include "support/test_support.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // changes the mounted view's texts in place and the host's window caption,
 // without a restart.
 
-#include "settings_test_support.h"
+#include "app/core/settings_test_support.h"
 
 #include "api/api_service.h"
 #include "channels/method_channel.h"

@@ -4,10 +4,10 @@
 #include "shell/app_main.h"
 
 #include "app/connection/fake_core_host.h"
+#include "app/core/shell_test_support.h"
 #include "channels/method_channel.h"
 #include "fake_app_context.h"
 #include "plugins/platform_plugins.h"
-#include "shell_test_support.h"
 #include "support/test_support.h"
 
 #include "core/services/connectivity_service.h"

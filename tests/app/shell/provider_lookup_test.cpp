@@ -1,6 +1,6 @@
 // The provider lookups with and without the root view's tree.
 
-#include "app/shell/settings_test_support.h"
+#include "app/core/settings_test_support.h"
 
 #include "api/api_provider.h"
 #include "api/api_service.h"

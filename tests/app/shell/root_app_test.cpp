@@ -4,7 +4,7 @@
 #include "shell/root_app.h"
 
 #include "app/connection/fake_core_host.h"
-#include "settings_test_support.h"
+#include "app/core/settings_test_support.h"
 
 #include "api/api_provider.h"
 #include "api/api_service.h"

@@ -5,7 +5,7 @@
 #include "messenger_stage.h"
 
 #include "app/connection/fake_core_host.h"
-#include "settings_test_support.h"
+#include "app/core/settings_test_support.h"
 
 #include "api/api_service.h"
 #include "connection/vmx_channel.h"

@@ -4,9 +4,9 @@
 
 #include "messenger_stage.h"
 
+#include "app/core/log_capture.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
-#include "log_capture.h"
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QElapsedTimer>

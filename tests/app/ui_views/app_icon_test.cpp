@@ -1,7 +1,7 @@
 // AppIcon draws the glyph of its code point in the face its flags pick.
 
+#include "app/core_services/icon_glyphs.h"
 #include "core/services/icon_font.h"
-#include "icon_glyphs.h"
 
 #include "support/quick_support.h"
 #include "support/test_support.h"

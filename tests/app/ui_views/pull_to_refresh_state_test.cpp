@@ -6,7 +6,7 @@
 #include "ui/views/pull_indicator.h"
 #include "ui/views/pull_to_refresh_state.h"
 
-#include "app/shell/log_capture.h"
+#include "app/core/log_capture.h"
 #include "support/test_support.h"
 
 #include <QCoro/QCoroSignal>

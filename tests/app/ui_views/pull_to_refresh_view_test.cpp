@@ -4,7 +4,7 @@
 
 #include "app/shell_navigation/quick_stage.h"
 
-#include "app/shell/log_capture.h"
+#include "app/core/log_capture.h"
 
 #include <gtest/gtest.h>
 
