@@ -26,6 +26,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/theme.cpp ${CMAKE_CURRENT_LIST_DIR}/theme.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_mode.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_state.cpp ${CMAKE_CURRENT_LIST_DIR}/theme_state.h
+    ${CMAKE_CURRENT_LIST_DIR}/view_loader.cpp ${CMAKE_CURRENT_LIST_DIR}/view_loader.h
 )
 qt_target_qml_sources(app_core QML_FILES
     shell/AppButton.qml
@@ -36,5 +37,6 @@ qt_target_qml_sources(app_core QML_FILES
     shell/AppSwitch.qml
     shell/AppTextField.qml
     shell/RootApp.qml
+    shell/FailureView.qml
     shell/StorageFailureView.qml
 )

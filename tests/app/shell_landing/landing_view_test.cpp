@@ -3,6 +3,7 @@
 
 #include "fake_landing_services.h"
 #include "manual_clock.h"
+#include "shell/view_loader.h"
 
 #include "shell/app_main.h"
 #include "shell/landing/landing_screen.h"
@@ -51,9 +52,9 @@ protected:
     void show(QSize size, const QString& locale = QStringLiteral("en"))
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(LANDING_STAGE_QML)));
-        item.reset(qobject_cast<QQuickItem*>(component.create()));
-        ASSERT_TRUE(item) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(LANDING_STAGE_QML)));
+        ASSERT_TRUE(view) << view.error.toStdString();
+        item = std::move(view.object);
         item->setProperty("locale", locale);
         window.resize(size);
         item->setParentItem(window.contentItem());

@@ -2,6 +2,7 @@
 
 #include "icon_glyphs.h"
 #include "shell/services/icon_font.h"
+#include "shell/view_loader.h"
 
 #include "support/quick_support.h"
 #include "support/test_support.h"
@@ -29,9 +30,9 @@ std::unique_ptr<QObject> makeIcon(QQmlEngine& engine, const QByteArray& properti
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Quorval\nAppIcon { " + properties + " }", QUrl());
-    std::unique_ptr<QObject> icon(component.create());
-    EXPECT_TRUE(icon) << component.errorString().toStdString();
-    return icon;
+    quorval::LoadedObject<QObject> icon = quorval::createObject(component);
+    EXPECT_TRUE(icon) << icon.error.toStdString();
+    return std::move(icon.object);
 }
 
 struct IconCase {
@@ -92,8 +93,9 @@ TEST(AppIconGalleryTest, DrawsEveryGlyphInLightAndDark)
                 + "\n  color: " + QByteArray(dark ? "\"#1c1b1f\"" : "\"#fffbfe\"")
                 + "\n  Flow { anchors.fill: parent; anchors.margins: 16; spacing: 16\n" + icons + "  }\n}",
             QUrl());
-        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
-        ASSERT_TRUE(item) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::createView(component);
+        ASSERT_TRUE(view) << view.error.toStdString();
+        std::unique_ptr<QQuickItem> item = std::move(view.object);
         QQuickWindow window;
         window.resize(520, 200);
         item->setParentItem(window.contentItem());
