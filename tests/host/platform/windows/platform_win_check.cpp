@@ -5,11 +5,15 @@
 //
 //   platform_win_check --checks ARGS...   the console checks
 //   platform_win_check --window           the checks that need a display
+//   platform_win_check --unicode-folder   the log file and the core set-up
+//                                         under a user folder named "José"
 //   platform_win_check --terminate CODE   ends itself through the layer
 //   platform_win_check                    the elevated copy: leaves a marker
 
+#include "fake_core.h"
 #include "log_file.h"
 #include "platform/platform_win.h"
+#include "vpn_service.h"
 
 #include <share.h>
 
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -252,6 +257,87 @@ void checkLogFile()
     CHECK(fs::is_directory(base / L"rules"));
 }
 
+// Points this user's roaming application-data folder elsewhere for as long
+// as it lives, through the shell's per-user folder setting.
+class RoamingFolderOverride {
+public:
+    explicit RoamingFolderOverride(const fs::path& folder)
+    {
+        std::wstring old(1024, L'\0');
+        DWORD size = static_cast<DWORD>(old.size() * sizeof(wchar_t));
+        if (RegGetValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData",
+                RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &oldType_, old.data(), &size)
+            == ERROR_SUCCESS)
+            old_ = std::wstring(old.c_str());
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+        const std::wstring& value = folder.native();
+        RegSetKeyValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData", REG_SZ, value.c_str(),
+            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    ~RoamingFolderOverride()
+    {
+        if (old_)
+            RegSetKeyValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData", oldType_, old_->c_str(),
+                static_cast<DWORD>((old_->size() + 1) * sizeof(wchar_t)));
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData");
+    }
+    RoamingFolderOverride(const RoamingFolderOverride&) = delete;
+    RoamingFolderOverride& operator=(const RoamingFolderOverride&) = delete;
+
+private:
+    static constexpr wchar_t kShellFoldersKey[]
+        = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    std::optional<std::wstring> old_;
+    DWORD oldType_ = REG_EXPAND_SZ;
+};
+
+// A user whose folder name is not ASCII: the paths the app and the core are
+// handed name the folders that were created, and nothing lands in a folder
+// misread through the ANSI code page ("JosÃ©").
+void checkUnicodeFolder()
+{
+    const auto original = platform::RoamingAppDataFolder();
+    CHECK(original.has_value());
+    if (!original)
+        return;
+    const fs::path users = original->parent_path().parent_path().parent_path();
+    const fs::path user = users / L"Jos\u00e9";
+    const fs::path misread = users / L"Jos\u00c3\u00a9";
+    std::error_code ignored;
+    fs::remove_all(user, ignored);
+    fs::remove_all(misread, ignored);
+    {
+        const fs::path roaming = user / L"AppData" / L"Roaming";
+        const RoamingFolderOverride override(roaming);
+        CHECK(platform::RoamingAppDataFolder() == roaming);
+        const fs::path base = roaming / L"com.brenmoor.quorval";
+        const std::string baseText = platform::PathToUtf8(base);
+
+        CHECK(GetLogFilePath() == platform::PathToUtf8(base / L"debug.log"));
+        CHECK(GetRuleSetDir() == platform::PathToUtf8(base / L"rules"));
+        CHECK(fs::is_directory(base / L"rules"));
+
+        VPNService service;
+        CHECK(service.Start(R"({"outbounds":[]})"));
+        const char* setupBase = FakeCoreSetupBase();
+        const char* setupWorking = FakeCoreSetupWorking();
+        CHECK(setupBase && setupBase == baseText);
+        CHECK(setupWorking && setupWorking == baseText);
+        CHECK(fs::is_directory(base));
+        const std::string log = readBytes(base / L"debug.log");
+        CHECK(log.find("] Log file initialized\r\n") != std::string::npos);
+        CHECK(log.find("] Service started successfully\r\n") != std::string::npos);
+        CHECK(log.find("] INFO fake core: service running\r\n") != std::string::npos);
+        CHECK(service.Stop());
+    }
+    CHECK(!fs::exists(misread));
+    CHECK(platform::RoamingAppDataFolder() == original);
+    fs::remove_all(user, ignored);
+    fs::remove_all(misread, ignored);
+}
+
 void checkWindow()
 {
     const auto monitor = platform::MonitorNearestPoint(10, 10);
@@ -292,6 +378,10 @@ int main(int argc, char** argv)
         platform::TerminateCurrentProcess(static_cast<std::uint32_t>(std::stoul(arguments[1])));
     if (arguments[0] == "--window") {
         checkWindow();
+        return report();
+    }
+    if (arguments[0] == "--unicode-folder") {
+        checkUnicodeFolder();
         return report();
     }
     if (arguments[0] != "--checks")
