@@ -1,5 +1,6 @@
-// Console checks of the Windows platform layer and the log file, run under
-// wine by scripts/check-windows. GoogleTest is not built for MinGW, so this
+// Console checks of the Windows platform layer, the log file, the tunnel
+// bridge's set-up and the executable's resources (linked in from
+// host/quorval.rc), run under wine by scripts/check-windows. GoogleTest is not built for MinGW, so this
 // is its own small harness: it prints each failure, then "N passed, N
 // failed", and exits non-zero when anything failed.
 //
@@ -16,6 +17,7 @@
 #include "vpn_service.h"
 
 #include <share.h>
+#include <winver.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -257,6 +260,125 @@ void checkLogFile()
     CHECK(fs::is_directory(base / L"rules"));
 }
 
+// The executable's resources, read back as Windows reads them: icon group
+// 101, the manifest and the version block.
+void checkIconGroup(HMODULE self)
+{
+    const HRSRC group = FindResourceA(self, MAKEINTRESOURCEA(101), RT_GROUP_ICON);
+    CHECK(group != nullptr);
+    if (!group)
+        return;
+    // The group's header: reserved, type 1 (icon), the image count, then one
+    // 14-byte entry per image with its width first (0 for 256).
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(self, group)));
+    const DWORD size = SizeofResource(self, group);
+    CHECK(bytes != nullptr && size >= 6);
+    if (!bytes || size < 6)
+        return;
+    const auto word = [bytes](std::size_t at) { return static_cast<int>(bytes[at] | bytes[at + 1] << 8); };
+    CHECK(word(2) == 1);
+    const int count = word(4);
+    CHECK(size >= 6 + 14 * static_cast<DWORD>(count));
+    std::vector<int> widths;
+    for (int i = 0; i < count && size >= 6 + 14 * static_cast<DWORD>(i + 1); ++i)
+        widths.push_back(bytes[6 + 14 * i] == 0 ? 256 : bytes[6 + 14 * i]);
+    const std::vector<int> sizes = {16, 24, 32, 48, 64, 128, 256};
+    CHECK(widths == sizes);
+
+    // Each image decodes at its own size.
+    for (const int edge : sizes) {
+        const auto icon = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(101), IMAGE_ICON, edge, edge, 0));
+        CHECK(icon != nullptr);
+        if (!icon)
+            continue;
+        ICONINFO info {};
+        BITMAP bitmap {};
+        CHECK(GetIconInfo(icon, &info) && GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap) == sizeof(bitmap));
+        if (bitmap.bmWidth != edge || bitmap.bmHeight != edge)
+            std::cout << "icon of " << edge << " px is " << bitmap.bmWidth << " x " << bitmap.bmHeight << std::endl;
+        CHECK(bitmap.bmWidth == edge && bitmap.bmHeight == edge);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
+void checkManifest(HMODULE self)
+{
+    const HRSRC resource = FindResourceA(self, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    CHECK(resource != nullptr);
+    if (!resource)
+        return;
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(self, resource)));
+    const std::string manifest = bytes ? std::string(bytes, SizeofResource(self, resource)) : std::string();
+    CHECK(manifest.find(R"(<requestedExecutionLevel level="asInvoker")") != std::string::npos);
+    CHECK(manifest.find(">PerMonitorV2</dpiAwareness>") != std::string::npos);
+    CHECK(manifest.find(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)") != std::string::npos);
+    // The loader read it: the process runs aware of each monitor's scale.
+    CHECK(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) == DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+void checkVersionBlock()
+{
+    const auto executable = platform::ExecutablePath();
+    CHECK(executable.has_value());
+    if (!executable)
+        return;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(executable->c_str(), &ignored);
+    std::vector<BYTE> block(size);
+    const bool read = size > 0 && GetFileVersionInfoW(executable->c_str(), 0, size, block.data());
+    CHECK(read);
+    if (!read)
+        return;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    CHECK(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed);
+    if (fixed) {
+        CHECK(fixed->dwSignature == VS_FFI_SIGNATURE);
+        CHECK(fixed->dwFileVersionMS == MAKELONG(8, 1) && fixed->dwFileVersionLS == MAKELONG(211, 26));
+        CHECK(fixed->dwProductVersionMS == MAKELONG(8, 1) && fixed->dwProductVersionLS == MAKELONG(211, 26));
+        CHECK(fixed->dwFileType == VFT_APP);
+    }
+
+    WORD* translations = nullptr;
+    CHECK(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length));
+    const std::vector<WORD> pairs
+        = translations ? std::vector<WORD>(translations, translations + length / sizeof(WORD)) : std::vector<WORD>();
+    CHECK(pairs == std::vector<WORD>({0x0409, 1252, 0x0404, 1200}));
+
+    const std::vector<std::pair<std::wstring, std::wstring>> strings = {
+        {L"CompanyName", L"Brenmoor"},
+        {L"FileDescription", L"Quorval"},
+        {L"FileVersion", L"1.8.26+211"},
+        {L"InternalName", L"Quorval"},
+        {L"OriginalFilename", L"Quorval.exe"},
+        {L"ProductName", L"Quorval"},
+        {L"ProductVersion", L"1.8.26+211"},
+    };
+    for (const wchar_t* table : {L"040904e4", L"040404b0"}) {
+        for (const auto& [name, expected] : strings) {
+            const std::wstring query = L"\\StringFileInfo\\" + std::wstring(table) + L"\\" + name;
+            wchar_t* value = nullptr;
+            const bool found = VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length);
+            const std::wstring text = found && value ? std::wstring(value) : std::wstring();
+            if (text != expected)
+                std::cout << platform::PathToUtf8(query) << " reads \"" << platform::PathToUtf8(text) << "\""
+                          << std::endl;
+            CHECK(text == expected);
+        }
+    }
+}
+
+void checkResources()
+{
+    const HMODULE self = GetModuleHandleW(nullptr);
+    checkIconGroup(self);
+    checkManifest(self);
+    checkVersionBlock();
+}
+
 // Points this user's roaming application-data folder elsewhere for as long
 // as it lives, through the shell's per-user folder setting.
 class RoamingFolderOverride {
@@ -393,5 +515,6 @@ int main(int argc, char** argv)
     checkProcess();
     checkSharedFiles();
     checkLogFile();
+    checkResources();
     return report();
 }
