@@ -1,8 +1,9 @@
 // Console checks of the Windows platform layer, the log file, the tunnel
 // bridge's set-up and the executable's resources (linked in from
-// host/quorval.rc), run under wine by scripts/check-windows. GoogleTest is not built for MinGW, so this
-// is its own small harness: it prints each failure, then "N passed, N
-// failed", and exits non-zero when anything failed.
+// host/quorval.rc), run under wine by scripts/check-windows. GoogleTest is
+// not built for MinGW, so this is its own small harness: it prints each
+// failure, then "N passed, N failed", and exits non-zero when anything
+// failed.
 //
 //   platform_win_check --checks ARGS...   the console checks
 //   platform_win_check --window           the checks that need a display
