@@ -7,6 +7,7 @@
 #include "shell/root_app.h"
 #include "shell/services/connectivity_service.h"
 #include "shell/services/icon_font.h"
+#include "shell/shell_logging.h"
 #include "shell/startup_trace.h"
 #include "view/app_context.h"
 
@@ -14,15 +15,12 @@
 #include "shell/navigation/launch_options.h"
 #endif
 
-#include <QLoggingCategory>
 #include <QPixmapCache>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 
 void qml_register_types_Quorval();
-
-Q_LOGGING_CATEGORY(lcApp, "quorval.app")
 
 namespace quorval {
 
