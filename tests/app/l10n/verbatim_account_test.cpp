@@ -21,9 +21,8 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order the product lists them; "Passwords
-// do not match" and "Please enter a valid email" belong to two messages
-// each.
+// The area's English texts; "Passwords do not match" and "Please enter a
+// valid email" belong to two messages each.
 const char* const kAccountEnglish[] = {
     // Sign-in, sign-up and verification.
     R"(8–20 characters, letters and digits only)",

@@ -22,7 +22,7 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order the product lists them.
+// The area's English texts.
 const char* const kConnectionEnglish[] = {
     // Connection and dashboard.
     R"(Because this product uses our own private data encryption and a distributed node algorithm, a first-time connection can take one to two minutes. After that, connecting usually takes only one or two seconds. You can report your connection speed to us at any time with 「Rate the speed」 on the 「Profile」 page, or open a ticket under 「Support」 there to tell us what you are seeing.)",

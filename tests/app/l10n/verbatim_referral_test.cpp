@@ -16,8 +16,8 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order the product lists them; "Available"
-// and "Withdraw" belong to two messages each.
+// The area's English texts; "Available" and "Withdraw" belong to two
+// messages each.
 const char* const kReferralEnglish[] = {
     // Referral and commissions.
     R"(Bronze)",

@@ -15,7 +15,7 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order the product lists them.
+// The area's English texts.
 const char* const kShopEnglish[] = {
     // Shop, plans and membership.
     R"(2 Year Package)",

@@ -19,8 +19,8 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order the product lists them; "Message"
-// and "Support" belong to two messages each.
+// The area's English texts; "Message" and "Support" belong to two messages
+// each.
 const char* const kSupportEnglish[] = {
     // Notices.
     R"(Announcements and service updates from Quorval)",
