@@ -1,11 +1,11 @@
 #include "api/traced_http_client.h"
 
 #include "api/api_client.h"
+#include "api/api_logging.h"
 #include "api/build_settings.h"
 #include "shell/startup_trace.h"
 
 #include <QIODevice>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcHttpClient, "quorval.api.http")
 
 namespace quorval {
 

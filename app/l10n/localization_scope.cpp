@@ -1,12 +1,10 @@
 #include "l10n/localization_scope.h"
 
 #include "l10n/app_localizations_delegate.h"
+#include "l10n/l10n_logging.h"
 
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QQmlEngine>
-
-Q_LOGGING_CATEGORY(lcL10n, "quorval.l10n")
 
 namespace quorval {
 

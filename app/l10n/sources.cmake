@@ -37,6 +37,7 @@ target_sources(app_core PRIVATE
     ${_l10n_dir}/app_localizations_delegate.h
     ${_l10n_dir}/app_title.cpp ${_l10n_dir}/app_title.h
     ${_l10n_dir}/count_texts.cpp ${_l10n_dir}/count_texts.h
+    ${_l10n_dir}/l10n_logging.cpp ${_l10n_dir}/l10n_logging.h
     ${_l10n_dir}/language_names.cpp ${_l10n_dir}/language_names.h
     ${_l10n_dir}/locale_language.cpp ${_l10n_dir}/locale_language.h
     ${_l10n_dir}/localization_scope.cpp ${_l10n_dir}/localization_scope.h

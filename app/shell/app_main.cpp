@@ -7,6 +7,7 @@
 #include "shell/root_app.h"
 #include "shell/services/connectivity_service.h"
 #include "shell/services/icon_font.h"
+#include "shell/shell_logging.h"
 #include "shell/startup_trace.h"
 #include "shell/view_loader.h"
 #include "view/app_context.h"
@@ -16,15 +17,12 @@
 #endif
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QPixmapCache>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
 
 void qml_register_types_Quorval();
-
-Q_LOGGING_CATEGORY(lcApp, "quorval.app")
 
 namespace quorval {
 

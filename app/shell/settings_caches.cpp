@@ -2,16 +2,13 @@
 // support last-seen times and the clearing at sign-out.
 
 #include "shell/settings_provider.h"
+#include "shell/shell_logging.h"
 
 #include "shell/key_value_store.h"
 #include "shell/settings_json.h"
 #include "shell/settings_keys.h"
 
 #include "api/records/utc_date.h"
-
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace quorval {
 

@@ -6,10 +6,7 @@
 #include "shell/platform_appearance.h"
 #include "shell/settings_json.h"
 #include "shell/settings_keys.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSettings, "quorval.settings")
+#include "shell/shell_logging.h"
 
 namespace quorval {
 

@@ -21,6 +21,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/settings_keys.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_load.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_provider.h
+    ${CMAKE_CURRENT_LIST_DIR}/shell_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/shell_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/startup_trace.cpp ${CMAKE_CURRENT_LIST_DIR}/startup_trace.h
     ${CMAKE_CURRENT_LIST_DIR}/store_status.h
     ${CMAKE_CURRENT_LIST_DIR}/theme.cpp ${CMAKE_CURRENT_LIST_DIR}/theme.h

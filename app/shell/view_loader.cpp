@@ -1,6 +1,7 @@
 #include "shell/view_loader.h"
 
-#include <QLoggingCategory>
+#include "shell/shell_logging.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -8,8 +9,6 @@
 namespace quorval {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcViews, "quorval.views")
 
 QString describe(const QList<QQmlError>& errors)
 {
@@ -25,7 +24,7 @@ QString failure(const QQmlComponent& component, const QString& fallback)
     if (error.isEmpty())
         error = component.url().toString() + QStringLiteral(": ") + fallback;
     for (const QString& line : error.split(QLatin1Char('\n')))
-        qCCritical(lcViews).noquote() << "view failed to load:" << line;
+        qCCritical(lcViewLoader).noquote() << "view failed to load:" << line;
     return error;
 }
 

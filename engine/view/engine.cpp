@@ -1,16 +1,14 @@
 #include "view/engine.h"
+#include "engine_logging.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcEngine, "quorval.engine")
 
 namespace engine {
 

@@ -1,17 +1,15 @@
 #include "pull_to_refresh_state.h"
 
 #include "motion_curves.h"
+#include "shell/shell_logging.h"
 
 #include <QElapsedTimer>
 #include <QJSEngine>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
-
-Q_LOGGING_CATEGORY(lcPull, "quorval.shell.views")
 
 namespace quorval {
 

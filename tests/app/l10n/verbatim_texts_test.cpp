@@ -1,7 +1,7 @@
-// The texts that are written down word for word, in the languages given,
-// reproduced by the data. Compared with format characters removed and
-// every space as U+0020: the written-down form has lost its invisible
-// characters (the Persian non-joiners), not its words.
+// The texts the product fixes word for word, in the languages they are
+// fixed for, reproduced by the data. Compared with format characters
+// removed and every space as U+0020: the invisible characters (the Persian
+// non-joiners) may differ, the words may not.
 
 #include "l10n_data.h"
 
