@@ -31,6 +31,7 @@ std::unique_ptr<ApiClient>& instanceSlot()
 }
 
 constexpr const char* kConnectionTimedOut = "HTTP connection timed out";
+constexpr const char* kInvalidFormat = "Invalid response format from server";
 
 // The body is not JSON, not an object, or a value of the wrong type.
 struct InvalidFormat { };
@@ -456,6 +457,12 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
     // 8. The answer: its JSON body decides, not its HTTP status.
     if (options.rawResponse)
         options.rawResponse->statusCode = status.toInt();
+    // A redirect is not followed, and what it carries is not the backend's
+    // answer to this request.
+    if (const int code = status.toInt(); code >= 300 && code < 400) {
+        finishEntry();
+        co_return done(response_code::invalidAnswer, kInvalidFormat);
+    }
     try {
         const Json object
             = parseObject(decodeBody(reply->readAll(), reply->rawHeader(QByteArrayLiteral("Content-Type"))));
@@ -482,7 +489,7 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         co_return done(response_code::invalidAnswer, "Unexpected error: unknown failure");
     }
     finishEntry();
-    co_return done(response_code::invalidAnswer, "Invalid response format from server");
+    co_return done(response_code::invalidAnswer, kInvalidFormat);
 }
 
 } // namespace quorval

@@ -111,6 +111,14 @@ QNetworkReply* TracedHttpClient::send(
     // HTTP/1.1, where "request sent" is reported reliably: the retry rule
     // of requests that must not run twice depends on it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A request goes to its own address only: a redirect would carry the
+    // body and the token to wherever the answer points. A caller that wants
+    // the target reads the answer's Location.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // No cookies either way: the client sends only the headers it sets, and
+    // nothing a server set outlives a sign-out.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (request.sslConfiguration() == QSslConfiguration::defaultConfiguration())
         request.setSslConfiguration(tls_);
 

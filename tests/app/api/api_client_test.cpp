@@ -373,6 +373,57 @@ TEST_F(ApiClientTest, AHarmfulRequestRefusedBeforeSendingIsRetried)
     EXPECT_EQ(client().lastFailure()->reason, quorval::DiscoveryFailureReason::noNetwork);
 }
 
+// A request goes to the base URL and its path only: a redirect would carry
+// the body and the token to wherever the answer points.
+TEST_F(ApiClientTest, ARedirectIsNeverFollowedAndIsNoAnswer)
+{
+    fakes::FakeBackend elsewhere;
+    ASSERT_NE(elsewhere.listen(0, fakes::TlsIdentity::fromPemFiles(certFile("server.pem"), certFile("server.key"))), 0);
+    elsewhere.script("*", "/v1/*", FakeAnswer::success(Json {{"taken", true}}));
+    struct Case {
+        const char* method;
+        int status;
+    };
+    client().setToken("tok-123");
+    for (const Case& c : {Case {"POST", 307}, Case {"GET", 302}, Case {"PUT", 308}, Case {"DELETE", 301}}) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+        backend.clearRequests();
+        backend.clearScripts();
+        FakeAnswer moved = FakeAnswer::envelope(0, "moved", Json {{"id", 1}}, c.status);
+        moved.headers.append(qMakePair(QByteArray("Location"), (elsewhere.apiBaseUrl() + "/order").toUtf8()));
+        backend.script("*", "/v1/order", moved);
+        quorval::RawResponse raw;
+        const auto answer
+            = call(c.method, "/order", {.body = Json {{"plan", 1}}, .requiresAuth = true, .rawResponse = &raw});
+        EXPECT_EQ(answer.code, 500);
+        EXPECT_EQ(answer.message, "Invalid response format from server");
+        EXPECT_EQ(raw.statusCode, c.status);
+        EXPECT_EQ(backend.requestCount("*", "/v1/order"), 1) << "no retry";
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty())
+        << "the body and the token went to " << elsewhere.requests().value(0).header("Authorization").toStdString();
+    EXPECT_FALSE(client().lastFailure());
+}
+
+// No cookie jar: only the header table's headers go out, and nothing a
+// server set survives into later requests (a sign-out included).
+TEST_F(ApiClientTest, ACookieTheServerSetsIsNeverSentBack)
+{
+    FakeAnswer withCookie = FakeAnswer::success(Json {{"token", "tok-123"}});
+    withCookie.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=s-1; Path=/; Max-Age=3600")));
+    backend.script("POST", "/v1/auth/login", withCookie);
+    backend.script("*", "/v1/member", FakeAnswer::success(Json::object()));
+    EXPECT_EQ(call("POST", "/auth/login", {.body = Json::object()}).code, 0);
+    client().setToken("tok-123");
+    EXPECT_EQ(call("GET", "/member", {.requiresAuth = true}).code, 0);
+    client().setToken(std::nullopt);
+    EXPECT_EQ(call("POST", "/member").code, 0);
+    ASSERT_EQ(backend.requests().size(), 3);
+    for (const fakes::FakeRequest& request : backend.requests())
+        EXPECT_FALSE(request.hasHeader("Cookie")) << request.method.toStdString() << " " << request.path.toStdString()
+                                                  << ": " << request.header("Cookie").toStdString();
+}
+
 TEST_F(ApiClientTest, ATokenChangeDropsTheAnswersOfTheOldIdentity)
 {
     const std::int64_t before = client().sharedGeneration();
