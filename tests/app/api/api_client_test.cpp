@@ -202,6 +202,59 @@ TEST_F(ApiClientTest, AConnectionTimeoutNeverTriggersTheImmediateRetry)
     EXPECT_EQ(client().lastFailure()->detail, QStringLiteral("Request timeout after 2 attempts"));
 }
 
+// The HTTP stack opens six connections per host; requests beyond them wait
+// for a free one, and that wait is no connection timeout.
+TEST_F(ApiClientTest, RequestsWaitingForAConnectionAreNotTimedOutByTheConnectLimit)
+{
+    // A 30 s attempt lasts 6 s, opening a connection may take 0.5 s, and
+    // every answer comes after 1 s: the seventh and eighth request wait
+    // twice the connect limit for a connection.
+    timing->scale[ApiWait::attemptLimit] = 0.2;
+    timing->scale[ApiWait::connect] = 0.05;
+    quorval::resetSharedHttpClient();
+    backend.script("GET", "/v1/slow/{n}", FakeAnswer::success(Json {{"ok", true}}).after(milliseconds(1000)));
+    constexpr int kRequests = 8;
+    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> tasks;
+    for (int i = 0; i < kRequests; ++i)
+        tasks.push_back(client().request<Json>("/slow/" + std::to_string(i), {}, "GET", {.retry = false}));
+    for (int i = 0; i < kRequests; ++i) {
+        const auto answer = testing_support::runTask(std::move(tasks[std::size_t(i)]), std::chrono::seconds(20));
+        ASSERT_TRUE(answer.has_value()) << "request " << i << " did not finish";
+        EXPECT_EQ(answer->code, 0) << "request " << i << ": " << answer->message;
+    }
+    EXPECT_EQ(backend.requestCount("GET", "/v1/slow/{n}"), kRequests);
+    EXPECT_LE(backend.connectionCount(), quorval::TracedHttpClient::kConnectionsPerOrigin);
+    EXPECT_FALSE(client().lastFailure());
+}
+
+// The attempt's own limit covers the wait for a connection: a request
+// whose limit runs out while it waits ends as a timeout and never goes out.
+TEST_F(ApiClientTest, ARequestWhoseLimitEndsWhileItWaitsIsNeverSent)
+{
+    // Six requests hold every connection until the connections drop.
+    backend.script("GET", "/v1/busy/{n}", FakeAnswer::success(nullptr));
+    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
+        backend.scriptOnce("GET", QStringLiteral("/v1/busy/%1").arg(i), FakeAnswer::hang());
+    backend.script("GET", "/v1/late", FakeAnswer::success(nullptr));
+    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> busy;
+    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
+        busy.push_back(client().request<Json>("/busy/" + std::to_string(i), {}, "GET",
+            {.retry = false, .timeout = std::chrono::seconds(1000), .reportFailure = false}));
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        return backend.requestCount("GET", "/v1/busy/{n}") == quorval::TracedHttpClient::kConnectionsPerOrigin;
+    }));
+    const auto late = call("GET", "/late", {.retry = false, .timeout = std::chrono::seconds(20)});
+    EXPECT_EQ(late.code, 408);
+    EXPECT_EQ(late.message, "Request timeout");
+    EXPECT_EQ(backend.requestCount("GET", "/v1/late"), 0);
+    EXPECT_EQ(quorval::sharedHttpClient()->queued(), 0);
+
+    backend.dropConnections();
+    for (auto& task : busy)
+        EXPECT_TRUE(testing_support::runTask(std::move(task), std::chrono::seconds(10)).has_value());
+    EXPECT_EQ(quorval::sharedHttpClient()->inFlight(), 0);
+}
+
 struct BodyCase {
     const char* name;
     FakeAnswer answer;
