@@ -2,6 +2,7 @@
 
 #include "api/records/app_exception.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -279,6 +280,17 @@ std::optional<DateTime> optPlainDateFromText(const Json& map, std::string_view k
     if (!value || value->empty())
         return std::nullopt;
     return parseIsoDateTime(*value);
+}
+
+Json unlisted(const Json& map, std::initializer_list<std::string_view> listed)
+{
+    Json kept = Json::object();
+    if (!map.is_object())
+        return kept;
+    for (const auto& [key, value] : map.items())
+        if (std::find(listed.begin(), listed.end(), std::string_view(key)) == listed.end())
+            kept[key] = value;
+    return kept;
 }
 
 } // namespace read

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,12 @@ double real(const Json& map, std::string_view key, double absent = 0.0);
 bool boolean(const Json& map, std::string_view key, bool absent = false);
 std::optional<bool> optBoolean(const Json& map, std::string_view key);
 
+// The entries of `map` whose keys are not among `listed`, in their order
+// and with their values as sent (null included). A record keeps them so
+// that its written map still carries what the backend sent besides the
+// keys the record reads.
+Json unlisted(const Json& map, std::initializer_list<std::string_view> listed);
+
 // A list; absent gives an empty one.
 std::vector<Json> list(const Json& map, std::string_view key);
 // A list whose elements must all be maps.
@@ -104,6 +111,15 @@ template <typename T> void optional(Json& map, const char* key, const std::optio
 {
     if (value)
         map[key] = *value;
+}
+
+// The kept entries after the record's own keys; a key the record wrote
+// stays as written.
+inline void unlisted(Json& map, const Json& kept)
+{
+    for (const auto& [key, value] : kept.items())
+        if (!map.contains(key))
+            map[key] = value;
 }
 
 inline void optionalDate(Json& map, const char* key, const std::optional<DateTime>& value)
