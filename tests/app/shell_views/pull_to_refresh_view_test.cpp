@@ -198,3 +198,32 @@ TEST_F(PullToRefreshViewTest, InTheDarkThemeTheStripIsDarkAndItsLogoIsDrawnWhile
     QMetaObject::invokeMethod(stage.item(), "finishRefresh");
     ASSERT_TRUE(testing_support::waitUntil([&] { return !refreshingOf(pull) && offsetOf(pull) == 0; }));
 }
+
+// The schemes set no tertiary colour: the pull's tertiary accent and its
+// third shadow take the secondary colour, in either theme.
+TEST_F(PullToRefreshViewTest, WithoutATertiaryColourTheAccentEndsOnTheSecondary)
+{
+    for (const bool dark : {false, true}) {
+        quick_testing::showTheme(dark);
+        const quorval::ColorScheme scheme = dark ? quorval::darkColorScheme() : quorval::lightColorScheme();
+        QuickStage stage(kStage, {420, 640});
+        ASSERT_TRUE(stage.item());
+        auto* pull = stage.find("pull");
+        stage.grab();
+        QObject* pullState = pull->property("pullState").value<QObject*>();
+        EXPECT_EQ(pullState->property("tertiary").value<QColor>(), scheme.secondary) << dark;
+
+        // Pulled to the trigger and held: the accent has blended all the way.
+        drag(stage.window(), {200, 100}, 400, false);
+        EXPECT_EQ(pullState->property("progress").toReal(), 1.0);
+        EXPECT_EQ(pullState->property("accentColor").value<QColor>(), scheme.secondary) << dark;
+        const QVariantMap third = pullState->property("shadows").toList().at(2).toMap();
+        QColor shadow = third.value(QStringLiteral("color")).value<QColor>();
+        shadow.setAlpha(255);
+        EXPECT_EQ(shadow, scheme.secondary) << dark;
+        QTest::mouseRelease(&stage.window(), Qt::LeftButton, {}, {200, 500});
+        ASSERT_TRUE(testing_support::waitUntil([&] { return stage.item()->property("refreshes").toInt() == 1; }));
+        QMetaObject::invokeMethod(stage.item(), "finishRefresh");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !refreshingOf(pull); }));
+    }
+}
