@@ -67,15 +67,10 @@ QString decodeBody(const QByteArray& bytes, const QByteArray& contentType)
 
 Json parseObject(const QString& text)
 {
-    Json object;
-    try {
-        object = Json::parse(text.toStdString());
-    } catch (const Json::exception&) {
+    auto object = parseJsonText(text.toStdString());
+    if (!object || !object->is_object())
         throw InvalidFormat {};
-    }
-    if (!object.is_object())
-        throw InvalidFormat {};
-    return object;
+    return std::move(*object);
 }
 
 bool codeIsZero(const Json& object)

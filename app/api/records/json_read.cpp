@@ -77,6 +77,22 @@ std::string jsonTextForm(const Json& value)
     }
 }
 
+std::optional<Json> parseJsonText(std::string_view text)
+{
+    bool tooDeep = false;
+    // A level too deep is dropped as it opens, so it is never built.
+    const auto keep = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth <= deepestJsonNesting)
+            return true;
+        tooDeep = true;
+        return false;
+    };
+    Json value = Json::parse(text, keep, false);
+    if (tooDeep || value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
 std::optional<std::int64_t> parseDecimalInt(std::string_view text)
 {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

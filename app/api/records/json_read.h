@@ -26,6 +26,13 @@ using Json = nlohmann::ordered_json;
 // and maps as compact JSON.
 std::string jsonTextForm(const Json& value);
 
+// JSON text as the client reads the backend's answers: none for text that
+// is not JSON, and for text with a value inside more than
+// deepestJsonNesting lists and maps. Copying, comparing and writing a value
+// recurse once per level, so a deep enough one would overflow the stack.
+inline constexpr int deepestJsonNesting = 64;
+std::optional<Json> parseJsonText(std::string_view text);
+
 // A decimal integer with an optional sign (surrounding white space allowed);
 // none for anything else or a value outside 64 bits.
 std::optional<std::int64_t> parseDecimalInt(std::string_view text);

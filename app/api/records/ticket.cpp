@@ -21,10 +21,10 @@ std::optional<std::vector<TicketResponse>> readResponses(const Json& ticket)
         }
         if (value->is_string() && !value->get_ref<const std::string&>().empty()) {
             // Some backends store the conversation as JSON text.
-            const Json decoded = Json::parse(value->get_ref<const std::string&>());
-            if (!decoded.is_array())
+            const auto decoded = parseJsonText(value->get_ref<const std::string&>());
+            if (!decoded || !decoded->is_array())
                 return std::vector<TicketResponse> {};
-            for (const Json& element : decoded)
+            for (const Json& element : *decoded)
                 replies.push_back(TicketResponse::fromJson(read::object(element, "a ticket reply")));
             return replies;
         }

@@ -273,6 +273,10 @@ TEST_F(ApiClientTest, TheBodyDecidesNotTheHttpStatus)
         {"a code given as text", FakeAnswer::raw(200, R"({"code":"0"})"), 500, "Invalid response format from server"},
         {"an empty body", FakeAnswer::raw(200, ""), 500, "Invalid response format from server"},
         {"an object without keys", FakeAnswer::raw(200, "{}"), 0, ""},
+        // Deep enough that copying or writing the value would overflow the stack.
+        {"data nested a million levels deep",
+            FakeAnswer::raw(200, R"({"code":0,"data":)" + QByteArray(1000000, '[') + QByteArray(1000000, ']') + "}"),
+            500, "Invalid response format from server"},
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
