@@ -12,7 +12,7 @@ function(quorval_app_area area)
     set(target app_${area})
     string(REPLACE "." "/" uri_path "${A_URI}")
 
-    set(qml_dependencies)
+    set(qml_dependencies QtQuick)
     foreach(link IN LISTS A_LINKS)
         if(link MATCHES "^app_")
             get_target_property(link_uri ${link} QT_QML_MODULE_URI)

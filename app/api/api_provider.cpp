@@ -1,15 +1,12 @@
 #include "api/api_provider.h"
 
+#include "api/api_logging.h"
 #include "api/api_service.h"
 #include "api/tunnel_control.h"
 #include "core/provider_tree.h"
 #include "core/settings_provider.h"
 
 #include <QCoro/QCoroFuture>
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcApiProvider, "quorval.api.provider")
 
 namespace quorval {
 

@@ -1,16 +1,14 @@
 #include "api/network_manager.h"
 
+#include "api/api_logging.h"
 #include "api/build_settings.h"
 #include "core/key_value_store.h"
 #include "core/settings_keys.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcNetworkManager, "NetworkManager")
 
 namespace quorval {
 

@@ -2,6 +2,7 @@
 target_include_directories(app_api PRIVATE "${QUORVAL_GENERATED_DIR}")
 target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_client.cpp ${CMAKE_CURRENT_LIST_DIR}/api_client.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/api_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.h
     ${CMAKE_CURRENT_LIST_DIR}/api_timing.cpp ${CMAKE_CURRENT_LIST_DIR}/api_timing.h

@@ -1,5 +1,6 @@
 # Included from app/connection/CMakeLists.txt: the connection's own files.
 target_sources(app_connection PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/connection_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/connection_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/network_monitor.cpp ${CMAKE_CURRENT_LIST_DIR}/network_monitor.h
     ${CMAKE_CURRENT_LIST_DIR}/node_selection_controller.cpp ${CMAKE_CURRENT_LIST_DIR}/node_selection_controller.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.h

@@ -1,10 +1,10 @@
 #include "core/key_value_store.h"
 
 #include "core/app_folders.h"
+#include "core/core_logging.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -14,8 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-Q_LOGGING_CATEGORY(lcStore, "quorval.store")
 
 namespace quorval {
 

@@ -1,6 +1,7 @@
 // The settings store's caches of backend answers, the legal documents, the
 // support last-seen times and the clearing at sign-out.
 
+#include "core/core_logging.h"
 #include "core/settings_provider.h"
 
 #include "core/key_value_store.h"
@@ -8,10 +9,6 @@
 #include "core/settings_keys.h"
 
 #include "core/utc_date.h"
-
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace quorval {
 

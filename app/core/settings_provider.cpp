@@ -1,15 +1,12 @@
 #include "core/settings_provider.h"
 
+#include "core/core_logging.h"
 #include "core/key_value_store.h"
 #include "core/platform_appearance.h"
 #include "core/route_mode_target.h"
 #include "core/settings_json.h"
 #include "core/settings_keys.h"
 #include "core/utc_date.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSettings, "quorval.settings")
 
 namespace quorval {
 

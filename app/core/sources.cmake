@@ -5,6 +5,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_folders.cpp ${CMAKE_CURRENT_LIST_DIR}/app_folders.h
     ${CMAKE_CURRENT_LIST_DIR}/app_locale.cpp ${CMAKE_CURRENT_LIST_DIR}/app_locale.h
     ${CMAKE_CURRENT_LIST_DIR}/app_messenger.cpp ${CMAKE_CURRENT_LIST_DIR}/app_messenger.h
+    ${CMAKE_CURRENT_LIST_DIR}/core_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/core_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/device_identity.cpp ${CMAKE_CURRENT_LIST_DIR}/device_identity.h
     ${CMAKE_CURRENT_LIST_DIR}/json_read.cpp ${CMAKE_CURRENT_LIST_DIR}/json_read.h
     ${CMAKE_CURRENT_LIST_DIR}/key_value_store.cpp ${CMAKE_CURRENT_LIST_DIR}/key_value_store.h
@@ -26,8 +27,11 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/theme_state.cpp ${CMAKE_CURRENT_LIST_DIR}/theme_state.h
     ${CMAKE_CURRENT_LIST_DIR}/tunnel_status.cpp ${CMAKE_CURRENT_LIST_DIR}/tunnel_status.h
     ${CMAKE_CURRENT_LIST_DIR}/utc_date.cpp ${CMAKE_CURRENT_LIST_DIR}/utc_date.h
+    ${CMAKE_CURRENT_LIST_DIR}/view_loader.cpp ${CMAKE_CURRENT_LIST_DIR}/view_loader.h
 )
-target_compile_definitions(app_core PRIVATE QUORVAL_APP_VERSION="${PROJECT_VERSION}")
+# The version name without the build number ("1.8.26").
+target_compile_definitions(app_core PRIVATE
+    QUORVAL_APP_VERSION="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
 # Development and test builds only (see cmake/QuorvalSettings.cmake); public,
 # so every layer above and the tests see the same seams.
 if(QUORVAL_DEV_SEAMS)

@@ -1,8 +1,7 @@
 #include "core/startup_trace.h"
+#include "core/core_logging.h"
 
 #include <QElapsedTimer>
-
-Q_LOGGING_CATEGORY(lcStartupTrace, "StartupTrace")
 
 namespace quorval {
 

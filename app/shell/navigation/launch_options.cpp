@@ -2,12 +2,10 @@
 
 #include "core/theme_mode.h"
 #include "shell/providers.h"
+#include "shell/shell_logging.h"
 
 #include <QCoro/QCoroFuture>
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_DECLARE_LOGGING_CATEGORY(lcRouter)
 
 namespace quorval {
 

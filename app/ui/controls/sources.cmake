@@ -8,4 +8,5 @@ qt_target_qml_sources(app_ui QML_FILES
     controls/AppProgressBar.qml
     controls/AppSwitch.qml
     controls/AppTextField.qml
+    controls/ShoppingBagOutline.qml
 )

@@ -1,6 +1,7 @@
 #include "ui/messenger/app_dialog.h"
 
 #include "ui/messenger/vmx_messenger.h"
+#include "ui/ui_logging.h"
 
 #include <QQuickItem>
 

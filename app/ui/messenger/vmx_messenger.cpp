@@ -1,12 +1,11 @@
 #include "ui/messenger/vmx_messenger.h"
 
 #include "core/theme_state.h"
+#include "ui/ui_logging.h"
 
 #include <QList>
 #include <QPointer>
 #include <QQuickWindow>
-
-Q_LOGGING_CATEGORY(lcMessenger, "quorval.messenger")
 
 namespace quorval {
 

@@ -3,6 +3,7 @@
 #include "connection/visuals/connection_visuals.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
+#include "core/view_loader.h"
 #include "shell/app_main.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
@@ -55,8 +56,9 @@ protected:
     }
     QQuickItem* place(QQmlComponent& component, QSize size)
     {
-        item.reset(qobject_cast<QQuickItem*>(component.create()));
-        EXPECT_TRUE(item) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::createView(component);
+        EXPECT_TRUE(view) << view.error.toStdString();
+        item = std::move(view.object);
         if (!item)
             return nullptr;
         window.resize(size);

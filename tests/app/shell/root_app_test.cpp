@@ -1,6 +1,7 @@
 // The root view: the provider tree's order and wiring, the one lookup views
 // use, and the views following the settings store in place.
 
+#include "core/view_loader.h"
 #include "shell/root_app.h"
 
 #include "app/connection/fake_core_host.h"
@@ -70,9 +71,9 @@ public:
     explicit Stage(const QUrl& url, QSize size = {720, 520})
     {
         engine_.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine_, url);
-        item_.reset(qobject_cast<QQuickItem*>(component.create()));
-        EXPECT_TRUE(item_) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine_, url);
+        EXPECT_TRUE(view) << view.error.toStdString();
+        item_ = std::move(view.object);
         if (!item_)
             return;
         window_.resize(size);

@@ -6,6 +6,7 @@
 
 #include "core/theme.h"
 #include "core/theme_state.h"
+#include "core/view_loader.h"
 #include "shell/app_main.h"
 
 #include "support/quick_support.h"
@@ -37,9 +38,9 @@ public:
     {
         quorval::registerQmlTypes();
         engine_.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine_, url);
-        item_.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
-        EXPECT_TRUE(item_) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine_, url, properties);
+        EXPECT_TRUE(view) << view.error.toStdString();
+        item_ = std::move(view.object);
         if (!item_)
             return;
         item_->setParentItem(window_.contentItem());

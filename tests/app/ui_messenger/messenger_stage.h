@@ -3,6 +3,7 @@
 // A shown window with the root messenger layer over a page, as the root
 // view has it, and ways to find, click and look at what it draws.
 
+#include "core/view_loader.h"
 #include "shell/app_main.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
@@ -29,9 +30,9 @@ public:
     {
         quorval::registerQmlTypes();
         engine_.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine_, QUrl::fromLocalFile(QStringLiteral(MESSENGER_STAGE_QML)));
-        root_.reset(qobject_cast<QQuickItem*>(component.create()));
-        EXPECT_TRUE(root_) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine_, QUrl::fromLocalFile(QStringLiteral(MESSENGER_STAGE_QML)));
+        EXPECT_TRUE(view) << view.error.toStdString();
+        root_ = std::move(view.object);
         if (!root_)
             return;
         window_.resize(size);
