@@ -12,14 +12,20 @@
 
 #include "plugins/platform_plugins.h"
 
+// Qt's moc data makes the enum known to QML; the host's Windows layer is
+// also compiled without Qt, and needs the names only.
+#ifdef QT_CORE_LIB
 #include <QtCore/qobjectdefs.h>
+#endif
 
 #include <optional>
 #include <string_view>
 
 namespace engine::tunnel {
 
+#ifdef QT_CORE_LIB
 Q_NAMESPACE
+#endif
 
 // The method channel and the event channel.
 inline constexpr const char* kCoreChannel = "com.brenmoor.quorval/core";
@@ -69,7 +75,9 @@ inline constexpr const char* kStatusEvent = "status";
 // sets, after a failed start or a failure of the channel. Both sides begin
 // at Stopped.
 enum class TunnelStatus { Stopped, Starting, Started, Stopping, Invalid };
+#ifdef QT_CORE_LIB
 Q_ENUM_NS(TunnelStatus)
+#endif
 
 // The text form, as the status travels and as the app keeps it.
 constexpr std::string_view statusText(TunnelStatus status)
