@@ -44,9 +44,10 @@ void BM_SettingsWriteCallerTime(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const quorval::StoreStatus written = fixture.store->setString(kKey, zone(++i));
+        const quorval::StoreWrite write = fixture.store->setString(kKey, zone(++i));
         state.SetIterationTime(secondsSince(start));
-        if (!written) {
+        // Untimed: the commit, so writes never pile up in the queue.
+        if (!write.result()) {
             state.SkipWithError("the write failed");
             return;
         }
@@ -64,7 +65,7 @@ void BM_SettingsWriteUntilCommitted(benchmark::State& state)
     }
     int i = 0;
     for (auto _ : state) {
-        const quorval::StoreStatus written = fixture.store->setString(kKey, zone(++i));
+        const quorval::StoreStatus written = fixture.store->setString(kKey, zone(++i)).result();
         if (!written) {
             state.SkipWithError("the write failed");
             return;

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
+
 Q_LOGGING_CATEGORY(lcNetworkManager, "NetworkManager")
 
 namespace quorval {
@@ -190,10 +192,9 @@ std::optional<QString> NetworkManager::configuredEndpoint()
 
 QCoro::Task<void> NetworkManager::saveEndpoint(QString seed, QString baseUrl)
 {
-    if (store_)
-        store_->setString(kEndpointKey, seed);
     baseUrl_ = std::move(baseUrl);
-    co_return;
+    if (store_)
+        co_await store_->setString(kEndpointKey, seed);
 }
 
 bool NetworkManager::isValidSeed(const QString& line)

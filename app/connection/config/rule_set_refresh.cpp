@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
@@ -135,8 +136,10 @@ QCoro::Task<int> refreshPass(RuleSetUrls urls, RuleSetEnvironment environment)
     network.reset();
 
     // Even a pass in which every download failed waits out the next 24 h.
+    // The pass ends once this, and the entity tags written before it, are
+    // committed.
     if (store)
-        store->setInt(rule_set_keys::lastRefreshMs, environment.nowMs());
+        co_await store->setInt(rule_set_keys::lastRefreshMs, environment.nowMs());
     co_return refreshed;
 }
 
