@@ -217,24 +217,37 @@ ProductGrid {
 })";
     QQuickItem* grid = loadText(qml, {700, 900});
     ASSERT_TRUE(grid);
-    testing_support::spin(50ms);
-    const QList<QQuickItem*> tiles = grid->childItems();
+    QQuickItem* cells = find("product-grid-cells");
+    ASSERT_TRUE(cells);
+    const QList<QQuickItem*> tiles = cells->childItems();
     ASSERT_EQ(tiles.size(), 5);
     const qreal cell = (700 - 2 * 14) / 3.0;
+    EXPECT_TRUE(testing_support::waitUntil([&] { return tiles[4]->x() == cell + 14; }));
     for (int i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(tiles[i]->width(), cell) << i;
         EXPECT_DOUBLE_EQ(tiles[i]->x(), (i % 3) * (cell + 14)) << i;
     }
     EXPECT_EQ(tiles[0]->height(), tiles[1]->height());
     EXPECT_EQ(tiles[2]->height(), tiles[1]->height());
+    // The row is as high as its highest tile, whatever height the grid is given.
+    EXPECT_EQ(tiles[1]->height(), tiles[1]->implicitHeight());
+    EXPECT_GT(tiles[1]->implicitHeight(), tiles[0]->implicitHeight());
     EXPECT_EQ(tiles[3]->y(), tiles[0]->height() + 14);
+    EXPECT_EQ(tiles[3]->height(), tiles[3]->implicitHeight());
+    EXPECT_EQ(grid->implicitHeight(), tiles[3]->y() + tiles[3]->height());
     saveForLooking(grab(), "product_grid_700.png");
 
     grid->setWidth(339);
-    testing_support::spin(50ms);
-    for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(testing_support::waitUntil([&] { return tiles[4]->width() == 339; }));
+    for (int i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(tiles[i]->width(), 339) << i;
+        EXPECT_DOUBLE_EQ(tiles[i]->x(), 0) << i;
+    }
     EXPECT_GT(tiles[4]->y(), tiles[3]->y());
+
+    // A hidden tile leaves no gap.
+    tiles[0]->setVisible(false);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return tiles[1]->y() == 0; }));
 }
 
 TEST_F(ViewsTest, TheTabPageKeepsItsMarginsAndCentresAtMost1180)
