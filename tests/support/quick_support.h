@@ -35,4 +35,17 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+// Whether `item` is drawn at full opacity and size: the entrance animations
+// of the item and of everything around it have run.
+inline bool isFullyShown(const QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    for (; item; item = item->parentItem()) {
+        if (item->opacity() != 1 || item->scale() != 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace testing_support

@@ -16,7 +16,7 @@
 using namespace messenger_testing;
 using namespace quorval;
 using std::chrono::milliseconds;
-using testing_support::spin;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -153,7 +153,7 @@ TEST_F(GalleryTest, AppDialog)
                                 "AppDialogButton { isDestructive: true; label: 'Remove Device' }",
                 QUrl());
             stage.host()->topRoute()->close();
-            spin(milliseconds(300));
+            ASSERT_TRUE(waitUntil([&] { return stage.host()->routeCount() == 0; }));
             options.action = &destructive;
             options.accentColor = (look.dark ? darkColorScheme() : lightColorScheme()).error;
             openAppDialog(nullptr, options);
