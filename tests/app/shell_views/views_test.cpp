@@ -178,10 +178,15 @@ TEST_F(ViewsTest, BothBackdropsInBothThemes)
         quick_testing::showTheme(dark);
         QuickStage stage(kBackdrops, {1200, 720});
         ASSERT_TRUE(stage.item());
-        const QImage image = stage.grab(80ms);
+        const auto colors = LandingBackdropPainter::colorsFor(QColor("#16BFD8"), dark);
+        QImage image;
+        // Grabbing lays out and paints what is pending first.
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            image = stage.window().grabWindow();
+            return image.pixelColor(0, 0).rgb() == colors.start.rgb();
+        }));
         quick_testing::saveForLooking(
             image, dark ? QStringLiteral("backdrops_dark.png") : QStringLiteral("backdrops_light.png"));
-        const auto colors = LandingBackdropPainter::colorsFor(QColor("#16BFD8"), dark);
         EXPECT_EQ(image.pixelColor(0, 0).rgb(), colors.start.rgb());
 
         // The wash starts from the page colour tinted with primary.
@@ -220,7 +225,7 @@ TEST_F(ViewsTest, TheSmallViewsFollowTheirRules)
     // Collapsed: always the chevron.
     stage.click(stage.find("expandable-tile-title"));
     EXPECT_FALSE(root->property("expanded").toBool());
-    stage.grab(250ms);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !stage.find("gallery-trailing"); }));
     EXPECT_TRUE(stage.find("expandable-tile-chevron")->isVisible());
     EXPECT_FALSE(stage.find("gallery-trailing"));
     // The bare icon: on-surface at 60 % when collapsed, primary when open.
