@@ -62,7 +62,7 @@ protected:
         item->setParentItem(window.contentItem());
         item->setSize(size);
         window.show();
-        testing_support::spin(50ms);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         return item.get();
     }
     QQuickItem* find(const QString& key) const { return findItem(item.get(), key); }
@@ -92,12 +92,15 @@ TEST_F(ViewsTest, EachStateShowsItsPoseAndOnlyTheChangingOnesPulse)
         ASSERT_TRUE(button) << c.state;
         EXPECT_TRUE(findItem(button, QStringLiteral("connection-pose-") + c.state)) << c.state;
         EXPECT_TRUE(findItem(button, "connection-shared-scene"));
-        testing_support::spin(80ms);
-        const qreal scale = findItem(button, QStringLiteral("connect-button-face"))->scale();
-        if (c.pulses)
-            EXPECT_GT(scale, 0.987) << c.state;
-        else
-            EXPECT_DOUBLE_EQ(scale, 0.987) << c.state;
+        QQuickItem* face = findItem(button, QStringLiteral("connect-button-face"));
+        ASSERT_TRUE(face) << c.state;
+        if (c.pulses) {
+            EXPECT_TRUE(testing_support::waitUntil([&] { return face->scale() > 0.987; })) << c.state;
+        } else {
+            // A while later it has still not moved.
+            testing_support::spin(80ms);
+            EXPECT_DOUBLE_EQ(face->scale(), 0.987) << c.state;
+        }
     }
     for (bool dark : {false, true}) {
         quorval::ThemeState::instance().show(dark ? quorval::darkTheme() : quorval::lightTheme());
@@ -116,16 +119,16 @@ TEST_F(ViewsTest, ANewStateReplacesThePoseAndALabelAloneKeepsThePulse)
     ASSERT_TRUE(testing_support::waitUntil([&] { return !findItem(button, "connection-pose-disconnected"); }, 2s));
     EXPECT_TRUE(findItem(button, "connection-pose-disconnecting"));
 
-    testing_support::spin(300ms);
     QQuickItem* face = findItem(button, QStringLiteral("connect-button-face"));
-    ASSERT_GT(face->scale(), 0.987);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return face->scale() > 0.987; }));
     button->setProperty("label", "Disconnecting");
+    // A label alone changes nothing: a while later it still pulses.
     testing_support::spin(30ms);
     EXPECT_GT(face->scale(), 0.987);
 
     button->setProperty("status", "INVALID");
     button->setProperty("busy", false);
-    testing_support::spin(30ms);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return face->scale() == 0.987; }));
     EXPECT_DOUBLE_EQ(face->scale(), 0.987);
 }
 
@@ -267,7 +270,9 @@ PageFrame {
     };
     for (const Case& c : std::vector<Case> {{759, 16, 727}, {760, 28, 704}, {2000, 410, 1180}}) {
         page->setWidth(c.width);
-        testing_support::spin(20ms);
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            return body->width() == c.bodyWidth && body->mapToItem(page, QPointF(0, 0)).x() == c.left;
+        })) << c.width;
         EXPECT_DOUBLE_EQ(body->width(), c.bodyWidth) << c.width;
         EXPECT_DOUBLE_EQ(body->mapToItem(page, QPointF(0, 0)).x(), c.left) << c.width;
         EXPECT_DOUBLE_EQ(body->mapToItem(page, QPointF(0, 0)).y(), 16) << c.width;
