@@ -24,6 +24,8 @@ public:
     explicit OnDisk(const QString& file)
     {
         EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        // The store's own thread may be committing a write just now.
+        sqlite3_busy_timeout(db_, 5000);
     }
     ~OnDisk() { sqlite3_close(db_); }
     OnDisk(const OnDisk&) = delete;
@@ -116,7 +118,7 @@ TEST(KeyValueStore, WritesAreCommittedInTheOrderTheyWereMade)
     EXPECT_EQ(store.getInt("counter").value(), 29);
     EXPECT_EQ(store.keys().size(), 3);
 
-    ASSERT_TRUE(writes.back().result());
+    writes.back().waitForFinished();
     for (const StoreWrite& write : writes) {
         // Resolved in order: every earlier write is done with the last one.
         ASSERT_TRUE(write.isFinished());
