@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
@@ -31,21 +32,21 @@ std::string generatedConfig()
 {
     using quorval::Json;
     Json config = Json::object();
-    config["log"] = {{"level", "warn"}, {"timestamp", true}};
+    // A section the app passes through untouched.
+    config["extra"] = {{"mode", "quiet"}, {"stamp", true}};
     config["dns"] = {{"servers",
-                         Json::array({{{"tag", "remote"}, {"address", "tls://1.1.1.1"}, {"detour", "Proxy"}},
-                             {{"tag", "local"}, {"address", "223.5.5.5"}, {"detour", "direct-out"}}})},
-        {"rules", Json::array({{{"rule_set", "geosite-0"}, {"server", "local"}}})}};
+                         Json::array({{{"tag", "remote-dns"}, {"server", "dns.example"}, {"detour", "Proxy"}},
+                             {{"tag", "local-dns"}, {"server", "192.0.2.53"}, {"detour", "direct-out"}}})},
+        {"rules", Json::array({{{"rule_set", "set-0"}, {"outbound", "direct-out"}}})}};
     config["inbounds"]
-        = Json::array({{{"type", "mixed"}, {"tag", "mixed-in"}, {"listen", "127.0.0.1"}, {"listen_port", 7890}}});
+        = Json::array({{{"type", "listener"}, {"tag", "local-in"}, {"listen", "127.0.0.1"}, {"listen_port", 0}}});
 
     const int zones = 40;
     const int groupCount = zones + 3; // Proxy, auto, DomesticSplit and one urltest per zone
     const int servers = kOutbounds - groupCount - 1;
     Json outbounds = Json::array();
     Json proxy = {{"type", "selector"}, {"tag", "Proxy"}, {"outbounds", Json::array({"auto"})}};
-    Json automatic = {{"type", "urltest"}, {"tag", "auto"}, {"outbounds", Json::array()},
-        {"url", "https://www.gstatic.com/generate_204"}, {"interval", "3m"}};
+    Json automatic = {{"type", "urltest"}, {"tag", "auto"}, {"outbounds", Json::array()}};
     std::vector<Json> zoneGroups;
     for (int z = 0; z < zones; ++z) {
         const std::string code = std::string(1, char('A' + z / 26)) + char('A' + z % 26);
@@ -62,7 +63,7 @@ std::string generatedConfig()
         zoneGroups[static_cast<std::size_t>(i % zones)]["outbounds"].push_back(tag);
         outbounds.push_back(
             {{"type", i % 2 ? "vless" : "trojan"}, {"tag", tag}, {"server", "n" + std::to_string(i) + ".nodes.example"},
-                {"server_port", 443 + i % 7}, {"password", "0123456789abcdef0123456789abcdef"},
+                {"server_port", 443 + i % 7}, {"secret", "0123456789abcdef0123456789abcdef"},
                 {"tls", {{"enabled", true}, {"server_name", "edge.example"}, {"alpn", {"h2", "http/1.1"}}}}});
     }
     for (Json& group : zoneGroups)
@@ -73,11 +74,10 @@ std::string generatedConfig()
     Json rules = Json::array();
     Json ruleSets = Json::array();
     for (int r = 0; r < kRuleSets; ++r) {
-        const std::string tag = (r % 2 ? "geoip-" : "geosite-") + std::to_string(r);
+        const std::string tag = "set-" + std::to_string(r);
         rules.push_back({{"rule_set", tag}, {"outbound", "DomesticSplit"}});
-        ruleSets.push_back({{"tag", tag}, {"type", "remote"}, {"format", "binary"},
-            {"url", "https://rules.example/sing/" + tag + ".srs"}, {"download_detour", "direct-out"},
-            {"update_interval", "1d"}});
+        ruleSets.push_back({{"tag", tag}, {"type", "remote"}, {"url", "https://rules.example/sets/" + tag + ".srs"},
+            {"download_detour", "direct-out"}, {"update_interval", "1d"}});
     }
     config["route"] = {{"rules", std::move(rules)}, {"rule_set", std::move(ruleSets)}, {"final", "Proxy"}};
     config["experimental"] = {{"cache_file", {{"enabled", true}}}};
@@ -103,7 +103,7 @@ struct PipelineFixture {
         QDir(base.path()).mkpath(QStringLiteral("store"));
         const QString rules = base.path() + QStringLiteral("/rules");
         for (int r = 0; r < kRuleSets; ++r) {
-            QFile file(rules + QStringLiteral("/%1-%2.srs").arg(QLatin1String(r % 2 ? "geoip" : "geosite")).arg(r));
+            QFile file(rules + QStringLiteral("/set-%1.srs").arg(r));
             if (file.open(QIODevice::WriteOnly))
                 file.write("SRS\x01rules");
         }

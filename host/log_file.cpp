@@ -125,6 +125,11 @@ std::string_view trimmed(std::string_view segment)
 
 } // namespace
 
+std::optional<fs::path> GetBaseFolderPath()
+{
+    return baseFolder();
+}
+
 std::string GetLogFilePath()
 {
     const auto path = logFilePath();

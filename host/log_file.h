@@ -5,8 +5,17 @@
 // folder, or under the temp folder when there is no roaming folder. Paths are
 // handed out as UTF-8.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+// The base folder that holds the log file and the rule-set folder, by its
+// full Unicode path; nullopt only when no folder at all can be found.
+// Creates nothing. Code that needs the folder itself starts from this one,
+// never from a UTF-8 text: Windows would read a narrow text in the ANSI
+// code page.
+std::optional<std::filesystem::path> GetBaseFolderPath();
 
 // The log file's full path; empty only when no folder at all can be found.
 // Creates nothing.

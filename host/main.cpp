@@ -33,8 +33,9 @@ int main(int argc, char** argv)
         return 1;
     window.SetQuitWhenClosed(true);
 
-    application.exec();
+    const int code = application.exec();
 
     platform::UninitializeComApartment();
-    platform::TerminateCurrentProcess(0);
+    // The app ends the loop with 1 when it cannot show even its failure window.
+    platform::TerminateCurrentProcess(code);
 }

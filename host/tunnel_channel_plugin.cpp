@@ -1,18 +1,15 @@
 #include "tunnel_channel_plugin.h"
 
 #include "elevation.h"
+#include "host_logging.h"
 #include "log_file.h"
 #include "vpn_service.h"
-
-#include <QLoggingCategory>
 
 #include <atomic>
 #include <iostream>
 #include <mutex>
 #include <system_error>
 #include <thread>
-
-Q_LOGGING_CATEGORY(lcTunnelPlugin, "quorval.host.tunnel")
 
 using engine::EncodableMap;
 using engine::EncodableValue;

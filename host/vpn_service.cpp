@@ -226,15 +226,15 @@ void SetupCoreOnce()
         return;
 
     // The core's base folder is the one that holds "rules" and "debug.log":
-    // the configuration's local rule-set paths resolve against it.
-    const std::string logPath = GetLogFilePath();
-    const std::filesystem::path base
-        = logPath.empty() ? std::filesystem::path() : std::filesystem::path(logPath).parent_path();
-    const std::string baseText = platform::PathToUtf8(base);
+    // the configuration's local rule-set paths resolve against it. The
+    // folder is created by its Unicode path; UTF-8 is only what the core is
+    // handed.
+    const auto base = GetBaseFolderPath();
+    const std::string baseText = base ? platform::PathToUtf8(*base) : std::string();
     const std::string tempText = temporaryFolder();
-    if (!base.empty()) {
+    if (base) {
         std::error_code ignored;
-        std::filesystem::create_directories(base, ignored);
+        std::filesystem::create_directories(*base, ignored);
     }
 
     if (auto error = takeCoreText(::Setup(baseText.c_str(), baseText.c_str(), tempText.c_str(), 0, 0)))

@@ -38,7 +38,7 @@ protected:
     // Offered every event of the window first; true when it was handled.
     virtual bool HandleMessage(QEvent* event);
     virtual bool AfterCreate() { return true; }
-    virtual void BeforeDestroy() {}
+    virtual void BeforeDestroy() { }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -31,6 +31,7 @@ std::unique_ptr<ApiClient>& instanceSlot()
 }
 
 constexpr const char* kConnectionTimedOut = "HTTP connection timed out";
+constexpr const char* kInvalidFormat = "Invalid response format from server";
 
 // The body is not JSON, not an object, or a value of the wrong type.
 struct InvalidFormat { };
@@ -66,15 +67,10 @@ QString decodeBody(const QByteArray& bytes, const QByteArray& contentType)
 
 Json parseObject(const QString& text)
 {
-    Json object;
-    try {
-        object = Json::parse(text.toStdString());
-    } catch (const Json::exception&) {
+    auto object = parseJsonText(text.toStdString());
+    if (!object || !object->is_object())
         throw InvalidFormat {};
-    }
-    if (!object.is_object())
-        throw InvalidFormat {};
-    return object;
+    return std::move(*object);
 }
 
 bool codeIsZero(const Json& object)
@@ -374,38 +370,41 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
     }
     const std::shared_ptr<TracedHttpClient> client = sharedHttpClient();
     const std::int64_t startedAt = timing_->nowMs();
-    QPointer<QNetworkReply> reply
+    // The attempt's limit covers a wait for a free connection as well.
+    QPointer<HttpExchange> exchange
         = client->send(QByteArray::fromStdString(verb), request, payload, options.repeat == RepeatRule::safeToRepeat);
     bool timedOut = false;
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
     limitTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&limitTimer, &QTimer::timeout, reply, [&timedOut, reply] {
+    QObject::connect(&limitTimer, &QTimer::timeout, exchange, [&timedOut, exchange] {
         timedOut = true;
-        if (reply)
-            reply->abort();
+        if (exchange)
+            exchange->abort();
     });
     limitTimer.start(timing_->realDuration(ApiWait::attemptLimit, attemptLimit));
-    if (reply && !reply->isFinished()) {
-        auto finished = qCoro(reply.data(), &QNetworkReply::finished);
+    if (exchange && !exchange->isFinished()) {
+        auto finished = qCoro(exchange.data(), &HttpExchange::finished);
         co_await std::move(finished);
     }
     limitTimer.stop();
-    if (!reply) {
+    if (!exchange) {
         finishEntry();
         co_return done(response_code::networkError, "Network error: connection closed");
     }
-    const auto deleteReply = qScopeGuard([reply] {
-        if (reply)
-            reply->deleteLater();
+    const auto deleteExchange = qScopeGuard([exchange] {
+        if (exchange)
+            exchange->deleteLater();
     });
+    // None when the request left the queue unsent.
+    QNetworkReply* reply = exchange->reply();
 
     const bool sent = TracedHttpClient::requestWasSent(reply);
     // A request that would do harm twice goes again only when the attempt
     // surely never reached the server.
     const bool mayRepeat = options.repeat == RepeatRule::safeToRepeat || !sent;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    const QNetworkReply::NetworkError error = reply ? reply->error() : QNetworkReply::OperationCanceledError;
 
     // 9. The attempt ran out of time.
     if (timedOut) {
@@ -424,7 +423,8 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
     // 9. A failure of the HTTP client.
     const bool answered = status.isValid() && (error == QNetworkReply::NoError || isHttpStatusError(error));
     if (!answered) {
-        const QString message = TracedHttpClient::errorText(reply);
+        const QString message
+            = reply ? TracedHttpClient::errorText(reply) : QString::fromLatin1(TracedHttpClient::kCancelledMessage);
         const bool connectTimeout = message.contains(QLatin1String(kConnectionTimedOut));
         if (options.retry && attempt.number == 0 && !attempt.immediateUsed && !connectTimeout && mayRepeat) {
             const milliseconds remaining = attemptLimit - milliseconds(timing_->nowMs() - startedAt);
@@ -456,6 +456,12 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
     // 8. The answer: its JSON body decides, not its HTTP status.
     if (options.rawResponse)
         options.rawResponse->statusCode = status.toInt();
+    // A redirect is not followed, and what it carries is not the backend's
+    // answer to this request.
+    if (const int code = status.toInt(); code >= 300 && code < 400) {
+        finishEntry();
+        co_return done(response_code::invalidAnswer, kInvalidFormat);
+    }
     try {
         const Json object
             = parseObject(decodeBody(reply->readAll(), reply->rawHeader(QByteArrayLiteral("Content-Type"))));
@@ -482,7 +488,7 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         co_return done(response_code::invalidAnswer, "Unexpected error: unknown failure");
     }
     finishEntry();
-    co_return done(response_code::invalidAnswer, "Invalid response format from server");
+    co_return done(response_code::invalidAnswer, kInvalidFormat);
 }
 
 } // namespace quorval

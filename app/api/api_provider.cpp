@@ -1,14 +1,11 @@
 #include "api/api_provider.h"
 
+#include "api/api_logging.h"
 #include "api/api_service.h"
 #include "connection/vmx_provider.h"
 #include "shell/settings_provider.h"
 
 #include <QCoro/QCoroFuture>
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcApiProvider, "quorval.api.provider")
 
 namespace quorval {
 

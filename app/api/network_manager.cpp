@@ -1,18 +1,16 @@
 #include "api/network_manager.h"
 
+#include "api/api_logging.h"
 #include "api/build_settings.h"
 #include "shell/key_value_store.h"
 #include "shell/settings_keys.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
-
-Q_LOGGING_CATEGORY(lcNetworkManager, "NetworkManager")
 
 namespace quorval {
 

@@ -3,6 +3,7 @@
 target_include_directories(app_core PRIVATE ${CMAKE_CURRENT_LIST_DIR} "${QUORVAL_GENERATED_DIR}")
 target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_client.cpp ${CMAKE_CURRENT_LIST_DIR}/api_client.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/api_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.h
     ${CMAKE_CURRENT_LIST_DIR}/api_timing.cpp ${CMAKE_CURRENT_LIST_DIR}/api_timing.h

@@ -1,11 +1,11 @@
 #include "api/traced_http_client.h"
 
 #include "api/api_client.h"
+#include "api/api_logging.h"
 #include "api/build_settings.h"
 #include "shell/startup_trace.h"
 
 #include <QIODevice>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcHttpClient, "quorval.api.http")
 
 namespace quorval {
 
@@ -99,7 +97,49 @@ TracedHttpClient::TracedHttpClient(std::chrono::milliseconds connectTimeout)
 
 TracedHttpClient::~TracedHttpClient() = default;
 
-QNetworkReply* TracedHttpClient::send(
+HttpExchange::HttpExchange(TracedHttpClient& client, QByteArray method, QNetworkRequest request, QByteArray body,
+    bool mayResend, QString origin)
+    : client_(&client)
+    , method_(std::move(method))
+    , request_(std::move(request))
+    , body_(std::move(body))
+    , mayResend_(mayResend)
+    , origin_(std::move(origin))
+{
+}
+
+HttpExchange::~HttpExchange()
+{
+    if (!finished_) {
+        // Ended by its owner: no one listens any more.
+        finished_ = true;
+        if (reply_)
+            reply_->abort();
+        else if (client_ && client_->leaveQueue(this))
+            client_->closeIfIdle();
+    }
+    if (reply_)
+        reply_->deleteLater();
+}
+
+void HttpExchange::abort()
+{
+    if (finished_)
+        return;
+    if (reply_) {
+        reply_->abort();
+        return;
+    }
+    const QPointer<TracedHttpClient> client = client_;
+    if (client)
+        client->leaveQueue(this);
+    finished_ = true;
+    if (client)
+        client->closeIfIdle();
+    Q_EMIT finished();
+}
+
+HttpExchange* TracedHttpClient::send(
     const QByteArray& method, QNetworkRequest request, const QByteArray& body, bool mayResend)
 {
     const QUrl url = request.url();
@@ -111,13 +151,38 @@ QNetworkReply* TracedHttpClient::send(
     // HTTP/1.1, where "request sent" is reported reliably: the retry rule
     // of requests that must not run twice depends on it.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A request goes to its own address only: a redirect would carry the
+    // body and the token to wherever the answer points. A caller that wants
+    // the target reads the answer's Location.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // No cookies either way: the client sends only the headers it sets, and
+    // nothing a server set outlives a sign-out.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (request.sslConfiguration() == QSslConfiguration::defaultConfiguration())
         request.setSslConfiguration(tls_);
 
+    const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    QString origin = url.scheme().toLower() + QStringLiteral("://") + url.host() + QLatin1Char(':')
+        + QString::number(url.port(defaultPort));
+    auto* exchange = new HttpExchange(*this, method, std::move(request), body, mayResend, std::move(origin));
+    ++inFlight_;
+    if (active_.value(exchange->origin_) < kConnectionsPerOrigin)
+        start(exchange);
+    else
+        queue_.append(exchange);
+    return exchange;
+}
+
+void TracedHttpClient::start(HttpExchange* exchange)
+{
+    QNetworkRequest request = exchange->request_;
+    const QByteArray& method = exchange->method_;
+    const QByteArray& body = exchange->body_;
     QNetworkReply* reply = nullptr;
     if (!inner_) // after a forced close the client starts over
         inner_.reset(new QNetworkAccessManager);
-    if (!mayResend && method != "GET" && method != "HEAD") {
+    if (!exchange->mayResend_ && method != "GET" && method != "HEAD") {
         // The stack resends only a body it can rewind; this one cannot be.
         auto* once = new OneShotBody(body);
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -130,9 +195,11 @@ QNetworkReply* TracedHttpClient::send(
         reply = inner_->sendCustomRequest(request, method, body);
     }
 
-    ++inFlight_;
+    ++active_[exchange->origin_];
+    exchange->reply_ = reply;
     replies_.append(reply);
 
+    // Counted from now: the request has a connection of its own to open or reuse.
     auto* connectTimer = new QTimer(reply);
     connectTimer->setSingleShot(true);
     connectTimer->setTimerType(Qt::PreciseTimer);
@@ -153,9 +220,36 @@ QNetworkReply* TracedHttpClient::send(
             StartupTrace::instance().mark(
                 QStringLiteral("first response"), QStringLiteral("HTTP ") + status.toString());
     });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+    QObject::connect(reply, &QNetworkReply::finished, this,
+        [this, reply, watched = QPointer<HttpExchange>(exchange), origin = exchange->origin_] {
+            finished(reply, watched, origin);
+        });
     connectTimer->start(connectTimeout_);
-    return reply;
+}
+
+void TracedHttpClient::startWaiting()
+{
+    for (qsizetype i = 0; i < queue_.size();) {
+        HttpExchange* exchange = queue_[i];
+        if (!exchange) {
+            queue_.removeAt(i);
+        } else if (active_.value(exchange->origin_) < kConnectionsPerOrigin) {
+            queue_.removeAt(i);
+            start(exchange);
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool TracedHttpClient::leaveQueue(HttpExchange* exchange)
+{
+    const qsizetype index = queue_.indexOf(exchange);
+    if (index < 0)
+        return false;
+    queue_.removeAt(index);
+    --inFlight_;
+    return true;
 }
 
 bool TracedHttpClient::requestWasSent(const QNetworkReply* reply)
@@ -183,14 +277,22 @@ QString TracedHttpClient::errorText(const QNetworkReply* reply)
     return reply ? reply->errorString() : QString();
 }
 
-void TracedHttpClient::finished(QNetworkReply* reply)
+void TracedHttpClient::finished(QNetworkReply* reply, const QPointer<HttpExchange>& exchange, const QString& origin)
 {
     const qsizetype index = replies_.indexOf(reply);
     if (index < 0)
         return;
     replies_.removeAt(index);
     --inFlight_;
+    if (--active_[origin] <= 0)
+        active_.remove(origin);
+    startWaiting();
     closeIfIdle();
+    // Last: the caller may let go of this client once it hears the end.
+    if (exchange && !exchange->finished_) {
+        exchange->finished_ = true;
+        Q_EMIT exchange->finished();
+    }
 }
 
 void TracedHttpClient::markClosing()
@@ -214,12 +316,17 @@ void TracedHttpClient::closeIfIdle()
 
 void TracedHttpClient::close()
 {
+    closing_ = true;
+    closed_ = true;
+    const QList<QPointer<HttpExchange>> waiting = queue_;
+    for (const QPointer<HttpExchange>& exchange : waiting)
+        if (exchange)
+            exchange->abort();
+    queue_.clear();
     const QList<QPointer<QNetworkReply>> replies = replies_;
     for (const QPointer<QNetworkReply>& reply : replies)
         if (reply)
             reply->abort();
-    closing_ = true;
-    closed_ = true;
     inner_.reset();
 }
 

@@ -1,29 +1,76 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace quorval {
+
+class TracedHttpClient;
+
+// One request through the client. While every connection to its origin is
+// busy it waits in the client's queue, unsent, so that its connect limit
+// starts only once it can use a connection. The caller owns it (and
+// deleteLater()s it when done), and keeps the client alive meanwhile.
+class HttpExchange : public QObject {
+    Q_OBJECT
+public:
+    ~HttpExchange() override;
+
+    // The reply once the request went out; none while it waits, and none
+    // when it left the queue unsent.
+    QNetworkReply* reply() const { return reply_; }
+    bool isQueued() const { return !reply_ && !finished_; }
+    bool isFinished() const { return finished_; }
+    // A waiting request leaves the queue unsent and finishes; one that
+    // went out is aborted.
+    void abort();
+
+Q_SIGNALS:
+    // Once, when the reply has finished or the request left the queue.
+    void finished();
+
+private:
+    friend class TracedHttpClient;
+    HttpExchange(TracedHttpClient& client, QByteArray method, QNetworkRequest request, QByteArray body, bool mayResend,
+        QString origin);
+
+    QPointer<TracedHttpClient> client_;
+    QByteArray method_;
+    QNetworkRequest request_;
+    QByteArray body_;
+    bool mayResend_;
+    QString origin_;
+    QPointer<QNetworkReply> reply_;
+    bool finished_ = false;
+};
 
 // The one process-wide HTTP client: a network access manager whose
 // requests are counted while in flight and marked in the start-up trace.
 // A client replaced by a reset closes once its last request has finished.
+//
+// At most kConnectionsPerOrigin requests per origin are handed to the
+// manager at a time, as many as it opens connections; the others wait in
+// the client's own queue, in order. Inside the manager a waiting request
+// would already run against its connect limit.
 class TracedHttpClient : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kIdleTimeout {45};
     static constexpr std::chrono::seconds kConnectTimeout {10};
+    static constexpr int kConnectionsPerOrigin = 6;
     // The text of a connection that did not open in time.
     static constexpr const char* kConnectTimeoutMessage = "HTTP connection timed out";
 
@@ -34,18 +81,17 @@ public:
     explicit TracedHttpClient(std::chrono::milliseconds connectTimeout = kConnectTimeout);
     ~TracedHttpClient() override;
 
-    // Sends `method` with `body` (empty for none). The reply is a child of
-    // the inner manager: callers watch it through a QPointer and
-    // deleteLater() it when done, and keep this client alive meanwhile. A
-    // connection that does not open within the connect limit is aborted
-    // (connectTimedOut). The request counts as in flight until its reply
-    // has finished, so its body is read to the end before a replaced client
-    // drops its connections.
+    // Sends `method` with `body` (empty for none), at once or when a
+    // connection to its origin is free. A connection that does not open
+    // within the connect limit, counted from the moment the request goes
+    // out, is aborted (connectTimedOut). The request counts as in flight
+    // from here until it has finished, so its body is read to the end
+    // before a replaced client drops its connections.
     //
     // With mayResend false the network stack itself is kept from sending
     // the request a second time (it does so when a kept-alive connection
     // closes before the answer): the reply fails instead.
-    QNetworkReply* send(
+    HttpExchange* send(
         const QByteArray& method, QNetworkRequest request, const QByteArray& body = {}, bool mayResend = true);
 
     // Whether the request was written to the connection (it may have
@@ -59,8 +105,12 @@ public:
     // or the network stack's own.
     static QString errorText(const QNetworkReply* reply);
     static constexpr const char* kClosedAfterSendingMessage = "Connection closed after the request was sent";
+    // The failure's text of a request that left the queue unsent.
+    static constexpr const char* kCancelledMessage = "Operation canceled";
 
     int inFlight() const { return inFlight_; }
+    // Requests waiting for a connection.
+    int queued() const { return int(queue_.size()); }
     bool closing() const { return closing_; }
     bool closed() const { return closed_; }
     QNetworkAccessManager* inner() const { return inner_.get(); }
@@ -68,7 +118,8 @@ public:
     // Replaced by a reset: close as soon as no request is in flight.
     void markClosing();
     void closeIfIdle();
-    // Closes at once, aborting requests in flight, and forgets the manager.
+    // Closes at once, aborting requests in flight and emptying the queue,
+    // and forgets the manager.
     void close();
     // The manager's TLS set-up: the system store, plus the extra CA of a
     // development or test build.
@@ -77,13 +128,22 @@ public:
     void setCloseActionForTesting(CloseAction action) { closeAction_ = std::move(action); }
 
 private:
-    void finished(QNetworkReply* reply);
+    friend class HttpExchange;
+
+    void start(HttpExchange* exchange);
+    // Hands waiting requests to the manager while their origin has room.
+    void startWaiting();
+    void finished(QNetworkReply* reply, const QPointer<HttpExchange>& exchange, const QString& origin);
+    // A waiting request leaves the queue; true when it was there.
+    bool leaveQueue(HttpExchange* exchange);
 
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> inner_;
     QSslConfiguration tls_;
     std::chrono::milliseconds connectTimeout_;
     CloseAction closeAction_;
     QList<QPointer<QNetworkReply>> replies_;
+    QList<QPointer<HttpExchange>> queue_;
+    QHash<QString, int> active_;
     int inFlight_ = 0;
     bool closing_ = false;
     bool closed_ = false;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorval {
@@ -64,6 +65,8 @@ private:
     QMetaObject::Connection changes_;
     QMetaObject::Connection connectivity_;
     QMetaObject::Connection lifecycle_;
+    // Follows the window to and from the task bar while attached.
+    std::unique_ptr<QObject> minimiseWatch_;
 };
 
 } // namespace quorval

@@ -1,10 +1,12 @@
 #include "connection/vmx_channel.h"
 
+#include "connection/config/config_text.h"
 #include "shell/app_messenger.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 #include <QTimer>
+
+#include <string_view>
 
 namespace quorval {
 
@@ -128,21 +130,18 @@ QCoro::Task<bool> VmxChannel::isUACEnabled()
 
 std::optional<std::string> VmxChannel::decodeConfig(const QString& encodedConfig)
 {
-    // Base64 is ASCII; anything else would be folded into other bytes by
-    // the conversion below and could then pass as base64.
+    // The same reading as the configuration build's: a text the build could
+    // not complete must not reach the core either.
     for (QChar c : encodedConfig) {
+        // Beyond ASCII a character would fold into a byte that may pass.
         if (c.unicode() > 0x7f)
             return std::nullopt;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(
-        encodedConfig.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    const QByteArray ascii = encodedConfig.toLatin1();
+    std::optional<std::string> bytes = decodeBase64Strict(std::string_view(ascii.constData(), ascii.size()));
+    if (!bytes || !isWellFormedUtf8(*bytes))
         return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8(decoded.decoded);
-    if (utf8.hasError())
-        return std::nullopt;
-    return decoded.decoded.toStdString();
+    return bytes;
 }
 
 QCoro::Task<bool> VmxChannel::startVmx(QString encodedConfig)

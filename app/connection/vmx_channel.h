@@ -62,7 +62,8 @@ public:
     void detachFromMessenger();
 
     // The payload of a configuration: the decoded JSON text, or none when
-    // the text is not base64 or its bytes are not UTF-8.
+    // the text is not padded base64 of the standard alphabet or its bytes
+    // are not UTF-8.
     static std::optional<std::string> decodeConfig(const QString& encodedConfig);
 
 Q_SIGNALS:

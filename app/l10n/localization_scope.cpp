@@ -1,12 +1,11 @@
 #include "l10n/localization_scope.h"
 
 #include "l10n/app_localizations_delegate.h"
+#include "l10n/l10n_logging.h"
+#include "l10n/text_direction.h"
 
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QQmlEngine>
-
-Q_LOGGING_CATEGORY(lcL10n, "quorval.l10n")
 
 namespace quorval {
 
@@ -75,8 +74,9 @@ void LocalizationScope::load()
 {
     const AppLocalizationsDelegate& delegate = AppLocalizations::delegate();
     std::unique_ptr<AppLocalizations> next;
+    // Views get the texts laid out in the language's direction.
     if (delegate.supports(locale_))
-        next = delegate.load(locale_);
+        next = directedMessages(delegate.load(locale_), rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     else
         qCWarning(lcL10n).noquote() << "no message set for the locale" << locale_.code();
     if (next && messages_ && next->localeCode() == messages_->localeCode())

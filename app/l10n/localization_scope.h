@@ -39,7 +39,9 @@ public:
     void setLocaleName(const QString& code);
     bool rightToLeft() const;
 
-    // Null when no delegate supports the locale.
+    // Null when no delegate supports the locale. Its texts lay out in the
+    // language's direction (directedMessages); undirected() has them as
+    // the tables hold them.
     AppLocalizations* messages() const { return messages_.get(); }
 
     // The nearest scope above `view` (or `view` itself), or null.

@@ -1,6 +1,7 @@
 # Included from app/CMakeLists.txt: the localisation's part of app_core. The
 # message data in messages/ becomes C++ at build time: the AppLocalizations
-# interface and one translation unit per language.
+# interface, one translation unit per language and the views' set that lays
+# the texts out in their language's direction.
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -17,7 +18,8 @@ set(_l10n_inputs "${_l10n_data}/manifest.json")
 set(_l10n_outputs
     "${_l10n_gen}/l10n/app_localizations.h"
     "${_l10n_gen}/l10n/language_messages.h"
-    "${_l10n_gen}/l10n/messages_zh.h")
+    "${_l10n_gen}/l10n/messages_zh.h"
+    "${_l10n_gen}/directed_messages.cpp")
 foreach(code IN LISTS _l10n_languages)
     string(TOLOWER "${code}" stem)
     list(APPEND _l10n_inputs "${_l10n_data}/${code}.json")
@@ -37,11 +39,13 @@ target_sources(app_core PRIVATE
     ${_l10n_dir}/app_localizations_delegate.h
     ${_l10n_dir}/app_title.cpp ${_l10n_dir}/app_title.h
     ${_l10n_dir}/count_texts.cpp ${_l10n_dir}/count_texts.h
+    ${_l10n_dir}/l10n_logging.cpp ${_l10n_dir}/l10n_logging.h
     ${_l10n_dir}/language_names.cpp ${_l10n_dir}/language_names.h
     ${_l10n_dir}/locale_language.cpp ${_l10n_dir}/locale_language.h
     ${_l10n_dir}/localization_scope.cpp ${_l10n_dir}/localization_scope.h
     ${_l10n_dir}/plural_rules.cpp ${_l10n_dir}/plural_rules.h
     ${_l10n_dir}/support_email.cpp ${_l10n_dir}/support_email.h
+    ${_l10n_dir}/text_direction.cpp ${_l10n_dir}/text_direction.h
     ${_l10n_dir}/window_title_sync.cpp ${_l10n_dir}/window_title_sync.h
 )
 target_include_directories(app_core PUBLIC "${_l10n_gen}")

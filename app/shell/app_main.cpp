@@ -7,29 +7,29 @@
 #include "shell/root_app.h"
 #include "shell/services/connectivity_service.h"
 #include "shell/services/icon_font.h"
+#include "shell/shell_logging.h"
 #include "shell/startup_trace.h"
+#include "shell/view_loader.h"
 #include "view/app_context.h"
 
 #ifdef QUORVAL_DEV_SEAMS
 #include "shell/navigation/launch_options.h"
 #endif
 
-#include <QLoggingCategory>
+#include <QCoreApplication>
 #include <QPixmapCache>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTimer>
 
 void qml_register_types_Quorval();
-
-Q_LOGGING_CATEGORY(lcApp, "quorval.app")
 
 namespace quorval {
 
 namespace {
 
-const QUrl kRootView(QStringLiteral("qrc:/Quorval/shell/RootApp.qml"));
 const QUrl kStorageFailureView(QStringLiteral("qrc:/Quorval/shell/StorageFailureView.qml"));
+const QUrl kFailureView(QStringLiteral("qrc:/Quorval/shell/FailureView.qml"));
 
 // False when this copy must step aside: the host has started an elevated
 // copy that goes through the start-up itself.
@@ -51,31 +51,43 @@ QCoro::Task<bool> settleAdministratorRights(VmxChannel& channel)
     co_return !co_await std::move(uac);
 }
 
-std::unique_ptr<QQuickItem> createView(QQmlEngine& engine, const QUrl& url, const QVariantMap& properties = {})
+// The last resort when not even the plain failure window loads: the
+// message is on the console and the process ends with an error.
+void exitWithFailure(const QString& message)
 {
-    QQmlComponent component(&engine, url);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
-    auto* item = qobject_cast<QQuickItem*>(object.get());
-    if (!item) {
-        qCCritical(lcApp).noquote() << "root view failed to load:" << component.errorString();
-        return nullptr;
-    }
-    object.release();
-    return std::unique_ptr<QQuickItem>(item);
+    qCCritical(lcApp).noquote() << message;
+    // Queued, so that it also ends a loop that has not started yet.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
 }
 
-void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChannel& vmxChannel)
+// Shows why the interface could not be loaded, instead of a window that
+// never appears.
+void attachInterfaceFailure(engine::AppContext& context, const QString& error)
+{
+    qCCritical(lcApp).noquote() << "The interface could not be loaded:" << error;
+    LoadedView failure = loadView(context.qmlEngine(), kFailureView,
+        {{QStringLiteral("key"), QStringLiteral("interface-failure")},
+            {QStringLiteral("title"), QStringLiteral("Quorval could not load its interface.")},
+            {QStringLiteral("reason"), error},
+            {QStringLiteral("advice"),
+                QStringLiteral("Reinstalling Quorval restores the missing parts; then start it again.")}});
+    if (!failure)
+        return exitWithFailure(QStringLiteral("Quorval could not load its interface: ") + error);
+    context.runApp(std::move(failure.object));
+}
+
+void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChannel& vmxChannel, const QUrl& rootView)
 {
     // The providers exist before the view, so its first bindings find them.
     auto rootApp = std::make_unique<RootApp>(apiService, vmxChannel);
     // The root's own navigations (the session hook's way to sign-in) go
     // through the app's router.
     QObject::connect(&rootApp->state(), &RootAppState::navigateRequested, &Router::instance(), &Router::go);
-    std::unique_ptr<QQuickItem> view = createView(context.qmlEngine(), kRootView);
+    LoadedView view = loadView(context.qmlEngine(), rootView);
     if (!view)
-        return;
-    rootApp.release()->setParent(view.get());
-    context.runApp(std::move(view));
+        return attachInterfaceFailure(context, view.error);
+    rootApp.release()->setParent(view.object.get());
+    context.runApp(std::move(view.object));
 }
 
 // Without its stored state the app cannot sign anyone in; saying so, and
@@ -83,10 +95,12 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
 void attachStorageFailure(engine::AppContext& context, const QString& location, const QString& error)
 {
     qCCritical(lcApp).noquote() << "The local data could not be opened at" << location << ":" << error;
-    std::unique_ptr<QQuickItem> view = createView(context.qmlEngine(), kStorageFailureView,
+    LoadedView view = loadView(context.qmlEngine(), kStorageFailureView,
         {{QStringLiteral("location"), location}, {QStringLiteral("reason"), error}});
-    if (view)
-        context.runApp(std::move(view));
+    if (!view)
+        return exitWithFailure(
+            QStringLiteral("Quorval could not open its local data at ") + location + QStringLiteral(": ") + error);
+    context.runApp(std::move(view.object));
 }
 
 } // namespace
@@ -102,7 +116,12 @@ void registerQmlTypes()
     Q_UNUSED(registered);
 }
 
-QCoro::Task<> appMain(engine::AppContext& context)
+QUrl defaultRootView()
+{
+    return QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml"));
+}
+
+QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
 {
     StartupTrace::instance().reset();
     setAppMessenger(&context.messenger());
@@ -145,7 +164,7 @@ QCoro::Task<> appMain(engine::AppContext& context)
     // Not awaited: the first frames do not wait for the network.
     apiService.runStartupSequence();
 
-    attachRootApp(context, apiService, vmxChannel);
+    attachRootApp(context, apiService, vmxChannel, rootView);
 #ifdef QUORVAL_DEV_SEAMS
     if (!launch.empty()) {
         auto applied = applyLaunchOptions(launch);

@@ -1,8 +1,8 @@
 #include "shell/device_identity.h"
+#include "shell/shell_logging.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QSysInfo>
 
@@ -11,8 +11,6 @@
 #endif
 
 namespace quorval {
-
-Q_LOGGING_CATEGORY(lcDeviceIdentity, "quorval.shell.device")
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "shell/key_value_store.h"
 
 #include "shell/app_folders.h"
+#include "shell/shell_logging.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QPromise>
 
 #include <nlohmann/json.hpp>
@@ -19,8 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-Q_LOGGING_CATEGORY(lcStore, "quorval.store")
 
 namespace quorval {
 

@@ -2,6 +2,7 @@
 // support last-seen times and the clearing at sign-out.
 
 #include "shell/settings_provider.h"
+#include "shell/shell_logging.h"
 
 #include "shell/key_value_store.h"
 #include "shell/settings_json.h"
@@ -9,11 +10,7 @@
 
 #include "api/records/utc_date.h"
 
-#include <QLoggingCategory>
-
 #include <QCoro/QCoroFuture>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace quorval {
 

@@ -6,12 +6,9 @@
 #include "shell/platform_appearance.h"
 #include "shell/settings_json.h"
 #include "shell/settings_keys.h"
-
-#include <QLoggingCategory>
+#include "shell/shell_logging.h"
 
 #include <QCoro/QCoroFuture>
-
-Q_LOGGING_CATEGORY(lcSettings, "quorval.settings")
 
 namespace quorval {
 

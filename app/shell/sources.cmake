@@ -21,11 +21,13 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/settings_keys.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_load.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_provider.h
+    ${CMAKE_CURRENT_LIST_DIR}/shell_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/shell_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/startup_trace.cpp ${CMAKE_CURRENT_LIST_DIR}/startup_trace.h
     ${CMAKE_CURRENT_LIST_DIR}/store_status.h
     ${CMAKE_CURRENT_LIST_DIR}/theme.cpp ${CMAKE_CURRENT_LIST_DIR}/theme.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_mode.h
     ${CMAKE_CURRENT_LIST_DIR}/theme_state.cpp ${CMAKE_CURRENT_LIST_DIR}/theme_state.h
+    ${CMAKE_CURRENT_LIST_DIR}/view_loader.cpp ${CMAKE_CURRENT_LIST_DIR}/view_loader.h
 )
 qt_target_qml_sources(app_core QML_FILES
     shell/AppButton.qml
@@ -36,5 +38,6 @@ qt_target_qml_sources(app_core QML_FILES
     shell/AppSwitch.qml
     shell/AppTextField.qml
     shell/RootApp.qml
+    shell/FailureView.qml
     shell/StorageFailureView.qml
 )

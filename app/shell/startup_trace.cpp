@@ -1,8 +1,7 @@
 #include "shell/startup_trace.h"
+#include "shell/shell_logging.h"
 
 #include <QElapsedTimer>
-
-Q_LOGGING_CATEGORY(lcStartupTrace, "StartupTrace")
 
 namespace quorval {
 

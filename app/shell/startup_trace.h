@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcStartupTrace)
 
 namespace quorval {
 

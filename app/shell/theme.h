@@ -23,6 +23,7 @@ struct ColorScheme {
     Q_PROPERTY(QColor onSecondary MEMBER onSecondary)
     Q_PROPERTY(QColor secondaryContainer MEMBER secondaryContainer)
     Q_PROPERTY(QColor onSecondaryContainer MEMBER onSecondaryContainer)
+    Q_PROPERTY(QColor tertiary READ tertiary)
     Q_PROPERTY(QColor error MEMBER error)
     Q_PROPERTY(QColor onError MEMBER onError)
     Q_PROPERTY(QColor surface MEMBER surface)
@@ -45,6 +46,9 @@ public:
     QColor onSecondary;
     QColor secondaryContainer;
     QColor onSecondaryContainer;
+    // The app's schemes set no tertiary colour; left invalid, the role
+    // takes the secondary colour, as the toolkit derives it.
+    QColor explicitTertiary;
     QColor error;
     QColor onError;
     QColor surface;
@@ -56,6 +60,8 @@ public:
     QColor outlineVariant;
     QColor background;
     QColor onBackground;
+
+    QColor tertiary() const { return explicitTertiary.isValid() ? explicitTertiary : secondary; }
 
     bool operator==(const ColorScheme&) const = default;
 };

@@ -72,7 +72,11 @@ struct MessengerLink::Shared {
 
 class MessengerLink::Endpoint final : public BinaryMessenger, public std::enable_shared_from_this<Endpoint> {
 public:
-    Endpoint(std::shared_ptr<Shared> shared, int self) : shared_(std::move(shared)), self_(self) {}
+    Endpoint(std::shared_ptr<Shared> shared, int self)
+        : shared_(std::move(shared))
+        , self_(self)
+    {
+    }
 
     void send(const std::string& channel, EncodableBytes message, BinaryReplyHandler onReply) override
     {
@@ -93,15 +97,14 @@ public:
         // Checked again on the handler's thread: a handler removed meanwhile
         // does not run, and its caller hears "not implemented".
         std::weak_ptr<BinaryMessageHandler> weakHandler = registration.handler;
-        registration.runner->post(
-            [weakHandler, message = std::move(message), reply = std::move(reply)]() mutable {
-                if (auto handler = weakHandler.lock())
-                    (*handler)(std::move(message), std::move(reply));
-            });
+        registration.runner->post([weakHandler, message = std::move(message), reply = std::move(reply)]() mutable {
+            if (auto handler = weakHandler.lock())
+                (*handler)(std::move(message), std::move(reply));
+        });
     }
 
-    std::uint64_t setMessageHandler(const std::string& channel, BinaryMessageHandler handler,
-                                    std::shared_ptr<TaskRunner> runner) override
+    std::uint64_t setMessageHandler(
+        const std::string& channel, BinaryMessageHandler handler, std::shared_ptr<TaskRunner> runner) override
     {
         auto& side = shared_->sides[self_];
         if (!handler) {
@@ -109,8 +112,8 @@ public:
             return 0;
         }
         const std::uint64_t id = shared_->nextId++;
-        Shared::Registration registration{id, std::make_shared<BinaryMessageHandler>(std::move(handler)),
-                                          runner ? std::move(runner) : TaskRunner::current()};
+        Shared::Registration registration {id, std::make_shared<BinaryMessageHandler>(std::move(handler)),
+            runner ? std::move(runner) : TaskRunner::current()};
         Shared::Registration previous;
         {
             QMutexLocker lock(&side.mutex);
@@ -146,9 +149,9 @@ private:
 };
 
 MessengerLink::MessengerLink()
-    : shared_(std::make_shared<Shared>()),
-      platform_(std::make_shared<Endpoint>(shared_, 0)),
-      app_(std::make_shared<Endpoint>(shared_, 1))
+    : shared_(std::make_shared<Shared>())
+    , platform_(std::make_shared<Endpoint>(shared_, 0))
+    , app_(std::make_shared<Endpoint>(shared_, 1))
 {
 }
 

@@ -53,7 +53,8 @@ public:
     // The handler runs on `runner`'s thread, by default the calling one. The
     // returned id lets its owner remove exactly this registration.
     virtual std::uint64_t setMessageHandler(const std::string& channel, BinaryMessageHandler handler,
-                                            std::shared_ptr<TaskRunner> runner = TaskRunner::current()) = 0;
+        std::shared_ptr<TaskRunner> runner = TaskRunner::current())
+        = 0;
     // With an id, removes the handler only while that registration is the
     // current one, so a later owner of the name is left alone.
     virtual void removeMessageHandler(const std::string& channel, std::uint64_t id = 0) = 0;

@@ -13,7 +13,10 @@ namespace {
 class ChannelSink final : public EventSink {
 public:
     ChannelSink(std::weak_ptr<BinaryMessenger> handle, BinaryMessenger* raw, std::string channel)
-        : handle_(std::move(handle)), tracked_(!handle_.expired()), raw_(raw), channel_(std::move(channel))
+        : handle_(std::move(handle))
+        , tracked_(!handle_.expired())
+        , raw_(raw)
+        , channel_(std::move(channel))
     {
     }
 
@@ -23,8 +26,8 @@ public:
             send(StandardMethodCodec::encodeSuccessEnvelope(event));
     }
 
-    void error(const std::string& code, const std::optional<std::string>& message,
-               const EncodableValue& details) override
+    void error(
+        const std::string& code, const std::optional<std::string>& message, const EncodableValue& details) override
     {
         if (active_)
             send(StandardMethodCodec::encodeErrorEnvelope(code, message, details));
@@ -66,7 +69,8 @@ struct EventChannel::StreamState {
 };
 
 EventChannel::EventChannel(BinaryMessenger& messenger, std::string name)
-    : messenger_(messenger), name_(std::move(name))
+    : messenger_(messenger)
+    , name_(std::move(name))
 {
 }
 

@@ -22,7 +22,8 @@ public:
     virtual ~EventSink() = default;
     virtual void success(const EncodableValue& event) = 0;
     virtual void error(const std::string& code, const std::optional<std::string>& message = std::nullopt,
-                       const EncodableValue& details = {}) = 0;
+        const EncodableValue& details = {})
+        = 0;
     virtual void endOfStream() = 0;
     virtual bool isActive() const = 0;
 };

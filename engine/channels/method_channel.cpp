@@ -7,8 +7,8 @@ void MethodResult::success(const EncodableValue& value)
     reply_(StandardMethodCodec::encodeSuccessEnvelope(value));
 }
 
-void MethodResult::error(const std::string& code, const std::optional<std::string>& message,
-                         const EncodableValue& details)
+void MethodResult::error(
+    const std::string& code, const std::optional<std::string>& message, const EncodableValue& details)
 {
     reply_(StandardMethodCodec::encodeErrorEnvelope(code, message, details));
 }
@@ -24,7 +24,8 @@ void MethodResult::respond(const MethodResponse& response)
 }
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
-    : messenger_(messenger), name_(std::move(name))
+    : messenger_(messenger)
+    , name_(std::move(name))
 {
 }
 
@@ -34,8 +35,7 @@ MethodChannel::~MethodChannel()
         messenger_.removeMessageHandler(name_, handlerId_);
 }
 
-void MethodChannel::invokeMethod(const std::string& method, const EncodableValue& arguments,
-                                 ResultCallback onResult)
+void MethodChannel::invokeMethod(const std::string& method, const EncodableValue& arguments, ResultCallback onResult)
 {
     auto message = StandardMethodCodec::encodeMethodCall({method, arguments});
     if (!onResult) {
@@ -78,7 +78,7 @@ QCoro::Task<MethodResponse> MethodChannel::call(std::string method, EncodableVal
 {
     // A named awaiter, not a temporary: GCC 12 destroys temporaries inside
     // co_await expressions twice.
-    CallAwaiter awaiter{*this, std::move(method), std::move(arguments)};
+    CallAwaiter awaiter {*this, std::move(method), std::move(arguments)};
     MethodResponse response = co_await awaiter;
     co_return response;
 }

@@ -16,13 +16,16 @@ namespace engine {
 // unanswered it answers "not implemented".
 class MethodResult {
 public:
-    explicit MethodResult(BinaryReply reply) : reply_(std::move(reply)) {}
+    explicit MethodResult(BinaryReply reply)
+        : reply_(std::move(reply))
+    {
+    }
     MethodResult(MethodResult&&) noexcept = default;
     MethodResult& operator=(MethodResult&&) noexcept = default;
 
     void success(const EncodableValue& value = {});
     void error(const std::string& code, const std::optional<std::string>& message = std::nullopt,
-               const EncodableValue& details = {});
+        const EncodableValue& details = {});
     void notImplemented();
     void respond(const MethodResponse& response);
 
@@ -46,8 +49,7 @@ public:
 
     // The callback runs on the calling thread. A reply that cannot be read
     // arrives as the error "malformed_reply".
-    void invokeMethod(const std::string& method, const EncodableValue& arguments = {},
-                      ResultCallback onResult = {});
+    void invokeMethod(const std::string& method, const EncodableValue& arguments = {}, ResultCallback onResult = {});
 
     // Awaitable form of invokeMethod.
     QCoro::Task<MethodResponse> call(std::string method, EncodableValue arguments = {});

@@ -13,8 +13,7 @@
 namespace engine {
 
 // Outcome of a decode: a value, or the reason the bytes were refused.
-template <typename T>
-struct Decoded {
+template <typename T> struct Decoded {
     std::optional<T> value;
     std::string error;
 
@@ -47,14 +46,14 @@ struct MethodResponse {
     enum class Kind { success, error, notImplemented };
 
     Kind kind = Kind::notImplemented;
-    EncodableValue value;   // success
-    std::string code;       // error
+    EncodableValue value; // success
+    std::string code; // error
     std::optional<std::string> message;
     EncodableValue details;
 
     static MethodResponse success(EncodableValue v = {});
-    static MethodResponse error(std::string code, std::optional<std::string> message = std::nullopt,
-                                EncodableValue details = {});
+    static MethodResponse error(
+        std::string code, std::optional<std::string> message = std::nullopt, EncodableValue details = {});
     static MethodResponse notImplemented();
 
     bool isSuccess() const { return kind == Kind::success; }
@@ -70,9 +69,8 @@ public:
     static Decoded<MethodCall> decodeMethodCall(std::span<const std::uint8_t> bytes);
 
     static EncodableBytes encodeSuccessEnvelope(const EncodableValue& value);
-    static EncodableBytes encodeErrorEnvelope(const std::string& code,
-                                              const std::optional<std::string>& message,
-                                              const EncodableValue& details);
+    static EncodableBytes encodeErrorEnvelope(
+        const std::string& code, const std::optional<std::string>& message, const EncodableValue& details);
     // Not implemented encodes as an empty reply.
     static EncodableBytes encodeResponse(const MethodResponse& response);
     // An empty reply decodes as not implemented.

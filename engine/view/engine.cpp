@@ -1,22 +1,23 @@
 #include "view/engine.h"
+#include "engine_logging.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcEngine, "quorval.engine")
-
 namespace engine {
 
 class Engine::Context final : public AppContext {
 public:
-    explicit Context(Engine& engine) : engine_(engine) {}
+    explicit Context(Engine& engine)
+        : engine_(engine)
+    {
+    }
 
     QQmlEngine& qmlEngine() override { return *engine_.qmlEngine_; }
     BinaryMessenger& messenger() override { return engine_.link_.appSide(); }
@@ -42,10 +43,10 @@ private:
 };
 
 Engine::Engine(EngineProject project, int width, int height)
-    : project_(std::move(project)),
-      qmlEngine_(std::make_unique<QQmlEngine>()),
-      view_(std::make_unique<EngineView>(width, height)),
-      context_(std::make_unique<Context>(*this))
+    : project_(std::move(project))
+    , qmlEngine_(std::make_unique<QQmlEngine>())
+    , view_(std::make_unique<EngineView>(width, height))
+    , context_(std::make_unique<Context>(*this))
 {
     // Module QML files live under the resource root (qrc:/<URI>/...).
     qmlEngine_->addImportPath(QStringLiteral("qrc:/"));

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-EngineView::EngineView(int width, int height) : content_(std::make_unique<QQuickItem>())
+EngineView::EngineView(int width, int height)
+    : content_(std::make_unique<QQuickItem>())
 {
     content_->setObjectName(QStringLiteral("engine-view"));
     content_->setSize(QSizeF(width, height));
@@ -86,8 +87,8 @@ void EngineView::schedule()
         return;
     if (window_->isExposed()) {
         if (!frameConnection_)
-            frameConnection_ = connect(window_, &QQuickWindow::frameSwapped, this, &EngineView::flush,
-                                       Qt::QueuedConnection);
+            frameConnection_
+                = connect(window_, &QQuickWindow::frameSwapped, this, &EngineView::flush, Qt::QueuedConnection);
         window_->update();
     } else if (!flushQueued_) {
         flushQueued_ = true;

@@ -21,7 +21,9 @@ public:
 class PluginRegistrar {
 public:
     PluginRegistrar(std::string name, BinaryMessenger& messenger, std::shared_ptr<TaskRunner> platformRunner)
-        : name_(std::move(name)), messenger_(messenger), platformRunner_(std::move(platformRunner))
+        : name_(std::move(name))
+        , messenger_(messenger)
+        , platformRunner_(std::move(platformRunner))
     {
     }
     PluginRegistrar(const PluginRegistrar&) = delete;

@@ -1,8 +1,5 @@
 #include "view/view_controller.h"
-
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcEngine)
+#include "engine_logging.h"
 
 namespace engine {
 

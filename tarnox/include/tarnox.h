@@ -53,8 +53,8 @@ _Static_assert(offsetof(TarnoxOptions, logCallback) == 16, "the log callback sit
 /* One-time set-up: the base folder against which relative paths of the
  * configuration resolve, the working and temporary folders. Null on
  * success, otherwise an error text. */
-TARNOX_API char* Setup(const char* basePath, const char* workingPath, const char* tempPath, int32_t flags,
-                       int32_t reserved);
+TARNOX_API char* Setup(
+    const char* basePath, const char* workingPath, const char* tempPath, int32_t flags, int32_t reserved);
 
 /* Nonzero asks the core to keep its memory use low. */
 TARNOX_API void SetMemoryLimit(int32_t enabled);

@@ -17,7 +17,7 @@
 // Counts what the whole test program asks of the heap, so a test can put a
 // bound on what one decode allocates.
 namespace {
-std::atomic<std::size_t> allocatedBytes{0};
+std::atomic<std::size_t> allocatedBytes {0};
 }
 
 void* operator new(std::size_t size)
@@ -80,7 +80,7 @@ EncodableBytes nestedLists(int n)
 }
 
 // Little-endian bit patterns of the doubles used below.
-const EncodableBytes kOne = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};      // 1.0
+const EncodableBytes kOne = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}; // 1.0
 const EncodableBytes kMinus2_5 = {0, 0, 0, 0, 0, 0, 0x04, 0xC0}; // -2.5
 
 struct ValueCase {
@@ -105,19 +105,19 @@ std::vector<ValueCase> valueCases()
         {"null", EncodableValue(), {0}},
         {"true", true, {1}},
         {"false", false, {2}},
-        {"int32", std::int32_t{1}, {3, 1, 0, 0, 0}},
-        {"int32_negative", std::int32_t{-2}, {3, 0xFE, 0xFF, 0xFF, 0xFF}},
+        {"int32", std::int32_t {1}, {3, 1, 0, 0, 0}},
+        {"int32_negative", std::int32_t {-2}, {3, 0xFE, 0xFF, 0xFF, 0xFF}},
         {"int32_min", std::numeric_limits<std::int32_t>::min(), {3, 0, 0, 0, 0x80}},
         // The same number keeps the width the sender chose.
-        {"int64_small", std::int64_t{1}, {4, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"int64_byte_order", std::int64_t{0x0102030405060708}, {4, 8, 7, 6, 5, 4, 3, 2, 1}},
-        {"int64_negative", std::int64_t{-1}, join({{4}, repeat(8, 0xFF)})},
+        {"int64_small", std::int64_t {1}, {4, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"int64_byte_order", std::int64_t {0x0102030405060708}, {4, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"int64_negative", std::int64_t {-1}, join({{4}, repeat(8, 0xFF)})},
         // Float payloads start at a multiple of 8 from the message start.
         {"float_top_level", 1.0, join({{6}, repeat(7, 0), kOne})},
-        {"float_in_list_padded", EncodableList{-2.5}, join({{12, 1, 6}, repeat(5, 0), kMinus2_5})},
-        {"float_already_aligned", EncodableList{std::int32_t{7}, 1.0}, join({{12, 2, 3, 7, 0, 0, 0, 6}, kOne})},
-        {"floats_each_aligned", EncodableList{1.0, -2.5},
-         join({{12, 2, 6}, repeat(5, 0), kOne, {6}, repeat(7, 0), kMinus2_5})},
+        {"float_in_list_padded", EncodableList {-2.5}, join({{12, 1, 6}, repeat(5, 0), kMinus2_5})},
+        {"float_already_aligned", EncodableList {std::int32_t {7}, 1.0}, join({{12, 2, 3, 7, 0, 0, 0, 6}, kOne})},
+        {"floats_each_aligned", EncodableList {1.0, -2.5},
+            join({{12, 2, 6}, repeat(5, 0), kOne, {6}, repeat(7, 0), kMinus2_5})},
         stringOf(0, {0}),
         stringOf(253, {253}),
         stringOf(254, {254, 254, 0}),
@@ -126,22 +126,21 @@ std::vector<ValueCase> valueCases()
         stringOf(65536, {255, 0, 0, 1, 0}),
         {"string_utf8", std::string("\xC3\xA9"), {7, 2, 0xC3, 0xA9}},
         {"string_raw_bytes_kept", std::string("\xFF\xFE\0a", 4), {7, 4, 0xFF, 0xFE, 0, 'a'}},
-        {"bytes_empty", EncodableBytes{}, {8, 0}},
-        {"bytes", EncodableBytes{0, 0xFF, 0x10}, {8, 3, 0, 0xFF, 0x10}},
-        {"list_empty", EncodableList{}, {12, 0}},
+        {"bytes_empty", EncodableBytes {}, {8, 0}},
+        {"bytes", EncodableBytes {0, 0xFF, 0x10}, {8, 3, 0, 0xFF, 0x10}},
+        {"list_empty", EncodableList {}, {12, 0}},
         {"list_254_elements", EncodableList(254), join({{12, 254, 254, 0}, repeat(254, 0)})},
-        {"list_nested", EncodableList{EncodableValue(), EncodableList{true}, EncodableMap{}},
-         {12, 3, 0, 12, 1, 1, 13, 0}},
+        {"list_nested", EncodableList {EncodableValue(), EncodableList {true}, EncodableMap {}},
+            {12, 3, 0, 12, 1, 1, 13, 0}},
         {"map_insertion_order",
-         EncodableMap{{std::string("b"), std::int32_t{1}}, {std::string("a"), EncodableValue()}},
-         {13, 2, 7, 1, 'b', 3, 1, 0, 0, 0, 7, 1, 'a', 0}},
-        {"map_non_string_keys",
-         EncodableMap{{std::int32_t{1}, std::string("x")}, {EncodableList{}, false}},
-         {13, 2, 3, 1, 0, 0, 0, 7, 1, 'x', 12, 0, 2}},
+            EncodableMap {{std::string("b"), std::int32_t {1}}, {std::string("a"), EncodableValue()}},
+            {13, 2, 7, 1, 'b', 3, 1, 0, 0, 0, 7, 1, 'a', 0}},
+        {"map_non_string_keys", EncodableMap {{std::int32_t {1}, std::string("x")}, {EncodableList {}, false}},
+            {13, 2, 3, 1, 0, 0, 0, 7, 1, 'x', 12, 0, 2}},
     };
 }
 
-class ValueEncoding : public ::testing::TestWithParam<ValueCase> {};
+class ValueEncoding : public ::testing::TestWithParam<ValueCase> { };
 
 TEST_P(ValueEncoding, EncodesToExactBytesAndDecodesBack)
 {
@@ -152,8 +151,8 @@ TEST_P(ValueEncoding, EncodesToExactBytesAndDecodesBack)
     EXPECT_EQ(*decoded.value, c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codec, ValueEncoding, ::testing::ValuesIn(valueCases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Codec, ValueEncoding, ::testing::ValuesIn(valueCases()), [](const auto& info) { return info.param.name; });
 
 TEST(Codec, NestingUpToTheLimitIsAccepted)
 {
@@ -182,7 +181,7 @@ TEST(Codec, HostileCountsDoNotMultiplyAllocation)
     const auto decoded = Codec::decode(hostile);
     const std::size_t used = allocatedBytes.load() - before;
     EXPECT_FALSE(decoded);
-    EXPECT_LT(used, std::size_t{32} << 20);
+    EXPECT_LT(used, std::size_t {32} << 20);
 }
 
 TEST(Codec, MethodCallIsNameThenArguments)
@@ -195,8 +194,9 @@ TEST(Codec, MethodCallIsNameThenArguments)
         {{"ping", EncodableValue()}, {7, 4, 'p', 'i', 'n', 'g', 0}},
         // Alignment counts from the start of the call, not of the arguments.
         {{"go", 1.0}, join({{7, 2, 'g', 'o', 6, 0, 0, 0}, kOne})},
-        {{"connect", EncodableMap{{std::string("server"), std::string("eu-1")}}},
-         {7, 7, 'c', 'o', 'n', 'n', 'e', 'c', 't', 13, 1, 7, 6, 's', 'e', 'r', 'v', 'e', 'r', 7, 4, 'e', 'u', '-', '1'}},
+        {{"connect", EncodableMap {{std::string("server"), std::string("eu-1")}}},
+            {7, 7, 'c', 'o', 'n', 'n', 'e', 'c', 't', 13, 1, 7, 6, 's', 'e', 'r', 'v', 'e', 'r', 7, 4, 'e', 'u', '-',
+                '1'}},
     };
     for (const auto& [call, bytes] : cases) {
         SCOPED_TRACE(call.method);
@@ -215,13 +215,12 @@ TEST(Codec, ResponseEnvelopes)
         EncodableBytes bytes;
     };
     const Case cases[] = {
-        {"success", MethodResponse::success(std::int32_t{7}), {0, 3, 7, 0, 0, 0}},
+        {"success", MethodResponse::success(std::int32_t {7}), {0, 3, 7, 0, 0, 0}},
         {"success_null", MethodResponse::success(), {0, 0}},
         {"success_float_aligned_from_envelope", MethodResponse::success(1.0), join({{0, 6}, repeat(6, 0), kOne})},
         {"error_null_message", MethodResponse::error("E"), {1, 7, 1, 'E', 0, 0}},
-        {"error_with_details",
-         MethodResponse::error("busy", "try later", EncodableList{std::int32_t{3}}),
-         {1, 7, 4, 'b', 'u', 's', 'y', 7, 9, 't', 'r', 'y', ' ', 'l', 'a', 't', 'e', 'r', 12, 1, 3, 3, 0, 0, 0}},
+        {"error_with_details", MethodResponse::error("busy", "try later", EncodableList {std::int32_t {3}}),
+            {1, 7, 4, 'b', 'u', 's', 'y', 7, 9, 't', 'r', 'y', ' ', 'l', 'a', 't', 'e', 'r', 12, 1, 3, 3, 0, 0, 0}},
         {"error_empty_message_is_not_null", MethodResponse::error("E", ""), {1, 7, 1, 'E', 7, 0, 0}},
         {"not_implemented_is_empty", MethodResponse::notImplemented(), {}},
     };
@@ -296,7 +295,7 @@ std::vector<MalformedCase> malformedCases()
     };
 }
 
-class MalformedInput : public ::testing::TestWithParam<MalformedCase> {};
+class MalformedInput : public ::testing::TestWithParam<MalformedCase> { };
 
 TEST_P(MalformedInput, IsRefusedWithAClearError)
 {
@@ -325,7 +324,7 @@ TEST_P(MalformedInput, IsRefusedWithAClearError)
     EXPECT_NE(error.find(c.errorMentions), std::string::npos) << "error: \"" << error << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Codec, MalformedInput, ::testing::ValuesIn(malformedCases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Codec, MalformedInput, ::testing::ValuesIn(malformedCases()), [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -41,15 +41,15 @@ TEST(EngineLoading, RunsTheEntryPointWithTheArgumentsAfterTheHostSetUp)
 
     ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
     EXPECT_EQ(started->method, "started");
-    EXPECT_EQ(started->arguments, EncodableValue(EncodableList{"--route=/shop", ""}));
+    EXPECT_EQ(started->arguments, EncodableValue(EncodableList {"--route=/shop", ""}));
     ASSERT_NE(controller.view()->root(), nullptr);
     EXPECT_EQ(controller.view()->root()->objectName(), QStringLiteral("test-root"));
 
     // The host can call into the module over its own channel.
     MethodChannel echo(controller.engine()->messenger(), "test/echo");
-    auto reply = testing_support::runTask(echo.call("echo", EncodableValue(std::int32_t{7})));
+    auto reply = testing_support::runTask(echo.call("echo", EncodableValue(std::int32_t {7})));
     ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->value, EncodableValue(std::int32_t{7}));
+    EXPECT_EQ(reply->value, EncodableValue(std::int32_t {7}));
 }
 
 TEST(EngineLoading, FailuresNameTheModuleAndLeaveNoEngine)

@@ -22,7 +22,7 @@ struct Recorder {
     StreamListener listener()
     {
         return {[this](const EncodableValue& e) { events.push_back(e); },
-                [this](const StreamError& e) { errors.push_back(e); }, [this] { ++done; }};
+            [this](const StreamError& e) { errors.push_back(e); }, [this] { ++done; }};
     }
 };
 
@@ -30,7 +30,7 @@ class EventChannelTest : public ::testing::Test {
 protected:
     MessengerLink link;
     PlatformThread platform;
-    EventChannel host{link.platformSide(), "test/status"};
+    EventChannel host {link.platformSide(), "test/status"};
     std::shared_ptr<EventSink> sink;
     std::atomic<int> listens = 0;
     std::atomic<int> cancels = 0;
@@ -43,10 +43,10 @@ protected:
                  ++listens;
                  return onListen ? onListen(s) : std::nullopt;
              },
-             [this](const EncodableValue&) -> std::optional<StreamError> {
-                 ++cancels;
-                 return std::nullopt;
-             }},
+                [this](const EncodableValue&) -> std::optional<StreamError> {
+                    ++cancels;
+                    return std::nullopt;
+                }},
             platform.runner());
     }
 };
@@ -57,7 +57,7 @@ TEST_F(EventChannelTest, EventSentBeforeTheListenReplyIsDelivered)
 {
     // The host sends its current status as soon as a listener attaches.
     serve([](std::shared_ptr<EventSink> s) {
-        s->success(EncodableMap{{"type", "status"}, {"data", "STOPPED"}});
+        s->success(EncodableMap {{"type", "status"}, {"data", "STOPPED"}});
         return std::nullopt;
     });
     Recorder recorder;
@@ -65,7 +65,7 @@ TEST_F(EventChannelTest, EventSentBeforeTheListenReplyIsDelivered)
     app.listen({}, recorder.listener());
 
     ASSERT_TRUE(waitUntil([&] { return recorder.events.size() == 1; }));
-    EXPECT_EQ(recorder.events[0], EncodableValue(EncodableMap{{"type", "status"}, {"data", "STOPPED"}}));
+    EXPECT_EQ(recorder.events[0], EncodableValue(EncodableMap {{"type", "status"}, {"data", "STOPPED"}}));
     EXPECT_TRUE(recorder.errors.empty());
 }
 
@@ -85,7 +85,7 @@ TEST_F(EventChannelTest, EventsFromDetachedThreadsErrorsAndEndOfStream)
     ASSERT_TRUE(waitUntil([&] { return recorder.done == 1; }));
     testing_support::spin(std::chrono::milliseconds(30));
 
-    EXPECT_EQ(recorder.events, std::vector<EncodableValue>{"STARTING"});
+    EXPECT_EQ(recorder.events, std::vector<EncodableValue> {"STARTING"});
     EXPECT_EQ(recorder.errors[0].code, "CORE");
     EXPECT_EQ(recorder.errors[0].message, "lost the core");
     EXPECT_EQ(recorder.done, 1);
@@ -114,12 +114,12 @@ TEST_F(EventChannelTest, CancelStopsDeliveryAndReachesTheHost)
     sink->success("STARTED");
     ASSERT_TRUE(waitUntil([&] { return recorder.events.size() == 1; }));
     testing_support::spin(std::chrono::milliseconds(30));
-    EXPECT_EQ(recorder.events, std::vector<EncodableValue>{"STARTED"});
+    EXPECT_EQ(recorder.events, std::vector<EncodableValue> {"STARTED"});
 }
 
 TEST_F(EventChannelTest, RefusedOrMissingListenerIsAnError)
 {
-    serve([](std::shared_ptr<EventSink>) { return StreamError{"NO_SERVICE", "not ready", {}}; });
+    serve([](std::shared_ptr<EventSink>) { return StreamError {"NO_SERVICE", "not ready", {}}; });
     Recorder refused;
     EventChannel app(link.appSide(), "test/status");
     app.listen({}, refused.listener());
@@ -142,8 +142,8 @@ TEST_F(EventChannelTest, SinkOutlivingTheMessengerSendsNothing)
                                   kept = s;
                                   return std::nullopt;
                               },
-                              {}},
-                             platform.runner());
+                                 {}},
+        platform.runner());
     {
         Recorder recorder;
         EventChannel app(ownLink->appSide(), "test/own");

@@ -163,6 +163,23 @@ std::int64_t FakeCatalogue::productPrice(const std::string& productId) const
     return -1;
 }
 
+std::string FakeCatalogue::productName(const std::string& productId) const
+{
+    for (const Json& product : products)
+        if (product["id"] == productId)
+            return product["name"].get<std::string>();
+    return "";
+}
+
+std::string FakeCatalogue::displayName(const CatalogueAccount& owner)
+{
+    if (owner.username)
+        return *owner.username;
+    if (owner.email)
+        return owner.email->substr(0, owner.email->find('@'));
+    return "Guest";
+}
+
 double FakeCatalogue::productPeriod(const std::string& productId) const
 {
     for (const Json& product : products)
@@ -215,6 +232,7 @@ Json FakeCatalogue::userMap(const CatalogueAccount& owner, const Session& sessio
         user["email"] = *owner.email;
     if (owner.username)
         user["username"] = *owner.username;
+    user["name"] = displayName(owner);
     user["code"] = owner.referralCode;
     user["referral_code"] = owner.referralCode;
     user["status"] = owner.status;
@@ -228,6 +246,7 @@ Json FakeCatalogue::userMap(const CatalogueAccount& owner, const Session& sessio
                 {"system", device.system}, {"status", "active"}, {"address", device.address},
                 {"user_id", std::to_string(owner.id)}, {"created_at", iso(device.createdAt)},
                 {"updated_at", iso(device.updatedAt)}};
+    user["registration_date"] = iso(owner.createdAt);
     user["created_at"] = iso(owner.createdAt);
     user["updated_at"] = iso(owner.createdAt);
     return user;
@@ -264,7 +283,8 @@ Json FakeCatalogue::bonusMap(const CatalogueAccount& owner, const std::string& n
 
 Json FakeCatalogue::orderMap(const CatalogueOrder& order) const
 {
-    Json map = {{"id", order.id}, {"product_id", order.productId}, {"amount", order.amount}, {"status", order.status},
+    Json map = {{"id", order.id}, {"product_id", order.productId}, {"product_name", productName(order.productId)},
+        {"price", productPrice(order.productId)}, {"amount", order.amount}, {"status", order.status},
         {"payment_methods", kPaymentMethods}, {"pk", kPublishableKey}, {"created_at", iso(order.createdAt)},
         {"updated_at", iso(order.updatedAt)}};
     return map;
@@ -839,6 +859,9 @@ FakeAnswer FakeCatalogue::downline(Session& session, const FakeRequest& request)
     }
     Json levels = Json::array();
     std::set<std::int64_t> previous = {session.accountId};
+    std::int64_t total = 0;
+    std::int64_t active = 0;
+    std::int64_t direct = 0;
     for (std::int64_t level = 0; level < depth; ++level) {
         Json members = Json::array();
         std::set<std::int64_t> current;
@@ -846,11 +869,30 @@ FakeAnswer FakeCatalogue::downline(Session& session, const FakeRequest& request)
             if (candidate.referrerId && previous.contains(*candidate.referrerId)) {
                 members.push_back(referralMember(candidate));
                 current.insert(candidate.id);
+                ++total;
+                if (members.back()["status"] == "active")
+                    ++active;
             }
+        if (level == 0)
+            direct = static_cast<std::int64_t>(members.size());
         levels.push_back(std::move(members));
         previous = std::move(current);
     }
-    return FakeAnswer::success(Json {{"levels", depth}, {"downline", levels}});
+
+    // The referral statistics travel with the downline.
+    const CatalogueAccount& owner = *account(session.accountId);
+    std::int64_t earned = 0;
+    for (const Json& commission : owner.commissions)
+        earned += commission["amount"].get<std::int64_t>();
+    const Json& requirements = rule["referral_requirements"];
+    const auto tierCount = static_cast<std::int64_t>(requirements.size());
+    const bool topTier = owner.tier >= tierCount;
+    const std::int64_t toNext
+        = topTier ? 0 : std::max<std::int64_t>(0, requirements[std::size_t(owner.tier)].get<std::int64_t>() - direct);
+    return FakeAnswer::success(Json {{"levels", depth}, {"downline", levels}, {"total_referrals", total},
+        {"active_referrals", active}, {"total_earned", earned}, {"pending_rewards", owner.clearingBalance},
+        {"current_tier", std::to_string(owner.tier)}, {"next_tier", topTier ? "" : std::to_string(owner.tier + 1)},
+        {"referrals_to_next_tier", toNext}, {"conversion_rate", total > 0 ? double(active) / double(total) : 0.0}});
 }
 
 FakeAnswer FakeCatalogue::withdraw(Session& session, const FakeRequest& request)

@@ -192,6 +192,9 @@ private:
     Json walletMap(const CatalogueAccount& account) const;
     Json referralMember(const CatalogueAccount& account) const;
     std::int64_t productPrice(const std::string& productId) const;
+    std::string productName(const std::string& productId) const;
+    // The user name, else the e-mail's local part, else "Guest".
+    static std::string displayName(const CatalogueAccount& account);
     double productPeriod(const std::string& productId) const;
 
     FakeAnswer login(const FakeRequest& request);

@@ -260,9 +260,9 @@ Json FakeCatalogue::tunnelConfig(const CatalogueAccount& account) const
         for (char& c : tag)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string host = server["addr"].get<std::string>();
-        nodes.push_back(Json {{"type", "vless"}, {"tag", tag}, {"server", host}, {"server_port", 443},
-            {"uuid", account.uuid}, {"flow", "xtls-rprx-vision"},
-            {"tls", {{"enabled", true}, {"server_name", host}, {"alpn", {"h2", "http/1.1"}}}}});
+        nodes.push_back(
+            Json {{"type", "vless"}, {"tag", tag}, {"server", host}, {"server_port", 443}, {"secret", account.uuid},
+                {"tls", {{"enabled", true}, {"server_name", host}, {"alpn", {"h2", "http/1.1"}}}}});
         zoneMembers[zone].push_back(tag);
         allNodes.push_back(tag);
     }
@@ -273,8 +273,7 @@ Json FakeCatalogue::tunnelConfig(const CatalogueAccount& account) const
         proxyMembers.push_back(zone);
     outbounds.push_back(
         Json {{"type", "selector"}, {"tag", "Proxy"}, {"outbounds", proxyMembers}, {"default", "auto"}});
-    outbounds.push_back(Json {{"type", "urltest"}, {"tag", "auto"}, {"outbounds", allNodes},
-        {"url", "https://www.gstatic.com/generate_204"}, {"interval", "3m"}});
+    outbounds.push_back(Json {{"type", "urltest"}, {"tag", "auto"}, {"outbounds", allNodes}});
     for (const auto& [zone, members] : zoneMembers.items())
         outbounds.push_back(Json {{"type", "urltest"}, {"tag", zone}, {"outbounds", members}});
     for (const Json& node : nodes)
@@ -284,19 +283,18 @@ Json FakeCatalogue::tunnelConfig(const CatalogueAccount& account) const
     outbounds.push_back(Json {{"type", "direct"}, {"tag", "direct-out"}});
 
     const auto remoteRuleSet = [](const char* tag) {
-        return Json {{"tag", tag}, {"type", "remote"}, {"format", "binary"},
+        return Json {{"tag", tag}, {"type", "remote"},
             {"url", std::string("https://rules.quorval.test/") + tag + ".srs"}, {"download_detour", "direct-out"}};
     };
     return Json {
-        {"log", {{"level", "info"}, {"timestamp", true}}},
         {"inbounds",
-            Json::array({Json {
-                {"type", "mixed"}, {"tag", "mixed-in"}, {"listen", "127.0.0.1"}, {"listen_port", tunnelListenPort}}})},
+            Json::array({Json {{"type", "listener"}, {"tag", "local-in"}, {"listen", "127.0.0.1"},
+                {"listen_port", tunnelListenPort}}})},
         {"outbounds", outbounds},
         {"route",
             {{"rules", Json::array({Json {{"rule_set", {"geoip-cn", "geosite-cn"}}, {"outbound", "DomesticSplit"}}})},
-                {"rule_set", Json::array({remoteRuleSet("geoip-cn"), remoteRuleSet("geosite-cn")})}, {"final", "Proxy"},
-                {"auto_detect_interface", true}}},
+                {"rule_set", Json::array({remoteRuleSet("geoip-cn"), remoteRuleSet("geosite-cn")})},
+                {"final", "Proxy"}}},
         {"experimental", {{"cache_file", {{"enabled", true}}}}},
     };
 }

@@ -30,6 +30,13 @@ Item {
                     objectName: "locale"
                     text: LocalizationScope.locale
                 }
+                // Starts with its placeholder in Persian and Urdu.
+                Text {
+                    objectName: "promo"
+                    width: 400
+                    text: LocalizationScope.messages ? LocalizationScope.messages.promoApplied("SAVE20", 20) : ""
+                    textFormat: Text.PlainText
+                }
             }
             Popup {
                 id: dialog
@@ -71,6 +78,21 @@ Item {
 
             scope.locale = "ar"
             compare(servers.text, "3 خوادم متاحة")
+        }
+
+        // A text of the active language takes its direction, whatever its
+        // first letter: Qt Quick aligns a text by its paragraph direction.
+        function test_textsLayOutInTheLanguagesDirection() {
+            const scope = createTemporaryObject(mountedView, stage)
+            const promo = findChild(scope, "promo")
+            compare(promo.effectiveHorizontalAlignment, Text.AlignLeft)
+            for (const code of ["fa", "ur", "ar"]) {
+                scope.locale = code
+                compare(promo.effectiveHorizontalAlignment, Text.AlignRight, code)
+                verify(promo.text.indexOf("SAVE20") >= 0, code)
+            }
+            scope.locale = "en"
+            compare(promo.effectiveHorizontalAlignment, Text.AlignLeft)
         }
 
         function test_popupContentBelongsToItsScope() {

@@ -32,7 +32,7 @@ Item {
                 reason: "disk I/O error"
             })
             verify(view)
-            const location = findChild(view, "storage-failure-location")
+            const location = findChild(view, "storage-failure-detail")
             compare(location.textFormat, Text.PlainText)
             verify(location.text.indexOf("/home/<b>u</b>/.config/com.brenmoor.quorval/preferences.sqlite") >= 0)
             const reason = findChild(view, "storage-failure-reason")

@@ -2,10 +2,14 @@
 
 // Helpers for tests that render views.
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
+
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -33,6 +37,52 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name)
             return found;
     }
     return nullptr;
+}
+
+// The item's box in window coordinates.
+inline QRectF sceneBox(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The opacity the item is drawn with: its own times its parents'.
+inline qreal drawnOpacity(const QQuickItem* item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+// How many different colours a grabbed window has inside `box` (window
+// coordinates), counted up to `enough`: 1 for a flat fill, where nothing
+// was drawn.
+inline int coloursIn(const QImage& image, const QRectF& box, int enough = 8)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect pixels = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect() & image.rect();
+    QSet<QRgb> seen;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            seen.insert(image.pixel(x, y));
+            if (seen.size() >= enough)
+                return enough;
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+// The grabbed window's colour at a point in window coordinates.
+inline QColor colourAt(const QImage& image, QPointF point)
+{
+    return image.pixelColor((point * image.devicePixelRatio()).toPoint());
+}
+
+// Whether two colours differ by at most `tolerance` in each channel.
+inline bool closeColours(const QColor& a, const QColor& b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Whether `item` is drawn at full opacity and size: the entrance animations

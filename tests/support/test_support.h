@@ -24,8 +24,7 @@ void spin(std::chrono::milliseconds duration);
 namespace detail {
 // Free coroutines, not lambdas: a coroutine lambda's captures die with the
 // temporary lambda object while the coroutine still runs.
-template <typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T>* result, bool* finished)
+template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T>* result, bool* finished)
 {
     *result = co_await std::move(task);
     *finished = true;

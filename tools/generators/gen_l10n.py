@@ -9,9 +9,10 @@ message only concatenates at run time; plural messages pick their form with
 choosePluralForm.
 
 Usage: gen_l10n.py <messages folder> <output folder>
-Writes <output>/l10n/app_localizations.h, language_messages.h, messages_zh.h
-and <output>/messages_<code>.cpp; a file whose text is unchanged is left
-alone so that nothing rebuilds needlessly."""
+Writes <output>/l10n/app_localizations.h, language_messages.h, messages_zh.h,
+<output>/messages_<code>.cpp and <output>/directed_messages.cpp (the set that
+views read, which lays every text out in its language's direction); a file
+whose text is unchanged is left alone so that nothing rebuilds needlessly."""
 
 import json
 import re
@@ -48,7 +49,7 @@ installEventFilter isQuickItemType isSignalConnected isWidgetType isWindowType
 killTimer metaObject moveToThread objectName objectNameChanged parent property
 receivers removeEventFilter sender senderSignalIndex setObjectName setParent
 setProperty signalsBlocked startTimer staticMetaObject thread timerEvent tr
-localeCode forContext forLocale delegate
+localeCode forContext forLocale delegate undirected
 """.split())
 
 
@@ -270,6 +271,11 @@ def interface_header(messages):
             "    // variant fits.",
             "    static std::unique_ptr<AppLocalizations> forLocale(const AppLocale& locale);",
             "    static const AppLocalizationsDelegate& delegate();",
+            "",
+            "    // The texts as the tables hold them: the views' set answers the set",
+            "    // it lays out, without its direction marks, for texts that no view",
+            "    // lays out (the window caption).",
+            "    virtual const AppLocalizations& undirected() const { return *this; }",
             ""]
     for entry in messages:
         out.append(f"    // {short_english(entry)}")
@@ -362,6 +368,47 @@ def variant_source(code, messages, table):
     return "\n".join(out)
 
 
+def directed_source(messages):
+    """The decorator behind directedMessages: each member asks the set it
+    wraps and sets the text in the paragraph direction of the language."""
+    out = [GENERATED, '#include "l10n/text_direction.h"\n', '#include "l10n/app_localizations.h"\n',
+           "namespace quorval {", "", "namespace {", "",
+           "class DirectedMessages final : public AppLocalizations {",
+           "public:",
+           "    DirectedMessages(std::unique_ptr<AppLocalizations> texts, Qt::LayoutDirection direction)",
+           "        : AppLocalizations(texts->localeCode())",
+           "        , texts_(std::move(texts))",
+           "        , direction_(direction)",
+           "    {",
+           "    }",
+           "",
+           "    const AppLocalizations& undirected() const override { return *texts_; }",
+           ""]
+    for entry in messages:
+        names = ", ".join(a["name"] for a in entry.get("args", []))
+        out.append(f"    QString {entry['id']}({declaration_params(entry)}) const override "
+                   f"{{ return inParagraphDirection(texts_->{entry['id']}({names}), direction_); }}")
+    out += ["",
+            "private:",
+            "    std::unique_ptr<AppLocalizations> texts_;",
+            "    Qt::LayoutDirection direction_;",
+            "};",
+            "",
+            "} // namespace",
+            "",
+            "std::unique_ptr<AppLocalizations> directedMessages(",
+            "    std::unique_ptr<AppLocalizations> texts, Qt::LayoutDirection direction)",
+            "{",
+            "    if (!texts)",
+            "        return nullptr;",
+            "    return std::make_unique<DirectedMessages>(std::move(texts), direction);",
+            "}",
+            "",
+            "} // namespace quorval",
+            ""]
+    return "\n".join(out)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -377,6 +424,7 @@ def main(argv):
     write_if_changed(out / "l10n" / "messages_zh.h", zh_header(messages))
     for code in CODES:
         write_if_changed(out / f"{file_stem(code)}.cpp", variant_source(code, messages, tables[code]))
+    write_if_changed(out / "directed_messages.cpp", directed_source(messages))
     return 0
 
 

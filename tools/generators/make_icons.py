@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the window icon (a rounded square with a ring and tail, a stylised Q)
-at the seven sizes the host carries, as PNG files, with no imaging library."""
+at the seven sizes the host carries, as PNG files, with no imaging library,
+and packs the seven into quorval.ico for the executable's icon group."""
 
 import math
 import struct
@@ -65,11 +66,27 @@ def render(size, samples=4):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
+def icon_file(images):
+    """An .ico of (size, PNG bytes) pairs. Windows reads PNG images in icons
+    of any size, which keeps the file as small as the PNGs."""
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries = b""
+    for size, png in images:
+        # A width or height of 0 stands for 256.
+        edge = size if size < 256 else 0
+        entries += struct.pack("<BBBBHHII", edge, edge, 0, 0, 1, 32, len(png), offset)
+        offset += len(png)
+    return header + entries + b"".join(png for _, png in images)
+
+
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else "assets/icons")
     out.mkdir(parents=True, exist_ok=True)
-    for size in SIZES:
-        (out / f"quorval-{size}.png").write_bytes(render(size))
+    images = [(size, render(size)) for size in SIZES]
+    for size, png in images:
+        (out / f"quorval-{size}.png").write_bytes(png)
+    (out / "quorval.ico").write_bytes(icon_file(images))
 
 
 if __name__ == "__main__":

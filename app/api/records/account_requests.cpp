@@ -19,6 +19,7 @@ AuthResult AuthResult::fromJson(const Json& map)
     return AuthResult {
         .id = read::text(map, "id"),
         .token = read::string(map, "token"),
+        .otherKeys = read::unlisted(map, {"id", "token"}),
     };
 }
 
@@ -27,6 +28,7 @@ Json AuthResult::toJson() const
     Json map = Json::object();
     map["id"] = id;
     map["token"] = token;
+    write::unlisted(map, otherKeys);
     return map;
 }
 

@@ -16,6 +16,9 @@ struct AuthResult {
     std::string id;
     std::string token;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static AuthResult fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const AuthResult&) const = default;

@@ -11,6 +11,7 @@ Bonus Bonus::fromJson(const Json& map)
         .available = read::optBoolean(map, "available"),
         .claimed = read::optBoolean(map, "claimed"),
         .reason = read::optString(map, "reason"),
+        .otherKeys = read::unlisted(map, {"name", "days", "available", "claimed", "reason"}),
     };
 }
 
@@ -22,6 +23,7 @@ Json Bonus::toJson() const
     write::optional(map, "available", available);
     write::optional(map, "claimed", claimed);
     write::optional(map, "reason", reason);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

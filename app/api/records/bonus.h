@@ -16,6 +16,9 @@ struct Bonus {
     std::optional<bool> claimed;
     std::optional<std::string> reason;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static Bonus fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const Bonus&) const = default;

@@ -16,6 +16,7 @@ Commission Commission::fromJson(const Json& map)
         .amount = read::integer(map, "amount"),
         .distance = read::integer(map, "distance"),
         .createdAt = read::utcDateFromText(map, "created_at"),
+        .otherKeys = read::unlisted(map, {"id", "aff_id", "src_id", "amount", "distance", "created_at"}),
     };
 }
 
@@ -28,6 +29,7 @@ Json Commission::toJson() const
     map["amount"] = amount;
     map["distance"] = distance;
     map["created_at"] = write::date(createdAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 
@@ -38,6 +40,7 @@ CommissionPage CommissionPage::fromJson(const Json& map)
     page.total = read::integer(map, "total");
     for (const Json& item : read::mapList(map, "commissions"))
         page.commissions.push_back(Commission::fromJson(item));
+    page.otherKeys = read::unlisted(map, {"total", "commissions"});
     return page;
 }
 
@@ -49,6 +52,7 @@ Json CommissionPage::toJson() const
     Json map = Json::object();
     map["total"] = total;
     map["commissions"] = std::move(items);
+    write::unlisted(map, otherKeys);
     return map;
 }
 
@@ -76,6 +80,8 @@ CommissionSummary CommissionSummary::fromJson(const Json& map)
                 summary.byDistance[it->second].second = amount;
         }
     }
+    summary.otherKeys
+        = read::unlisted(map, {"total_earned", "this_month", "total_count", "total_commission", "by_distance"});
     return summary;
 }
 
@@ -90,6 +96,7 @@ Json CommissionSummary::toJson() const
     map["total_count"] = totalCount;
     map["total_commission"] = totalCommission;
     map["by_distance"] = std::move(levels);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

@@ -20,6 +20,9 @@ struct Commission {
     std::int64_t distance = 0;
     DateTime createdAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static Commission fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const Commission&) const = default;
@@ -28,6 +31,9 @@ struct Commission {
 struct CommissionPage {
     std::int64_t total = 0;
     std::vector<Commission> commissions;
+
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
 
     static CommissionPage fromJson(const Json& map);
     Json toJson() const;
@@ -41,6 +47,9 @@ struct CommissionSummary {
     std::int64_t totalCommission = 0;
     // Referral level to amount, in the backend's order.
     std::vector<std::pair<std::int64_t, std::int64_t>> byDistance;
+
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
 
     static CommissionSummary fromJson(const Json& map);
     Json toJson() const;

@@ -42,6 +42,8 @@ Device Device::fromJson(const Json& map)
         .userId = read::string(map, "user_id"),
         .createdAt = read::plainDate(map, "created_at"),
         .updatedAt = read::plainDate(map, "updated_at"),
+        .otherKeys = read::unlisted(
+            map, {"id", "name", "serial", "system", "status", "address", "user_id", "created_at", "updated_at"}),
     };
 }
 
@@ -57,6 +59,7 @@ Json Device::toJson() const
     map["user_id"] = userId;
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 
@@ -71,6 +74,7 @@ DeviceItem DeviceItem::fromJson(const Json& map)
         .system = read::string(map, "system"),
         .createdAt = read::utcDate(map, "created_at"),
         .updatedAt = read::utcDate(map, "updated_at"),
+        .otherKeys = read::unlisted(map, {"id", "user_id", "name", "serial", "system", "created_at", "updated_at"}),
     };
 }
 
@@ -84,6 +88,7 @@ Json DeviceItem::toJson() const
     map["system"] = system;
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

@@ -22,6 +22,9 @@ struct Device {
     DateTime createdAt;
     DateTime updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static Device fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const Device&) const = default;
@@ -35,6 +38,9 @@ struct DeviceItem {
     std::string system;
     DateTime createdAt;
     DateTime updatedAt;
+
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
 
     static DeviceItem fromJson(const Json& map);
     Json toJson() const;

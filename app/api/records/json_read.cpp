@@ -2,6 +2,7 @@
 
 #include "api/records/app_exception.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -74,6 +75,22 @@ std::string jsonTextForm(const Json& value)
         // Integers and booleans dump as their text; lists and maps as JSON.
         return value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
+}
+
+std::optional<Json> parseJsonText(std::string_view text)
+{
+    bool tooDeep = false;
+    // A level too deep is dropped as it opens, so it is never built.
+    const auto keep = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth <= deepestJsonNesting)
+            return true;
+        tooDeep = true;
+        return false;
+    };
+    Json value = Json::parse(text, keep, false);
+    if (tooDeep || value.is_discarded())
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::int64_t> parseDecimalInt(std::string_view text)
@@ -279,6 +296,17 @@ std::optional<DateTime> optPlainDateFromText(const Json& map, std::string_view k
     if (!value || value->empty())
         return std::nullopt;
     return parseIsoDateTime(*value);
+}
+
+Json unlisted(const Json& map, std::initializer_list<std::string_view> listed)
+{
+    Json kept = Json::object();
+    if (!map.is_object())
+        return kept;
+    for (const auto& [key, value] : map.items())
+        if (std::find(listed.begin(), listed.end(), std::string_view(key)) == listed.end())
+            kept[key] = value;
+    return kept;
 }
 
 } // namespace read

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ using Json = nlohmann::ordered_json;
 // always with a fraction or exponent, 30.0), true/false, null, and lists
 // and maps as compact JSON.
 std::string jsonTextForm(const Json& value);
+
+// JSON text as the client reads the backend's answers: none for text that
+// is not JSON, and for text with a value inside more than
+// deepestJsonNesting lists and maps. Copying, comparing and writing a value
+// recurse once per level, so a deep enough one would overflow the stack.
+inline constexpr int deepestJsonNesting = 64;
+std::optional<Json> parseJsonText(std::string_view text);
 
 // A decimal integer with an optional sign (surrounding white space allowed);
 // none for anything else or a value outside 64 bits.
@@ -65,6 +73,12 @@ double real(const Json& map, std::string_view key, double absent = 0.0);
 bool boolean(const Json& map, std::string_view key, bool absent = false);
 std::optional<bool> optBoolean(const Json& map, std::string_view key);
 
+// The entries of `map` whose keys are not among `listed`, in their order
+// and with their values as sent (null included). A record keeps them so
+// that its written map still carries what the backend sent besides the
+// keys the record reads.
+Json unlisted(const Json& map, std::initializer_list<std::string_view> listed);
+
 // A list; absent gives an empty one.
 std::vector<Json> list(const Json& map, std::string_view key);
 // A list whose elements must all be maps.
@@ -104,6 +118,15 @@ template <typename T> void optional(Json& map, const char* key, const std::optio
 {
     if (value)
         map[key] = *value;
+}
+
+// The kept entries after the record's own keys; a key the record wrote
+// stays as written.
+inline void unlisted(Json& map, const Json& kept)
+{
+    for (const auto& [key, value] : kept.items())
+        if (!map.contains(key))
+            map[key] = value;
 }
 
 inline void optionalDate(Json& map, const char* key, const std::optional<DateTime>& value)

@@ -30,6 +30,8 @@ LegalDocument LegalDocument::fromJson(const Json& map)
         .privacyPolicy = read::string(map, "privacy_policy"),
         .createdAt = read::utcDateFromText(map, "created_at"),
         .updatedAt = read::utcDateFromText(map, "updated_at"),
+        .otherKeys
+        = read::unlisted(map, {"id", "hash", "user_agreement", "privacy_policy", "created_at", "updated_at"}),
     };
 }
 
@@ -42,6 +44,7 @@ Json LegalDocument::toJson() const
     map["privacy_policy"] = privacyPolicy;
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

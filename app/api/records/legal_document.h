@@ -19,6 +19,9 @@ struct LegalDocument {
     DateTime createdAt;
     DateTime updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static LegalDocument fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const LegalDocument&) const = default;

@@ -18,6 +18,8 @@ MembershipUsage readUsage(const Json& map)
         for (const Json& country : *countries)
             result.allowedCountries.push_back(jsonTextForm(country));
     result.resetsAt = read::text(*usage, "resets_at");
+    result.otherKeys = read::unlisted(
+        *usage, {"month_bytes", "cap_bytes", "show_warning", "over_quota", "allowed_countries", "resets_at"});
     return result;
 }
 
@@ -33,6 +35,7 @@ Membership Membership::fromJson(const Json& map)
         .updatedAt = read::text(map, "updated_at"),
         .paid = read::boolean(map, "paid"),
         .usage = readUsage(map),
+        .otherKeys = read::unlisted(map, {"id", "status", "expired_at", "updated_at", "paid", "usage"}),
     };
 }
 
@@ -45,6 +48,7 @@ Json Membership::toJson() const
     usageMap["over_quota"] = usage.overQuota;
     usageMap["allowed_countries"] = usage.allowedCountries;
     usageMap["resets_at"] = usage.resetsAt;
+    write::unlisted(usageMap, usage.otherKeys);
 
     Json map = Json::object();
     map["id"] = id;
@@ -53,6 +57,7 @@ Json Membership::toJson() const
     map["updated_at"] = updatedAt;
     map["paid"] = paid;
     map["usage"] = std::move(usageMap);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

@@ -19,6 +19,8 @@ struct MembershipUsage {
     bool overQuota = false;
     std::vector<std::string> allowedCountries;
     std::string resetsAt;
+    // The usage map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
 
     bool operator==(const MembershipUsage&) const = default;
 };
@@ -31,6 +33,9 @@ struct Membership {
     std::string updatedAt;
     bool paid = false;
     MembershipUsage usage;
+
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
 
     static Membership fromJson(const Json& map);
     Json toJson() const;

@@ -18,6 +18,8 @@ Order Order::fromJson(const Json& map)
         .pk = read::optText(map, "pk"),
         .createdAt = read::optUtcDateFromText(map, "created_at"),
         .updatedAt = read::optUtcDateFromText(map, "updated_at"),
+        .otherKeys = read::unlisted(
+            map, {"id", "product_id", "amount", "status", "payment_methods", "pk", "created_at", "updated_at"}),
     };
 }
 
@@ -32,6 +34,7 @@ Json Order::toJson() const
     write::optional(map, "pk", pk);
     write::optionalDate(map, "created_at", createdAt);
     write::optionalDate(map, "updated_at", updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

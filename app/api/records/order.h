@@ -23,6 +23,9 @@ struct Order {
     std::optional<DateTime> createdAt;
     std::optional<DateTime> updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static Order fromJson(const Json& map);
     Json toJson() const;
     // For logs: no key, no dates.

@@ -15,6 +15,8 @@ Product Product::fromJson(const Json& map)
         .status = read::string(map, "status", "active"),
         .createdAt = read::utcDateFromText(map, "created_at"),
         .updatedAt = read::utcDateFromText(map, "updated_at"),
+        .otherKeys = read::unlisted(map,
+            {"id", "name", "price", "original_price", "apple_sku", "period", "status", "created_at", "updated_at"}),
     };
 }
 
@@ -31,6 +33,7 @@ Json Product::toJson() const
     map["status"] = status;
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

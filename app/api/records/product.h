@@ -26,6 +26,9 @@ struct Product {
     DateTime createdAt;
     DateTime updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static Product fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const Product&) const = default;

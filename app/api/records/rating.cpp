@@ -9,6 +9,7 @@ Rating Rating::fromJson(const Json& map)
         .stars = read::optNumberAsInt(map, "stars"),
         .createdAt = read::optPlainDate(map, "created_at"),
         .updatedAt = read::optPlainDate(map, "updated_at"),
+        .otherKeys = read::unlisted(map, {"stars", "created_at", "updated_at"}),
     };
 }
 
@@ -18,6 +19,7 @@ Json Rating::toJson() const
     write::optional(map, "stars", stars);
     write::optionalDate(map, "created_at", createdAt);
     write::optionalDate(map, "updated_at", updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

@@ -14,6 +14,9 @@ struct Rating {
     std::optional<DateTime> createdAt;
     std::optional<DateTime> updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static Rating fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const Rating&) const = default;

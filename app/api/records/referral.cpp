@@ -57,6 +57,8 @@ ReferralCode ReferralCode::fromJson(const Json& map)
         .totalCommission = read::integer(map, "total_commission"),
         .status = read::string(map, "status"),
         .createdAt = read::utcDate(map, "created_at"),
+        .otherKeys
+        = read::unlisted(map, {"id", "code", "tier", "total_count", "total_commission", "status", "created_at"}),
     };
 }
 
@@ -70,6 +72,7 @@ Json ReferralCode::toJson() const
     map["total_commission"] = totalCommission;
     map["status"] = status;
     map["created_at"] = write::date(createdAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 
@@ -86,6 +89,8 @@ ReferralMember ReferralMember::fromJson(const Json& map)
         .status = read::string(map, "status", "active"),
         .createdAt = read::utcDateFromText(map, "created_at"),
         .updatedAt = read::utcDateFromText(map, "updated_at"),
+        .otherKeys = read::unlisted(
+            map, {"id", "code", "user_id", "referrer_id", "count", "commission", "status", "created_at", "updated_at"}),
     };
 }
 
@@ -101,6 +106,7 @@ Json ReferralMember::toJson() const
     map["status"] = status;
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 
@@ -119,6 +125,8 @@ Downline Downline::fromJson(const Json& map)
         }
         result.downline.push_back(std::move(members));
     }
+    // The referral statistics come with the downline.
+    result.otherKeys = read::unlisted(map, {"levels", "downline"});
     return result;
 }
 
@@ -134,6 +142,7 @@ Json Downline::toJson() const
     Json map = Json::object();
     map["levels"] = levels;
     map["downline"] = std::move(levelsList);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

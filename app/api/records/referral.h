@@ -24,6 +24,9 @@ struct ReferralCode {
 
     // Every key is required: the first absent one fails with AppException
     // "API missing required field: " + key, before any kind is tested.
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static ReferralCode fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const ReferralCode&) const = default;
@@ -40,6 +43,9 @@ struct ReferralMember {
     DateTime createdAt;
     DateTime updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static ReferralMember fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const ReferralMember&) const = default;
@@ -49,6 +55,9 @@ struct Downline {
     std::int64_t levels = 0;
     // Element i holds the members at level i + 1.
     std::vector<std::vector<ReferralMember>> downline;
+
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
 
     static Downline fromJson(const Json& map);
     Json toJson() const;

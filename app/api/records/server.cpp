@@ -15,6 +15,8 @@ Server Server::fromJson(const Json& map)
         .premium = read::boolean(map, "premium"),
         .createdAt = read::utcDateFromText(map, "created_at"),
         .updatedAt = read::utcDateFromText(map, "updated_at"),
+        .otherKeys = read::unlisted(
+            map, {"id", "zone", "addr", "city", "country", "status", "premium", "created_at", "updated_at"}),
     };
 }
 
@@ -30,6 +32,7 @@ Json Server::toJson() const
     map["premium"] = premium;
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

@@ -20,6 +20,9 @@ struct Server {
     DateTime createdAt;
     DateTime updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static Server fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const Server&) const = default;

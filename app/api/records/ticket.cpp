@@ -21,10 +21,10 @@ std::optional<std::vector<TicketResponse>> readResponses(const Json& ticket)
         }
         if (value->is_string() && !value->get_ref<const std::string&>().empty()) {
             // Some backends store the conversation as JSON text.
-            const Json decoded = Json::parse(value->get_ref<const std::string&>());
-            if (!decoded.is_array())
+            const auto decoded = parseJsonText(value->get_ref<const std::string&>());
+            if (!decoded || !decoded->is_array())
                 return std::vector<TicketResponse> {};
-            for (const Json& element : decoded)
+            for (const Json& element : *decoded)
                 replies.push_back(TicketResponse::fromJson(read::object(element, "a ticket reply")));
             return replies;
         }
@@ -44,6 +44,7 @@ TicketResponse TicketResponse::fromJson(const Json& map)
         .from = read::string(map, "from", "user"),
         .time = parseResponseTime(time ? std::optional<std::string_view>(*time) : std::nullopt),
         .txt = read::string(map, "txt"),
+        .otherKeys = read::unlisted(map, {"from", "time", "txt"}),
     };
 }
 
@@ -53,6 +54,7 @@ Json TicketResponse::toJson() const
     map["from"] = from;
     map["time"] = write::date(time);
     map["txt"] = txt;
+    write::unlisted(map, otherKeys);
     return map;
 }
 
@@ -68,6 +70,8 @@ SupportTicket SupportTicket::fromJson(const Json& map)
         .responses = readResponses(map),
         .createdAt = read::utcDateFromText(map, "created_at"),
         .updatedAt = read::utcDateFromText(map, "updated_at"),
+        .otherKeys = read::unlisted(
+            map, {"id", "user_id", "subject", "content", "status", "responses", "created_at", "updated_at"}),
     };
 }
 
@@ -86,6 +90,7 @@ Json SupportTicket::toJson() const
     map["responses"] = std::move(replies);
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

@@ -17,6 +17,9 @@ struct TicketResponse {
     DateTime time;
     std::string txt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static TicketResponse fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const TicketResponse&) const = default;
@@ -35,6 +38,9 @@ struct SupportTicket {
     std::optional<std::vector<TicketResponse>> responses;
     DateTime createdAt;
     DateTime updatedAt;
+
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
 
     static SupportTicket fromJson(const Json& map);
     Json toJson() const;

@@ -17,6 +17,8 @@ User User::fromJson(const Json& map)
         .device = std::move(device),
         .createdAt = read::plainDate(map, "created_at"),
         .updatedAt = read::plainDate(map, "updated_at"),
+        .otherKeys
+        = read::unlisted(map, {"id", "email", "username", "code", "status", "device", "created_at", "updated_at"}),
     };
 }
 
@@ -32,6 +34,7 @@ Json User::toJson() const
         map["device"] = device->toJson();
     map["created_at"] = write::date(createdAt);
     map["updated_at"] = write::date(updatedAt);
+    write::unlisted(map, otherKeys);
     return map;
 }
 

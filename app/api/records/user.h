@@ -21,6 +21,9 @@ struct User {
     DateTime createdAt;
     DateTime updatedAt;
 
+    // The source map's other entries, written back after the listed keys.
+    Json otherKeys = Json::object();
+
     static User fromJson(const Json& map);
     Json toJson() const;
     bool operator==(const User&) const = default;

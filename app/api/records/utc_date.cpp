@@ -65,6 +65,21 @@ struct Cursor {
     }
 };
 
+// The wall-clock time that the written form shows.
+TimePoint writtenWallTime(const DateTime& value)
+{
+    return value.utc ? value.time : value.time + localOffsetAt(floor<seconds>(value.time));
+}
+
+// The written form has four year digits. An offset (or the local zone) can
+// move a text of year 0000 or 9999 beyond them, and such a date, once
+// written, would never read again.
+bool fitsWrittenForm(const DateTime& value)
+{
+    const year y = year_month_day {floor<days>(writtenWallTime(value))}.year();
+    return y >= year(0) && y <= year(9999);
+}
+
 bool endsWithZ(std::string_view text)
 {
     return !text.empty() && text.back() == 'Z';
@@ -84,9 +99,7 @@ DateTime DateTime::nowLocal()
 
 std::string DateTime::toIsoString() const
 {
-    TimePoint wall = time;
-    if (!utc)
-        wall += localOffsetAt(floor<seconds>(time));
+    const TimePoint wall = writtenWallTime(*this);
     const auto day = floor<days>(wall);
     const year_month_day date {day};
     const hh_mm_ss<microseconds> clock {wall - day};
@@ -199,9 +212,10 @@ std::optional<DateTime> parseIsoDateTime(std::string_view text)
         return std::nullopt;
 
     const TimePoint wall = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) + microseconds(micros);
-    if (offset)
-        return DateTime {wall - *offset, true};
-    return DateTime {localToInstant(wall), false};
+    const DateTime result = offset ? DateTime {wall - *offset, true} : DateTime {localToInstant(wall), false};
+    if (!fitsWrittenForm(result))
+        return std::nullopt;
+    return result;
 }
 
 DateTime parseUtcDate(std::optional<std::string_view> text)

@@ -2,6 +2,7 @@
 
 #include "connection/config/rule_set_environment.h"
 #include "connection/config/rule_set_seeding.h"
+#include "connection/connection_logging.h"
 
 #include <QCoro/QCoroFuture>
 

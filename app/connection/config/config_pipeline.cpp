@@ -2,14 +2,11 @@
 
 #include "connection/config/config_helper.h"
 #include "connection/config/config_text.h"
-
-#include <QLoggingCategory>
+#include "connection/connection_logging.h"
 
 namespace quorval {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNodeSelectionStep, "quorval.connection.nodeselection")
 
 ConfigReorderer*& reordererSlot()
 {

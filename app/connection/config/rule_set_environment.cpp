@@ -7,8 +7,6 @@
 
 namespace quorval {
 
-Q_LOGGING_CATEGORY(lcConnectionConfig, "quorval.connection.config")
-
 namespace {
 
 std::optional<RuleSetEnvironment>& installed()

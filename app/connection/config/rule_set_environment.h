@@ -4,7 +4,6 @@
 // replaceable parts: the host's folder, the preferences store, the asset
 // bundle, the certificates a download trusts, the clock and the time-outs.
 
-#include <QLoggingCategory>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -18,8 +17,6 @@
 namespace quorval {
 
 class KeyValueStore;
-
-Q_DECLARE_LOGGING_CATEGORY(lcConnectionConfig)
 
 struct RuleSetEnvironment {
     // The host's rule-set folder (asked once per process); none or empty

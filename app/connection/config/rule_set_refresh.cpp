@@ -6,13 +6,16 @@
 #include "connection/config/rule_set_seeding.h"
 #include "shell/key_value_store.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
 #include <memory>
 
@@ -62,6 +65,36 @@ void storeEntityTag(KeyValueStore* store, const QString& key, const QNetworkRepl
         store->setString(key, QString::fromUtf8(value));
 }
 
+// The status line and headers are in, or the transfer has ended without
+// them. A redirect that the stack follows is not the answer yet.
+bool answerArrived(const QNetworkReply& reply)
+{
+    if (reply.isFinished())
+        return true;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && (status.toInt() < 300 || status.toInt() >= 400);
+}
+
+// True when the answer arrived within `timeout`; the body may still be on
+// its way.
+QCoro::Task<bool> waitForAnswer(QNetworkReply& reply, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    const auto now = [&wake] { wake.start(0); };
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &wake, now);
+    QObject::connect(&reply, &QNetworkReply::finished, &wake, now);
+    while (!answerArrived(reply)) {
+        if (deadline.hasExpired())
+            co_return false;
+        wake.start(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+        co_await wake;
+    }
+    co_return true;
+}
+
 struct Download {
     QString folder;
     std::string name;
@@ -92,15 +125,19 @@ QCoro::Task<bool> refreshOne(
     }
 
     std::unique_ptr<QNetworkReply> reply(network->get(request));
-    auto awaitable = qCoro(reply.get());
-    auto waiting = awaitable.waitForFinished(environment.responseTimeout);
-    const bool finished = co_await std::move(waiting);
-    if (!finished) {
+    // The limit covers the answer only: a large file on a slow link may take
+    // longer than that, and the transfer time-out still ends a body that
+    // stalls.
+    auto answering = waitForAnswer(*reply, environment.responseTimeout);
+    const bool answered = co_await std::move(answering);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!answered || status != 200) {
         reply->abort();
         co_return false;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200 || reply->error() != QNetworkReply::NoError)
+    auto reading = qCoro(reply.get()).waitForFinished();
+    co_await std::move(reading);
+    if (reply->error() != QNetworkReply::NoError)
         co_return false;
     const QByteArray body = reply->readAll();
     if (!hasRuleSetHeader(body))

@@ -31,6 +31,7 @@ Rectangle {
         anchors.centerIn: parent
         codePoint: chip.check ? chip.check.codePoint : 0
         regular: chip.check ? chip.check.regular : false
+        ringed: chip.check ? chip.check.ringed : false
         size: chip.Responsive.metrics.iconSize(21)
         color: chip.done ? chip.green : Qt.rgba(1, 1, 1, 0.42)
         Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] } }

@@ -6,12 +6,13 @@ namespace quorval {
 
 const std::array<LandingCheck, 4>& LandingCheck::all()
 {
-    // Glyphs of the icon font: route, user (outline), shield, bolt.
+    // Glyphs of the icon font: route, user (outline), shield, and the bolt
+    // in a ring, as the font has no circled bolt.
     static const std::array<LandingCheck, 4> checks {{
         {LandingCheckIds::app, 0xF4D7, false, QStringLiteral("App ready")},
         {LandingCheckIds::account, 0xF007, true, QStringLiteral("Account service")},
         {LandingCheckIds::privacy, 0xF3ED, false, QStringLiteral("Public configuration")},
-        {LandingCheckIds::simulation, 0xF0E7, false, QStringLiteral("Connection engine")},
+        {LandingCheckIds::simulation, 0xF0E7, false, QStringLiteral("Connection engine"), true},
     }};
     return checks;
 }

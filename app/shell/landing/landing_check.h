@@ -10,8 +10,8 @@ namespace quorval {
 
 class AppLocalizations;
 
-// One of the landing's boot checks: its id, its icon-font glyph and the
-// label shown when no message set is available.
+// One of the landing's boot checks: its id, its icon-font glyph (alone or
+// in a ring) and the label shown when no message set is available.
 struct LandingCheck {
     Q_GADGET
     QML_VALUE_TYPE(landingCheck)
@@ -19,6 +19,7 @@ struct LandingCheck {
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(int codePoint MEMBER codePoint CONSTANT)
     Q_PROPERTY(bool regular MEMBER regular CONSTANT)
+    Q_PROPERTY(bool ringed MEMBER ringed CONSTANT)
     Q_PROPERTY(QString defaultLabel MEMBER defaultLabel CONSTANT)
 
 public:
@@ -26,6 +27,8 @@ public:
     int codePoint = 0;
     bool regular = false;
     QString defaultLabel;
+    // The glyph drawn inside a ring (AppIcon.ringed).
+    bool ringed = false;
 
     bool operator==(const LandingCheck&) const = default;
 

@@ -1,6 +1,7 @@
 #include "shell/messenger/app_dialog.h"
 
 #include "shell/messenger/vmx_messenger.h"
+#include "shell/shell_logging.h"
 
 #include <QQuickItem>
 

@@ -1,12 +1,11 @@
 #include "shell/messenger/vmx_messenger.h"
 
+#include "shell/shell_logging.h"
 #include "shell/theme_state.h"
 
 #include <QList>
 #include <QPointer>
 #include <QQuickWindow>
-
-Q_LOGGING_CATEGORY(lcMessenger, "quorval.messenger")
 
 namespace quorval {
 

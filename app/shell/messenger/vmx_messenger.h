@@ -3,15 +3,12 @@
 #include "shell/messenger/messenger_host.h"
 #include "shell/messenger/vmx_messenger_type.h"
 
-#include <QLoggingCategory>
 #include <QString>
 
 #include <chrono>
 #include <optional>
 
 class QQuickItem;
-
-Q_DECLARE_LOGGING_CATEGORY(lcMessenger)
 
 namespace quorval {
 

@@ -20,9 +20,9 @@ Rectangle {
     readonly property Item page: tabPage.page
     readonly property var messages: LocalizationScope.messages
     readonly property var labels: messages ? [messages.dashboard, messages.shop, messages.profile] : ["", "", ""]
-    // Power symbol, shopping bag, person (outline).
+    // Power symbol, shopping bag (outline), person (outline).
     readonly property var icons: [0xF011, 0xF290, 0xF007]
-    readonly property var regularIcons: [false, false, true]
+    readonly property var regularIcons: [false, true, true]
 
     color: Theme.scaffoldBackground
 
@@ -38,7 +38,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        title: shell.messages ? shell.messages.appTitle : ""
+        // The landing's title: one application name on both.
+        title: shell.messages ? shell.messages.appName : ""
         labels: shell.labels
         icons: shell.icons
         regularIcons: shell.regularIcons

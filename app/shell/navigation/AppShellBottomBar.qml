@@ -53,6 +53,7 @@ Rectangle {
                 }
 
                 AppIcon {
+                    objectName: "app-shell-bottom-icon-" + destination.index
                     anchors.centerIn: indicator
                     codePoint: bar.icons[destination.index]
                     regular: bar.regularIcons[destination.index]

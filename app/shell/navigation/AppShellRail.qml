@@ -83,6 +83,7 @@ Rectangle {
                         spacing: 4
 
                         AppIcon {
+                            objectName: "app-shell-rail-icon-" + tab.index
                             anchors.horizontalCenter: parent.horizontalCenter
                             codePoint: rail.icons[tab.index]
                             regular: rail.regularIcons[tab.index]

@@ -1,13 +1,11 @@
 #include "launch_options.h"
 
 #include "shell/providers.h"
+#include "shell/shell_logging.h"
 #include "shell/theme_mode.h"
 
 #include <QCoro/QCoroFuture>
-#include <QLoggingCategory>
 #include <QPointer>
-
-Q_DECLARE_LOGGING_CATEGORY(lcRouter)
 
 namespace quorval {
 

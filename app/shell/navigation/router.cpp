@@ -1,13 +1,11 @@
 #include "router.h"
 
 #include "shell/providers.h"
+#include "shell/shell_logging.h"
 
 #include <QJSEngine>
-#include <QLoggingCategory>
 #include <QPromise>
 #include <QQmlEngine>
-
-Q_LOGGING_CATEGORY(lcRouter, "quorval.shell.navigation")
 
 namespace quorval {
 

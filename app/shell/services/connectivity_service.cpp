@@ -4,13 +4,11 @@
 #include "channels/method_channel.h"
 #include "plugins/platform_plugins.h"
 #include "shell/app_messenger.h"
+#include "shell/shell_logging.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace quorval {
-
-Q_LOGGING_CATEGORY(lcConnectivity, "quorval.shell.connectivity")
 
 namespace {
 
@@ -55,7 +53,7 @@ ConnectivityService::ConnectivityService(engine::BinaryMessenger* messenger)
         if (const auto kinds = kindsOf(event))
             self->onEvent(*kinds);
         else
-            qCDebug(lcConnectivity) << "Connectivity event is not a list of kinds";
+            qCDebug(lcShellConnectivity) << "Connectivity event is not a list of kinds";
     };
     listener.onError = [self](const engine::StreamError& error) {
         if (self)
@@ -121,7 +119,7 @@ void ConnectivityService::onEvent(const QStringList& kinds)
 
 void ConnectivityService::onError(const engine::StreamError& error)
 {
-    qCDebug(lcConnectivity) << "Connectivity stream error" << error.code.c_str();
+    qCDebug(lcShellConnectivity) << "Connectivity stream error" << error.code.c_str();
     Q_EMIT connectivityError(
         QString::fromStdString(error.code), error.message ? QString::fromStdString(*error.message) : QString());
 }

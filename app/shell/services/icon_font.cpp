@@ -1,12 +1,10 @@
 #include "icon_font.h"
+#include "shell/shell_logging.h"
 
 #include <QFontDatabase>
-#include <QLoggingCategory>
 #include <QQmlEngine>
 
 namespace quorval {
-
-Q_LOGGING_CATEGORY(lcIconFont, "quorval.shell.iconfont")
 
 namespace {
 

@@ -10,6 +10,7 @@ target_sources(app_core PRIVATE
 )
 qt_target_qml_sources(app_core QML_FILES
     shell/services/AppIcon.qml
+    shell/services/ShoppingBagOutline.qml
 )
 
 # The icon font's faces, at ":/assets/fonts/<file>".

@@ -27,9 +27,7 @@ Item {
         dark: Theme.dark
         primary: Theme.colors.primary
         secondary: Theme.colors.secondary
-        // The colour scheme sets no tertiary colour, which then follows
-        // primary.
-        tertiary: Theme.colors.primary
+        tertiary: Theme.colors.tertiary
         logoBox: pull.metrics.scale(56)
     }
 

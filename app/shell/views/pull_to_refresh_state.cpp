@@ -1,17 +1,15 @@
 #include "pull_to_refresh_state.h"
 
 #include "motion_curves.h"
+#include "shell/shell_logging.h"
 
 #include <QElapsedTimer>
 #include <QJSEngine>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <numbers>
-
-Q_LOGGING_CATEGORY(lcPull, "quorval.shell.views")
 
 namespace quorval {
 
@@ -86,7 +84,7 @@ PullToRefreshState::PullToRefreshState(QObject* parent)
 {
     input_.primary = QColor(0x00, 0x8C, 0xA8);
     input_.secondary = QColor(0x45, 0xDA, 0xE9);
-    input_.tertiary = input_.primary;
+    input_.tertiary = input_.secondary;
     frames_.setTimerType(Qt::PreciseTimer);
     frames_.setInterval(16);
     connect(&frames_, &QTimer::timeout, this, &PullToRefreshState::tick);

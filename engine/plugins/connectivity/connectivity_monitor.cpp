@@ -1,9 +1,7 @@
 #include "plugins/connectivity/connectivity_monitor.h"
+#include "plugins/plugin_logging.h"
 
-#include <QLoggingCategory>
 #include <QNetworkInformation>
-
-Q_LOGGING_CATEGORY(lcConnectivity, "quorval.plugins.connectivity")
 
 namespace engine::plugins {
 
@@ -26,8 +24,8 @@ std::vector<std::string> ConnectivityMonitor::start()
     if (!watching_) {
         watching_ = true;
         if (!followSystemNotifications()) {
-            qCInfo(lcConnectivity) << "no network notifications; reading the interfaces every"
-                                   << options_.pollInterval.count() << "ms";
+            qCInfo(lcPluginConnectivity) << "no network notifications; reading the interfaces every"
+                                         << options_.pollInterval.count() << "ms";
             pollTimer_.start();
         }
     }
@@ -56,7 +54,7 @@ bool ConnectivityMonitor::followSystemNotifications()
     QObject::connect(information, &QNetworkInformation::reachabilityChanged, this, [this] { refresh(); });
     QObject::connect(information, &QNetworkInformation::transportMediumChanged, this, [this] { refresh(); });
     notificationsConnected_ = true;
-    qCInfo(lcConnectivity) << "following network notifications of" << information->backendName();
+    qCInfo(lcPluginConnectivity) << "following network notifications of" << information->backendName();
     return true;
 }
 

@@ -2,15 +2,13 @@
 
 #include "plugins/common/plugin_support.h"
 #include "plugins/platform_plugins.h"
+#include "plugins/plugin_logging.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcGallerySaver, "quorval.plugins.gallery_saver")
 
 namespace engine::plugins {
 
@@ -114,7 +112,7 @@ MethodResponse handleSave(const QString& picturesFolder, const EncodableValue& a
     const auto outcome = saveToGallery(
         picturesFolder, *album, *name, QByteArray(reinterpret_cast<const char*>(png->data()), qsizetype(png->size())));
     if (!outcome.saved()) {
-        qCWarning(lcGallerySaver).noquote() << QString::fromStdString(outcome.message);
+        qCWarning(lcPluginGallerySaver).noquote() << QString::fromStdString(outcome.message);
         return MethodResponse::error(outcome.code, outcome.message);
     }
     return MethodResponse::success(outcome.path.toStdString());

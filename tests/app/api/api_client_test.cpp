@@ -202,6 +202,59 @@ TEST_F(ApiClientTest, AConnectionTimeoutNeverTriggersTheImmediateRetry)
     EXPECT_EQ(client().lastFailure()->detail, QStringLiteral("Request timeout after 2 attempts"));
 }
 
+// The HTTP stack opens six connections per host; requests beyond them wait
+// for a free one, and that wait is no connection timeout.
+TEST_F(ApiClientTest, RequestsWaitingForAConnectionAreNotTimedOutByTheConnectLimit)
+{
+    // A 30 s attempt lasts 6 s, opening a connection may take 0.5 s, and
+    // every answer comes after 1 s: the seventh and eighth request wait
+    // twice the connect limit for a connection.
+    timing->scale[ApiWait::attemptLimit] = 0.2;
+    timing->scale[ApiWait::connect] = 0.05;
+    quorval::resetSharedHttpClient();
+    backend.script("GET", "/v1/slow/{n}", FakeAnswer::success(Json {{"ok", true}}).after(milliseconds(1000)));
+    constexpr int kRequests = 8;
+    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> tasks;
+    for (int i = 0; i < kRequests; ++i)
+        tasks.push_back(client().request<Json>("/slow/" + std::to_string(i), {}, "GET", {.retry = false}));
+    for (int i = 0; i < kRequests; ++i) {
+        const auto answer = testing_support::runTask(std::move(tasks[std::size_t(i)]), std::chrono::seconds(20));
+        ASSERT_TRUE(answer.has_value()) << "request " << i << " did not finish";
+        EXPECT_EQ(answer->code, 0) << "request " << i << ": " << answer->message;
+    }
+    EXPECT_EQ(backend.requestCount("GET", "/v1/slow/{n}"), kRequests);
+    EXPECT_LE(backend.connectionCount(), quorval::TracedHttpClient::kConnectionsPerOrigin);
+    EXPECT_FALSE(client().lastFailure());
+}
+
+// The attempt's own limit covers the wait for a connection: a request
+// whose limit runs out while it waits ends as a timeout and never goes out.
+TEST_F(ApiClientTest, ARequestWhoseLimitEndsWhileItWaitsIsNeverSent)
+{
+    // Six requests hold every connection until the connections drop.
+    backend.script("GET", "/v1/busy/{n}", FakeAnswer::success(nullptr));
+    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
+        backend.scriptOnce("GET", QStringLiteral("/v1/busy/%1").arg(i), FakeAnswer::hang());
+    backend.script("GET", "/v1/late", FakeAnswer::success(nullptr));
+    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> busy;
+    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
+        busy.push_back(client().request<Json>("/busy/" + std::to_string(i), {}, "GET",
+            {.retry = false, .timeout = std::chrono::seconds(1000), .reportFailure = false}));
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        return backend.requestCount("GET", "/v1/busy/{n}") == quorval::TracedHttpClient::kConnectionsPerOrigin;
+    }));
+    const auto late = call("GET", "/late", {.retry = false, .timeout = std::chrono::seconds(20)});
+    EXPECT_EQ(late.code, 408);
+    EXPECT_EQ(late.message, "Request timeout");
+    EXPECT_EQ(backend.requestCount("GET", "/v1/late"), 0);
+    EXPECT_EQ(quorval::sharedHttpClient()->queued(), 0);
+
+    backend.dropConnections();
+    for (auto& task : busy)
+        EXPECT_TRUE(testing_support::runTask(std::move(task), std::chrono::seconds(10)).has_value());
+    EXPECT_EQ(quorval::sharedHttpClient()->inFlight(), 0);
+}
+
 struct BodyCase {
     const char* name;
     FakeAnswer answer;
@@ -220,6 +273,10 @@ TEST_F(ApiClientTest, TheBodyDecidesNotTheHttpStatus)
         {"a code given as text", FakeAnswer::raw(200, R"({"code":"0"})"), 500, "Invalid response format from server"},
         {"an empty body", FakeAnswer::raw(200, ""), 500, "Invalid response format from server"},
         {"an object without keys", FakeAnswer::raw(200, "{}"), 0, ""},
+        // Deep enough that copying or writing the value would overflow the stack.
+        {"data nested a million levels deep",
+            FakeAnswer::raw(200, R"({"code":0,"data":)" + QByteArray(1000000, '[') + QByteArray(1000000, ']') + "}"),
+            500, "Invalid response format from server"},
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,6 +428,57 @@ TEST_F(ApiClientTest, AHarmfulRequestRefusedBeforeSendingIsRetried)
     EXPECT_EQ(timing->waitsOf(ApiWait::attemptLimit).size(), 5u);
     EXPECT_EQ(timing->waitsOf(ApiWait::backoff).size(), 3u);
     EXPECT_EQ(client().lastFailure()->reason, quorval::DiscoveryFailureReason::noNetwork);
+}
+
+// A request goes to the base URL and its path only: a redirect would carry
+// the body and the token to wherever the answer points.
+TEST_F(ApiClientTest, ARedirectIsNeverFollowedAndIsNoAnswer)
+{
+    fakes::FakeBackend elsewhere;
+    ASSERT_NE(elsewhere.listen(0, fakes::TlsIdentity::fromPemFiles(certFile("server.pem"), certFile("server.key"))), 0);
+    elsewhere.script("*", "/v1/*", FakeAnswer::success(Json {{"taken", true}}));
+    struct Case {
+        const char* method;
+        int status;
+    };
+    client().setToken("tok-123");
+    for (const Case& c : {Case {"POST", 307}, Case {"GET", 302}, Case {"PUT", 308}, Case {"DELETE", 301}}) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+        backend.clearRequests();
+        backend.clearScripts();
+        FakeAnswer moved = FakeAnswer::envelope(0, "moved", Json {{"id", 1}}, c.status);
+        moved.headers.append(qMakePair(QByteArray("Location"), (elsewhere.apiBaseUrl() + "/order").toUtf8()));
+        backend.script("*", "/v1/order", moved);
+        quorval::RawResponse raw;
+        const auto answer
+            = call(c.method, "/order", {.body = Json {{"plan", 1}}, .requiresAuth = true, .rawResponse = &raw});
+        EXPECT_EQ(answer.code, 500);
+        EXPECT_EQ(answer.message, "Invalid response format from server");
+        EXPECT_EQ(raw.statusCode, c.status);
+        EXPECT_EQ(backend.requestCount("*", "/v1/order"), 1) << "no retry";
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty())
+        << "the body and the token went to " << elsewhere.requests().value(0).header("Authorization").toStdString();
+    EXPECT_FALSE(client().lastFailure());
+}
+
+// No cookie jar: only the header table's headers go out, and nothing a
+// server set survives into later requests (a sign-out included).
+TEST_F(ApiClientTest, ACookieTheServerSetsIsNeverSentBack)
+{
+    FakeAnswer withCookie = FakeAnswer::success(Json {{"token", "tok-123"}});
+    withCookie.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=s-1; Path=/; Max-Age=3600")));
+    backend.script("POST", "/v1/auth/login", withCookie);
+    backend.script("*", "/v1/member", FakeAnswer::success(Json::object()));
+    EXPECT_EQ(call("POST", "/auth/login", {.body = Json::object()}).code, 0);
+    client().setToken("tok-123");
+    EXPECT_EQ(call("GET", "/member", {.requiresAuth = true}).code, 0);
+    client().setToken(std::nullopt);
+    EXPECT_EQ(call("POST", "/member").code, 0);
+    ASSERT_EQ(backend.requests().size(), 3);
+    for (const fakes::FakeRequest& request : backend.requests())
+        EXPECT_FALSE(request.hasHeader("Cookie")) << request.method.toStdString() << " " << request.path.toStdString()
+                                                  << ": " << request.header("Cookie").toStdString();
 }
 
 TEST_F(ApiClientTest, ATokenChangeDropsTheAnswersOfTheOldIdentity)

@@ -56,13 +56,13 @@ TEST_F(TracedHttpClientTest, AReplacedClientClosesAfterItsLastReplyAndOnlyOnce)
     });
     QNetworkRequest first(QUrl(backend.apiBaseUrl() + "/a"));
     QNetworkRequest second(QUrl(backend.apiBaseUrl() + "/b"));
-    QPointer<QNetworkReply> a = traced.send("GET", first);
-    QPointer<QNetworkReply> b = traced.send("GET", second);
+    QPointer<quorval::HttpExchange> a = traced.send("GET", first);
+    QPointer<quorval::HttpExchange> b = traced.send("GET", second);
     EXPECT_EQ(traced.inFlight(), 2);
     traced.markClosing();
     EXPECT_EQ(closes, 0);
     ASSERT_TRUE(testing_support::waitUntil([&] { return a->isFinished() && b->isFinished(); }));
-    EXPECT_NE(b->error(), QNetworkReply::NoError) << "a failed request counts too";
+    EXPECT_NE(b->reply()->error(), QNetworkReply::NoError) << "a failed request counts too";
     EXPECT_EQ(traced.inFlight(), 0);
     EXPECT_EQ(closes, 1);
     traced.closeIfIdle();
@@ -98,15 +98,17 @@ TEST_F(TracedHttpClientTest, ForcedCloseEndsRequestsInFlight)
 {
     backend.script("GET", "/v1/hang", FakeAnswer::hang());
     TracedHttpClient traced;
-    QPointer<QNetworkReply> reply = traced.send("GET", QNetworkRequest(QUrl(backend.apiBaseUrl() + "/hang")));
+    QPointer<quorval::HttpExchange> exchange
+        = traced.send("GET", QNetworkRequest(QUrl(backend.apiBaseUrl() + "/hang")));
     ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requests().size() == 1; }));
     bool finished = false;
-    QObject::connect(reply, &QNetworkReply::finished, [&finished] { finished = true; });
+    QObject::connect(exchange, &quorval::HttpExchange::finished, [&finished] { finished = true; });
     traced.close();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(traced.closed());
     EXPECT_EQ(traced.inFlight(), 0);
     EXPECT_EQ(traced.inner(), nullptr);
+    delete exchange.data();
 }
 
 TEST_F(TracedHttpClientTest, CertificateChecksStayOnWithoutTheExtraCa)

@@ -14,7 +14,9 @@
 #include "shell/services/connectivity_service.h"
 #include "support/test_support.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,22 @@ public:
 
 private:
     std::shared_ptr<quorval::TracedHttpClient> held_;
+};
+
+// Counts the window-state notifications a window has been sent, so that a
+// test can wait for the platform's own one after asking for a change.
+class WindowStateEvents final : public QObject {
+public:
+    explicit WindowStateEvents(QWindow& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange)
+            ++count;
+        return false;
+    }
 };
 
 class NetworkMonitorTest : public ::testing::Test {
@@ -273,6 +291,73 @@ TEST_F(NetworkMonitorTest, OnlyAReturnFromTheBackgroundResets)
             EXPECT_EQ(resets.takeReset(), step.reset) << int(step.state);
         }
     }
+}
+
+TEST_F(NetworkMonitorTest, TheWindowBackFromTheTaskBarIsAReturn)
+{
+    enum class Action { minimise, restore, maximise, appInactive, appActive };
+    struct Step {
+        Action action;
+        bool reset;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"minimised and restored", {{Action::minimise, false}, {Action::restore, true}}},
+        {"minimised and maximised", {{Action::minimise, false}, {Action::maximise, true}}},
+        {"maximised and restored, never away", {{Action::maximise, false}, {Action::restore, false}}},
+        {"twice away, twice back",
+            {{Action::minimise, false}, {Action::restore, true}, {Action::minimise, false}, {Action::restore, true}}},
+        // The application turns active with the window: one return, one
+        // reset, whichever comes first.
+        {"the application first",
+            {{Action::minimise, false}, {Action::appInactive, false}, {Action::appActive, true},
+                {Action::restore, false}}},
+    };
+    QWindow window;
+    window.resize(320, 200);
+    window.show();
+    WindowStateEvents events(window);
+    const auto act = [&](Action action) {
+        const int before = events.count;
+        switch (action) {
+        case Action::minimise:
+            window.showMinimized();
+            break;
+        case Action::restore:
+            window.showNormal();
+            break;
+        case Action::maximise:
+            window.showMaximized();
+            break;
+        case Action::appInactive:
+            Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+            return;
+        case Action::appActive:
+            Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+            return;
+        }
+        ASSERT_TRUE(testing_support::waitUntil([&] { return events.count > before; }));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window.windowStates() != Qt::WindowNoState)
+            act(Action::restore);
+        attach();
+        for (const Step& step : c.steps) {
+            now += 5s;
+            act(step.action);
+            EXPECT_EQ(resets.takeReset(), step.reset) << int(step.action);
+        }
+    }
+
+    // Detached, the window is not followed any more.
+    monitor.detach();
+    now += 5s;
+    act(Action::minimise);
+    act(Action::restore);
+    EXPECT_FALSE(resets.takeReset());
 }
 
 TEST_F(NetworkMonitorTest, AnotherAttachReplacesTheFirstAndDetachStopsEverything)

@@ -4,6 +4,7 @@
 
 #include "connection/vmx_channel.h"
 
+#include "connection/config/config_text.h"
 #include "fake_core_host.h"
 #include "support/test_support.h"
 
@@ -126,6 +127,51 @@ TEST_F(VmxChannelTest, AConfigurationThatDoesNotDecodeIsRefusedWithoutACall)
         EXPECT_FALSE(VmxChannel::decodeConfig(text)) << text.toStdString();
     }
     EXPECT_TRUE(host->calls().empty());
+}
+
+TEST_F(VmxChannelTest, StartReadsBase64AsStrictlyAsTheConfigurationBuild)
+{
+    // A text the build cannot read goes out without its zone, route mode
+    // and local rule sets; the channel must not start the tunnel with it.
+    struct Case {
+        const char* name;
+        QString text;
+        std::string json; // empty: refused
+    };
+    const Case cases[] = {
+        {"one padding character", "e30=", "{}"},
+        {"two padding characters", "eyJhIjoxfQ==", R"({"a":1})"},
+        {"no padding needed", "eyJ0YWciOiJKUCJ9", R"({"tag":"JP"})"},
+        {"plus and slash", "eyJrIjoifn5+PyJ9", R"({"k":"~~~?"})"},
+        {"unpadded, one short", "e30", ""},
+        {"unpadded, two short", "eyJhIjoxfQ", ""},
+        {"half the padding", "eyJhIjoxfQ=", ""},
+        {"too much padding", "e30==", ""},
+        {"url-safe alphabet", "eyJrIjoifn5-PyJ9", ""},
+        {"two texts joined", "e30=e30=", ""},
+        {"line break at the end", "e30=\n", ""},
+        {"line break inside", "eyJhIjox\nfQ==", ""},
+        {"leading space", " e30=", ""},
+    };
+    host->answer("startVmx", {ok(true)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool readable = !c.json.empty();
+        const quorval::DecodedConfig built = quorval::decodeConfigText(c.text);
+        EXPECT_EQ(built.config.has_value(), readable) << built.error;
+        if (!readable) {
+            EXPECT_EQ(built.error, "configuration is not base64");
+        }
+        EXPECT_EQ(VmxChannel::decodeConfig(c.text), readable ? std::optional(c.json) : std::nullopt);
+
+        const std::size_t before = host->received().size();
+        EXPECT_EQ(run(channel->startVmx(c.text)), readable);
+        const auto calls = host->received();
+        ASSERT_EQ(calls.size(), before + (readable ? 1 : 0));
+        if (readable) {
+            EXPECT_EQ(calls.back().arguments, EncodableValue(EncodableMap {{"config", EncodableValue(c.json)}}));
+        }
+    }
 }
 
 TEST_F(VmxChannelTest, SelectOutboundSendsBothTagsAndTheHostsRefusalIsFalse)

@@ -36,7 +36,7 @@ std::string defaultOf(const QString& text, const std::string& tag)
 
 std::string remote(const std::string& tag, const std::string& url)
 {
-    return R"({"tag":")" + tag + R"(","type":"remote","format":"binary","url":")" + url
+    return R"({"tag":")" + tag + R"(","type":"remote","note":"kept","url":")" + url
         + R"(","download_detour":"direct-out","update_interval":"1d"})";
 }
 
@@ -115,7 +115,7 @@ TEST(SelectorDefaults, GivesBackItsInputOnAnyFailure)
         EXPECT_EQ(applySelectorDefaults(text, true, QStringLiteral("JP")), text) << jsonOf(text);
 
     // Without "outbounds" the text is still written anew (compact).
-    EXPECT_EQ(jsonOf(applySelectorDefaults(encoded(R"({ "log" : {} })"), false, std::nullopt)), R"({"log":{}})");
+    EXPECT_EQ(jsonOf(applySelectorDefaults(encoded(R"({ "extra" : {} })"), false, std::nullopt)), R"({"extra":{}})");
 }
 
 TEST(DisableCacheFile, TurnsOnlyAnExistingCacheFileOff)
@@ -125,12 +125,12 @@ TEST(DisableCacheFile, TurnsOnlyAnExistingCacheFileOff)
         std::string output;
     };
     const Case cases[] = {
-        {R"({"experimental":{"cache_file":{"enabled":true,"path":"cache.db"}}})",
-            R"({"experimental":{"cache_file":{"enabled":false,"path":"cache.db"}}})"},
-        {R"({"experimental":{"cache_file":{"path":"cache.db"}},"a":1})",
-            R"({"experimental":{"cache_file":{"path":"cache.db","enabled":false}},"a":1})"},
+        {R"({"experimental":{"cache_file":{"enabled":true,"note":"kept"}}})",
+            R"({"experimental":{"cache_file":{"enabled":false,"note":"kept"}}})"},
+        {R"({"experimental":{"cache_file":{"note":"kept"}},"a":1})",
+            R"({"experimental":{"cache_file":{"note":"kept","enabled":false}},"a":1})"},
         {R"({ "outbounds" : [] })", R"({"outbounds":[]})"},
-        {R"({"experimental":{"clash_api":{}}})", R"({"experimental":{"clash_api":{}}})"},
+        {R"({"experimental":{"other":{}}})", R"({"experimental":{"other":{}}})"},
         {R"({"experimental":{"cache_file":true}})", R"({"experimental":{"cache_file":true}})"},
     };
     for (const Case& c : cases)
@@ -141,9 +141,9 @@ TEST(DisableCacheFile, TurnsOnlyAnExistingCacheFileOff)
 TEST(LocalRuleSets, RewritesRemoteRuleSetsWithValidFilesAndRemembersTheAddresses)
 {
     RuleSetWorld world;
-    world.writeRule("geoip-cn.srs", kValidRule);
+    world.writeRule("set-a.srs", kValidRule);
     world.writeRule("broken.srs", "JSON");
-    const QString input = withRuleSets(remote("geoip-cn", "https://rules.example/sing/geoip-cn.srs?raw=1") + ","
+    const QString input = withRuleSets(remote("set-a", "https://rules.example/sets/set-a.srs?raw=1") + ","
         + remote("missing", "https://rules.example/missing.srs") + ","
         + remote("broken", "https://rules.example/broken.srs") + "," + remote("odd", "https://rules.example/odd.json")
         + "," + R"({"tag":"mine","type":"local","path":"rules/mine.srs","url":"https://rules.example/mine.srs"})");
@@ -151,14 +151,14 @@ TEST(LocalRuleSets, RewritesRemoteRuleSetsWithValidFilesAndRemembersTheAddresses
     const auto output = runTask(ConfigHelper::useLocalRuleSets(input));
     ASSERT_TRUE(output.has_value());
     const std::string expected = R"({"outbounds":[{"type":"direct","tag":"direct-out"}],"route":{"rule_set":[)"
-                                 R"({"tag":"geoip-cn","type":"local","format":"binary","path":"rules/geoip-cn.srs"},)"
+                                 R"({"tag":"set-a","type":"local","note":"kept","path":"rules/set-a.srs"},)"
         + remote("missing", "https://rules.example/missing.srs") + ","
         + remote("broken", "https://rules.example/broken.srs") + "," + remote("odd", "https://rules.example/odd.json")
         + "," + R"({"tag":"mine","type":"local","path":"rules/mine.srs","url":"https://rules.example/mine.srs"})"
         + R"(],"final":"direct-out"}})";
     EXPECT_EQ(jsonOf(*output), expected);
 
-    const RuleSetUrls urls {{"geoip-cn.srs", "https://rules.example/sing/geoip-cn.srs?raw=1"},
+    const RuleSetUrls urls {{"set-a.srs", "https://rules.example/sets/set-a.srs?raw=1"},
         {"missing.srs", "https://rules.example/missing.srs"}, {"broken.srs", "https://rules.example/broken.srs"},
         {"mine.srs", "https://rules.example/mine.srs"}};
     EXPECT_EQ(ConfigHelper::ruleSetUrls(), urls);
@@ -186,15 +186,15 @@ TEST(LocalRuleSets, SeedsMissingAndBrokenFilesFromTheAssetsFirst)
 TEST(LocalRuleSets, WithoutAHostFolderNothingIsRewrittenButTheAddressesAreReplaced)
 {
     RuleSetWorld world;
-    world.writeRule("geoip-cn.srs", kValidRule);
+    world.writeRule("set-a.srs", kValidRule);
     ConfigHelper::setRuleSetUrls({{"old.srs", "https://old.example/old.srs"}});
     for (const std::optional<QString>& folder : {std::optional<QString>(), std::optional<QString>(QString())}) {
         world.setHostFolder(folder);
-        const QString input = withRuleSets(remote("geoip-cn", "https://rules.example/geoip-cn.srs"));
+        const QString input = withRuleSets(remote("set-a", "https://rules.example/set-a.srs"));
         const auto output = runTask(ConfigHelper::useLocalRuleSets(input));
         ASSERT_TRUE(output.has_value());
         EXPECT_EQ(*output, input);
-        EXPECT_EQ(ConfigHelper::ruleSetUrls(), (RuleSetUrls {{"geoip-cn.srs", "https://rules.example/geoip-cn.srs"}}));
+        EXPECT_EQ(ConfigHelper::ruleSetUrls(), (RuleSetUrls {{"set-a.srs", "https://rules.example/set-a.srs"}}));
     }
 }
 
@@ -220,7 +220,7 @@ TEST(LocalRuleSets, FailuresAreLoggedAndGiveBackTheInput)
     RuleSetEnvironment broken = ruleSetEnvironment();
     broken.ruleSetDir = [] { return failingFolder(); };
     setRuleSetEnvironment(broken);
-    const QString input = withRuleSets(remote("geoip-cn", "https://rules.example/geoip-cn.srs"));
+    const QString input = withRuleSets(remote("set-a", "https://rules.example/set-a.srs"));
     const auto output = runTask(ConfigHelper::useLocalRuleSets(input));
     EXPECT_EQ(output, input);
     EXPECT_TRUE(log.contains(QStringLiteral("RuleSetHelper.rewriteRuleSets failed: no channel")));
@@ -229,21 +229,21 @@ TEST(LocalRuleSets, FailuresAreLoggedAndGiveBackTheInput)
 TEST(BuildConfig, RunsTheStepsInOrderAndDeclinesTheReorderWhileNodeSelectionIsNotBound)
 {
     RuleSetWorld world;
-    world.writeRule("geoip-cn.srs", kValidRule);
+    world.writeRule("set-a.srs", kValidRule);
     LogCapture log;
     setConfigReorderer(nullptr);
     const QString input = encoded(
         R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"]},)"
         R"({"type":"selector","tag":"DomesticSplit","outbounds":["Proxy","direct-out"]},{"type":"direct","tag":"direct-out"}],)"
         R"("route":{"rule_set":[)"
-        + remote("geoip-cn", "https://rules.example/geoip-cn.srs") + R"(]}})");
+        + remote("set-a", "https://rules.example/set-a.srs") + R"(]}})");
     const auto built = runTask(buildConfig(input, false, QStringLiteral("JP")));
     ASSERT_TRUE(built.has_value());
     EXPECT_EQ(jsonOf(*built),
         R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"default":"JP"},)"
         R"({"type":"selector","tag":"DomesticSplit","outbounds":["Proxy","direct-out"],"default":"direct-out"},)"
         R"({"type":"direct","tag":"direct-out"}],)"
-        R"("route":{"rule_set":[{"tag":"geoip-cn","type":"local","format":"binary","path":"rules/geoip-cn.srs"}]}})");
+        R"("route":{"rule_set":[{"tag":"set-a","type":"local","note":"kept","path":"rules/set-a.srs"}]}})");
     EXPECT_TRUE(log.contains(QStringLiteral(
         "NodeSelection: connect: reordered=false reason=not-attached stage=0 promoted=0 failed-last=0 nodes=0")));
 }
@@ -273,9 +273,9 @@ TEST(BuildConfig, UndecodableTextPassesThroughEveryStep)
 TEST(BuildConfig, GivesWhatTheStepsGiveOneAfterAnother)
 {
     RuleSetWorld world;
-    world.writeRule("geoip-cn.srs", kValidRule);
-    const std::string ruleSets = R"("route":{"rule_set":[)" + remote("geoip-cn", "https://rules.example/geoip-cn.srs")
-        + "," + remote("gone", "https://rules.example/gone.srs") + "]}";
+    world.writeRule("set-a.srs", kValidRule);
+    const std::string ruleSets = R"("route":{"rule_set":[)" + remote("set-a", "https://rules.example/set-a.srs") + ","
+        + remote("gone", "https://rules.example/gone.srs") + "]}";
     const QString cases[] = {
         encoded(R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto"]}],)" + ruleSets + "}"),
         // The defaults step fails; the rule-set step still runs.

@@ -48,9 +48,9 @@ TEST(ConfigText, RefusesWhatIsNotStrictBase64OfUtf8JsonOfAnObject)
 
 TEST(ConfigText, ErrorsNeverQuoteTheConfiguration)
 {
-    const DecodedConfig decoded = decodeConfigText(encoded(R"({"password":"hunter2" oops})"));
+    const DecodedConfig decoded = decodeConfigText(encoded(R"({"secret":"not-for-logs" oops})"));
     ASSERT_FALSE(decoded);
-    EXPECT_EQ(decoded.error.find("hunter2"), std::string::npos) << decoded.error;
+    EXPECT_EQ(decoded.error.find("not-for-logs"), std::string::npos) << decoded.error;
 }
 
 TEST(ConfigText, DecodesEveryKindOfValueAndFourByteCharacters)
@@ -76,10 +76,10 @@ TEST(ConfigText, DecodeEditEncodeKeepsEveryKeyInItsPlace)
     // Canonical compact JSON, keys in no sorted order, integers at the edges
     // of 64 bits, reals, text beyond ASCII.
     const std::string original
-        = R"({"route":{"final":"Proxy","rules":[{"outbound":"direct-out","ip_is_private":true}]},)"
-          R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"interrupt_exist_connections":false},)"
-          R"({"type":"vmess","tag":"jp-1","server":"jp.example","server_port":443,"alter_id":0}],)"
-          R"("log":{"level":"warn","timestamp":true},"big":18446744073709551615,"small":-9223372036854775808,)"
+        = R"({"route":{"final":"Proxy","rules":[{"outbound":"direct-out","note":"kept"}]},)"
+          R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"flag":false},)"
+          R"({"type":"vmess","tag":"jp-1","server":"jp.example","server_port":443,"extra":0}],)"
+          R"("notes":{"mode":"quiet","stamp":true},"big":18446744073709551615,"small":-9223372036854775808,)"
           R"("ratio":0.25,"name":"Größe ✓"})";
 
     DecodedConfig decoded = decodeConfigText(encoded(original));
@@ -89,14 +89,14 @@ TEST(ConfigText, DecodeEditEncodeKeepsEveryKeyInItsPlace)
     Json& config = *decoded.config;
     config["outbounds"][0]["default"] = "JP"; // added: goes last
     config["outbounds"][1]["server_port"] = 8443; // replaced: stays
-    config["log"].erase("timestamp"); // removed: gone
+    config["notes"].erase("stamp"); // removed: gone
     config["route"]["final"] = "auto"; // replaced: stays
     const std::string expected
-        = R"({"route":{"final":"auto","rules":[{"outbound":"direct-out","ip_is_private":true}]},)"
-          R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"interrupt_exist_connections":false,)"
+        = R"({"route":{"final":"auto","rules":[{"outbound":"direct-out","note":"kept"}]},)"
+          R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"flag":false,)"
           R"("default":"JP"},)"
-          R"({"type":"vmess","tag":"jp-1","server":"jp.example","server_port":8443,"alter_id":0}],)"
-          R"("log":{"level":"warn"},"big":18446744073709551615,"small":-9223372036854775808,)"
+          R"({"type":"vmess","tag":"jp-1","server":"jp.example","server_port":8443,"extra":0}],)"
+          R"("notes":{"mode":"quiet"},"big":18446744073709551615,"small":-9223372036854775808,)"
           R"("ratio":0.25,"name":"Größe ✓"})";
     EXPECT_EQ(jsonOf(encodeConfigText(config)), expected);
 }

@@ -28,7 +28,7 @@ TEST(ConfigValidation, ReportsEachProblemWithItsCode)
         {"malformed entries", R"({"outbounds":[1,{"type":"direct"},{"tag":7},{"tag":"ok"}]})",
             {"outbound-malformed", "outbound-malformed", "outbound-malformed"}},
         {"repeated tag once for the second",
-            R"({"outbounds":[{"tag":"a","type":"direct"},{"tag":"a","type":"block"}]})", {"duplicate-tag:a"}},
+            R"({"outbounds":[{"tag":"a","type":"direct"},{"tag":"a","type":"trojan"}]})", {"duplicate-tag:a"}},
         {"empty tag is a tag", R"({"outbounds":[{"tag":"","type":"direct"}]})", {}},
         {"empty group", R"({"outbounds":[{"type":"urltest","tag":"auto","outbounds":[]}]})", {"empty-group:auto"}},
         {"group without list is empty", R"({"outbounds":[{"type":"selector","tag":"Proxy"}]})", {"empty-group:Proxy"}},
@@ -39,7 +39,8 @@ TEST(ConfigValidation, ReportsEachProblemWithItsCode)
             R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["x","d","y"]},{"tag":"d"}]})",
             {"missing-member:Proxy->x", "missing-member:Proxy->y"}},
         {"endpoint is a member",
-            R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["wg"]}],"endpoints":[{"tag":"wg"}]})", {}},
+            R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["ep-1"]}],"endpoints":[{"tag":"ep-1"}]})",
+            {}},
         {"default outside the members",
             R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["d"],"default":"JP"},{"tag":"d"}]})",
             {"default-not-a-member:Proxy->JP"}},
@@ -48,8 +49,8 @@ TEST(ConfigValidation, ReportsEachProblemWithItsCode)
             R"({"type":"selector","tag":"Q","outbounds":["d"],"default":3},{"tag":"d"}]})",
             {}},
         {"missing detour",
-            R"({"outbounds":[{"tag":"a","detour":"b"},{"tag":"c","detour":""},{"tag":"e","detour":"wg"}],)"
-            R"("endpoints":[{"tag":"wg"}]})",
+            R"({"outbounds":[{"tag":"a","detour":"b"},{"tag":"c","detour":""},{"tag":"e","detour":"ep-1"}],)"
+            R"("endpoints":[{"tag":"ep-1"}]})",
             {"missing-detour:a->b"}},
         {"cycle once at the first group",
             R"({"outbounds":[{"type":"urltest","tag":"A","outbounds":["B"]},{"type":"selector","tag":"B","outbounds":["A"]}]})",
@@ -69,14 +70,14 @@ TEST(ConfigValidation, DanglingReferencesNameTheirPlace)
 {
     const Json config = parse(R"({
         "outbounds":[{"tag":"direct-out"}],
-        "endpoints":[{"tag":"wg","detour":"e1","download_detour":"direct-out"}, "odd"],
+        "endpoints":[{"tag":"ep-1","detour":"e1","download_detour":"direct-out"}, "odd"],
         "route":{"final":"r0",
-                 "rules":[{"outbound":"wg"},{"outbound":"r1"},{"outbound":""},7,
-                          {"type":"logical","rules":[{"outbound":"r2"},{"rules":[{"outbound":"r3"}]}]}],
-                 "rule_set":[{"tag":"geoip-cn","detour":"rs1","download_detour":"rs2"}]},
+                 "rules":[{"outbound":"ep-1"},{"outbound":"r1"},{"outbound":""},7,
+                          {"rules":[{"outbound":"r2"},{"rules":[{"outbound":"r3"}]}]}],
+                 "rule_set":[{"tag":"set-a","detour":"rs1","download_detour":"rs2"}]},
         "dns":{"servers":[{"tag":"local","detour":"d1"},{"download_detour":"d2"}],
                "rules":[{"outbound":"d3","rules":[{"outbound":"d4"}]}]},
-        "inbounds":[{"tag":"mixed-in","detour":"i1"}],
+        "inbounds":[{"tag":"local-in","detour":"i1"}],
         "services":[{"download_detour":"s1"}],
         "ntp":{"detour":"n1"}
     })");

@@ -69,11 +69,12 @@ TEST(OutboundGraph, MalformedEntriesSpoilTheWholeGraph)
         {"empty tag", R"({"outbounds":[{"type":"direct","tag":""}]})", false},
         {"tag a number", R"({"outbounds":[{"type":"direct","tag":1}]})", false},
         {"type missing", R"({"outbounds":[{"tag":"a"}]})", false},
-        {"repeated tag", R"({"outbounds":[{"type":"direct","tag":"a"},{"type":"block","tag":"a"}]})", false},
+        {"repeated tag", R"({"outbounds":[{"type":"direct","tag":"a"},{"type":"trojan","tag":"a"}]})", false},
         {"group without list", R"({"outbounds":[{"type":"urltest","tag":"auto"}]})", false},
         {"group member not text", R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["a",2]}]})", false},
         {"server without host", R"({"outbounds":[{"type":"trojan","tag":"t","server_port":443}]})", true},
-        {"unknown type", R"({"outbounds":[{"type":"wireguard","tag":"w","server":"h","server_port":1}]})", true},
+        {"unknown type", R"({"outbounds":[{"type":"unknown-kind","tag":"w","server":"h.example","server_port":1}]})",
+            true},
         {"empty list", R"({"outbounds":[]})", true},
     };
     for (const Case& c : cases)
@@ -87,7 +88,7 @@ TEST(OutboundGraph, ReadsServersAndGroupsInOrder)
                       R"({"type":"direct","tag":"direct-out"},)"
                       R"({"type":"urltest","tag":"auto","outbounds":["jp-1","us-1"]},)"
                       R"({"type":"trojan","tag":"jp-1","server":"jp.example","server_port":443},)"
-                      R"({"type":"shadowsocks","tag":"us-1","server":"10.0.0.1","server_port":8388})"));
+                      R"({"type":"shadowsocks","tag":"us-1","server":"192.0.2.10","server_port":8000})"));
     ASSERT_TRUE(graph.has_value());
     ASSERT_EQ(graph->servers().size(), 2u);
     EXPECT_EQ(graph->servers()[0], (ServerOutbound {"jp-1", "jp.example", 443, std::nullopt, {}, 3}));
@@ -95,7 +96,7 @@ TEST(OutboundGraph, ReadsServersAndGroupsInOrder)
     ASSERT_EQ(graph->groups().size(), 2u);
     EXPECT_EQ(graph->groups()[0], (OutboundGroup {"Proxy", "selector", {"auto", "JP"}}));
     EXPECT_EQ(graph->group("auto")->type, "urltest");
-    EXPECT_EQ(graph->server("us-1")->server, "10.0.0.1");
+    EXPECT_EQ(graph->server("us-1")->server, "192.0.2.10");
     EXPECT_EQ(graph->server("direct-out"), nullptr);
     EXPECT_EQ(graph->group("jp-1"), nullptr);
 }
@@ -157,7 +158,7 @@ TEST(OutboundGraph, AlpnIsReadWhetherOrNotTlsIsOn)
     // A non-text entry spoils the whole configuration, loudly for the
     // plain parse and quietly for the encoded one.
     const Json bad
-        = withOutbounds(R"({"type":"vless","tag":"v","server":"h","server_port":443,"tls":{"alpn":["h2",3]}})");
+        = withOutbounds(R"({"type":"vless","tag":"v","server":"h.example","server_port":443,"tls":{"alpn":["h2",3]}})");
     EXPECT_THROW(parseOutboundGraph(bad), ConfigShapeError);
     EXPECT_FALSE(parseEncodedOutboundGraph(encodeConfigText(bad)).has_value());
 }
@@ -167,7 +168,7 @@ TEST(OutboundGraph, EncodedGraphIsNoneForAnythingUndecodable)
     EXPECT_FALSE(parseEncodedOutboundGraph(QStringLiteral("not base64!")).has_value());
     EXPECT_FALSE(parseEncodedOutboundGraph(config_test::encoded("[1]")).has_value());
     const auto graph = parseEncodedOutboundGraph(
-        config_test::encoded(R"({"outbounds":[{"type":"socks","tag":"s","server":"h","server_port":1080}]})"));
+        config_test::encoded(R"({"outbounds":[{"type":"socks","tag":"s","server":"h.example","server_port":1080}]})"));
     ASSERT_TRUE(graph.has_value());
     EXPECT_EQ(graph->servers().size(), 1u);
 }
@@ -179,9 +180,9 @@ TEST(OutboundGraph, ReachableServersDepthFirstEachOnceThroughCycles)
                       R"({"type":"urltest","tag":"auto","outbounds":["JP","us-1","JP"]},)"
                       R"({"type":"urltest","tag":"JP","outbounds":["jp-2","jp-1","auto","ghost"]},)"
                       R"({"type":"direct","tag":"direct-out"},)"
-                      R"({"type":"trojan","tag":"jp-1","server":"jp1","server_port":443},)"
-                      R"({"type":"trojan","tag":"jp-2","server":"jp2","server_port":443},)"
-                      R"({"type":"trojan","tag":"us-1","server":"us1","server_port":443})"));
+                      R"({"type":"trojan","tag":"jp-1","server":"jp1.example","server_port":443},)"
+                      R"({"type":"trojan","tag":"jp-2","server":"jp2.example","server_port":443},)"
+                      R"({"type":"trojan","tag":"us-1","server":"us1.example","server_port":443})"));
     ASSERT_TRUE(graph.has_value());
 
     EXPECT_EQ(tagsOf(collectReachableServers(*graph, "Proxy")), (std::vector<std::string> {"jp-2", "jp-1", "us-1"}));
@@ -200,8 +201,8 @@ TEST(OutboundGraph, TwoGroupsNamingEachOtherEndTheWalk)
     const auto graph
         = parseOutboundGraph(withOutbounds(R"({"type":"urltest","tag":"A","outbounds":["B","s1"]},)"
                                            R"({"type":"selector","tag":"B","outbounds":["A","s2"]},)"
-                                           R"({"type":"vmess","tag":"s1","server":"h1","server_port":1},)"
-                                           R"({"type":"vmess","tag":"s2","server":"h2","server_port":2})"));
+                                           R"({"type":"vmess","tag":"s1","server":"h1.example","server_port":1},)"
+                                           R"({"type":"vmess","tag":"s2","server":"h2.example","server_port":2})"));
     ASSERT_TRUE(graph.has_value());
     EXPECT_EQ(tagsOf(collectReachableServers(*graph, "A")), (std::vector<std::string> {"s2", "s1"}));
 }

@@ -29,15 +29,15 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kConfig
-    = R"({"inbounds":[{"type":"mixed","tag":"mixed-in","listen":"127.0.0.1","listen_port":0}],)"
+    = R"({"inbounds":[{"type":"listener","tag":"local-in","listen":"127.0.0.1","listen_port":0}],)"
       R"("outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"]},)"
       R"({"type":"urltest","tag":"auto","outbounds":["JP"]},{"type":"urltest","tag":"JP","outbounds":["jp-1"]},)"
-      R"({"type":"vless","tag":"jp-1","server":"jp.example","server_port":443,"uuid":"c0ffee"},)"
+      R"({"type":"vless","tag":"jp-1","server":"jp.example","server_port":443},)"
       R"({"type":"selector","tag":"DomesticSplit","outbounds":["Proxy","direct-out"]},)"
       R"({"type":"direct","tag":"direct-out"}],)"
       R"("route":{"rules":[{"rule_set":["geoip-cn","geosite-cn"],"outbound":"DomesticSplit"}],)"
-      R"("rule_set":[{"tag":"geoip-cn","type":"remote","format":"binary","url":"https://rules.example/geoip-cn.srs",)"
-      R"("download_detour":"direct-out"},{"tag":"geosite-cn","type":"remote","format":"binary",)"
+      R"("rule_set":[{"tag":"geoip-cn","type":"remote","url":"https://rules.example/geoip-cn.srs",)"
+      R"("download_detour":"direct-out"},{"tag":"geosite-cn","type":"remote",)"
       R"("url":"https://rules.example/geosite-cn.srs"}],"final":"Proxy"}})";
 
 } // namespace

@@ -26,7 +26,7 @@ std::string server(const std::string& tag)
 
 Json config(const std::string& groups, const std::vector<std::string>& servers)
 {
-    std::string text = R"({"log":{"level":"warn"},"outbounds":[)" + groups;
+    std::string text = R"({"extra":{"mode":"quiet"},"outbounds":[)" + groups;
     for (const auto& tag : servers)
         text += "," + server(tag);
     text += R"(],"route":{"final":"Proxy"}})";
@@ -102,8 +102,9 @@ TEST(ApplyReorder, RefusesWithoutAnOkPlanOrAGraph)
     const Json repeated = config(R"({"type":"urltest","tag":"auto","outbounds":["s1","s2"]})", {"s1", "s2", "s2"});
     EXPECT_EQ(applyReorder(repeated, plan({"s2"})).kind(), AppliedReorder::Kind::refused);
 
-    const Json badAlpn = parse(R"({"outbounds":[{"type":"urltest","tag":"auto","outbounds":["v"]},)"
-                               R"({"type":"vless","tag":"v","server":"h","server_port":1,"tls":{"alpn":[1]}}]})");
+    const Json badAlpn
+        = parse(R"({"outbounds":[{"type":"urltest","tag":"auto","outbounds":["v"]},)"
+                R"({"type":"vless","tag":"v","server":"h.example","server_port":1,"tls":{"alpn":[1]}}]})");
     EXPECT_THROW(applyReorder(badAlpn, plan({"v"})), ConfigShapeError);
 }
 

@@ -29,24 +29,24 @@ TEST(RuleSetFileName, TakesTheLastSegmentOnlyWhenItIsASafeName)
         std::optional<std::string> name;
     };
     const Case cases[] = {
-        {"https://rules.example/sing/geoip-cn.srs", "geoip-cn.srs"},
-        {"https://rules.example/geosite_cn.v2.srs?raw=true#top", "geosite_cn.v2.srs"},
+        {"https://rules.example/sets/set-a.srs", "set-a.srs"},
+        {"https://rules.example/set_b.v2.srs?raw=true#top", "set_b.v2.srs"},
         {"https://rules.example/a%2Db.srs", "a-b.srs"},
         {"rules/relative.srs", "relative.srs"},
-        {"https://rules.example/geoip-cn.srs/", std::nullopt},
-        {"https://rules.example/geoip-cn.json", std::nullopt},
-        {"https://rules.example/geoip-cn.SRS", std::nullopt},
+        {"https://rules.example/set-a.srs/", std::nullopt},
+        {"https://rules.example/set-a.json", std::nullopt},
+        {"https://rules.example/set-a.SRS", std::nullopt},
         {"https://rules.example", std::nullopt},
-        {"https://rules.example/dir%2Fgeoip.srs", std::nullopt},
-        {"https://rules.example/dir%5Cgeoip.srs", std::nullopt},
+        {"https://rules.example/dir%2Fset.srs", std::nullopt},
+        {"https://rules.example/dir%5Cset.srs", std::nullopt},
         {"https://rules.example/..srs", std::nullopt},
         {"https://rules.example/a..b.srs", std::nullopt},
         {"https://rules.example/%2E%2E%2Fx.srs", std::nullopt},
-        {"https://rules.example/c:geoip.srs", std::nullopt},
-        {"https://rules.example/geo%00ip.srs", std::nullopt},
-        {"https://rules.example/geo%0Aip.srs", std::nullopt},
-        {"https://rules.example/geo%20ip.srs", std::nullopt},
-        {"https://rules.example/g%C3%A9o.srs", std::nullopt},
+        {"https://rules.example/c:set.srs", std::nullopt},
+        {"https://rules.example/se%00t.srs", std::nullopt},
+        {"https://rules.example/se%0At.srs", std::nullopt},
+        {"https://rules.example/se%20t.srs", std::nullopt},
+        {"https://rules.example/s%C3%A9t.srs", std::nullopt},
         {"https://rules.example/a b.srs", std::nullopt},
         {"", std::nullopt},
     };
@@ -136,12 +136,12 @@ TEST(RuleSetUrlMap, SavedAndLoadedThroughThePreferencesStore)
         {QString(), {}},
         {QStringLiteral("not json"), {}},
         {QStringLiteral(R"(["a.srs"])"), {}},
-        {QStringLiteral(R"({"a.srs":"https://x/a.srs","":"https://x/e.srs","b.srs":"","c.srs":3})"),
-            {{"a.srs", "https://x/a.srs"}}},
+        {QStringLiteral(R"({"a.srs":"https://x.example/a.srs","":"https://x.example/e.srs","b.srs":"","c.srs":3})"),
+            {{"a.srs", "https://x.example/a.srs"}}},
         // Stored names become paths: only names ruleSetFileName could give.
         {QStringLiteral(
-             R"({"../../escape.srs":"https://x/e.srs","sub/x.srs":"https://x/x.srs","ok.srs":"https://x/o"})"),
-            {{"ok.srs", "https://x/o"}}},
+             R"({"../../escape.srs":"https://x.example/e.srs","sub/x.srs":"https://x.example/x.srs","ok.srs":"https://x.example/o"})"),
+            {{"ok.srs", "https://x.example/o"}}},
     };
     for (const Case& c : cases) {
         world.store().setString(rule_set_keys::urlsJson, c.stored);

@@ -14,7 +14,11 @@
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QPointer>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,80 @@ private:
     QHttpServer server_;
     quint16 port_ = 0;
     std::vector<std::unique_ptr<QHttpServerResponder>> held_;
+};
+
+// Answers every request with a 200 and the body's length at once, then
+// sends the body in pieces, one every `gap`: a large file on a slow link.
+// With `stallAfter` it stops sending after that many pieces and holds the
+// connection open.
+class TricklingServer {
+public:
+    TricklingServer(QByteArray body, int pieces, std::chrono::milliseconds gap, int stallAfter = -1)
+        : body_(std::move(body))
+        , pieces_(pieces)
+        , gap_(gap)
+        , stallAfter_(stallAfter)
+    {
+        const auto tls = fakes::TlsIdentity::fromPemFiles(
+            QStringLiteral(TEST_CERT_DIR "/server.pem"), QStringLiteral(TEST_CERT_DIR "/server.key"));
+        EXPECT_TRUE(tls.has_value());
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(tls->certificate);
+        config.setPrivateKey(tls->key);
+        server_.setSslConfiguration(config);
+        QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                serve(socket);
+        });
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    }
+
+    std::string url(const std::string& name) const
+    {
+        return "https://127.0.0.1:" + std::to_string(server_.serverPort()) + "/" + name;
+    }
+    int piecesSent() const { return sent_; }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        socket->setParent(&server_);
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            const bool started = request->contains("\r\n\r\n");
+            request->append(socket->readAll());
+            if (!started && request->contains("\r\n\r\n"))
+                answer(socket);
+        });
+    }
+
+    void answer(QTcpSocket* socket)
+    {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            + QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n");
+        // The timer goes with the socket, so a client that gives up ends it.
+        auto* timer = new QTimer(socket);
+        timer->setInterval(gap_);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, piece = 0]() mutable {
+            if (piece == stallAfter_) {
+                timer->stop();
+                return;
+            }
+            const qsizetype size = (body_.size() + pieces_ - 1) / pieces_;
+            socket->write(body_.mid(piece * size, size));
+            ++sent_;
+            if (++piece == pieces_)
+                timer->stop();
+        });
+        timer->start();
+    }
+
+    QSslServer server_;
+    QByteArray body_;
+    int pieces_;
+    std::chrono::milliseconds gap_;
+    int stallAfter_;
+    int sent_ = 0;
 };
 
 class RuleSetRefreshTest : public ::testing::Test {
@@ -300,6 +378,34 @@ TEST_F(RuleSetRefreshTest, AnAnswerThatNeverComesIsGivenUp)
     EXPECT_EQ(refresh(), 1);
     EXPECT_EQ(world.readRule("slow.srs"), kValidRule);
     EXPECT_EQ(world.readRule("a.srs"), QByteArray("SRS\x02"));
+}
+
+TEST_F(RuleSetRefreshTest, ABodyThatTakesLongerThanTheAnswerLimitStillArrives)
+{
+    // The answer comes at once; the body takes several times the answer
+    // limit, but never stalls for as long as a connection may.
+    world.setTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(200));
+    const QByteArray large = QByteArray("SRS\x03") + QByteArray(64 * 1024, 'r');
+    TricklingServer slow(large, 8, std::chrono::milliseconds(100));
+    world.writeRule("a.srs", kValidRule);
+    remember({{"a.srs", slow.url("a.srs")}});
+    EXPECT_EQ(refresh(), 1);
+    EXPECT_EQ(slow.piecesSent(), 8);
+    EXPECT_EQ(world.readRule("a.srs"), large);
+    EXPECT_TRUE(noSiblingsLeft());
+}
+
+TEST_F(RuleSetRefreshTest, ABodyThatStallsIsGivenUpAndTheOldFileStays)
+{
+    world.setTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(5000));
+    const QByteArray large = QByteArray("SRS\x03") + QByteArray(64 * 1024, 'r');
+    TricklingServer stalled(large, 8, std::chrono::milliseconds(20), 2);
+    world.writeRule("a.srs", kValidRule);
+    remember({{"a.srs", stalled.url("a.srs")}});
+    EXPECT_EQ(refresh(), 0);
+    EXPECT_EQ(stalled.piecesSent(), 2);
+    EXPECT_EQ(world.readRule("a.srs"), kValidRule);
+    EXPECT_TRUE(noSiblingsLeft());
 }
 
 TEST_F(RuleSetRefreshTest, WithoutTheStoreThePassRunsWithoutThrottleTagsOrTimeStamp)

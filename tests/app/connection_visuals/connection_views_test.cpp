@@ -4,6 +4,7 @@
 #include "shell/app_main.h"
 #include "shell/theme.h"
 #include "shell/theme_state.h"
+#include "shell/view_loader.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
 
@@ -54,8 +55,9 @@ protected:
     }
     QQuickItem* place(QQmlComponent& component, QSize size)
     {
-        item.reset(qobject_cast<QQuickItem*>(component.create()));
-        EXPECT_TRUE(item) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::createView(component);
+        EXPECT_TRUE(view) << view.error.toStdString();
+        item = std::move(view.object);
         if (!item)
             return nullptr;
         window.resize(size);

@@ -165,9 +165,9 @@ void expectFixedTexts(const std::string& area, const std::vector<FixedText>& row
     }
 }
 
-void expectWrittenTexts(const std::string& area, const std::vector<WrittenText>& rows)
+void expectFixedTranslations(const std::string& area, const std::vector<FixedTranslation>& rows)
 {
-    for (const WrittenText& row : rows) {
+    for (const FixedTranslation& row : rows) {
         SCOPED_TRACE(std::string(row.code) + " " + row.english);
         const auto messages = plainMessagesWithText(area, row.english);
         ASSERT_EQ(messages.size(), 1u);

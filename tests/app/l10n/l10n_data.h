@@ -52,7 +52,7 @@ std::set<std::string> placeholders(const std::string& text);
 std::string mainText(const Json& value);
 
 // The text with format characters removed and every space character turned
-// into U+0020: the form in which the written-down texts are compared.
+// into U+0020: the form in which the fixed texts are compared.
 QString comparable(const QString& text);
 
 // A plain message that keeps its English text in every language but
@@ -62,8 +62,8 @@ struct FixedText {
     std::set<std::string> except;
 };
 
-// A text given word for word in one language.
-struct WrittenText {
+// A translation the product fixes word for word in one language.
+struct FixedTranslation {
     const char* code;
     const char* english;
     const char* text;
@@ -75,7 +75,7 @@ void expectAreaEnglishTexts(const std::string& area, std::span<const char* const
 
 // Checks each row against the plain messages of `area`.
 void expectFixedTexts(const std::string& area, const std::vector<FixedText>& rows);
-void expectWrittenTexts(const std::string& area, const std::vector<WrittenText>& rows);
+void expectFixedTranslations(const std::string& area, const std::vector<FixedTranslation>& rows);
 
 // The plain messages of `area` whose English text is `english`.
 std::vector<const Message*> plainMessagesWithText(const std::string& area, const std::string& english);

@@ -3,6 +3,7 @@
 // without a restart.
 
 #include "settings_test_support.h"
+#include "shell/view_loader.h"
 
 #include "api/api_service.h"
 #include "channels/method_channel.h"
@@ -61,9 +62,9 @@ TEST_F(RootViewLanguageTest, TextsAndTheWindowTitleFollowTheChosenLanguage)
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Quorval/shell/RootApp.qml")));
-    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(view) << component.errorString().toStdString();
+    quorval::LoadedView loaded = quorval::loadView(engine, quorval::defaultRootView());
+    ASSERT_TRUE(loaded) << loaded.error.toStdString();
+    std::unique_ptr<QQuickItem> view = std::move(loaded.object);
     QQuickWindow window;
     window.resize(400, 300);
     view->setParentItem(window.contentItem());

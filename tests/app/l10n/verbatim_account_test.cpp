@@ -1,9 +1,9 @@
-// The sign-in, account and device texts as they are written down word for
-// word: every English text, the dashes of the user-name rules, the
-// languages that say registration date, the session-expired dialog's texts
-// and the messages with arguments these screens fill in. Compared with
-// format characters removed and every space as U+0020, as the other
-// written-down texts are.
+// The sign-in, account and device texts the product fixes word for word:
+// every English text, the dashes of the user-name rules, the languages that
+// say registration date, the session-expired dialog's texts and the
+// messages with arguments these screens fill in. Compared with format
+// characters removed and every space as U+0020, as the other fixed texts
+// are.
 
 #include "l10n/app_localizations.h"
 #include "l10n/language_messages.h"
@@ -21,9 +21,8 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order they are written down; "Passwords
-// do not match" and "Please enter a valid email" belong to two messages
-// each.
+// The area's English texts; "Passwords do not match" and "Please enter a
+// valid email" belong to two messages each.
 const char* const kAccountEnglish[] = {
     // Sign-in, sign-up and verification.
     R"(8–20 characters, letters and digits only)",
@@ -128,8 +127,8 @@ const char* const kAccountEnglish[] = {
     R"(Updated)",
 };
 
-// Single languages whose text is written down.
-const std::vector<WrittenText> kVerbatim = {
+// Single languages whose translation the product fixes word for word.
+const std::vector<FixedTranslation> kVerbatim = {
     {"fil", "UID", R"(User ID)"},
 };
 
@@ -156,9 +155,9 @@ TEST(VerbatimAccount, EveryEnglishTextIsAPlainMessageOfTheArea)
     EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u);
 }
 
-TEST(VerbatimAccount, WrittenDownTranslationsAreReproduced)
+TEST(VerbatimAccount, FixedTranslationsAreReproduced)
 {
-    expectWrittenTexts(kArea, kVerbatim);
+    expectFixedTranslations(kArea, kVerbatim);
 }
 
 // English writes its ranges with en dashes; the character rule of the

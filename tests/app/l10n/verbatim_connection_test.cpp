@@ -1,9 +1,9 @@
-// The dashboard's, zone list's and network errors' texts as they are
-// written down word for word: every English text, the corner-bracketed
+// The dashboard's, zone list's and network errors' texts that the product
+// fixes word for word: every English text, the corner-bracketed
 // names of the first-connection explanation, the waiting texts' full
 // stops, and the messages with arguments these screens fill in. Compared
 // with format characters removed and every space as U+0020, as the other
-// written-down texts are.
+// fixed texts are.
 
 #include "l10n/app_localizations.h"
 #include "l10n/language_messages.h"
@@ -22,7 +22,7 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order they are written down.
+// The area's English texts.
 const char* const kConnectionEnglish[] = {
     // Connection and dashboard.
     R"(Because this product uses our own private data encryption and a distributed node algorithm, a first-time connection can take one to two minutes. After that, connecting usually takes only one or two seconds. You can report your connection speed to us at any time with 「Rate the speed」 on the 「Profile」 page, or open a ticket under 「Support」 there to tell us what you are seeing.)",

@@ -1,8 +1,8 @@
-// The referral's, wallet's and withdrawal form's texts as they are written
-// down word for word: every English text, the texts that stay the same in
+// The referral's, wallet's and withdrawal form's texts that the product
+// fixes word for word: every English text, the texts that stay the same in
 // every language, the currency names and the few translations whose
 // wording is fixed. Compared with format characters removed and every
-// space as U+0020, as the other written-down texts are.
+// space as U+0020, as the other fixed texts are.
 
 #include "l10n_data.h"
 
@@ -16,8 +16,8 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order they are written down; "Available"
-// and "Withdraw" belong to two messages each.
+// The area's English texts; "Available" and "Withdraw" belong to two
+// messages each.
 const char* const kReferralEnglish[] = {
     // Referral and commissions.
     R"(Bronze)",
@@ -231,8 +231,8 @@ const std::vector<FixedText> kFixed = {
     {R"(USD)", kNonLatin},
 };
 
-// Single languages whose text is written down.
-const std::vector<WrittenText> kVerbatim = {
+// Single languages whose translation the product fixes word for word.
+const std::vector<FixedTranslation> kVerbatim = {
     {"zh_SG", "Your Referral Link", R"(您的推荐链接)"},
     {"zh", "Your Referral Link", R"(您的推薦連結)"},
     {"ja", "AUD", R"(豪ドル)"},
@@ -260,9 +260,9 @@ TEST(VerbatimReferral, FixedTextsHoldInEveryLanguage)
     expectFixedTexts(kArea, kFixed);
 }
 
-TEST(VerbatimReferral, WrittenDownTranslationsAreReproduced)
+TEST(VerbatimReferral, FixedTranslationsAreReproduced)
 {
-    expectWrittenTexts(kArea, kVerbatim);
+    expectFixedTranslations(kArea, kVerbatim);
 }
 
 // The clearing explanation keeps its layout and its figures in every

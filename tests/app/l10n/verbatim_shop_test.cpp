@@ -1,7 +1,7 @@
-// The shop's, payment flow's and order list's texts as they are written
-// down word for word: every English text, and the few texts whose wording
+// The shop's, payment flow's and order list's texts that the product fixes
+// word for word: every English text, and the few texts whose wording
 // in other languages is fixed. Compared with format characters removed and
-// every space as U+0020, as the other written-down texts are.
+// every space as U+0020, as the other fixed texts are.
 
 #include "l10n_data.h"
 
@@ -15,7 +15,7 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order they are written down.
+// The area's English texts.
 const char* const kShopEnglish[] = {
     // Shop, plans and membership.
     R"(2 Year Package)",
@@ -154,8 +154,8 @@ const std::vector<FixedText> kFixed = {
     {"WeChat Pay", {"zh"}},
 };
 
-// Single languages whose text is written down.
-const std::vector<WrittenText> kVerbatim = {
+// Single languages whose translation the product fixes word for word.
+const std::vector<FixedTranslation> kVerbatim = {
     {"fil", "Order ID", R"(Order ID)"},
 };
 
@@ -174,7 +174,7 @@ TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)
     expectFixedTexts(kArea, kFixed);
 }
 
-TEST(VerbatimShop, WrittenDownTranslationsAreReproduced)
+TEST(VerbatimShop, FixedTranslationsAreReproduced)
 {
-    expectWrittenTexts(kArea, kVerbatim);
+    expectFixedTranslations(kArea, kVerbatim);
 }

@@ -1,9 +1,9 @@
-// The notices', support tickets' and legal documents' texts as they are
-// written down word for word: every English text, the two message labels,
-// the ticket statuses, the dots and dashes the Part fixes, the daily limit
+// The notices', support tickets' and legal documents' texts that the
+// product fixes word for word: every English text, the two message labels,
+// the ticket statuses, the dots and dashes they keep, the daily limit
 // without its full stop and the messages with arguments these screens fill
 // in. Compared with format characters removed and every space as U+0020,
-// as the other written-down texts are.
+// as the other fixed texts are.
 
 #include "l10n/app_localizations.h"
 #include "l10n_data.h"
@@ -19,8 +19,8 @@ using namespace testing_l10n;
 
 namespace {
 
-// English texts of the area, in the order they are written down; "Message"
-// and "Support" belong to two messages each.
+// The area's English texts; "Message" and "Support" belong to two messages
+// each.
 const char* const kSupportEnglish[] = {
     // Notices.
     R"(Announcements and service updates from Quorval)",

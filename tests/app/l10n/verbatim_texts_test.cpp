@@ -1,7 +1,7 @@
-// The texts that are written down word for word, in the languages given,
-// reproduced by the data. Compared with format characters removed and
-// every space as U+0020: the written-down form has lost its invisible
-// characters (the Persian non-joiners), not its words.
+// The texts the product fixes word for word, in the languages they are
+// fixed for, reproduced by the data. Compared with format characters
+// removed and every space as U+0020: the invisible characters (the Persian
+// non-joiners) may differ, the words may not.
 
 #include "l10n_data.h"
 
@@ -300,11 +300,17 @@ const Verbatim kVerbatim[] = {
     {"fa", "hourUnit", "other", R"(ساعت)"},
     {"fa", "minuteUnit", "one", R"(دقیقه)"},
     {"fa", "minuteUnit", "other", R"(دقیقه)"},
+    {"id", "dayUnit", "one", R"(hari)"},
     {"id", "dayUnit", "other", R"(hari)"},
+    {"id", "hourUnit", "one", R"(jam)"},
     {"id", "hourUnit", "other", R"(jam)"},
+    {"id", "minuteUnit", "one", R"(menit)"},
     {"id", "minuteUnit", "other", R"(menit)"},
+    {"ms", "dayUnit", "one", R"(hari)"},
     {"ms", "dayUnit", "other", R"(hari)"},
+    {"ms", "hourUnit", "one", R"(jam)"},
     {"ms", "hourUnit", "other", R"(jam)"},
+    {"ms", "minuteUnit", "one", R"(minit)"},
     {"ms", "minuteUnit", "other", R"(minit)"},
     {"tr", "dayUnit", "one", R"(gün)"},
     {"tr", "dayUnit", "other", R"(gün)"},
@@ -498,11 +504,12 @@ TEST(VerbatimTexts, ChineseHomepageSaysOfficialWebsite)
 // the forms their language needs.
 TEST(VerbatimTexts, PluralMessagesHaveTheFormsOfTheirLanguage)
 {
-    // Indonesian and Malay have one word for every count; their rules have no
-    // category one, so the word stands as the other form alone.
-    const std::map<std::string, std::set<std::string>> unitForms
-        = {{"en", {"one", "other"}}, {"fa", {"one", "other"}}, {"tr", {"one", "other"}}, {"hi", {"one", "other"}},
-            {"ru", {"one", "few", "many", "other"}}, {"ar", {"zero", "one", "two", "few", "many", "other"}}};
+    // Persian, Indonesian, Malay and Turkish carry a one form with the same
+    // word as the other form, although the rules of Indonesian and Malay
+    // never pick it.
+    const std::map<std::string, std::set<std::string>> unitForms = {{"en", {"one", "other"}}, {"fa", {"one", "other"}},
+        {"id", {"one", "other"}}, {"ms", {"one", "other"}}, {"tr", {"one", "other"}}, {"hi", {"one", "other"}},
+        {"ru", {"one", "few", "many", "other"}}, {"ar", {"zero", "one", "two", "few", "many", "other"}}};
     const std::map<std::string, std::set<std::string>> countForms
         = {{"ar", {"=0", "=1", "=2", "few", "many", "other"}}, {"ru", {"=0", "=1", "few", "many", "other"}}};
     const L10nData& data = l10nData();

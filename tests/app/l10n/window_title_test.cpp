@@ -74,3 +74,17 @@ TEST_F(WindowTitleTest, ALanguageWithTheSameNameSendsNothing)
     spin(std::chrono::milliseconds(150));
     EXPECT_EQ(titles, QStringList {QStringLiteral("Quorval")});
 }
+
+// The caption takes the name as the tables hold it: the views' direction
+// mark stays out of it, so Urdu's Latin name is the English one.
+TEST_F(WindowTitleTest, ARightToLeftLanguageSendsTheNameWithoutAMark)
+{
+    ASSERT_TRUE(sent({QStringLiteral("Quorval")}));
+    scope->setLocaleName(QStringLiteral("ur"));
+    window.contentItem()->update();
+    spin(std::chrono::milliseconds(150));
+    EXPECT_EQ(titles, QStringList {QStringLiteral("Quorval")});
+    scope->setLocaleName(QStringLiteral("fa"));
+    scope->setLocaleName(QStringLiteral("ar"));
+    ASSERT_TRUE(sent({QStringLiteral("Quorval"), QString::fromUtf8("كوورفال")})) << titles.join(u'|').toStdString();
+}

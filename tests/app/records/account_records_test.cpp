@@ -33,12 +33,15 @@ std::vector<std::string> keysOf(const Json& map)
     return keys;
 }
 
-// A full backend map of every written record, with a key the record drops.
+// A full backend map of every written record, with keys the record does not
+// read: they are written back after the record's own keys, in their order.
 struct RoundTrip {
     const char* name;
     const char* backendMap;
     std::function<Json(const Json&)> readAndWrite;
     std::vector<std::string> keys;
+    // How many of the last keys are the backend's others, kept as sent.
+    std::size_t kept;
 };
 
 template <typename Record> std::function<Json(const Json&)> via()
@@ -50,41 +53,63 @@ TEST_F(AccountRecords, WrittenMapsKeepTheirKeysInOrderAndReadBackUnchanged)
 {
     const RoundTrip cases[] = {
         {"User",
-            R"({"id": 5, "email": "a@b.c", "username": "ann", "code": "X1", "status": "guest", "extra": 1,
+            R"({"id": 5, "email": "a@b.c", "username": "ann", "code": "X1", "status": "guest", "role": "admin", "extra": 1,
                 "device": {"id": "d1", "name": "PC", "serial": "s", "system": "win", "status": "ok",
                            "address": "1.2.3.4", "user_id": "5", "created_at": "2025-01-02T03:04:05Z",
                            "updated_at": "2025-01-02T03:04:05"},
                 "created_at": "2025-01-02T03:04:05.5", "updated_at": "2025-01-02T03:04:05.000001Z"})",
-            via<User>(), {"id", "email", "username", "code", "status", "device", "created_at", "updated_at"}},
+            via<User>(),
+            {"id", "email", "username", "code", "status", "device", "created_at", "updated_at", "role", "extra"}, 2},
         {"Device", R"({"id": "d1", "name": "PC", "created_at": "2025-01-02T03:04:05", "extra": true})", via<Device>(),
-            {"id", "name", "serial", "system", "status", "address", "user_id", "created_at", "updated_at"}},
-        {"DeviceItem", R"({"id": 9, "user_id": 5, "name": "PC", "created_at": "2025-01-02T03:04:05"})",
-            via<DeviceItem>(), {"id", "user_id", "name", "serial", "system", "created_at", "updated_at"}},
-        {"Server", R"({"id": 7, "zone": "jp", "premium": true, "created_at": "2025-01-02T03:04:05"})", via<Server>(),
-            {"id", "zone", "addr", "city", "country", "status", "premium", "created_at", "updated_at"}},
+            {"id", "name", "serial", "system", "status", "address", "user_id", "created_at", "updated_at", "extra"}, 1},
+        {"DeviceItem", R"({"id": 9, "user_id": 5, "uuid": "u-9", "name": "PC", "created_at": "2025-01-02T03:04:05"})",
+            via<DeviceItem>(), {"id", "user_id", "name", "serial", "system", "created_at", "updated_at", "uuid"}, 1},
+        {"Server", R"({"id": 7, "zone": "jp", "premium": true, "load": 0.5, "created_at": "2025-01-02T03:04:05"})",
+            via<Server>(),
+            {"id", "zone", "addr", "city", "country", "status", "premium", "created_at", "updated_at", "load"}, 1},
         {"Product",
             R"({"id": "p", "name": "Year", "price": 4999, "original_price": 5999, "apple_sku": "sku.year",
-                "period": 365, "created_at": "2025-01-02T03:04:05Z"})",
+                "badge": null, "period": 365, "created_at": "2025-01-02T03:04:05Z"})",
             via<Product>(),
-            {"id", "name", "price", "original_price", "apple_sku", "period", "status", "created_at", "updated_at"}},
+            {"id", "name", "price", "original_price", "apple_sku", "period", "status", "created_at", "updated_at",
+                "badge"},
+            1},
         {"Membership",
-            R"({"id": "m", "status": "active", "expired_at": "2025-07-01T00:00:00Z", "paid": true,
+            R"({"id": "m", "status": "active", "expired_at": "2025-07-01T00:00:00Z", "created_at": "2025-01-01",
+                "paid": true,
                 "usage": {"month_bytes": 10, "cap_bytes": 20, "show_warning": true, "over_quota": false,
                           "allowed_countries": ["jp", "us"], "resets_at": "2025-07-01", "extra": 0}})",
-            via<Membership>(), {"id", "status", "expired_at", "updated_at", "paid", "usage"}},
+            via<Membership>(), {"id", "status", "expired_at", "updated_at", "paid", "usage", "created_at"}, 1},
         {"Order",
-            R"({"id": "o", "product_id": "p", "amount": 2, "status": "completed", "payment_methods": ["card"],
-                "pk": "pk_test", "created_at": "2025-01-02T03:04:05", "updated_at": "2025-01-02T03:04:06Z"})",
+            R"({"id": "o", "product_id": "p", "product_name": "Year", "price": 4999, "amount": 2,
+                "status": "completed", "payment_methods": ["card"], "pk": "pk_test",
+                "created_at": "2025-01-02T03:04:05", "updated_at": "2025-01-02T03:04:06Z"})",
             via<Order>(),
-            {"id", "product_id", "amount", "status", "payment_methods", "pk", "created_at", "updated_at"}},
-        {"AuthResult", R"({"id": 3, "token": "t"})", via<AuthResult>(), {"id", "token"}},
-        {"Rating", R"({"stars": 5, "created_at": "2025-01-02T03:04:05"})", via<Rating>(), {"stars", "created_at"}},
+            {"id", "product_id", "amount", "status", "payment_methods", "pk", "created_at", "updated_at",
+                "product_name", "price"},
+            2},
+        {"AuthResult", R"({"id": 3, "token": "t", "expires_in": 3600})", via<AuthResult>(),
+            {"id", "token", "expires_in"}, 1},
+        {"Rating", R"({"stars": 5, "comment": "fast", "created_at": "2025-01-02T03:04:05"})", via<Rating>(),
+            {"stars", "created_at", "comment"}, 1},
     };
     for (const auto& c : cases) {
-        const Json written = c.readAndWrite(Json::parse(c.backendMap));
+        const Json source = Json::parse(c.backendMap);
+        const Json written = c.readAndWrite(source);
         EXPECT_EQ(keysOf(written), c.keys) << c.name;
+        for (std::size_t i = c.keys.size() - c.kept; i < c.keys.size(); ++i)
+            EXPECT_EQ(written.value(c.keys[i], Json()), source.at(c.keys[i])) << c.name << ": " << c.keys[i];
         EXPECT_EQ(c.readAndWrite(written), written) << c.name << ": " << written.dump();
     }
+}
+
+TEST_F(AccountRecords, TheMembershipUsageKeepsItsOtherEntries)
+{
+    const Json written = Membership::fromJson(Json::parse(R"({"usage": {"cap_bytes": 20, "extra": 0}})")).toJson();
+    EXPECT_EQ(keysOf(written.at("usage")),
+        (std::vector<std::string> {
+            "month_bytes", "cap_bytes", "show_warning", "over_quota", "allowed_countries", "resets_at", "extra"}));
+    EXPECT_EQ(written.at("usage").at("extra"), 0);
 }
 
 TEST_F(AccountRecords, IdsAreIntegersOnServersButAnyValueOnProducts)

@@ -113,6 +113,17 @@ TEST(TextForm, NumbersKeepTheirKindAndNestedValuesAreCompactJson)
         EXPECT_EQ(jsonTextForm(value), want) << value.dump();
 }
 
+TEST(JsonText, RefusesTextThatIsNotJsonAndValuesNestedTooDeep)
+{
+    const auto nested = [](int levels) { return std::string(levels, '[') + "1" + std::string(levels, ']'); };
+    EXPECT_EQ(parseJsonText(R"({"a": [1, {"b": null}]})"), Json::parse(R"({"a": [1, {"b": null}]})"));
+    EXPECT_EQ(parseJsonText("7"), Json(7));
+    EXPECT_EQ(parseJsonText(nested(deepestJsonNesting)), Json::parse(nested(deepestJsonNesting)));
+    for (const std::string& text : {nested(deepestJsonNesting + 1), nested(100000), std::string(100000, '{'),
+             std::string(R"({"a": 1)"), std::string(), std::string("  ")})
+        EXPECT_EQ(parseJsonText(text), std::nullopt) << text.substr(0, 40);
+}
+
 TEST(DecimalText, SignsAndSurroundingSpaceOnly)
 {
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {

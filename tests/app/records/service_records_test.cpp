@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,33 +31,56 @@ template <typename Record> std::function<Json(const Json&)> via()
     return [](const Json& map) { return Record::fromJson(map).toJson(); };
 }
 
+// Each map carries keys the record does not read: they come back after the
+// record's own keys, as sent and in their order.
 TEST_F(ServiceRecords, WrittenMapsReadBackUnchanged)
 {
-    const std::pair<const char*, std::function<Json(const Json&)>> cases[] = {
-        {R"({"id": 4, "user_id": 9, "subject": "s", "content": "c", "status": "closed",
+    struct Case {
+        const char* map;
+        std::function<Json(const Json&)> readAndWrite;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {R"({"id": 4, "user_id": 9, "subject": "s", "content": "c", "priority": "high", "status": "closed",
              "responses": [{"from": "admin", "time": "2025-01-02T03:04:05.123456789", "txt": "hi"}],
              "created_at": "2025-01-02T03:04:05"})",
-            via<SupportTicket>()},
-        {R"({"from": "user", "time": "2025-01-02T03:04:05Z", "txt": "t"})", via<TicketResponse>()},
-        {R"({"id": {"v": 2}, "hash": "h", "user_agreement": "u", "privacy_policy": "p",
+            via<SupportTicket>(), {"priority"}},
+        {R"({"from": "user", "time": "2025-01-02T03:04:05Z", "txt": "t", "attachments": []})", via<TicketResponse>(),
+            {"attachments"}},
+        {R"({"id": {"v": 2}, "hash": "h", "version": "3", "user_agreement": "u", "privacy_policy": "p",
              "created_at": "2025-01-02T03:04:05"})",
-            via<LegalDocument>()},
-        {R"({"name": "refer_bonus", "days": 7, "available": true, "reason": "r"})", via<Bonus>()},
-        {R"({"total": 2, "commissions": [{"id": 1, "aff_id": 2, "src_id": 3, "amount": 500, "distance": 1,
-             "created_at": "2025-01-02T03:04:05"}]})",
-            via<CommissionPage>()},
-        {R"({"total_earned": 1, "this_month": 2, "total_count": 3, "total_commission": 4,
+            via<LegalDocument>(), {"version"}},
+        {R"({"name": "refer_bonus", "days": 7, "available": true, "reason": "r", "icon": "gift"})", via<Bonus>(),
+            {"icon"}},
+        {R"({"total": 2, "page": 1, "commissions": [{"id": 1, "aff_id": 2, "src_id": 3, "amount": 500,
+             "distance": 1, "created_at": "2025-01-02T03:04:05"}]})",
+            via<CommissionPage>(), {"page"}},
+        {R"({"id": 1, "aff_id": 2, "src_id": 3, "order_id": "o-1", "amount": 500, "distance": 1,
+             "created_at": "2025-01-02T03:04:05"})",
+            via<Commission>(), {"order_id"}},
+        {R"({"total_earned": 1, "this_month": 2, "currency": "AUD", "total_count": 3, "total_commission": 4,
              "by_distance": {"2": 7, "1": 8}})",
-            via<CommissionSummary>()},
-        {R"({"id": 1, "code": "C", "tier": 2, "total_count": 3, "total_commission": 4, "status": "active",
-             "created_at": "2025-01-02T03:04:05"})",
-            via<ReferralCode>()},
-        {R"({"levels": 2, "downline": [[{"id": 5, "code": "c", "user_id": 6, "referrer_id": 7, "count": 1,
-             "commission": 2, "created_at": "2025-01-02T03:04:05"}], null]})",
-            via<Downline>()},
+            via<CommissionSummary>(), {"currency"}},
+        {R"({"id": 1, "code": "C", "link": "https://qv.quorval.test/C", "tier": 2, "total_count": 3,
+             "total_commission": 4, "status": "active", "created_at": "2025-01-02T03:04:05"})",
+            via<ReferralCode>(), {"link"}},
+        {R"({"levels": 2, "total_referrals": 1, "downline": [[{"id": 5, "code": "c", "user_id": 6,
+             "referrer_id": 7, "count": 1, "commission": 2, "created_at": "2025-01-02T03:04:05"}], null],
+             "current_tier": "2"})",
+            via<Downline>(), {"total_referrals", "current_tier"}},
+        {R"({"id": 5, "code": "c", "user_id": 6, "email": "m@quorval.test", "count": 1, "commission": 2})",
+            via<ReferralMember>(), {"email"}},
     };
-    for (const auto& [map, readAndWrite] : cases) {
-        const Json written = readAndWrite(Json::parse(map));
+    for (const auto& [map, readAndWrite, kept] : cases) {
+        const Json source = Json::parse(map);
+        const Json written = readAndWrite(source);
+        std::vector<std::string> tail;
+        for (const auto& item : written.items())
+            tail.push_back(item.key());
+        tail.erase(tail.begin(), tail.end() - std::ptrdiff_t(std::min(kept.size(), tail.size())));
+        EXPECT_EQ(tail, kept) << written.dump();
+        for (const std::string& key : kept)
+            EXPECT_EQ(written.value(key, Json()), source.at(key)) << key;
         EXPECT_EQ(readAndWrite(written), written) << written.dump();
     }
 }

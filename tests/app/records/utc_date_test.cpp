@@ -54,6 +54,12 @@ TEST_F(UtcDateTest, ParsesTheExtendedFormAndRefusesTheRest)
         {"20250102T030405Z", std::nullopt},
         {"2025-1-2T03:04:05Z", std::nullopt},
         {"yesterday", std::nullopt},
+        // The written form's four year digits bound the instants.
+        {"0000-01-01T00:00:00Z", DateTime {utcTime(0, 1, 1, 0, 0, 0), true}},
+        {"9999-12-31T23:59:59.999999Z", DateTime {utcTime(9999, 12, 31, 23, 59, 59, 999999), true}},
+        {"0000-01-01T00:00:00+00:01", std::nullopt},
+        {"9999-12-31T23:59:59-00:01", std::nullopt},
+        {"0000-01-01T00:00:00", local(utcTime(0, 1, 1, 0, 0, 0))},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseIsoDateTime(c.text), c.expected) << c.text;

@@ -1,5 +1,6 @@
 // main: the administrator ladder over the core channel, what each outcome
-// goes on to do, and the window shown when the local data cannot be opened.
+// goes on to do, and the windows shown when the local data or the
+// interface cannot be opened.
 
 #include "shell/app_main.h"
 
@@ -45,7 +46,10 @@ protected:
         shell_testing::resetAppSingletons();
     }
 
-    bool runMain() { return testing_support::runTask(quorval::appMain(*context)); }
+    bool runMain(const QUrl& rootView = quorval::defaultRootView())
+    {
+        return testing_support::runTask(quorval::appMain(*context, rootView));
+    }
 
     const QHash<QString, std::int64_t>& marks() const { return quorval::StartupTrace::instance().firstSeen(); }
 };
@@ -138,10 +142,26 @@ TEST_F(AppMainTest, LocalDataThatCannotBeOpenedIsShownWithItsPlace)
     QQuickItem* view = context->rootView();
     ASSERT_TRUE(view);
     EXPECT_EQ(view->objectName(), "storage-failure");
-    auto* location = view->findChild<QObject*>("storage-failure-location");
+    auto* location = view->findChild<QObject*>("storage-failure-detail");
     ASSERT_TRUE(location);
     EXPECT_TRUE(location->property("text").toString().contains(base.storeFile()));
     EXPECT_EQ(location->property("textFormat").toInt(), 0); // Text.PlainText
+}
+
+TEST_F(AppMainTest, ARootViewThatCannotLoadShowsTheFailureWindowWithItsError)
+{
+    host.answer("checkVmxPermission", {ok(true)});
+    ASSERT_TRUE(runMain(QUrl::fromLocalFile(QStringLiteral(BROKEN_VIEWS "/MissingImport.qml"))));
+    ASSERT_EQ(context->runs, 1);
+    QQuickItem* view = context->rootView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->objectName(), "interface-failure");
+    auto* reason = view->findChild<QObject*>("interface-failure-reason");
+    ASSERT_TRUE(reason);
+    const QString text = reason->property("text").toString();
+    EXPECT_TRUE(text.contains("MissingImport.qml:2")) << text.toStdString();
+    EXPECT_TRUE(text.contains("module \"QtMissing.Module\" is not installed")) << text.toStdString();
+    EXPECT_EQ(reason->property("textFormat").toInt(), 0); // Text.PlainText
 }
 
 TEST_F(AppMainTest, TheChannelLetsGoOfTheMessengerAtShutdown)

@@ -148,6 +148,18 @@ TEST(Theme, SchemesCarryEveryListedRole)
     }
 }
 
+// A role the schemes leave unset follows the toolkit's derivation: the
+// tertiary colour is the secondary one.
+TEST(Theme, TheUnsetTertiaryColourIsTheSecondary)
+{
+    for (quorval::ColorScheme scheme : {quorval::lightColorScheme(), quorval::darkColorScheme()}) {
+        EXPECT_EQ(scheme.tertiary(), scheme.secondary);
+        EXPECT_NE(scheme.tertiary(), scheme.primary);
+        scheme.explicitTertiary = QColor("#7D5260");
+        EXPECT_EQ(scheme.tertiary(), QColor("#7D5260"));
+    }
+}
+
 TEST(Theme, ComponentValuesAreBuiltFromTheScheme)
 {
     const auto scheme = quorval::darkColorScheme();

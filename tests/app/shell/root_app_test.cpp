@@ -2,6 +2,7 @@
 // use, and the views following the settings store in place.
 
 #include "shell/root_app.h"
+#include "shell/view_loader.h"
 
 #include "app/connection/fake_core_host.h"
 #include "settings_test_support.h"
@@ -70,9 +71,9 @@ public:
     explicit Stage(const QUrl& url, QSize size = {720, 520})
     {
         engine_.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine_, url);
-        item_.reset(qobject_cast<QQuickItem*>(component.create()));
-        EXPECT_TRUE(item_) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine_, url);
+        EXPECT_TRUE(view) << view.error.toStdString();
+        item_ = std::move(view.object);
         if (!item_)
             return;
         window_.resize(size);

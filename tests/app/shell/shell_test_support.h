@@ -92,7 +92,7 @@ inline void resetAppSingletons()
     quorval::ApiClient::resetInstanceForTesting();
     quorval::NetworkManager::resetInstanceForTesting();
     quorval::AppConstants::reset();
-    // No host files: the identity is the documented fallback on every machine.
+    // No host files: the identity is the "Unknown Device" fallback on every machine.
     quorval::setDeviceIdentitySourcesForTesting(quorval::DeviceIdentitySources {{}, {}});
     quorval::PlatformAppearance::instance().setDarkForTesting(false);
     quorval::ThemeState::instance().show(quorval::lightTheme());

@@ -3,7 +3,9 @@
 
 #include "fake_landing_services.h"
 #include "manual_clock.h"
+#include "shell/view_loader.h"
 
+#include "l10n/app_localizations.h"
 #include "shell/app_main.h"
 #include "shell/landing/landing_screen.h"
 #include "shell/theme.h"
@@ -51,9 +53,9 @@ protected:
     void show(QSize size, const QString& locale = QStringLiteral("en"))
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(LANDING_STAGE_QML)));
-        item.reset(qobject_cast<QQuickItem*>(component.create()));
-        ASSERT_TRUE(item) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(LANDING_STAGE_QML)));
+        ASSERT_TRUE(view) << view.error.toStdString();
+        item = std::move(view.object);
         item->setProperty("locale", locale);
         window.resize(size);
         item->setParentItem(window.contentItem());
@@ -164,6 +166,39 @@ TEST_F(LandingViewTest, ScreenshotsWideAndNarrowCheckingAndDoneInBothThemesAndTh
         EXPECT_NE(checking, done);
         item.reset();
     }
+}
+
+// The title is the application name that the side rail shows under its
+// logo; these languages write it in their own script.
+TEST_F(LandingViewTest, TheTitleIsTheRailsApplicationName)
+{
+    for (const char* code : {"en", "fa", "hi", "th"}) {
+        show({1000, 760}, QString::fromLatin1(code));
+        const auto* messages = item->property("messages").value<quorval::AppLocalizations*>();
+        ASSERT_TRUE(messages) << code;
+        EXPECT_EQ(find("landing-view")->property("title").toString(), messages->appName()) << code;
+        item.reset();
+    }
+}
+
+// The connection-engine check shows a bolt inside a ring, the other three
+// their glyphs alone.
+TEST_F(LandingViewTest, TheConnectionEngineCheckShowsABoltInACircle)
+{
+    show({1000, 760});
+    auto* bolt = find("landing-check-simulation");
+    ASSERT_TRUE(bolt);
+    EXPECT_EQ(bolt->property("codePoint").toInt(), 0xF0E7);
+    EXPECT_TRUE(bolt->property("ringed").toBool());
+    auto* ring = findItem(bolt, QStringLiteral("app-icon-ring"));
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible());
+    // The bolt sits well inside its ring.
+    auto* glyph = findItem(bolt, QStringLiteral("app-icon-ringed-glyph"));
+    ASSERT_TRUE(glyph);
+    EXPECT_LT(glyph->property("font").value<QFont>().pixelSize(), bolt->property("font").value<QFont>().pixelSize());
+    for (const char* key : {"landing-check-app", "landing-check-account", "landing-check-privacy"})
+        EXPECT_FALSE(find(key)->property("ringed").toBool()) << key;
 }
 
 // Real time, on purpose: what is counted are the window's own frames.

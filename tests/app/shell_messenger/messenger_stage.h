@@ -6,6 +6,7 @@
 #include "shell/app_main.h"
 #include "shell/messenger/messenger_host.h"
 #include "shell/messenger/modal_route.h"
+#include "shell/view_loader.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
 
@@ -29,9 +30,9 @@ public:
     {
         quorval::registerQmlTypes();
         engine_.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine_, QUrl::fromLocalFile(QStringLiteral(MESSENGER_STAGE_QML)));
-        root_.reset(qobject_cast<QQuickItem*>(component.create()));
-        EXPECT_TRUE(root_) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine_, QUrl::fromLocalFile(QStringLiteral(MESSENGER_STAGE_QML)));
+        EXPECT_TRUE(view) << view.error.toStdString();
+        root_ = std::move(view.object);
         if (!root_)
             return;
         window_.resize(size);

@@ -4,6 +4,7 @@
 
 #include "quick_stage.h"
 
+#include "l10n/app_localizations.h"
 #include "shell/navigation/app_shell_state.h"
 #include "shell/navigation/router.h"
 
@@ -210,6 +211,55 @@ TEST_F(AppShellTest, TabPressesGoToTheTabAndTheProfileIsBuiltFromEachVisitsQuery
     ASSERT_TRUE(shows(stage, "shop-screen"));
     EXPECT_EQ(router().locationText(), "/shop");
     EXPECT_EQ(feedback.count(), 3);
+}
+
+// Under the logo the rail shows the application name that the landing
+// shows as its title; in these languages the second name message differs.
+TEST_F(AppShellTest, TheRailShowsTheLandingsApplicationName)
+{
+    router().setInitialLocation(QStringLiteral("/shop"));
+    QuickStage stage(kStage, {1000, 640});
+    ASSERT_TRUE(stage.item());
+    for (const char* code : {"en", "fa", "hi", "th", "my", "ur"}) {
+        stage.item()->setProperty("locale", QString::fromLatin1(code));
+        settle();
+        const auto* messages = stage.item()->property("messages").value<quorval::AppLocalizations*>();
+        ASSERT_TRUE(messages) << code;
+        auto* title = stage.find("app-shell-title");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->property("text").toString(), messages->appName()) << code;
+    }
+}
+
+// The shop tab's bag is outlined, in the rail and in the bottom bar. The
+// free icon font has the bag in its solid face only; the outline is drawn.
+TEST_F(AppShellTest, TheShopTabShowsAnOutlinedBag)
+{
+    router().setInitialLocation(QStringLiteral("/dashboard"));
+    for (int width : {819, 820}) {
+        QuickStage stage(kStage, {width, 640});
+        ASSERT_TRUE(stage.item());
+        settle();
+        const QString prefix
+            = width < 820 ? QStringLiteral("app-shell-bottom-icon-") : QStringLiteral("app-shell-rail-icon-");
+        auto* bag = stage.find(prefix + QLatin1Char('1'));
+        ASSERT_TRUE(bag) << width;
+        EXPECT_EQ(bag->property("codePoint").toInt(), 0xF290);
+        EXPECT_TRUE(bag->property("regular").toBool());
+        EXPECT_TRUE(bag->property("text").toString().isEmpty()) << "no solid glyph under the outline";
+        auto* outline = quick_testing::QuickStage::findIn(bag, QStringLiteral("shopping-bag-outline"));
+        ASSERT_TRUE(outline) << width;
+        EXPECT_TRUE(qobject_cast<QQuickItem*>(outline)->isVisible());
+        EXPECT_EQ(outline->property("color").value<QColor>(), bag->property("color").value<QColor>());
+        // The other two stay glyphs: the power symbol and the outlined person.
+        auto* power = stage.find(prefix + QLatin1Char('0'));
+        auto* person = stage.find(prefix + QLatin1Char('2'));
+        ASSERT_TRUE(power && person);
+        EXPECT_EQ(power->property("codePoint").toInt(), 0xF011);
+        EXPECT_FALSE(power->property("regular").toBool());
+        EXPECT_EQ(person->property("codePoint").toInt(), 0xF007);
+        EXPECT_TRUE(person->property("regular").toBool());
+    }
 }
 
 TEST_F(AppShellTest, PagesSlideAndFadeWhileTabsSwitchAtOnce)

@@ -7,6 +7,7 @@
 #include "shell/app_main.h"
 #include "shell/theme.h"
 #include "shell/theme_state.h"
+#include "shell/view_loader.h"
 
 #include "support/quick_support.h"
 #include "support/test_support.h"
@@ -37,9 +38,9 @@ public:
     {
         quorval::registerQmlTypes();
         engine_.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine_, url);
-        item_.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
-        EXPECT_TRUE(item_) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::loadView(engine_, url, properties);
+        EXPECT_TRUE(view) << view.error.toStdString();
+        item_ = std::move(view.object);
         if (!item_)
             return;
         item_->setParentItem(window_.contentItem());

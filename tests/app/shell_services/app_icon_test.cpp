@@ -2,6 +2,7 @@
 
 #include "icon_glyphs.h"
 #include "shell/services/icon_font.h"
+#include "shell/view_loader.h"
 
 #include "support/quick_support.h"
 #include "support/test_support.h"
@@ -30,9 +31,9 @@ std::unique_ptr<QObject> makeIcon(QQmlEngine& engine, const QByteArray& properti
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Quorval\nAppIcon { " + properties + " }", QUrl());
-    std::unique_ptr<QObject> icon(component.create());
-    EXPECT_TRUE(icon) << component.errorString().toStdString();
-    return icon;
+    quorval::LoadedObject<QObject> icon = quorval::createObject(component);
+    EXPECT_TRUE(icon) << icon.error.toStdString();
+    return std::move(icon.object);
 }
 
 struct IconCase {
@@ -76,6 +77,47 @@ TEST(AppIconPlainTest, TakesTheColourAndShowsNothingWithoutACodePoint)
     EXPECT_EQ(icon->property("textFormat").toInt(), 0); // Text.PlainText
 }
 
+// The free font's regular face has no shopping bag: asked for one, the icon
+// draws its outline in its colour instead of a glyph the face lacks.
+TEST(AppIconPlainTest, AnOutlinedBagIsDrawn)
+{
+    EXPECT_FALSE(QRawFont::fromFont(IconFont::font(IconFont::Style::Regular, 20)).supportsCharacter(char32_t(0xF290)));
+    QQmlEngine engine;
+    const auto icon = makeIcon(engine, "codePoint: 0xf290; regular: true; size: 30; color: \"#008ca8\"");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->property("text").toString(), QString());
+    auto* outline = testing_support::findItem(qobject_cast<QQuickItem*>(icon.get()), "shopping-bag-outline");
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->width(), 30);
+    EXPECT_EQ(outline->property("color").value<QColor>(), QColor(0x008CA8));
+    // The solid bag stays a glyph.
+    const auto solid = makeIcon(engine, "codePoint: 0xf290; size: 30");
+    EXPECT_EQ(solid->property("text").toString(), IconFont::glyph(0xF290));
+    EXPECT_FALSE(testing_support::findItem(qobject_cast<QQuickItem*>(solid.get()), "shopping-bag-outline"));
+}
+
+// A ringed icon: the regular face's circle with the glyph at half size
+// inside, both in the icon's colour.
+TEST(AppIconPlainTest, ARingedGlyphSitsInsideTheCircle)
+{
+    QQmlEngine engine;
+    const auto icon = makeIcon(engine, "codePoint: 0xf0e7; ringed: true; size: 22; color: \"#35d06f\"");
+    ASSERT_TRUE(icon);
+    auto* root = qobject_cast<QQuickItem*>(icon.get());
+    EXPECT_EQ(icon->property("text").toString(), QString());
+    auto* ring = testing_support::findItem(root, "app-icon-ring");
+    auto* glyph = testing_support::findItem(root, "app-icon-ringed-glyph");
+    ASSERT_TRUE(ring && glyph);
+    EXPECT_EQ(ring->property("text").toString(), IconFont::glyph(0xF111));
+    EXPECT_EQ(QRawFont::fromFont(ring->property("font").value<QFont>()).styleName(), QStringLiteral("Regular"));
+    EXPECT_EQ(glyph->property("text").toString(), IconFont::glyph(0xF0E7));
+    EXPECT_EQ(QRawFont::fromFont(glyph->property("font").value<QFont>()).styleName(), QStringLiteral("Solid"));
+    EXPECT_EQ(ring->property("font").value<QFont>().pixelSize(), 22);
+    EXPECT_EQ(glyph->property("font").value<QFont>().pixelSize(), 11);
+    EXPECT_EQ(ring->property("color").value<QColor>(), QColor(0x35D06F));
+    EXPECT_EQ(glyph->property("color").value<QColor>(), QColor(0x35D06F));
+}
+
 TEST(AppIconGalleryTest, DrawsEveryGlyphInLightAndDark)
 {
     QByteArray icons;
@@ -84,6 +126,9 @@ TEST(AppIconGalleryTest, DrawsEveryGlyphInLightAndDark)
             + "; regular: " + (glyph.style == IconFont::Style::Regular ? "true" : "false")
             + "; brand: " + (glyph.style == IconFont::Style::Brands ? "true" : "false") + " }\n";
     }
+    // The two that are composed: a bolt in a circle and the outlined bag.
+    icons += "AppIcon { size: 32; color: fg; codePoint: 0xf0e7; ringed: true }\n";
+    icons += "AppIcon { size: 32; color: fg; codePoint: 0xf290; regular: true }\n";
     for (const bool dark : {false, true}) {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -93,8 +138,9 @@ TEST(AppIconGalleryTest, DrawsEveryGlyphInLightAndDark)
                 + "\n  color: " + QByteArray(dark ? "\"#1c1b1f\"" : "\"#fffbfe\"")
                 + "\n  Flow { anchors.fill: parent; anchors.margins: 16; spacing: 16\n" + icons + "  }\n}",
             QUrl());
-        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
-        ASSERT_TRUE(item) << component.errorString().toStdString();
+        quorval::LoadedView view = quorval::createView(component);
+        ASSERT_TRUE(view) << view.error.toStdString();
+        std::unique_ptr<QQuickItem> item = std::move(view.object);
         QQuickWindow window;
         window.resize(520, 200);
         item->setParentItem(window.contentItem());

@@ -1,6 +1,7 @@
 // The provider lookups with and without the root view's tree.
 
 #include "app/shell/settings_test_support.h"
+#include "shell/view_loader.h"
 
 #include "api/api_provider.h"
 #include "api/api_service.h"
@@ -43,8 +44,9 @@ protected:
                           "  property var vmx: Providers.findVmxProvider()\n"
                           "}",
             QUrl());
-        std::unique_ptr<QObject> object(component.create());
-        EXPECT_TRUE(object) << component.errorString().toStdString();
+        quorval::LoadedObject<QObject> created = quorval::createObject(component);
+        EXPECT_TRUE(created) << created.error.toStdString();
+        std::unique_ptr<QObject> object = std::move(created.object);
         return object;
     }
 

@@ -1,6 +1,7 @@
 // The layout metrics against the worked numbers of the design.
 
 #include "shell/services/responsive.h"
+#include "shell/view_loader.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -171,8 +172,9 @@ TEST(ResponsiveTest, QmlBindingsFollowTheWindowSize)
                       "  property bool mobile: Responsive.isMobile\n"
                       "}",
         QUrl());
-    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(item) << component.errorString().toStdString();
+    quorval::LoadedView view = quorval::createView(component);
+    ASSERT_TRUE(view) << view.error.toStdString();
+    std::unique_ptr<QQuickItem> item = std::move(view.object);
 
     QQuickWindow window;
     window.resize(390, 844);

@@ -1,6 +1,7 @@
 // PullToRefresh around a real list, driven by mouse drags: the strip opens
 // at the list's top without the list moving, the list keeps its own drag
-// elsewhere, and a QML reload that returns a promise or throws.
+// elsewhere, a QML reload that returns a promise or throws, and the dark
+// strip with its logo as the window draws them.
 
 #include "app/shell_navigation/quick_stage.h"
 
@@ -150,17 +151,82 @@ TEST_F(PullToRefreshViewTest, AThrowingReloadIsLoggedAndTheStripCloses)
     EXPECT_TRUE(log.contains("list reload failed"));
 }
 
-TEST_F(PullToRefreshViewTest, ScreenshotsWhilePullingAndRefreshingInTheDarkTheme)
+TEST_F(PullToRefreshViewTest, InTheDarkThemeTheStripIsDarkAndItsLogoIsDrawnWhilePullingAndRefreshing)
 {
     quick_testing::showTheme(true);
     QuickStage stage(kStage, {420, 640});
     ASSERT_TRUE(stage.item());
+    auto* pull = stage.find("pull");
+    auto* strip = stage.find("pull-to-refresh-strip");
+    auto* logo = stage.find("pull-to-refresh-logo-image");
+    ASSERT_TRUE(pull && strip && logo);
     stage.grab();
+
+    // The strip's top edge is the dark gradient's start, and the logo in
+    // it is drawn from its picture, inside the strip.
+    const auto expectDarkStripWithLogo = [&](const QImage& shot) {
+        EXPECT_EQ(strip->height(), offsetOf(pull));
+        EXPECT_TRUE(stage.find("pull-to-refresh-indicator")->isVisible());
+        EXPECT_TRUE(logo->isVisible());
+        EXPECT_TRUE(logo->property("loaded").toBool()) << "no logo picture";
+        const QColor top = testing_support::colourAt(shot, {4, 0});
+        EXPECT_TRUE(testing_support::closeColours(top, QColor(0x0D, 0x0D, 0x0D))) << top.name().toStdString();
+        const QRectF logoBox = testing_support::sceneBox(logo);
+        EXPECT_GE(logoBox.width(), 20);
+        EXPECT_TRUE(testing_support::sceneBox(strip).contains(logoBox));
+        EXPECT_GT(testing_support::coloursIn(shot, logoBox), 4) << "the logo is not drawn";
+    };
+
+    // Short of the trigger: the strip shows and closes again on release,
+    // without a refresh.
     drag(stage.window(), {200, 120}, 200, false);
-    quick_testing::saveForLooking(stage.grab(20ms), QStringLiteral("pull_pulling_dark.png"));
+    EXPECT_NEAR(offsetOf(pull), 90, 6);
+    const QImage pulling = stage.grab(20ms);
+    expectDarkStripWithLogo(pulling);
+    quick_testing::saveForLooking(pulling, QStringLiteral("pull_pulling_dark.png"));
     QTest::mouseRelease(&stage.window(), Qt::LeftButton, {}, {200, 320});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return offsetOf(pull) == 0; }));
+    EXPECT_EQ(stage.item()->property("refreshes").toInt(), 0);
+
+    // Past it: the strip holds while the reload runs.
     drag(stage.window(), {200, 120}, 300);
-    testing_support::waitUntil([&] { return std::abs(offsetOf(stage.find("pull")) - 100) < 0.5; });
-    quick_testing::saveForLooking(stage.grab(), QStringLiteral("pull_refreshing_dark.png"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return stage.item()->property("refreshes").toInt() == 1; }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return std::abs(offsetOf(pull) - 100) < 0.5; }));
+    EXPECT_TRUE(refreshingOf(pull));
+    EXPECT_NEAR(offsetOf(pull), 100, 0.5);
+    const QImage refreshing = stage.grab();
+    expectDarkStripWithLogo(refreshing);
+    quick_testing::saveForLooking(refreshing, QStringLiteral("pull_refreshing_dark.png"));
+
     QMetaObject::invokeMethod(stage.item(), "finishRefresh");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !refreshingOf(pull) && offsetOf(pull) == 0; }));
+}
+
+// The schemes set no tertiary colour: the pull's tertiary accent and its
+// third shadow take the secondary colour, in either theme.
+TEST_F(PullToRefreshViewTest, WithoutATertiaryColourTheAccentEndsOnTheSecondary)
+{
+    for (const bool dark : {false, true}) {
+        quick_testing::showTheme(dark);
+        const quorval::ColorScheme scheme = dark ? quorval::darkColorScheme() : quorval::lightColorScheme();
+        QuickStage stage(kStage, {420, 640});
+        ASSERT_TRUE(stage.item());
+        auto* pull = stage.find("pull");
+        stage.grab();
+        QObject* pullState = pull->property("pullState").value<QObject*>();
+        EXPECT_EQ(pullState->property("tertiary").value<QColor>(), scheme.secondary) << dark;
+
+        // Pulled to the trigger and held: the accent has blended all the way.
+        drag(stage.window(), {200, 100}, 400, false);
+        EXPECT_EQ(pullState->property("progress").toReal(), 1.0);
+        EXPECT_EQ(pullState->property("accentColor").value<QColor>(), scheme.secondary) << dark;
+        const QVariantMap third = pullState->property("shadows").toList().at(2).toMap();
+        QColor shadow = third.value(QStringLiteral("color")).value<QColor>();
+        shadow.setAlpha(255);
+        EXPECT_EQ(shadow, scheme.secondary) << dark;
+        QTest::mouseRelease(&stage.window(), Qt::LeftButton, {}, {200, 500});
+        ASSERT_TRUE(testing_support::waitUntil([&] { return stage.item()->property("refreshes").toInt() == 1; }));
+        QMetaObject::invokeMethod(stage.item(), "finishRefresh");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !refreshingOf(pull); }));
+    }
 }

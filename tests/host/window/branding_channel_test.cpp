@@ -14,8 +14,8 @@ TEST(BrandingChannel, ReadsTheTitleOrTheError)
     };
     const std::vector<Case> cases = {
         {"missing", EncodableValue(), std::nullopt, "A title is required"},
-        {"number", EncodableValue(std::int32_t{42}), std::nullopt, "A title is required"},
-        {"list", EncodableValue(engine::EncodableList{"Quorval"}), std::nullopt, "A title is required"},
+        {"number", EncodableValue(std::int32_t {42}), std::nullopt, "A title is required"},
+        {"list", EncodableValue(engine::EncodableList {"Quorval"}), std::nullopt, "A title is required"},
         {"empty", EncodableValue(""), std::nullopt, "A title is required"},
         {"invalid byte", EncodableValue(std::string("Quor\xffval")), std::nullopt, "Invalid UTF-8 title"},
         {"truncated sequence", EncodableValue(std::string("\xe5\xa4")), std::nullopt, "Invalid UTF-8 title"},

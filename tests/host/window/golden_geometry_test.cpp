@@ -18,8 +18,8 @@ TEST(GoldenGeometry, OpensAtTheGoldenSizeCentredInTheWorkArea)
         {"1440p at 144 dpi", {{0, 0, 2560, 1440}, {0, 0, 2560, 1400}}, 1.5, {575, 264, 1409, 871}, {1280, 791}},
         // One third of the area is below the golden width here.
         {"720p at 120 dpi", {{0, 0, 1280, 720}, {0, 0, 1280, 680}}, 1.25, {190, 62, 900, 556}, {900, 556}},
-        {"second monitor with offset work area",
-         {{1920, 0, 1920, 1080}, {1920, 40, 1920, 1040}}, 1.0, {2351, 233, 1058, 654}, {960, 593}},
+        {"second monitor with offset work area", {{1920, 0, 1920, 1080}, {1920, 40, 1920, 1040}}, 1.0,
+            {2351, 233, 1058, 654}, {960, 593}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InitialGeometry(c.monitor, c.scale, {10, 10}, {1165, 720}), c.window) << c.name;
@@ -30,10 +30,10 @@ TEST(GoldenGeometry, OpensAtTheGoldenSizeCentredInTheWorkArea)
 TEST(GoldenGeometry, GoldenSizeLimits)
 {
     // Too wide for the work height: the height limits the width.
-    EXPECT_EQ(GoldenSize(Monitor{{0, 0, 3000, 500}, {0, 0, 3000, 500}}, 0), QSize(809, 500));
+    EXPECT_EQ(GoldenSize(Monitor {{0, 0, 3000, 500}, {0, 0, 3000, 500}}, 0), QSize(809, 500));
     // A minimum wider than the work area is capped by it.
-    EXPECT_EQ(GoldenSize(Monitor{{0, 0, 800, 600}, {0, 0, 800, 600}}, 1000), QSize(800, 494));
-    EXPECT_FALSE(GoldenSize(Monitor{{0, 0, 800, 600}, {0, 0, 0, 600}}, 720).has_value());
+    EXPECT_EQ(GoldenSize(Monitor {{0, 0, 800, 600}, {0, 0, 800, 600}}, 1000), QSize(800, 494));
+    EXPECT_FALSE(GoldenSize(Monitor {{0, 0, 800, 600}, {0, 0, 0, 600}}, 720).has_value());
     EXPECT_FALSE(GoldenSize(std::nullopt, 720).has_value());
 }
 
@@ -52,9 +52,9 @@ TEST(GoldenGeometry, DraggingAnEdgeKeepsTheRatio)
         QRect expected;
     };
     const std::vector<Case> cases = {
-        {SizingEdge::bottom, QRect(100, 100, 809, 500)},   // height dragged: width follows
+        {SizingEdge::bottom, QRect(100, 100, 809, 500)}, // height dragged: width follows
         {SizingEdge::top, QRect(100, 100, 809, 500)},
-        {SizingEdge::left, QRect(100, 100, 1000, 618)},    // width dragged: height follows
+        {SizingEdge::left, QRect(100, 100, 1000, 618)}, // width dragged: height follows
         {SizingEdge::right, QRect(100, 100, 1000, 618)},
         {SizingEdge::bottomLeft, QRect(100, 100, 1000, 618)},
         {SizingEdge::bottomRight, QRect(100, 100, 1000, 618)},

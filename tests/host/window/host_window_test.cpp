@@ -8,9 +8,9 @@
 #include "tarnox.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,10 @@ namespace {
 
 class StubPlugin : public HostChannelPlugin {
 public:
-    explicit StubPlugin(std::function<void()> onShutdown) : onShutdown_(std::move(onShutdown)) {}
+    explicit StubPlugin(std::function<void()> onShutdown)
+        : onShutdown_(std::move(onShutdown))
+    {
+    }
     void Shutdown() override { onShutdown_(); }
 
 private:
@@ -46,7 +49,7 @@ const std::string kTunnelConfig
 
 std::int64_t openCoreServices()
 {
-    TarnoxStandinStats stats{};
+    TarnoxStandinStats stats {};
     TarnoxStandinGetStats(&stats);
     return stats.openServices;
 }
@@ -55,7 +58,7 @@ std::int64_t openCoreServices()
 void startTunnel(HostWindow& host)
 {
     MethodChannel core(host.viewController()->engine()->appMessenger(), "com.brenmoor.quorval/core");
-    auto started = runTask(core.call("startVmx", EncodableMap{{"config", kTunnelConfig}}), std::chrono::seconds(10));
+    auto started = runTask(core.call("startVmx", EncodableMap {{"config", kTunnelConfig}}), std::chrono::seconds(10));
     ASSERT_TRUE(started.has_value());
     ASSERT_TRUE(started->isSuccess()) << started->code << ": " << started->message.value_or("");
 }
@@ -86,7 +89,7 @@ TEST(HostWindow, ShowsAfterTheAppsFirstFrameAndServesTheTitle)
     EXPECT_TRUE(ok->isSuccess());
     EXPECT_TRUE(ok->value.isNull());
     EXPECT_EQ(window->title(), QStringLiteral("Quorval VPN"));
-    auto bad = runTask(branding.call("setTitle", EncodableValue(std::int32_t{3})));
+    auto bad = runTask(branding.call("setTitle", EncodableValue(std::int32_t {3})));
     ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->code, "invalid_title");
     EXPECT_EQ(bad->message, "A title is required");
@@ -187,7 +190,7 @@ TEST(HostWindow, WatchdogEndsTheProcessWhenShutdownHangs)
         child.setProcessEnvironment(environment);
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({QStringLiteral("--gtest_filter=") + QString::fromUtf8(c.child),
-                            QStringLiteral("--gtest_also_run_disabled_tests")});
+            QStringLiteral("--gtest_also_run_disabled_tests")});
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer clock;

@@ -1,26 +1,35 @@
-// Console checks of the Windows platform layer and the log file, run under
-// wine by scripts/check-windows. GoogleTest is not built for MinGW, so this
-// is its own small harness: it prints each failure, then "N passed, N
-// failed", and exits non-zero when anything failed.
+// Console checks of the Windows platform layer, the log file, the tunnel
+// bridge's set-up and the executable's resources (linked in from
+// host/quorval.rc), run under wine by scripts/check-windows. GoogleTest is
+// not built for MinGW, so this is its own small harness: it prints each
+// failure, then "N passed, N failed", and exits non-zero when anything
+// failed.
 //
 //   platform_win_check --checks ARGS...   the console checks
 //   platform_win_check --window           the checks that need a display
+//   platform_win_check --unicode-folder   the log file and the core set-up
+//                                         under a user folder named "José"
 //   platform_win_check --terminate CODE   ends itself through the layer
 //   platform_win_check                    the elevated copy: leaves a marker
 
+#include "fake_core.h"
 #include "log_file.h"
 #include "platform/platform_win.h"
+#include "vpn_service.h"
 
 #include <share.h>
+#include <winver.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -252,6 +261,206 @@ void checkLogFile()
     CHECK(fs::is_directory(base / L"rules"));
 }
 
+// The executable's resources, read back as Windows reads them: icon group
+// 101, the manifest and the version block.
+void checkIconGroup(HMODULE self)
+{
+    const HRSRC group = FindResourceA(self, MAKEINTRESOURCEA(101), RT_GROUP_ICON);
+    CHECK(group != nullptr);
+    if (!group)
+        return;
+    // The group's header: reserved, type 1 (icon), the image count, then one
+    // 14-byte entry per image with its width first (0 for 256).
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(self, group)));
+    const DWORD size = SizeofResource(self, group);
+    CHECK(bytes != nullptr && size >= 6);
+    if (!bytes || size < 6)
+        return;
+    const auto word = [bytes](std::size_t at) { return static_cast<int>(bytes[at] | bytes[at + 1] << 8); };
+    CHECK(word(2) == 1);
+    const int count = word(4);
+    CHECK(size >= 6 + 14 * static_cast<DWORD>(count));
+    std::vector<int> widths;
+    for (int i = 0; i < count && size >= 6 + 14 * static_cast<DWORD>(i + 1); ++i)
+        widths.push_back(bytes[6 + 14 * i] == 0 ? 256 : bytes[6 + 14 * i]);
+    const std::vector<int> sizes = {16, 24, 32, 48, 64, 128, 256};
+    CHECK(widths == sizes);
+
+    // Each image decodes at its own size.
+    for (const int edge : sizes) {
+        const auto icon = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(101), IMAGE_ICON, edge, edge, 0));
+        CHECK(icon != nullptr);
+        if (!icon)
+            continue;
+        ICONINFO info {};
+        BITMAP bitmap {};
+        CHECK(GetIconInfo(icon, &info) && GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap) == sizeof(bitmap));
+        if (bitmap.bmWidth != edge || bitmap.bmHeight != edge)
+            std::cout << "icon of " << edge << " px is " << bitmap.bmWidth << " x " << bitmap.bmHeight << std::endl;
+        CHECK(bitmap.bmWidth == edge && bitmap.bmHeight == edge);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
+void checkManifest(HMODULE self)
+{
+    const HRSRC resource = FindResourceA(self, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    CHECK(resource != nullptr);
+    if (!resource)
+        return;
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(self, resource)));
+    const std::string manifest = bytes ? std::string(bytes, SizeofResource(self, resource)) : std::string();
+    CHECK(manifest.find(R"(<requestedExecutionLevel level="asInvoker")") != std::string::npos);
+    CHECK(manifest.find(">PerMonitorV2</dpiAwareness>") != std::string::npos);
+    CHECK(manifest.find(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)") != std::string::npos);
+    // The loader read it: the process runs aware of each monitor's scale.
+    CHECK(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) == DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+void checkVersionBlock()
+{
+    const auto executable = platform::ExecutablePath();
+    CHECK(executable.has_value());
+    if (!executable)
+        return;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(executable->c_str(), &ignored);
+    std::vector<BYTE> block(size);
+    const bool read = size > 0 && GetFileVersionInfoW(executable->c_str(), 0, size, block.data());
+    CHECK(read);
+    if (!read)
+        return;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    CHECK(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed);
+    if (fixed) {
+        CHECK(fixed->dwSignature == VS_FFI_SIGNATURE);
+        CHECK(fixed->dwFileVersionMS == MAKELONG(8, 1) && fixed->dwFileVersionLS == MAKELONG(211, 26));
+        CHECK(fixed->dwProductVersionMS == MAKELONG(8, 1) && fixed->dwProductVersionLS == MAKELONG(211, 26));
+        CHECK(fixed->dwFileType == VFT_APP);
+    }
+
+    WORD* translations = nullptr;
+    CHECK(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length));
+    const std::vector<WORD> pairs
+        = translations ? std::vector<WORD>(translations, translations + length / sizeof(WORD)) : std::vector<WORD>();
+    CHECK(pairs == std::vector<WORD>({0x0409, 1252, 0x0404, 1200}));
+
+    const std::vector<std::pair<std::wstring, std::wstring>> strings = {
+        {L"CompanyName", L"Brenmoor"},
+        {L"FileDescription", L"Quorval"},
+        {L"FileVersion", L"1.8.26+211"},
+        {L"InternalName", L"Quorval"},
+        {L"OriginalFilename", L"Quorval.exe"},
+        {L"ProductName", L"Quorval"},
+        {L"ProductVersion", L"1.8.26+211"},
+    };
+    for (const wchar_t* table : {L"040904e4", L"040404b0"}) {
+        for (const auto& [name, expected] : strings) {
+            const std::wstring query = L"\\StringFileInfo\\" + std::wstring(table) + L"\\" + name;
+            wchar_t* value = nullptr;
+            const bool found = VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length);
+            const std::wstring text = found && value ? std::wstring(value) : std::wstring();
+            if (text != expected)
+                std::cout << platform::PathToUtf8(query) << " reads \"" << platform::PathToUtf8(text) << "\""
+                          << std::endl;
+            CHECK(text == expected);
+        }
+    }
+}
+
+void checkResources()
+{
+    const HMODULE self = GetModuleHandleW(nullptr);
+    checkIconGroup(self);
+    checkManifest(self);
+    checkVersionBlock();
+}
+
+// Points this user's roaming application-data folder elsewhere for as long
+// as it lives, through the shell's per-user folder setting.
+class RoamingFolderOverride {
+public:
+    explicit RoamingFolderOverride(const fs::path& folder)
+    {
+        std::wstring old(1024, L'\0');
+        DWORD size = static_cast<DWORD>(old.size() * sizeof(wchar_t));
+        if (RegGetValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData",
+                RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &oldType_, old.data(), &size)
+            == ERROR_SUCCESS)
+            old_ = std::wstring(old.c_str());
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+        const std::wstring& value = folder.native();
+        RegSetKeyValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData", REG_SZ, value.c_str(),
+            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    ~RoamingFolderOverride()
+    {
+        if (old_)
+            RegSetKeyValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData", oldType_, old_->c_str(),
+                static_cast<DWORD>((old_->size() + 1) * sizeof(wchar_t)));
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kShellFoldersKey, L"AppData");
+    }
+    RoamingFolderOverride(const RoamingFolderOverride&) = delete;
+    RoamingFolderOverride& operator=(const RoamingFolderOverride&) = delete;
+
+private:
+    static constexpr wchar_t kShellFoldersKey[]
+        = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    std::optional<std::wstring> old_;
+    DWORD oldType_ = REG_EXPAND_SZ;
+};
+
+// A user whose folder name is not ASCII: the paths the app and the core are
+// handed name the folders that were created, and nothing lands in a folder
+// misread through the ANSI code page ("JosÃ©").
+void checkUnicodeFolder()
+{
+    const auto original = platform::RoamingAppDataFolder();
+    CHECK(original.has_value());
+    if (!original)
+        return;
+    const fs::path users = original->parent_path().parent_path().parent_path();
+    const fs::path user = users / L"Jos\u00e9";
+    const fs::path misread = users / L"Jos\u00c3\u00a9";
+    std::error_code ignored;
+    fs::remove_all(user, ignored);
+    fs::remove_all(misread, ignored);
+    {
+        const fs::path roaming = user / L"AppData" / L"Roaming";
+        const RoamingFolderOverride override(roaming);
+        CHECK(platform::RoamingAppDataFolder() == roaming);
+        const fs::path base = roaming / L"com.brenmoor.quorval";
+        const std::string baseText = platform::PathToUtf8(base);
+
+        CHECK(GetLogFilePath() == platform::PathToUtf8(base / L"debug.log"));
+        CHECK(GetRuleSetDir() == platform::PathToUtf8(base / L"rules"));
+        CHECK(fs::is_directory(base / L"rules"));
+
+        VPNService service;
+        CHECK(service.Start(R"({"outbounds":[]})"));
+        const char* setupBase = FakeCoreSetupBase();
+        const char* setupWorking = FakeCoreSetupWorking();
+        CHECK(setupBase && setupBase == baseText);
+        CHECK(setupWorking && setupWorking == baseText);
+        CHECK(fs::is_directory(base));
+        const std::string log = readBytes(base / L"debug.log");
+        CHECK(log.find("] Log file initialized\r\n") != std::string::npos);
+        CHECK(log.find("] Service started successfully\r\n") != std::string::npos);
+        CHECK(log.find("] INFO fake core: service running\r\n") != std::string::npos);
+        CHECK(service.Stop());
+    }
+    CHECK(!fs::exists(misread));
+    CHECK(platform::RoamingAppDataFolder() == original);
+    fs::remove_all(user, ignored);
+    fs::remove_all(misread, ignored);
+}
+
 void checkWindow()
 {
     const auto monitor = platform::MonitorNearestPoint(10, 10);
@@ -294,6 +503,10 @@ int main(int argc, char** argv)
         checkWindow();
         return report();
     }
+    if (arguments[0] == "--unicode-folder") {
+        checkUnicodeFolder();
+        return report();
+    }
     if (arguments[0] != "--checks")
         return 2;
     checkFolders();
@@ -303,5 +516,6 @@ int main(int argc, char** argv)
     checkProcess();
     checkSharedFiles();
     checkLogFile();
+    checkResources();
     return report();
 }

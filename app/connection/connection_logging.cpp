@@ -1,0 +1,8 @@
+#include "connection/connection_logging.h"
+
+namespace quorval {
+
+Q_LOGGING_CATEGORY(lcConnectionConfig, "quorval.connection.config")
+Q_LOGGING_CATEGORY(lcNodeSelectionStep, "quorval.connection.nodeselection")
+
+} // namespace quorval

@@ -1,0 +1,13 @@
+#pragma once
+
+// The connection's logging categories, all defined in
+// connection_logging.cpp.
+
+#include <QLoggingCategory>
+
+namespace quorval {
+
+Q_DECLARE_LOGGING_CATEGORY(lcConnectionConfig)
+Q_DECLARE_LOGGING_CATEGORY(lcNodeSelectionStep)
+
+} // namespace quorval

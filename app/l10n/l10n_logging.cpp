@@ -1,0 +1,7 @@
+#include "l10n/l10n_logging.h"
+
+namespace quorval {
+
+Q_LOGGING_CATEGORY(lcL10n, "quorval.l10n")
+
+} // namespace quorval

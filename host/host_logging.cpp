@@ -1,0 +1,3 @@
+#include "host_logging.h"
+
+Q_LOGGING_CATEGORY(lcTunnelPlugin, "quorval.host.tunnel")
