@@ -23,13 +23,20 @@ constexpr char kRuleSetFolderName[] = "rules";
 constexpr char kEscape = 27;
 constexpr std::string_view kTrimmed = " \t\r\n";
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 struct LogState {
-    // Serialises initialisation and every append from open to close, so lines
-    // of different calls never interleave and size test and truncation are
-    // one step.
+    // Serialises initialisation and every append, so lines of different
+    // calls never interleave and size test and truncation are one step.
     std::mutex mutex;
     std::atomic<bool> initialized = false;
     fs::path path; // guarded by mutex
+    // Kept open from line to line: the tunnel core can log many lines a
+    // second. Guarded by mutex.
+    File file;
 };
 
 // Built at first use, so callers from other static initialisers are safe.
@@ -39,10 +46,16 @@ LogState& logState()
     return state;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// The log file open for appending: the one kept open, unless it was removed
+// or replaced since, in which case the path is opened again.
+std::FILE* appendingFile(LogState& state)
+{
+    if (state.file && !platform::IsOpenFileAt(state.file.get(), state.path))
+        state.file.reset();
+    if (!state.file)
+        state.file.reset(platform::OpenSharedFile(state.path, platform::FileOpen::append));
+    return state.file.get();
+}
 
 std::optional<fs::path> baseFolder()
 {
@@ -163,16 +176,21 @@ void AppendToLogFile(const char* text)
     std::lock_guard lock(state.mutex);
     if (state.path.empty())
         return;
-    File file(platform::OpenSharedFile(state.path, platform::FileOpen::append));
+    std::FILE* file = appendingFile(state);
     if (!file)
         return;
-    const auto size = platform::OpenFileSize(file.get());
+    const auto size = platform::OpenFileSize(file);
     if (size && *size > kLogSizeLimit) {
-        file.reset();
-        file.reset(platform::OpenSharedFile(state.path, platform::FileOpen::truncate));
+        state.file.reset();
+        {
+            const File emptied(platform::OpenSharedFile(state.path, platform::FileOpen::truncate));
+            if (!emptied)
+                return;
+            writeLine(emptied.get(), "[log rotated: previous " + std::to_string(kLogSizeLimit) + " bytes discarded]");
+        }
+        file = appendingFile(state);
         if (!file)
             return;
-        writeLine(file.get(), "[log rotated: previous " + std::to_string(kLogSizeLimit) + " bytes discarded]");
     }
 
     const std::string cleaned = StripAnsiCodes(text);
@@ -184,10 +202,11 @@ void AppendToLogFile(const char* text)
             end = rest.size();
         const auto line = trimmed(rest.substr(start, end - start));
         if (!line.empty())
-            writeLine(file.get(), prefix + std::string(line));
+            writeLine(file, prefix + std::string(line));
         start = end + 1;
     }
-    std::fflush(file.get());
+    // The app reads the file while it grows: every call reaches it whole.
+    std::fflush(file);
 }
 
 std::string StripAnsiCodes(std::string_view text)
@@ -229,4 +248,5 @@ void ResetLogFileForTesting()
     std::lock_guard lock(state.mutex);
     state.initialized.store(false, std::memory_order_release);
     state.path.clear();
+    state.file.reset();
 }

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
+
 namespace quorval {
 
 namespace {
@@ -188,10 +190,9 @@ std::optional<QString> NetworkManager::configuredEndpoint()
 
 QCoro::Task<void> NetworkManager::saveEndpoint(QString seed, QString baseUrl)
 {
-    if (store_)
-        store_->setString(kEndpointKey, seed);
     baseUrl_ = std::move(baseUrl);
-    co_return;
+    if (store_)
+        co_await store_->setString(kEndpointKey, seed);
 }
 
 bool NetworkManager::isValidSeed(const QString& line)

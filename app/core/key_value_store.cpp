@@ -5,9 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -171,7 +176,109 @@ SharedState& sharedState()
     return state;
 }
 
+// Binds and runs one change: an insert or replace, or a delete.
+bool runChange(sqlite3* db, const StoreChange& change)
+{
+    Statement statement = change.value
+        ? prepare(db, "INSERT OR REPLACE INTO entries (key, kind, value) VALUES (?1, ?2, ?3)")
+        : prepare(db, "DELETE FROM entries WHERE key = ?1");
+    if (!statement || !bindKey(statement.get(), change.key.toUtf8()))
+        return false;
+    if (change.value && !bindValue(statement.get(), *change.value))
+        return false;
+    return sqlite3_step(statement.get()) == SQLITE_DONE;
+}
+
+// Commits the changes in one transaction, or none of them.
+StoreStatus commitChanges(sqlite3* db, const std::vector<StoreChange>& changes)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return StoreStatus::failure(sqliteError(db));
+    for (const StoreChange& change : changes) {
+        if (!runChange(db, change)) {
+            // The reason first: rolling back replaces SQLite's last message.
+            StoreStatus failed = StoreStatus::failure(sqliteError(db));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return failed;
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        StoreStatus failed = StoreStatus::failure(sqliteError(db));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return failed;
+    }
+    return StoreStatus::success();
+}
+
 } // namespace
+
+// The one thread that writes to the file: it takes the writes in the order
+// they were made and resolves each after its commit.
+class KeyValueStore::Writer {
+public:
+    struct Job {
+        std::uint64_t write = 0;
+        std::vector<StoreChange> changes;
+        QPromise<StoreStatus> promise;
+    };
+
+    explicit Writer(KeyValueStore& store)
+        : store_(store)
+        , thread_([this] { run(); })
+    {
+    }
+
+    // Commits whatever is still queued before it returns.
+    ~Writer()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void push(Job job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty())
+                    return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            const StoreStatus status = commitChanges(store_.db_, job.changes);
+            // Memory is settled before anyone hears of the outcome.
+            store_.settle(job.write, job.changes, status.isOk());
+            job.promise.addResult(status);
+            job.promise.finish();
+        }
+    }
+
+    KeyValueStore& store_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 KeyValueStore::KeyValueStore(sqlite3* db, QString path)
     : db_(db)
@@ -181,6 +288,7 @@ KeyValueStore::KeyValueStore(sqlite3* db, QString path)
 
 KeyValueStore::~KeyValueStore()
 {
+    writer_.reset();
     sqlite3_close_v2(db_);
 }
 
@@ -217,6 +325,8 @@ KeyValueStore::Opened KeyValueStore::open(const QString& folder)
         opened.error = loaded.error();
         return opened;
     }
+    // From here on only the writer's thread uses the connection.
+    store->writer_ = std::make_unique<Writer>(*store);
     opened.store = std::move(store);
     return opened;
 }
@@ -244,53 +354,80 @@ StoreStatus KeyValueStore::loadAll()
 {
     Statement select = prepare(db_, "SELECT key, kind, value FROM entries");
     if (!select)
-        return StoreStatus::failure(lastError());
+        return StoreStatus::failure(sqliteError(db_));
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         const QString key = QString::fromUtf8(columnText(select.get(), 0));
         if (auto value = readRow(select.get()))
-            values_.insert(key, std::move(*value));
+            committed_.insert(key, std::move(*value));
         else
             qCWarning(lcStore) << "Skipping an unreadable stored value";
     }
     if (rc != SQLITE_DONE)
-        return StoreStatus::failure(lastError());
+        return StoreStatus::failure(sqliteError(db_));
     return StoreStatus::success();
 }
 
 std::optional<StoredValue> KeyValueStore::value(const QString& key) const
 {
-    const auto found = values_.constFind(key);
-    if (found == values_.constEnd())
-        return std::nullopt;
-    return found.value();
+    std::lock_guard lock(mutex_);
+    if (const auto pending = pending_.constFind(key); pending != pending_.constEnd())
+        return pending->value;
+    if (const auto found = committed_.constFind(key); found != committed_.constEnd())
+        return found.value();
+    return std::nullopt;
 }
 
-StoreStatus KeyValueStore::write(const QString& key, const StoredValue& value)
+QStringList KeyValueStore::keys() const
 {
-    Statement insert = prepare(db_, "INSERT OR REPLACE INTO entries (key, kind, value) VALUES (?1, ?2, ?3)");
-    if (!insert || !bindKey(insert.get(), key.toUtf8()) || !bindValue(insert.get(), value))
-        return StoreStatus::failure(lastError());
-    if (sqlite3_step(insert.get()) != SQLITE_DONE)
-        return StoreStatus::failure(lastError());
-    values_.insert(key, value);
-    return StoreStatus::success();
+    std::lock_guard lock(mutex_);
+    QStringList keys;
+    for (auto it = committed_.cbegin(); it != committed_.cend(); ++it) {
+        if (!pending_.contains(it.key()))
+            keys.push_back(it.key());
+    }
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it) {
+        if (it->value)
+            keys.push_back(it.key());
+    }
+    return keys;
 }
 
-StoreStatus KeyValueStore::remove(const QString& key)
+StoreWrite KeyValueStore::apply(std::vector<StoreChange> changes)
 {
-    Statement erase = prepare(db_, "DELETE FROM entries WHERE key = ?1");
-    if (!erase || !bindKey(erase.get(), key.toUtf8()))
-        return StoreStatus::failure(lastError());
-    if (sqlite3_step(erase.get()) != SQLITE_DONE)
-        return StoreStatus::failure(lastError());
-    values_.remove(key);
-    return StoreStatus::success();
+    Writer::Job job;
+    job.promise.start();
+    StoreWrite outcome = job.promise.future();
+    std::lock_guard lock(mutex_);
+    job.write = ++lastWrite_;
+    for (const StoreChange& change : changes)
+        pending_.insert(change.key, Pending {job.write, change.value});
+    job.changes = std::move(changes);
+    // Queued under the lock, so the writer commits in the order of the numbers.
+    writer_->push(std::move(job));
+    return outcome;
 }
 
-QString KeyValueStore::lastError() const
+StoreWrite KeyValueStore::resolved(StoreStatus status)
 {
-    return sqliteError(db_);
+    return QtFuture::makeReadyFuture(std::move(status));
+}
+
+void KeyValueStore::settle(std::uint64_t write, const std::vector<StoreChange>& changes, bool committed)
+{
+    std::lock_guard lock(mutex_);
+    for (const StoreChange& change : changes) {
+        if (committed) {
+            if (change.value)
+                committed_.insert(change.key, *change.value);
+            else
+                committed_.remove(change.key);
+        }
+        // A newer write of the key keeps showing until it settles itself.
+        const auto pending = pending_.find(change.key);
+        if (pending != pending_.end() && pending->write == write)
+            pending_.erase(pending);
+    }
 }
 
 } // namespace quorval

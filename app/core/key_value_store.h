@@ -2,14 +2,17 @@
 
 #include "core/store_status.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
@@ -48,9 +51,21 @@ private:
     std::optional<T> value_;
 };
 
+// The outcome of a write, once it is committed to the file or has failed.
+using StoreWrite = QFuture<StoreStatus>;
+
+// One change of a key: its new value, or none to remove it.
+struct StoreChange {
+    QString key;
+    std::optional<StoredValue> value;
+};
+
 // The app's key-value store: one SQLite file with one table, read into
-// memory when opened. Every write is committed before it returns, since the
-// process may end without running destructors.
+// memory when opened. Writes are committed on the store's own thread, so a
+// caller never waits for the disk; each write's future resolves only after
+// its commit, since the process may end without running destructors. Reads
+// see every write made so far, committed or not; a write that fails is
+// taken back, so memory ends as the file is.
 class KeyValueStore {
 public:
     struct Opened {
@@ -81,8 +96,8 @@ public:
 
     const QString& path() const { return path_; }
 
-    bool contains(const QString& key) const { return values_.contains(key); }
-    QStringList keys() const { return values_.keys(); }
+    bool contains(const QString& key) const { return value(key).has_value(); }
+    QStringList keys() const;
     std::optional<StoredValue> value(const QString& key) const;
 
     StoreRead<QString> getString(const QString& key) const { return read<QString>(key); }
@@ -91,33 +106,51 @@ public:
     StoreRead<double> getDouble(const QString& key) const { return read<double>(key); }
     StoreRead<QStringList> getStringList(const QString& key) const { return read<QStringList>(key); }
 
-    StoreStatus setString(const QString& key, const QString& value) { return write(key, value); }
-    StoreStatus setBool(const QString& key, bool value) { return write(key, value); }
-    StoreStatus setInt(const QString& key, std::int64_t value) { return write(key, value); }
-    StoreStatus setDouble(const QString& key, double value) { return write(key, value); }
-    StoreStatus setStringList(const QString& key, const QStringList& value) { return write(key, value); }
-    StoreStatus remove(const QString& key);
+    StoreWrite setString(const QString& key, const QString& value) { return apply({{key, value}}); }
+    StoreWrite setBool(const QString& key, bool value) { return apply({{key, value}}); }
+    StoreWrite setInt(const QString& key, std::int64_t value) { return apply({{key, value}}); }
+    StoreWrite setDouble(const QString& key, double value) { return apply({{key, value}}); }
+    StoreWrite setStringList(const QString& key, const QStringList& value) { return apply({{key, value}}); }
+    StoreWrite remove(const QString& key) { return apply({{key, std::nullopt}}); }
+    // Several changes in one commit, in their order: all of them or none.
+    StoreWrite apply(std::vector<StoreChange> changes);
+
+    // An outcome known without the disk, as a resolved write.
+    static StoreWrite resolved(StoreStatus status);
 
 private:
+    class Writer;
+    // The newest write not yet settled for a key.
+    struct Pending {
+        std::uint64_t write = 0;
+        std::optional<StoredValue> value;
+    };
+
     KeyValueStore(sqlite3* db, QString path);
 
     template <typename T> StoreRead<T> read(const QString& key) const
     {
-        const auto found = values_.constFind(key);
-        if (found == values_.constEnd())
+        const std::optional<StoredValue> found = value(key);
+        if (!found)
             return StoreRead<T>::absent();
-        if (const T* typed = std::get_if<T>(&found.value()))
+        if (const T* typed = std::get_if<T>(&*found))
             return StoreRead<T>::of(*typed);
         return StoreRead<T>::wrongType();
     }
 
-    StoreStatus write(const QString& key, const StoredValue& value);
     StoreStatus loadAll();
-    QString lastError() const;
+    // On the writer's thread, once a write is committed or has failed.
+    void settle(std::uint64_t write, const std::vector<StoreChange>& changes, bool committed);
 
     sqlite3* db_;
     QString path_;
-    QHash<QString, StoredValue> values_;
+    // Guards the three below, which the writer's thread settles.
+    mutable std::mutex mutex_;
+    QHash<QString, StoredValue> committed_;
+    QHash<QString, Pending> pending_;
+    std::uint64_t lastWrite_ = 0;
+    // Last: it stops (committing what is queued) before the rest goes.
+    std::unique_ptr<Writer> writer_;
 };
 
 } // namespace quorval

@@ -1,20 +1,25 @@
 #include "core/session_storage.h"
 
+#include <QCoro/QCoroFuture>
+
 namespace quorval {
 
 QCoro::Task<bool> SessionStorage::remove(QString key)
 {
-    co_return store_->remove(key).isOk();
+    const StoreStatus removed = co_await store_->remove(key);
+    co_return removed.isOk();
 }
 
 QCoro::Task<bool> SessionStorage::setInt(QString key, std::int64_t value)
 {
-    co_return store_->setInt(key, value).isOk();
+    const StoreStatus written = co_await store_->setInt(key, value);
+    co_return written.isOk();
 }
 
 QCoro::Task<bool> SessionStorage::setString(QString key, QString value)
 {
-    co_return store_->setString(key, value).isOk();
+    const StoreStatus written = co_await store_->setString(key, value);
+    co_return written.isOk();
 }
 
 } // namespace quorval

@@ -10,6 +10,8 @@
 
 #include "core/utc_date.h"
 
+#include <QCoro/QCoroFuture>
+
 namespace quorval {
 
 namespace keys = settings_keys;
@@ -30,10 +32,19 @@ private:
     StoreStatus first_ = StoreStatus::success();
 };
 
-StoreStatus removeKey(const KeyValueStore::Shared& shared, const QString& key)
+// The first failure of writes that were all made before any was awaited.
+QCoro::Task<StoreStatus> firstFailureOf(std::vector<StoreWrite> writes)
+{
+    FirstFailure failure;
+    for (StoreWrite& write : writes)
+        failure.add(co_await write);
+    co_return failure.result();
+}
+
+StoreWrite removeKey(const KeyValueStore::Shared& shared, const QString& key)
 {
     if (!shared.store)
-        return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+        return KeyValueStore::resolved(StoreStatus::failure(settings_json::storeUnavailable(shared.error)));
     return shared.store->remove(key);
 }
 
@@ -49,7 +60,7 @@ QCoro::Task<StoreStatus> SettingsProvider::cacheJson(Loader loader, Json value)
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    co_return settings_json::writeJson(*shared.store, slot->key, *slot->field);
+    co_return co_await settings_json::writeJson(*shared.store, slot->key, *slot->field);
 }
 
 const QString& SettingsProvider::resetCache(Loader loader)
@@ -121,12 +132,15 @@ QCoro::Task<StoreStatus> SettingsProvider::cacheMembership(Json membership)
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    if (StoreStatus written = settings_json::writeJson(*shared.store, keys::cachedMembership, *cachedMembership_);
-        !written)
-        co_return written;
+    QString why;
+    const std::optional<QString> text = settings_json::jsonText(*cachedMembership_, why);
+    if (!text)
+        co_return StoreStatus::failure(why);
+    // One commit: the membership never goes to disk without its expiry.
+    std::vector<StoreChange> changes {{keys::cachedMembership, *text}};
     if (membershipExpiredAt_ && !membershipExpiredAt_->isEmpty())
-        co_return shared.store->setString(keys::membershipExpiredAt, *membershipExpiredAt_);
-    co_return StoreStatus::success();
+        changes.push_back({keys::membershipExpiredAt, *membershipExpiredAt_});
+    co_return co_await shared.store->apply(std::move(changes));
 }
 
 QCoro::Task<StoreStatus> SettingsProvider::clearMembershipCache()
@@ -137,10 +151,10 @@ QCoro::Task<StoreStatus> SettingsProvider::clearMembershipCache()
     membershipExpiredAt_.reset();
     notify();
     const auto shared = KeyValueStore::shared();
-    FirstFailure failure;
-    failure.add(removeKey(shared, keys::cachedMembership));
-    failure.add(removeKey(shared, keys::membershipExpiredAt));
-    co_return failure.result();
+    std::vector<StoreWrite> removals;
+    removals.push_back(removeKey(shared, keys::cachedMembership));
+    removals.push_back(removeKey(shared, keys::membershipExpiredAt));
+    co_return co_await firstFailureOf(std::move(removals));
 }
 
 QCoro::Task<> SettingsProvider::markSupportTicketSeen(QString ticketId, QString seenAt)
@@ -171,7 +185,7 @@ QCoro::Task<> SettingsProvider::markSupportTicketSeen(QString ticketId, QString 
     for (auto it = supportTicketLastSeen_.cbegin(); it != supportTicketLastSeen_.cend(); ++it)
         map[it.key().toStdString()] = it.value().toStdString();
     // A failed write leaves the new time in memory; nothing to tell anyone.
-    settings_json::writeJson(*shared.store, keys::supportTicketLastSeen, map);
+    co_await settings_json::writeJson(*shared.store, keys::supportTicketLastSeen, map);
 }
 
 QCoro::Task<bool> SettingsProvider::saveLegalDocuments(Json documents)
@@ -208,17 +222,22 @@ QCoro::Task<bool> SettingsProvider::saveLegalDocuments(Json documents)
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return failed(settings_json::storeUnavailable(shared.error));
-    if (StoreStatus written = settings_json::writeJson(*shared.store, keys::legalDocuments, kept); !written)
-        co_return failed(written.error());
+    QString why;
+    const std::optional<QString> documentsText = settings_json::jsonText(kept, why);
+    if (!documentsText)
+        co_return failed(why);
     const auto hash = kept.front().find("hash");
     const QString hashText
         = hash == kept.front().end() || hash->is_null() ? QString() : settings_json::jsonToText(*hash).trimmed();
-    const StoreStatus hashWritten = hashText.isEmpty() ? shared.store->remove(keys::legalDocumentsHash)
-                                                       : shared.store->setString(keys::legalDocumentsHash, hashText);
-    if (!hashWritten)
-        co_return failed(hashWritten.error());
-    if (StoreStatus synced = shared.store->setInt(keys::legalDocumentsSyncedAt, now().toMSecsSinceEpoch()); !synced)
-        co_return failed(synced.error());
+    // The documents, their hash and the sync time go together or not at all.
+    std::vector<StoreChange> changes;
+    changes.push_back({keys::legalDocuments, *documentsText});
+    changes.push_back(
+        {keys::legalDocumentsHash, hashText.isEmpty() ? std::nullopt : std::optional<StoredValue>(hashText)});
+    changes.push_back({keys::legalDocumentsSyncedAt, static_cast<std::int64_t>(now().toMSecsSinceEpoch())});
+    const StoreStatus written = co_await shared.store->apply(std::move(changes));
+    if (!written)
+        co_return failed(written.error());
     co_return true;
 }
 
@@ -255,51 +274,61 @@ QCoro::Task<StoreStatus> SettingsProvider::clearOnSignOut()
 {
     // Every step runs even when an earlier one failed: stopping half-way
     // would leave the previous user's configuration and caches behind.
-    FirstFailure failure;
+    // Every change is made before the first wait, so none of them waits on
+    // this store or on this object staying alive.
+    std::vector<StoreWrite> removals;
     const auto shared = KeyValueStore::shared();
 
     settle(Loader::configuration);
     encodedConfig_.reset();
     encodedConfigSavedAt_.reset();
     notify();
-    failure.add(removeKey(shared, keys::encodedConfig));
-    failure.add(removeKey(shared, keys::encodedConfigSavedAt));
+    removals.push_back(removeKey(shared, keys::encodedConfig));
+    removals.push_back(removeKey(shared, keys::encodedConfigSavedAt));
 
     const QString& serverListKey = resetCache(Loader::serverList);
     notify();
-    failure.add(removeKey(shared, serverListKey));
+    removals.push_back(removeKey(shared, serverListKey));
 
+    const auto beforeZone = std::ptrdiff_t(removals.size());
     auto zone = setSelectedZone(std::nullopt);
-    failure.add(co_await std::move(zone));
-
     auto membership = clearMembershipCache();
-    failure.add(co_await std::move(membership));
 
     for (Loader loader : {Loader::products, Loader::bonuses}) {
         const QString& key = resetCache(loader);
         notify();
-        failure.add(removeKey(shared, key));
+        removals.push_back(removeKey(shared, key));
     }
 
     for (const QString& key : {keys::legalDocuments, keys::legalDocumentsHash, keys::legalDocumentsSyncedAt})
-        failure.add(removeKey(shared, key));
+        removals.push_back(removeKey(shared, key));
 
-    failure.add(removeKey(shared, keys::userBonusStatus));
+    removals.push_back(removeKey(shared, keys::userBonusStatus));
 
     for (Loader loader : {Loader::referralRules, Loader::supportTickets}) {
         const QString& key = resetCache(loader);
         notify();
-        failure.add(removeKey(shared, key));
+        removals.push_back(removeKey(shared, key));
     }
 
-    failure.add(removeKey(shared, keys::ticketLastSeenAt));
+    removals.push_back(removeKey(shared, keys::ticketLastSeenAt));
 
     settle(Loader::serviceLogs);
     showServiceLogs_ = false;
-    failure.add(removeKey(shared, keys::hasPurchasedProduct));
-    failure.add(removeKey(shared, keys::showServiceLogs));
+    removals.push_back(removeKey(shared, keys::hasPurchasedProduct));
+    removals.push_back(removeKey(shared, keys::showServiceLogs));
     notify();
 
+    // The first failure in the order the steps ran.
+    FirstFailure failure;
+    std::vector<StoreWrite> earlierRemovals(removals.begin(), removals.begin() + beforeZone);
+    std::vector<StoreWrite> laterRemovals(removals.begin() + beforeZone, removals.end());
+    auto earlier = firstFailureOf(std::move(earlierRemovals));
+    failure.add(co_await std::move(earlier));
+    failure.add(co_await std::move(zone));
+    failure.add(co_await std::move(membership));
+    auto later = firstFailureOf(std::move(laterRemovals));
+    failure.add(co_await std::move(later));
     co_return failure.result();
 }
 
@@ -321,11 +350,11 @@ QCoro::Task<StoreStatus> SettingsProvider::adoptAccountCaches(QString accountId)
     supportTicketLastSeen_.clear();
     dropped.push_back(keys::supportTicketLastSeen);
     notify();
-    FirstFailure failure;
+    std::vector<StoreWrite> writes;
     for (const QString& key : dropped)
-        failure.add(removeKey(shared, key));
-    failure.add(shared.store->setString(keys::accountCachesOwner, accountId));
-    co_return failure.result();
+        writes.push_back(removeKey(shared, key));
+    writes.push_back(shared.store->setString(keys::accountCachesOwner, accountId));
+    co_return co_await firstFailureOf(std::move(writes));
 }
 
 } // namespace quorval

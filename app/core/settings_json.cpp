@@ -27,15 +27,23 @@ Read readJson(const KeyValueStore& store, const QString& key, Shape shape)
     return {Read::State::present, std::move(value)};
 }
 
-StoreStatus writeJson(KeyValueStore& store, const QString& key, const Json& value)
+std::optional<QString> jsonText(const Json& value, QString& why)
 {
-    std::string text;
     try {
-        text = value.dump();
+        return QString::fromStdString(value.dump());
     } catch (const nlohmann::json::exception& error) {
-        return StoreStatus::failure(QString::fromUtf8(error.what()));
+        why = QString::fromUtf8(error.what());
+        return std::nullopt;
     }
-    return store.setString(key, QString::fromStdString(text));
+}
+
+StoreWrite writeJson(KeyValueStore& store, const QString& key, const Json& value)
+{
+    QString why;
+    const std::optional<QString> text = jsonText(value, why);
+    if (!text)
+        return KeyValueStore::resolved(StoreStatus::failure(why));
+    return store.setString(key, *text);
 }
 
 QString jsonToText(const Json& value)

@@ -28,9 +28,13 @@ struct Read {
 
 Read readJson(const KeyValueStore& store, const QString& key, Shape shape);
 
-// Writes the JSON text of `value`; a value the encoder refuses (text that
-// is not UTF-8) is a failure like any failed write.
-StoreStatus writeJson(KeyValueStore& store, const QString& key, const Json& value);
+// The JSON text of `value`, or none with the reason when the encoder
+// refuses it (text that is not UTF-8).
+std::optional<QString> jsonText(const Json& value, QString& why);
+
+// Writes the JSON text of `value`; a value the encoder refuses is a failure
+// like any failed write.
+StoreWrite writeJson(KeyValueStore& store, const QString& key, const Json& value);
 
 // A JSON value as text: a string as it is, anything else as its JSON.
 QString jsonToText(const Json& value);

@@ -8,6 +8,8 @@
 #include "core/settings_keys.h"
 #include "core/utc_date.h"
 
+#include <QCoro/QCoroFuture>
+
 namespace quorval {
 
 namespace keys = settings_keys;
@@ -103,9 +105,11 @@ QCoro::Task<StoreStatus> SettingsProvider::setThemeMode(ThemeMode mode)
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    if (StoreStatus written = shared.store->setString(keys::themeMode, themeModeName(mode)); !written)
-        co_return written;
-    co_return shared.store->setBool(keys::hasThemePreference, true);
+    // One commit: a mode without its preference flag is never on disk.
+    std::vector<StoreChange> changes;
+    changes.push_back({keys::themeMode, themeModeName(mode)});
+    changes.push_back({keys::hasThemePreference, true});
+    co_return co_await shared.store->apply(std::move(changes));
 }
 
 void SettingsProvider::toggleTheme()
@@ -121,9 +125,14 @@ QCoro::Task<StoreStatus> SettingsProvider::setLanguage(std::optional<QString> la
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    const StoreStatus written
+    // The locale is taken after the write, when this provider may be gone.
+    QPointer<SettingsProvider> self(this);
+    // A named future: GCC 12 loses track of a temporary chosen by ?: across
+    // a co_await.
+    const StoreWrite write
         = language ? shared.store->setString(keys::appLanguage, *language) : shared.store->remove(keys::appLanguage);
-    if (!written)
+    const StoreStatus written = co_await write;
+    if (!written || !self)
         co_return written;
     if (language)
         locale_ = parseStoredLocale(*language);
@@ -143,8 +152,10 @@ QCoro::Task<> SettingsProvider::setRouteModeGlobal(bool global)
         options_.routeModeTarget->setGlobalRoute(global);
     notify();
     const auto shared = KeyValueStore::shared();
-    const StoreStatus written = shared.store ? shared.store->setBool(keys::routeModeGlobal, global)
-                                             : StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    const StoreWrite write = shared.store
+        ? shared.store->setBool(keys::routeModeGlobal, global)
+        : KeyValueStore::resolved(StoreStatus::failure(settings_json::storeUnavailable(shared.error)));
+    const StoreStatus written = co_await write;
     if (!written)
         qCWarning(lcSettings).noquote() << QStringLiteral("Failed to persist route mode: ") + written.error();
 }
@@ -161,10 +172,11 @@ QCoro::Task<StoreStatus> SettingsProvider::registerServiceLogTap()
     showServiceLogs_ = true;
     serviceLogTapTimer_.stop();
     const auto shared = KeyValueStore::shared();
-    const StoreStatus written = shared.store ? shared.store->setBool(keys::showServiceLogs, true)
-                                             : StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    const StoreWrite written = shared.store
+        ? shared.store->setBool(keys::showServiceLogs, true)
+        : KeyValueStore::resolved(StoreStatus::failure(settings_json::storeUnavailable(shared.error)));
     notify();
-    co_return written;
+    co_return co_await written;
 }
 
 QCoro::Task<StoreStatus> SettingsProvider::saveEncodedConfig(QString config)
@@ -179,9 +191,11 @@ QCoro::Task<StoreStatus> SettingsProvider::saveEncodedConfig(QString config)
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    if (StoreStatus written = shared.store->setString(keys::encodedConfig, config); !written || unchanged)
-        co_return written;
-    co_return shared.store->setInt(keys::encodedConfigSavedAt, encodedConfigSavedAt_->toMSecsSinceEpoch());
+    std::vector<StoreChange> changes {{keys::encodedConfig, config}};
+    if (!unchanged)
+        changes.push_back(
+            {keys::encodedConfigSavedAt, static_cast<std::int64_t>(encodedConfigSavedAt_->toMSecsSinceEpoch())});
+    co_return co_await shared.store->apply(std::move(changes));
 }
 
 QCoro::Task<StoreStatus> SettingsProvider::setSelectedZone(std::optional<QString> zone)
@@ -192,7 +206,9 @@ QCoro::Task<StoreStatus> SettingsProvider::setSelectedZone(std::optional<QString
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    co_return zone ? shared.store->setString(keys::selectedZone, *zone) : shared.store->remove(keys::selectedZone);
+    const StoreWrite write
+        = zone ? shared.store->setString(keys::selectedZone, *zone) : shared.store->remove(keys::selectedZone);
+    co_return co_await write;
 }
 
 } // namespace quorval

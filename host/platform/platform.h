@@ -107,6 +107,10 @@ std::FILE* OpenSharedFile(const std::filesystem::path& path, FileOpen how);
 // The size of an open file, read from its end position.
 std::optional<std::uint64_t> OpenFileSize(std::FILE* file);
 
+// Whether an open file is still the one at `path`: false once it was
+// removed, or renamed and another file took its name.
+bool IsOpenFileAt(std::FILE* file, const std::filesystem::path& path);
+
 // --- language --------------------------------------------------------------
 
 // The user's default UI language as a Windows language id (POSIX: from

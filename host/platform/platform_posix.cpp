@@ -3,6 +3,7 @@
 
 #include "platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -224,6 +225,15 @@ std::optional<std::uint64_t> OpenFileSize(std::FILE* file)
     if (end < 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(end);
+}
+
+bool IsOpenFileAt(std::FILE* file, const std::filesystem::path& path)
+{
+    struct stat open { };
+    struct stat named { };
+    if (!file || ::fstat(::fileno(file), &open) != 0 || ::stat(path.c_str(), &named) != 0)
+        return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 std::uint16_t UserDefaultUILanguage()

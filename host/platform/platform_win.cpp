@@ -221,6 +221,20 @@ std::optional<std::uint64_t> OpenFileSize(std::FILE* file)
     return static_cast<std::uint64_t>(end);
 }
 
+bool IsOpenFileAt(std::FILE* file, const std::filesystem::path&)
+{
+    // Opened without delete sharing, the file can be neither renamed nor
+    // replaced while it is open; a delete still pending is all there is to
+    // look for.
+    if (!file)
+        return false;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    FILE_STANDARD_INFO info {};
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof(info)))
+        return false;
+    return !info.DeletePending && info.NumberOfLinks > 0;
+}
+
 std::uint16_t UserDefaultUILanguage()
 {
     return GetUserDefaultUILanguage();

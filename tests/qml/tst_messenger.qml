@@ -38,6 +38,13 @@ Item {
         name: "Messenger"
         when: windowShown
 
+        // Whether the dialog's panel has slid all the way up.
+        function sheetIsUp() {
+            const sheet = findChild(layer, "app-dialog-sheet")
+            const panel = findChild(layer, "app-dialog")
+            return sheet !== null && panel !== null && panel.y === sheet.height - panel.height
+        }
+
         function cleanup() {
             layer.hideSnackBar()
             tryCompare(layer, "routeCount", 0)
@@ -63,7 +70,8 @@ Item {
             compare(layer.snackBar.durationMs, 3000)
             const button = findChild(layer, "snack-bar-action")
             tryVerify(function() { return button.visible })
-            wait(300)
+            // Clicked once the bar has faded in.
+            tryCompare(findChild(layer, "snack-bar"), "opacity", 1)
             mouseClick(button)
             compare(runs, 1)
         }
@@ -82,7 +90,7 @@ Item {
             let yes = null
             tryVerify(function() { yes = findChild(layer, "qml-dialog-yes"); return yes && yes.visible })
             verify(findChild(layer, "qml-dialog-body"))
-            wait(350)
+            tryVerify(sheetIsUp)
             mouseClick(yes)
             compare(answer, "yes")
         }
@@ -92,7 +100,7 @@ Item {
             const route = VmxMessenger.showAppDialog(page, "Pick one", 0xF05A, body, chooser, "#E53935")
             route.then(function(result) { answer = result })
             tryVerify(function() { const yes = findChild(layer, "qml-dialog-yes"); return yes && yes.visible })
-            wait(350)
+            tryVerify(sheetIsUp)
             mouseClick(stage, stage.width / 2, 20)
             compare(answer, undefined)
         }

@@ -85,4 +85,17 @@ inline bool closeColours(const QColor& a, const QColor& b, int tolerance = 3)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Whether `item` is drawn at full opacity and size: the entrance animations
+// of the item and of everything around it have run.
+inline bool isFullyShown(const QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    for (; item; item = item->parentItem()) {
+        if (item->opacity() != 1 || item->scale() != 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace testing_support

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 
@@ -172,8 +173,10 @@ QCoro::Task<int> refreshPass(RuleSetUrls urls, RuleSetEnvironment environment)
     network.reset();
 
     // Even a pass in which every download failed waits out the next 24 h.
+    // The pass ends once this, and the entity tags written before it, are
+    // committed.
     if (store)
-        store->setInt(rule_set_keys::lastRefreshMs, environment.nowMs());
+        co_await store->setInt(rule_set_keys::lastRefreshMs, environment.nowMs());
     co_return refreshed;
 }
 

@@ -27,12 +27,12 @@ double EntranceAnimation::slideAt(double progress)
 
 double ViewSwitchAnimation::fadeAt(double progress)
 {
-    return curves::easeOut.transform(progress);
+    return curves::easeOut.valueForProgress(progress);
 }
 
 double ViewSwitchAnimation::slideAt(double progress)
 {
-    return 1.0 - curves::easeOutCubic.transform(progress);
+    return 1.0 - curves::easeOutCubic.valueForProgress(progress);
 }
 
 } // namespace quorval

@@ -253,7 +253,7 @@ void PullToRefreshState::tick()
     if (offsetRun_) {
         const double t
             = std::clamp(static_cast<double>((now - offsetRun_->start).count()) / kOffsetDuration.count(), 0.0, 1.0);
-        const double eased = curves::easeOutCubic.transform(t);
+        const double eased = curves::easeOutCubic.valueForProgress(t);
         const OffsetRun run = *offsetRun_;
         if (t >= 1.0)
             offsetRun_.reset();

@@ -65,7 +65,7 @@ protected:
         item->setParentItem(window.contentItem());
         item->setSize(size);
         window.show();
-        testing_support::spin(50ms);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         return item.get();
     }
     QQuickItem* find(const QString& key) const { return findItem(item.get(), key); }
@@ -95,12 +95,15 @@ TEST_F(ViewsTest, EachStateShowsItsPoseAndOnlyTheChangingOnesPulse)
         ASSERT_TRUE(button) << c.state;
         EXPECT_TRUE(findItem(button, QStringLiteral("connection-pose-") + c.state)) << c.state;
         EXPECT_TRUE(findItem(button, "connection-shared-scene"));
-        testing_support::spin(80ms);
-        const qreal scale = findItem(button, QStringLiteral("connect-button-face"))->scale();
-        if (c.pulses)
-            EXPECT_GT(scale, 0.987) << c.state;
-        else
-            EXPECT_DOUBLE_EQ(scale, 0.987) << c.state;
+        QQuickItem* face = findItem(button, QStringLiteral("connect-button-face"));
+        ASSERT_TRUE(face) << c.state;
+        if (c.pulses) {
+            EXPECT_TRUE(testing_support::waitUntil([&] { return face->scale() > 0.987; })) << c.state;
+        } else {
+            // A while later it has still not moved.
+            testing_support::spin(80ms);
+            EXPECT_DOUBLE_EQ(face->scale(), 0.987) << c.state;
+        }
     }
     for (bool dark : {false, true}) {
         quorval::ThemeState::instance().show(dark ? quorval::darkTheme() : quorval::lightTheme());
@@ -119,16 +122,16 @@ TEST_F(ViewsTest, ANewStateReplacesThePoseAndALabelAloneKeepsThePulse)
     ASSERT_TRUE(testing_support::waitUntil([&] { return !findItem(button, "connection-pose-disconnected"); }, 2s));
     EXPECT_TRUE(findItem(button, "connection-pose-disconnecting"));
 
-    testing_support::spin(300ms);
     QQuickItem* face = findItem(button, QStringLiteral("connect-button-face"));
-    ASSERT_GT(face->scale(), 0.987);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return face->scale() > 0.987; }));
     button->setProperty("label", "Disconnecting");
+    // A label alone changes nothing: a while later it still pulses.
     testing_support::spin(30ms);
     EXPECT_GT(face->scale(), 0.987);
 
     button->setProperty("status", "INVALID");
     button->setProperty("busy", false);
-    testing_support::spin(30ms);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return face->scale() == 0.987; }));
     EXPECT_DOUBLE_EQ(face->scale(), 0.987);
 }
 
@@ -220,24 +223,37 @@ ProductGrid {
 })";
     QQuickItem* grid = loadText(qml, {700, 900});
     ASSERT_TRUE(grid);
-    testing_support::spin(50ms);
-    const QList<QQuickItem*> tiles = grid->childItems();
+    QQuickItem* cells = find("product-grid-cells");
+    ASSERT_TRUE(cells);
+    const QList<QQuickItem*> tiles = cells->childItems();
     ASSERT_EQ(tiles.size(), 5);
     const qreal cell = (700 - 2 * 14) / 3.0;
+    EXPECT_TRUE(testing_support::waitUntil([&] { return tiles[4]->x() == cell + 14; }));
     for (int i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(tiles[i]->width(), cell) << i;
         EXPECT_DOUBLE_EQ(tiles[i]->x(), (i % 3) * (cell + 14)) << i;
     }
     EXPECT_EQ(tiles[0]->height(), tiles[1]->height());
     EXPECT_EQ(tiles[2]->height(), tiles[1]->height());
+    // The row is as high as its highest tile, whatever height the grid is given.
+    EXPECT_EQ(tiles[1]->height(), tiles[1]->implicitHeight());
+    EXPECT_GT(tiles[1]->implicitHeight(), tiles[0]->implicitHeight());
     EXPECT_EQ(tiles[3]->y(), tiles[0]->height() + 14);
+    EXPECT_EQ(tiles[3]->height(), tiles[3]->implicitHeight());
+    EXPECT_EQ(grid->implicitHeight(), tiles[3]->y() + tiles[3]->height());
     saveForLooking(grab(), "product_grid_700.png");
 
     grid->setWidth(339);
-    testing_support::spin(50ms);
-    for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(testing_support::waitUntil([&] { return tiles[4]->width() == 339; }));
+    for (int i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(tiles[i]->width(), 339) << i;
+        EXPECT_DOUBLE_EQ(tiles[i]->x(), 0) << i;
+    }
     EXPECT_GT(tiles[4]->y(), tiles[3]->y());
+
+    // A hidden tile leaves no gap.
+    tiles[0]->setVisible(false);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return tiles[1]->y() == 0; }));
 }
 
 TEST_F(ViewsTest, TheTabPageKeepsItsMarginsAndCentresAtMost1180)
@@ -257,7 +273,9 @@ TabPageScaffold {
     };
     for (const Case& c : std::vector<Case> {{759, 16, 727}, {760, 28, 704}, {2000, 410, 1180}}) {
         page->setWidth(c.width);
-        testing_support::spin(20ms);
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            return body->width() == c.bodyWidth && body->mapToItem(page, QPointF(0, 0)).x() == c.left;
+        })) << c.width;
         EXPECT_DOUBLE_EQ(body->width(), c.bodyWidth) << c.width;
         EXPECT_DOUBLE_EQ(body->mapToItem(page, QPointF(0, 0)).x(), c.left) << c.width;
         EXPECT_DOUBLE_EQ(body->mapToItem(page, QPointF(0, 0)).y(), 16) << c.width;

@@ -1,5 +1,7 @@
 // The key-value store: typed values that survive a reopen and a killed
-// process, private files, keys that never reach the SQL text.
+// process, writes committed off the caller's thread in their order and
+// resolved after their commit, private files, keys that never reach the
+// SQL text.
 
 #include "core/key_value_store.h"
 
@@ -11,23 +13,62 @@
 #include <gtest/gtest.h>
 
 using quorval::KeyValueStore;
+using quorval::StoreWrite;
 using shell_testing::TempBaseFolder;
+
+namespace {
+
+// A second connection to the store's file: what another process sees.
+class OnDisk {
+public:
+    explicit OnDisk(const QString& file)
+    {
+        EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        // The store's own thread may be committing a write just now.
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~OnDisk() { sqlite3_close(db_); }
+    OnDisk(const OnDisk&) = delete;
+    OnDisk& operator=(const OnDisk&) = delete;
+
+    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // The stored value as text; none when the key is absent.
+    std::optional<QString> text(const QString& key) const
+    {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT value FROM entries WHERE key = ?1", -1, &select, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        const QByteArray name = key.toUtf8();
+        sqlite3_bind_text(select, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        std::optional<QString> value;
+        if (sqlite3_step(select) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+        sqlite3_finalize(select);
+        return value;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace
 
 TEST(KeyValueStore, TypedValuesSurviveAReopen)
 {
     TempBaseFolder base;
     {
         KeyValueStore& store = base.store();
-        ASSERT_TRUE(store.setString("text", "Grüße, 世界"));
-        ASSERT_TRUE(store.setBool("flag", true));
-        ASSERT_TRUE(store.setInt("big", std::int64_t {1} << 53));
-        ASSERT_TRUE(store.setInt("negative", -42));
-        ASSERT_TRUE(store.setDouble("real", 2.5));
-        ASSERT_TRUE(store.setStringList("list", {"a", "", "c\"d"}));
-        ASSERT_TRUE(store.setString("gone", "soon"));
-        ASSERT_TRUE(store.remove("gone"));
-        ASSERT_TRUE(store.setString("text2", "first"));
-        ASSERT_TRUE(store.setBool("text2", false)); // a key changes its type
+        ASSERT_TRUE(store.setString("text", "Grüße, 世界").result());
+        ASSERT_TRUE(store.setBool("flag", true).result());
+        ASSERT_TRUE(store.setInt("big", std::int64_t {1} << 53).result());
+        ASSERT_TRUE(store.setInt("negative", -42).result());
+        ASSERT_TRUE(store.setDouble("real", 2.5).result());
+        ASSERT_TRUE(store.setStringList("list", {"a", "", "c\"d"}).result());
+        ASSERT_TRUE(store.setString("gone", "soon").result());
+        ASSERT_TRUE(store.remove("gone").result());
+        ASSERT_TRUE(store.setString("text2", "first").result());
+        ASSERT_TRUE(store.setBool("text2", false).result()); // a key changes its type
     }
     base.reopen();
     KeyValueStore& store = base.store();
@@ -41,15 +82,81 @@ TEST(KeyValueStore, TypedValuesSurviveAReopen)
     EXPECT_FALSE(store.getBool("text2").value());
 }
 
+TEST(KeyValueStore, AWriteIsReadAtOnceAndResolvesOnlyAfterItsCommit)
+{
+    TempBaseFolder base;
+    KeyValueStore& store = base.store();
+    ASSERT_TRUE(store.setString("zone", "jp").result());
+    OnDisk disk(base.storeFile());
+    // Another connection holds the file's write lock, so the commit waits.
+    ASSERT_TRUE(disk.exec("BEGIN EXCLUSIVE"));
+
+    const StoreWrite written = store.setString("zone", "sg");
+    const StoreWrite removed = store.remove("zone");
+    EXPECT_TRUE(store.getString("zone").isAbsent()) << "reads see every write made so far";
+    EXPECT_FALSE(store.contains("zone"));
+    EXPECT_FALSE(written.isFinished()) << "resolved before it was committed";
+
+    ASSERT_TRUE(disk.exec("ROLLBACK"));
+    ASSERT_TRUE(written.result());
+    EXPECT_TRUE(removed.result());
+    EXPECT_EQ(disk.text("zone"), std::nullopt);
+}
+
+TEST(KeyValueStore, WritesAreCommittedInTheOrderTheyWereMade)
+{
+    TempBaseFolder base;
+    KeyValueStore& store = base.store();
+    std::vector<StoreWrite> writes;
+    for (int i = 0; i < 30; ++i) {
+        writes.push_back(store.setInt("counter", i));
+        writes.push_back(store.setString(QStringLiteral("k%1").arg(i % 3), QString::number(i)));
+        if (i == 15)
+            writes.push_back(store.remove("k0"));
+    }
+    writes.push_back(store.remove("k2"));
+    EXPECT_EQ(store.getInt("counter").value(), 29);
+    EXPECT_EQ(store.keys().size(), 3);
+
+    writes.back().waitForFinished();
+    for (const StoreWrite& write : writes) {
+        // Resolved in order: every earlier write is done with the last one.
+        ASSERT_TRUE(write.isFinished());
+        EXPECT_TRUE(write.result());
+    }
+    OnDisk disk(base.storeFile());
+    EXPECT_EQ(disk.text("counter"), "29");
+    EXPECT_EQ(disk.text("k0"), "27");
+    EXPECT_EQ(disk.text("k1"), "28");
+    EXPECT_EQ(disk.text("k2"), std::nullopt);
+}
+
+TEST(KeyValueStore, ChangesAppliedTogetherAreCommittedWholeOrNotAtAll)
+{
+    TempBaseFolder base;
+    KeyValueStore& store = base.store();
+    ASSERT_TRUE(store.setString("gone", "soon").result());
+    ASSERT_TRUE(store.apply({{"theme", QString("dark")}, {"flag", true}, {"gone", std::nullopt}}).result());
+    base.refuseChangesTo("flag");
+
+    EXPECT_FALSE(store.apply({{"theme", QString("light")}, {"flag", false}}).result());
+    EXPECT_EQ(store.getString("theme").value(), "dark");
+    EXPECT_TRUE(store.getBool("flag").value());
+    base.reopen();
+    EXPECT_EQ(base.store().getString("theme").value(), "dark");
+    EXPECT_TRUE(base.store().getBool("flag").value());
+    EXPECT_TRUE(base.store().getString("gone").isAbsent());
+}
+
 TEST(KeyValueStore, AValueOfAnotherTypeIsToldApartFromAnAbsentOne)
 {
     TempBaseFolder base;
     KeyValueStore& store = base.store();
-    ASSERT_TRUE(store.setString("brenmoor.quorval.v1.show_service_logs", "true"));
+    ASSERT_TRUE(store.setString("brenmoor.quorval.v1.show_service_logs", "true").result());
     EXPECT_TRUE(store.getBool("brenmoor.quorval.v1.show_service_logs").isWrongType());
     EXPECT_TRUE(store.getInt("brenmoor.quorval.v1.show_service_logs").isWrongType());
     EXPECT_TRUE(store.getBool("missing").isAbsent());
-    ASSERT_TRUE(store.setBool("b", true));
+    ASSERT_TRUE(store.setBool("b", true).result());
     EXPECT_TRUE(store.getString("b").isWrongType());
 }
 
@@ -58,8 +165,8 @@ TEST(KeyValueStore, KeysAreDataNotSql)
     TempBaseFolder base;
     const QStringList keys = {"'; DROP TABLE entries; --", "a\"b", "x' OR '1'='1", "", "tab\tand\nnewline"};
     for (const QString& key : keys)
-        ASSERT_TRUE(base.store().setString(key, "v:" + key));
-    ASSERT_TRUE(base.store().remove("x' OR '1'='1"));
+        ASSERT_TRUE(base.store().setString(key, "v:" + key).result());
+    ASSERT_TRUE(base.store().remove("x' OR '1'='1").result());
     base.reopen();
     for (const QString& key : keys) {
         const auto read = base.store().getString(key);
@@ -79,7 +186,7 @@ TEST(KeyValueStore, FolderAndFileAreTheOwnersAlone)
     QFile::setPermissions(base.folder(),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.auth_token", "secret"));
+    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.auth_token", "secret").result());
 
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
@@ -130,10 +237,10 @@ TEST(KeyValueStore, AFolderThatCannotBeMadeFailsToOpen)
 TEST(KeyValueStore, AFailedWriteLeavesMemoryAsOnDisk)
 {
     TempBaseFolder base;
-    ASSERT_TRUE(base.store().setString("k", "before"));
+    ASSERT_TRUE(base.store().setString("k", "before").result());
     base.refuseChangesTo("k");
-    EXPECT_FALSE(base.store().setString("k", "after"));
-    EXPECT_FALSE(base.store().remove("k"));
+    EXPECT_FALSE(base.store().setString("k", "after").result());
+    EXPECT_FALSE(base.store().remove("k").result());
     EXPECT_EQ(base.store().getString("k").value(), "before");
-    EXPECT_TRUE(base.store().setString("other", "fine"));
+    EXPECT_TRUE(base.store().setString("other", "fine").result());
 }

@@ -63,6 +63,8 @@ public:
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(storeFile().toUtf8().constData(), &db), SQLITE_OK);
+        // The store's own thread may be committing a write just now.
+        sqlite3_busy_timeout(db, 5000);
         const QByteArray quoted = QByteArray("'") + key.toUtf8().replace("'", "''") + "'";
         for (const char* when : {"BEFORE DELETE", "BEFORE UPDATE", "BEFORE INSERT"}) {
             const char* row = QByteArray(when).contains("INSERT") ? "new" : "old";

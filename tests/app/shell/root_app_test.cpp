@@ -84,11 +84,8 @@ public:
     ~Stage() { item_.reset(); }
 
     QQuickItem* item() const { return item_.get(); }
-    QImage grab()
-    {
-        testing_support::spin(std::chrono::milliseconds(50));
-        return window_.grabWindow();
-    }
+    // Grabbing lays out and paints what is pending first.
+    QImage grab() { return window_.grabWindow(); }
 
 private:
     QQmlEngine engine_;
@@ -189,7 +186,7 @@ TEST_F(RootAppTest, TheViewsFollowTheThemeInPlace)
     settings.toggleTheme();
     EXPECT_EQ(view->property("color").value<QColor>(), QColor("#091A28"));
     // The page over the root follows too: its corner is dark now.
-    EXPECT_LT(stage.grab().pixelColor(5, 5).lightness(), 60);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return stage.grab().pixelColor(5, 5).lightness() < 60; }));
 
     // Back to the platform's brightness.
     run(settings.setThemeMode(ThemeMode::system));
@@ -242,7 +239,11 @@ TEST_F(RootAppTest, TheComponentGalleryInBothThemes)
                                                                   : app.state().configuration().lightThemeData();
         EXPECT_EQ(card->property("radius").toReal(), theme.card.radius);
         EXPECT_EQ(card->property("color").value<QColor>(), theme.card.color);
-        const QImage image = stage.grab();
+        QImage image;
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            image = stage.grab();
+            return image.pixelColor(3, 3) == theme.scaffoldBackground;
+        }));
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.pixelColor(3, 3), theme.scaffoldBackground);
         saveForLooking(image, mode == ThemeMode::dark ? "gallery_dark.png" : "gallery_light.png");

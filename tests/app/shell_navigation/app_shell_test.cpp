@@ -8,6 +8,7 @@
 #include "shell/navigation/app_shell_state.h"
 #include "shell/navigation/router.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ using quick_testing::QuickStage;
 using quorval::AppShellState;
 using quorval::Router;
 using quorval::SignInState;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -39,8 +41,18 @@ protected:
 
     static Router& router() { return Router::instance(); }
 
-    // A tab page is swapped in the turn after the location changes.
-    static void settle() { testing_support::spin(std::chrono::milliseconds(20)); }
+    // A tab page is swapped in the turn after the location changes: waits
+    // until the page of that name is on show.
+    static bool shows(const QuickStage& stage, const char* page)
+    {
+        return waitUntil([&] {
+            auto* item = stage.find(page);
+            return item && item->isVisible();
+        });
+    }
+
+    // Lets what the last step queued run, for checks that nothing happened.
+    static void letQueuedStepsRun() { testing_support::spin(std::chrono::milliseconds(20)); }
 
     static QColor colorOf(const QQuickItem* item) { return item->property("color").value<QColor>(); }
 };
@@ -94,7 +106,7 @@ TEST_F(AppShellTest, BottomBarAt819AndSideRailFrom820KeepingTheTabPage)
     router().setInitialLocation(QStringLiteral("/shop"));
     QuickStage stage(kStage, {819, 640});
     ASSERT_TRUE(stage.item());
-    settle();
+    ASSERT_TRUE(shows(stage, "shop-screen"));
     auto* rail = stage.find("app-shell-rail");
     auto* bar = stage.find("app-shell-bottom-bar");
     auto* shop = stage.find("shop-screen");
@@ -107,7 +119,7 @@ TEST_F(AppShellTest, BottomBarAt819AndSideRailFrom820KeepingTheTabPage)
     EXPECT_EQ(shop->height(), 640 - 68);
 
     stage.resize({820, 640});
-    settle();
+    EXPECT_TRUE(waitUntil([&] { return rail->isVisible() && shop->mapToScene({0, 0}).x() == 100; }));
     EXPECT_TRUE(rail->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(rail->width(), 100);
@@ -118,9 +130,8 @@ TEST_F(AppShellTest, BottomBarAt819AndSideRailFrom820KeepingTheTabPage)
     EXPECT_EQ(shop->height(), 640);
 
     stage.resize({819, 640});
-    settle();
+    EXPECT_TRUE(waitUntil([&] { return bar->isVisible(); }));
     EXPECT_EQ(stage.find("shop-screen"), shop);
-    EXPECT_TRUE(bar->isVisible());
 }
 
 TEST_F(AppShellTest, TheHighlightedTabOnShopAndOnProfileWithTheGuide)
@@ -136,7 +147,7 @@ TEST_F(AppShellTest, TheHighlightedTabOnShopAndOnProfileWithTheGuide)
         for (int width : {819, 1100}) {
             QuickStage stage(kStage, {width, 640});
             ASSERT_TRUE(stage.item());
-            settle();
+            ASSERT_TRUE(shows(stage, c.index == 2 ? "profile-screen" : "shop-screen"));
             const QColor primary = quorval::ThemeState::instance().colors().primary;
             for (int i = 0; i < 3; ++i) {
                 const bool selected = i == c.index;
@@ -163,7 +174,7 @@ TEST_F(AppShellTest, TabPressesGoToTheTabAndTheProfileIsBuiltFromEachVisitsQuery
     router().setInitialLocation(QStringLiteral("/profile?showLoginGuide=true"));
     QuickStage stage(kStage, {1000, 640});
     ASSERT_TRUE(stage.item());
-    settle();
+    ASSERT_TRUE(shows(stage, "profile-screen"));
     auto* profile = stage.find("profile-screen");
     ASSERT_TRUE(profile);
     EXPECT_TRUE(profile->property("showLoginGuide").toBool());
@@ -173,20 +184,21 @@ TEST_F(AppShellTest, TabPressesGoToTheTabAndTheProfileIsBuiltFromEachVisitsQuery
 
     // The highlighted tab: no feedback, no navigation, the query stays.
     stage.click(stage.find("app-shell-rail-tab-2"));
-    settle();
+    letQueuedStepsRun();
     EXPECT_EQ(feedback.count(), 0);
     EXPECT_EQ(router().locationText(), "/profile?showLoginGuide=true");
     EXPECT_EQ(stage.find("profile-screen"), profile);
 
     stage.click(stage.find("app-shell-rail-tab-0"));
-    settle();
+    ASSERT_TRUE(shows(stage, "dashboard-screen"));
+    EXPECT_TRUE(waitUntil([&] { return !stage.find("profile-screen"); }));
     EXPECT_EQ(feedback.count(), 1);
     EXPECT_EQ(router().locationText(), "/dashboard");
     EXPECT_TRUE(stage.find("dashboard-screen"));
     EXPECT_FALSE(stage.find("profile-screen"));
 
     stage.click(stage.find("app-shell-rail-tab-2"));
-    settle();
+    ASSERT_TRUE(shows(stage, "profile-screen"));
     EXPECT_EQ(router().locationText(), "/profile");
     auto* again = stage.find("profile-screen");
     ASSERT_TRUE(again);
@@ -194,9 +206,9 @@ TEST_F(AppShellTest, TabPressesGoToTheTabAndTheProfileIsBuiltFromEachVisitsQuery
 
     // The bottom bar's destinations do the same.
     stage.resize({700, 640});
-    settle();
+    ASSERT_TRUE(shows(stage, "app-shell-bottom-tab-1"));
     stage.click(stage.find("app-shell-bottom-tab-1"));
-    settle();
+    ASSERT_TRUE(shows(stage, "shop-screen"));
     EXPECT_EQ(router().locationText(), "/shop");
     EXPECT_EQ(feedback.count(), 3);
 }
@@ -256,51 +268,46 @@ TEST_F(AppShellTest, PagesSlideAndFadeWhileTabsSwitchAtOnce)
     router().setInitialLocation(QStringLiteral("/dashboard"));
     QuickStage stage(kStage, {900, 600});
     ASSERT_TRUE(stage.item());
-    settle();
+    ASSERT_TRUE(shows(stage, "dashboard-screen"));
     auto* dashboard = stage.find("dashboard-screen");
     ASSERT_TRUE(dashboard);
 
     // A tab switch shows the new page at once.
     router().go(QStringLiteral("/shop"));
-    settle();
-    EXPECT_TRUE(stage.find("shop-screen"));
+    EXPECT_TRUE(shows(stage, "shop-screen"));
     auto* shell = stage.find("app-shell");
     ASSERT_TRUE(shell);
     EXPECT_EQ(shell->x(), 0);
 
     router().push(QStringLiteral("/wallet"));
-    testing_support::spin(std::chrono::milliseconds(120));
-    auto* wallet = stage.find("wallet-screen");
-    ASSERT_TRUE(wallet);
+    QPointer<QQuickItem> wallet;
     // On its way in from the right; the shell underneath stays still.
-    EXPECT_GT(wallet->x(), 0);
-    EXPECT_LT(wallet->x(), 900);
+    ASSERT_TRUE(waitUntil([&] {
+        wallet = stage.find("wallet-screen");
+        return wallet && wallet->x() > 0 && wallet->x() < 900;
+    }));
     EXPECT_EQ(shell->x(), 0);
     EXPECT_TRUE(shell->isVisible());
-    testing_support::spin(std::chrono::milliseconds(400));
-    EXPECT_EQ(wallet->x(), 0);
+    EXPECT_TRUE(waitUntil([&] { return wallet && wallet->x() == 0; }));
     EXPECT_TRUE(router().canPop());
 
     // Back: the wallet slides out to the right; the shop page was kept.
     auto* shop = stage.find("shop-screen");
     router().pop();
-    testing_support::spin(std::chrono::milliseconds(120));
-    EXPECT_GT(wallet->x(), 0);
-    testing_support::spin(std::chrono::milliseconds(400));
-    EXPECT_FALSE(stage.find("wallet-screen"));
+    EXPECT_TRUE(waitUntil([&] { return wallet && wallet->x() > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return !stage.find("wallet-screen"); }));
     EXPECT_EQ(stage.find("shop-screen"), shop);
 
     // Sign-in fades in over the whole window.
     router().go(QStringLiteral("/login"));
-    testing_support::spin(std::chrono::milliseconds(120));
-    auto* login = stage.find("login-screen");
-    ASSERT_TRUE(login);
-    EXPECT_GT(login->opacity(), 0.0);
-    EXPECT_LT(login->opacity(), 1.0);
+    QPointer<QQuickItem> login;
+    ASSERT_TRUE(waitUntil([&] {
+        login = stage.find("login-screen");
+        return login && login->opacity() > 0.0 && login->opacity() < 1.0;
+    }));
     EXPECT_EQ(login->x(), 0);
-    testing_support::spin(std::chrono::milliseconds(400));
-    EXPECT_EQ(login->opacity(), 1.0);
-    EXPECT_FALSE(stage.find("app-shell"));
+    EXPECT_TRUE(waitUntil([&] { return login && login->opacity() == 1.0; }));
+    EXPECT_TRUE(waitUntil([&] { return !stage.find("app-shell"); }));
 }
 
 TEST_F(AppShellTest, ScreenshotsOfTheShellOnEachSideOfTheBreakpoint)
@@ -317,7 +324,9 @@ TEST_F(AppShellTest, ScreenshotsOfTheShellOnEachSideOfTheBreakpoint)
             QuickStage stage(kStage, {width, 560});
             ASSERT_TRUE(stage.item());
             stage.item()->setProperty("locale", QString::fromLatin1(look.locale));
-            const QImage image = stage.grab(std::chrono::milliseconds(80));
+            ASSERT_TRUE(shows(stage, "shop-screen"));
+            // Grabbing lays out and paints what is pending first.
+            const QImage image = stage.window().grabWindow();
             ASSERT_FALSE(image.isNull());
             quick_testing::saveForLooking(
                 image, QStringLiteral("shell_%1_%2_%3.png").arg(width).arg(look.locale, look.dark ? "dark" : "light"));

@@ -65,7 +65,8 @@ protected:
         router.setSignInLookup([this] { return user; });
     }
 
-    // Lets the guard's queued step run.
+    // Lets the guard's queued step run, for checks that nothing more came
+    // of it.
     static void settle() { testing_support::spin(std::chrono::milliseconds(5)); }
 
     QString screenOnTop() const
@@ -114,8 +115,7 @@ TEST_F(RouterTest, EveryRouteForEveryKindOfUser)
             } else {
                 EXPECT_EQ(fresh.path(), "/dashboard");
                 EXPECT_EQ(blocked.count(), 1);
-                settle();
-                EXPECT_EQ(fresh.path(), "/login");
+                EXPECT_TRUE(testing_support::waitUntil([&] { return fresh.path() == "/login"; }));
             }
         }
     }
@@ -132,8 +132,7 @@ TEST_F(RouterTest, ABlockedNavigationLeavesThePageAndGoesToSignInAsASeparateStep
     EXPECT_EQ(router.location().toString(), "/shop");
     EXPECT_EQ(replaced.count(), 0);
 
-    settle();
-    EXPECT_EQ(router.location().toString(), "/login");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return router.location().toString() == "/login"; }));
     ASSERT_EQ(replaced.count(), 1);
     EXPECT_EQ(replaced.at(0).at(0).toMap().value("path"), "/login");
     // The wallet is not opened afterwards, and not remembered.
@@ -232,8 +231,7 @@ TEST_F(RouterTest, AnUnknownPathSendsASignedOutUserToSignInAndLeavesASignedInOne
     router.start(QStringLiteral("/shop"));
     router.go(QStringLiteral("/nowhere"));
     EXPECT_EQ(router.path(), "/shop");
-    settle();
-    EXPECT_EQ(router.path(), "/login");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return router.path() == "/login"; }));
 
     user = SignInState::signedIn;
     router.go(QStringLiteral("/shop"));

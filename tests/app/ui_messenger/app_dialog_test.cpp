@@ -50,10 +50,9 @@ protected:
     std::optional<std::optional<int>> resultAfter(const std::function<void()>& close, AppDialogOptions o)
     {
         auto task = showAppDialog<int>(stage.page(), std::move(o));
-        if (!stage.waitFor(QStringLiteral("dialog-ok")))
-            return std::nullopt;
         // The panel slides up first.
-        spin(milliseconds(350));
+        if (!stage.waitFor(QStringLiteral("dialog-ok")) || !stage.waitUntilSheetIsUp())
+            return std::nullopt;
         close();
         return runTask(std::move(task));
     }
@@ -94,7 +93,7 @@ TEST_F(AppDialogTest, ATapOnThePanelItselfKeepsItOpen)
     ModalRoute* route = openAppDialog(stage.page(), options());
     ASSERT_TRUE(route);
     QQuickItem* body = stage.waitFor(QStringLiteral("dialog-body"));
-    spin(milliseconds(350));
+    ASSERT_TRUE(stage.waitUntilSheetIsUp());
     stage.click(body);
     stage.click(stage.find(QStringLiteral("app-dialog-title")));
     spin(milliseconds(100));

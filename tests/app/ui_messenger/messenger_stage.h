@@ -73,6 +73,23 @@ public:
         return found;
     }
 
+    // Whether the item of that name is on show at full opacity and size,
+    // waited for.
+    bool waitUntilShown(const QString& objectName)
+    {
+        return testing_support::waitUntil([&] { return testing_support::isFullyShown(find(objectName)); });
+    }
+
+    // Whether the dialog sheet's panel has slid all the way up, waited for.
+    bool waitUntilSheetIsUp()
+    {
+        return testing_support::waitUntil([&] {
+            QQuickItem* sheet = find(QStringLiteral("app-dialog-sheet"));
+            QQuickItem* panel = find(QStringLiteral("app-dialog"));
+            return sheet && panel && panel->y() == sheet->height() - panel->height();
+        });
+    }
+
     void click(QQuickItem* item)
     {
         ASSERT_TRUE(item);

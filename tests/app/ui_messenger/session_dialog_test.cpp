@@ -10,7 +10,6 @@ using namespace messenger_testing;
 using namespace quorval;
 using std::chrono::milliseconds;
 using testing_support::runTask;
-using testing_support::spin;
 using testing_support::waitUntil;
 
 namespace {
@@ -79,8 +78,7 @@ TEST_F(SessionDialogTest, EachWayOutClosesWithItsResultThenRunsItsAction)
         SCOPED_TRACE(c.name);
         calls = {};
         auto task = show(true);
-        ASSERT_TRUE(stage.waitFor(QStringLiteral("session-expired-sign-in")));
-        spin(milliseconds(250));
+        ASSERT_TRUE(stage.waitUntilShown(QStringLiteral("session-expired-sign-in")));
         c.choose();
         const std::optional<bool> result = runTask(std::move(task));
         ASSERT_TRUE(result);

@@ -54,9 +54,10 @@ protected:
     // What the request core reports when a request needs a signed-in user.
     void expire() { ApiService::instance().onAuthRequired(); }
     int dialogs() const { return stage && stage->host() ? stage->host()->routeCount() : 0; }
+    // One dialog, on show at full size: its entrance has run.
     bool dialogShown()
     {
-        return waitUntil([&] { return dialogs() == 1 && stage->waitFor(kSignIn); });
+        return waitUntil([&] { return dialogs() == 1 && stage->waitFor(kSignIn); }) && stage->waitUntilShown(kSignIn);
     }
     void saveConfig() { ASSERT_TRUE(run(settings().saveEncodedConfig(QStringLiteral("eyJhIjoxfQ==")))); }
 
@@ -122,7 +123,6 @@ TEST_F(SessionHookTest, EveryWayOutClearsTheFlag)
             saveConfig();
         expire();
         ASSERT_TRUE(dialogShown());
-        spin(milliseconds(200));
         close();
         ASSERT_TRUE(waitUntil([&] { return !state().sessionDialogShown; }));
     }
@@ -134,7 +134,6 @@ TEST_F(SessionHookTest, SignInSignsOutLocallyAndGoesToTheSignInPage)
     expire();
     ASSERT_TRUE(dialogShown());
     EXPECT_TRUE(stage->find(QStringLiteral("session-expired-secondary"))->isVisible());
-    spin(milliseconds(200));
     stage->click(stage->find(kSignIn));
     ASSERT_TRUE(waitUntil([&] { return !locations.isEmpty(); }));
     EXPECT_EQ(locations, QStringList {QStringLiteral("/login")});
@@ -147,7 +146,6 @@ TEST_F(SessionHookTest, SignOutSignsOutLocallyAndStaysWhereTheUserIs)
     saveConfig();
     expire();
     ASSERT_TRUE(dialogShown());
-    spin(milliseconds(200));
     stage->click(stage->find(QStringLiteral("session-expired-secondary")));
     ASSERT_TRUE(waitUntil([&] { return !settings().encodedConfig(); }));
     spin(milliseconds(100));
@@ -162,7 +160,6 @@ TEST_F(SessionHookTest, SkippingLeavesTheSessionAsItWas)
         SCOPED_TRACE(way);
         expire();
         ASSERT_TRUE(dialogShown());
-        spin(milliseconds(200));
         if (QByteArray(way) == "skip")
             stage->click(stage->find(QStringLiteral("session-expired-skip")));
         else

@@ -14,7 +14,6 @@
 using namespace messenger_testing;
 using namespace quorval;
 using std::chrono::milliseconds;
-using testing_support::spin;
 using testing_support::waitUntil;
 
 namespace {
@@ -98,7 +97,9 @@ TEST_F(SnackBarTest, ANewMessageReplacesTheOneOnShowAndKeepsItsWholeDuration)
     // 2.5 s become 500 ms.
     host->setTimeScaleForTesting(0.2);
     VmxMessenger::showSuccess(nullptr, QStringLiteral("First"));
-    spin(milliseconds(300));
+    // Once it has faded in, at least 250 ms of the first message's time
+    // have gone.
+    ASSERT_TRUE(stage.waitUntilShown(QStringLiteral("snack-bar")));
     ASSERT_TRUE(host->snackBarShown());
     // Timed from before the call: showing it restyles the views first.
     QElapsedTimer since;
@@ -109,7 +110,8 @@ TEST_F(SnackBarTest, ANewMessageReplacesTheOneOnShowAndKeepsItsWholeDuration)
     ASSERT_TRUE(message);
     EXPECT_EQ(message->property("text").toString(), QStringLiteral("Second"));
 
-    // The first message's time runs out 200 ms from here; the second stays.
+    // The first message's time runs out at most 250 ms from here; the
+    // second stays.
     ASSERT_TRUE(waitUntil([&] { return !host->snackBarShown(); }));
     EXPECT_GE(since.elapsed(), 450);
 }
@@ -125,7 +127,7 @@ TEST_F(SnackBarTest, TheInfoButtonRunsItsCallbackAndOnlyInfoCarriesOne)
     EXPECT_EQ(host->snackBar().actionLabel, QStringLiteral("Dashboard"));
     QQuickItem* button = stage.waitFor(QStringLiteral("snack-bar-action"));
     ASSERT_TRUE(button);
-    spin(milliseconds(300));
+    ASSERT_TRUE(stage.waitUntilShown(QStringLiteral("snack-bar-action")));
     stage.click(button);
     EXPECT_EQ(runs, 1);
 

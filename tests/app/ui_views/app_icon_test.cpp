@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRawFont>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST(AppIconGalleryTest, DrawsEveryGlyphInLightAndDark)
         item->setParentItem(window.contentItem());
         item->setSize(QSizeF(520, 200));
         window.show();
-        testing_support::spin(std::chrono::milliseconds(50));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QImage image = window.grabWindow();
         ASSERT_FALSE(image.isNull());
         saveForLooking(image, dark ? "app_icons_dark.png" : "app_icons_light.png");

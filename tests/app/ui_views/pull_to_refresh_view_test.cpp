@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using quick_testing::QuickStage;
 using namespace std::chrono_literals;
 
@@ -68,7 +70,8 @@ TEST_F(PullToRefreshViewTest, APullAtTheTopOpensTheStripAndTheListStaysPut)
     QTest::mouseRelease(&stage.window(), Qt::LeftButton, {}, {200, 420});
     ASSERT_TRUE(testing_support::waitUntil([&] { return stage.item()->property("refreshes").toInt() == 1; }));
     EXPECT_TRUE(refreshingOf(pull));
-    QTest::qWait(450);
+    // The strip eases back to where it holds while refreshing.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return std::abs(offsetOf(pull) - 100) < 0.5; }));
     EXPECT_NEAR(offsetOf(pull), 100, 0.5);
     quick_testing::saveForLooking(stage.grab(), QStringLiteral("pull_refreshing_light.png"));
 
@@ -87,7 +90,7 @@ TEST_F(PullToRefreshViewTest, TheListKeepsItsOwnDragAndAScrolledListNeverOpensTh
     stage.grab();
 
     drag(stage.window(), {200, 560}, -400);
-    QTest::qWait(50);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return list->property("contentY").toReal() > 200; }));
     const qreal scrolled = list->property("contentY").toReal();
     EXPECT_GT(scrolled, 200);
     EXPECT_EQ(offsetOf(pull), 0);
@@ -97,7 +100,7 @@ TEST_F(PullToRefreshViewTest, TheListKeepsItsOwnDragAndAScrolledListNeverOpensTh
     list->setProperty("contentY", 800);
     QTest::qWait(20);
     drag(stage.window(), {200, 100}, 200);
-    QTest::qWait(50);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return list->property("contentY").toReal() < 800; }));
     EXPECT_LT(list->property("contentY").toReal(), 800);
     EXPECT_GT(list->property("contentY").toReal(), 0);
     EXPECT_EQ(offsetOf(pull), 0);
@@ -188,7 +191,7 @@ TEST_F(PullToRefreshViewTest, InTheDarkThemeTheStripIsDarkAndItsLogoIsDrawnWhile
     // Past it: the strip holds while the reload runs.
     drag(stage.window(), {200, 120}, 300);
     ASSERT_TRUE(testing_support::waitUntil([&] { return stage.item()->property("refreshes").toInt() == 1; }));
-    QTest::qWait(450);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return std::abs(offsetOf(pull) - 100) < 0.5; }));
     EXPECT_TRUE(refreshingOf(pull));
     EXPECT_NEAR(offsetOf(pull), 100, 0.5);
     const QImage refreshing = stage.grab();

@@ -12,6 +12,8 @@
 
 #include <QPainter>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using quick_testing::QuickStage;
@@ -36,20 +38,42 @@ protected:
 TEST(MotionTest, CurvesMeetTheirControlPointsShape)
 {
     using namespace quorval::curves;
-    for (const quorval::CubicCurve& curve : {easeOut, easeOutCubic, easeInOut}) {
-        EXPECT_EQ(curve.transform(0), 0);
-        EXPECT_EQ(curve.transform(1), 1);
+    for (const QEasingCurve& curve : {easeOut, easeOutCubic, easeInOut}) {
+        EXPECT_EQ(curve.valueForProgress(0), 0);
+        EXPECT_EQ(curve.valueForProgress(1), 1);
         double last = 0;
         for (int i = 1; i <= 100; ++i) {
-            const double value = curve.transform(i / 100.0);
+            const double value = curve.valueForProgress(i / 100.0);
             EXPECT_GE(value, last);
             last = value;
         }
     }
-    EXPECT_NEAR(easeInOut.transform(0.5), 0.5, 1e-9);
-    EXPECT_GT(easeOutCubic.transform(0.25), 0.6);
+    EXPECT_NEAR(easeInOut.valueForProgress(0.5), 0.5, 1e-9);
+    EXPECT_GT(easeOutCubic.valueForProgress(0.25), 0.6);
     EXPECT_EQ(quorval::intervalValue(0.1, 0.2, 0.8, easeOut), 0);
     EXPECT_EQ(quorval::intervalValue(0.9, 0.2, 0.8, easeOut), 1);
+}
+
+TEST(MotionTest, CurvesFollowTheirCubicAlongTheWholeRun)
+{
+    using namespace quorval::curves;
+    // The cubic's y where its x is t, solved to 1e-9; the library solves it
+    // more roughly, and a thousandth of a run is less than a pixel here.
+    struct Case {
+        const char* name;
+        const QEasingCurve& curve;
+        std::array<double, 5> values;
+    };
+    const std::array<double, 5> at = {0.1, 0.25, 0.5, 0.75, 0.9};
+    const Case cases[] = {
+        {"ease-out", easeOut, {0.160572, 0.378138, 0.684643, 0.906535, 0.982973}},
+        {"ease-out cubic", easeOutCubic, {0.275687, 0.6003, 0.875094, 0.976024, 0.996627}},
+        {"ease-in-out", easeInOut, {0.019722, 0.129162, 0.5, 0.870838, 0.980278}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < at.size(); ++i)
+            EXPECT_NEAR(c.curve.valueForProgress(at[i]), c.values[i], 1e-3) << c.name << " at " << at[i];
+    }
 }
 
 TEST(MotionTest, AFiveHundredMillisecondEntrance)
@@ -154,10 +178,15 @@ TEST_F(ViewsTest, BothBackdropsInBothThemes)
         quick_testing::showTheme(dark);
         QuickStage stage(kBackdrops, {1200, 720});
         ASSERT_TRUE(stage.item());
-        const QImage image = stage.grab(80ms);
+        const auto colors = LandingBackdropPainter::colorsFor(QColor("#16BFD8"), dark);
+        QImage image;
+        // Grabbing lays out and paints what is pending first.
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            image = stage.window().grabWindow();
+            return image.pixelColor(0, 0).rgb() == colors.start.rgb();
+        }));
         quick_testing::saveForLooking(
             image, dark ? QStringLiteral("backdrops_dark.png") : QStringLiteral("backdrops_light.png"));
-        const auto colors = LandingBackdropPainter::colorsFor(QColor("#16BFD8"), dark);
         EXPECT_EQ(image.pixelColor(0, 0).rgb(), colors.start.rgb());
 
         // The wash starts from the page colour tinted with primary.
@@ -196,7 +225,7 @@ TEST_F(ViewsTest, TheSmallViewsFollowTheirRules)
     // Collapsed: always the chevron.
     stage.click(stage.find("expandable-tile-title"));
     EXPECT_FALSE(root->property("expanded").toBool());
-    stage.grab(250ms);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !stage.find("gallery-trailing"); }));
     EXPECT_TRUE(stage.find("expandable-tile-chevron")->isVisible());
     EXPECT_FALSE(stage.find("gallery-trailing"));
     // The bare icon: on-surface at 60 % when collapsed, primary when open.

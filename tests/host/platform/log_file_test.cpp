@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -194,6 +195,46 @@ TEST_F(LogFileTest, RotatesOnlyPastTheLimit)
             EXPECT_EQ(texts(parse(content.substr(c.size))), std::vector<std::string> {"next"}) << c.size;
         }
     }
+}
+
+TEST_F(LogFileTest, LinesAfterARotationGoOnInTheEmptiedFile)
+{
+    AppendToLogFile("start");
+    for (const std::string round : {"first", "second"}) {
+        fs::resize_file(logPath(), kLimit + 1);
+        AppendToLogFile(round.c_str());
+        AppendToLogFile("and after it");
+        EXPECT_EQ(texts(logLines()), (std::vector<std::string> {kMarker, round, "and after it"})) << round;
+    }
+}
+
+TEST_F(LogFileTest, AFileRemovedOrRenamedBetweenLinesIsOpenedAgain)
+{
+    AppendToLogFile("one");
+    fs::remove(logPath());
+    AppendToLogFile("two");
+    EXPECT_EQ(texts(logLines()), std::vector<std::string> {"two"});
+
+    const fs::path moved = base() / "debug.log.old";
+    fs::rename(logPath(), moved);
+    AppendToLogFile("three");
+    EXPECT_EQ(texts(logLines()), std::vector<std::string> {"three"});
+    EXPECT_EQ(texts(parse(readFile(moved))), std::vector<std::string> {"two"});
+}
+
+TEST_F(LogFileTest, TheFileStaysOpenFromLineToLine)
+{
+    AppendToLogFile("first");
+    // The kernel reports every open of a file in the folder.
+    const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(inotify_add_watch(events, base().c_str(), IN_OPEN), 0);
+    for (int i = 0; i < 100; ++i)
+        AppendToLogFile("line");
+    alignas(inotify_event) char buffer[4096];
+    EXPECT_LE(::read(events, buffer, sizeof(buffer)), 0) << "the log file was opened again";
+    ::close(events);
+    EXPECT_EQ(texts(logLines()).size(), kHeader.size() + 101);
 }
 
 TEST_F(LogFileTest, ConcurrentAppendsNeverInterleaveTheirLines)

@@ -144,7 +144,7 @@ void expectError(const MethodResponse& response, const std::string& code, const 
 TEST_F(TunnelChannelPluginTest, ListenerReceivesTheCurrentStatusFirst)
 {
     listen();
-    testing_support::spin(50ms);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !events.raw.empty(); }));
     ASSERT_EQ(events.raw.size(), 1u);
     EXPECT_EQ(events.raw[0], EncodableValue(EncodableMap {{"type", "status"}, {"data", "STOPPED"}}));
     EXPECT_EQ(events.errors, 0);
