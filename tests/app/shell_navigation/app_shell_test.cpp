@@ -222,11 +222,16 @@ TEST_F(AppShellTest, TheRailShowsTheLandingsApplicationName)
     ASSERT_TRUE(stage.item());
     for (const char* code : {"en", "fa", "hi", "th", "my", "ur"}) {
         stage.item()->setProperty("locale", QString::fromLatin1(code));
-        settle();
-        const auto* messages = stage.item()->property("messages").value<quorval::AppLocalizations*>();
-        ASSERT_TRUE(messages) << code;
+        const quorval::AppLocalizations* messages = nullptr;
         auto* title = stage.find("app-shell-title");
         ASSERT_TRUE(title);
+        // The rail follows once the scope's messages are the new language's.
+        EXPECT_TRUE(waitUntil([&] {
+            messages = stage.item()->property("messages").value<quorval::AppLocalizations*>();
+            return messages && messages->property("localeCode").toString() == QLatin1String(code)
+                && title->property("text").toString() == messages->appName();
+        })) << code;
+        ASSERT_TRUE(messages) << code;
         EXPECT_EQ(title->property("text").toString(), messages->appName()) << code;
     }
 }
@@ -239,7 +244,7 @@ TEST_F(AppShellTest, TheShopTabShowsAnOutlinedBag)
     for (int width : {819, 820}) {
         QuickStage stage(kStage, {width, 640});
         ASSERT_TRUE(stage.item());
-        settle();
+        ASSERT_TRUE(shows(stage, "dashboard-screen"));
         const QString prefix
             = width < 820 ? QStringLiteral("app-shell-bottom-icon-") : QStringLiteral("app-shell-rail-icon-");
         auto* bag = stage.find(prefix + QLatin1Char('1'));
