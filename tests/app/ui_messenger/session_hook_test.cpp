@@ -59,6 +59,13 @@ protected:
     {
         return waitUntil([&] { return dialogs() == 1 && stage->waitFor(kSignIn); }) && stage->waitUntilShown(kSignIn);
     }
+    // The sheet's buttons settle one after another; a click lands only on
+    // one that has.
+    void clickWhenShown(const QString& name)
+    {
+        ASSERT_TRUE(stage->waitUntilShown(name));
+        stage->click(stage->find(name));
+    }
     void saveConfig() { ASSERT_TRUE(run(settings().saveEncodedConfig(QStringLiteral("eyJhIjoxfQ==")))); }
 
     static inline const QString kSignIn = QStringLiteral("session-expired-sign-in");
@@ -105,9 +112,9 @@ TEST_F(SessionHookTest, EveryWayOutClearsTheFlag)
 {
     saveConfig();
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"sign in", [&] { stage->click(stage->find(kSignIn)); }},
-        {"sign out", [&] { stage->click(stage->find(QStringLiteral("session-expired-secondary"))); }},
-        {"skip", [&] { stage->click(stage->find(QStringLiteral("session-expired-skip"))); }},
+        {"sign in", [&] { clickWhenShown(kSignIn); }},
+        {"sign out", [&] { clickWhenShown(QStringLiteral("session-expired-secondary")); }},
+        {"skip", [&] { clickWhenShown(QStringLiteral("session-expired-skip")); }},
         {"Escape", [&] { stage->press(Qt::Key_Escape); }},
         {"the barrier",
             [&] {
@@ -147,10 +154,11 @@ TEST_F(SessionHookTest, SignOutSignsOutLocallyAndStaysWhereTheUserIs)
     expire();
     ASSERT_TRUE(dialogShown());
     stage->click(stage->find(QStringLiteral("session-expired-secondary")));
-    ASSERT_TRUE(waitUntil([&] { return !settings().encodedConfig(); }));
+    // The dialog closes once the sign-out's writes have committed.
+    ASSERT_TRUE(waitUntil([&] { return !settings().encodedConfig() && !state().sessionDialogShown; }));
+    // Nothing navigates afterwards either.
     spin(milliseconds(100));
     EXPECT_TRUE(locations.isEmpty());
-    EXPECT_FALSE(state().sessionDialogShown);
 }
 
 TEST_F(SessionHookTest, SkippingLeavesTheSessionAsItWas)
