@@ -128,6 +128,9 @@ TEST_F(SessionHookTest, EveryWayOutClearsTheFlag)
             stage = std::make_unique<MessengerStage>();
         if (!settings().encodedConfig())
             saveConfig();
+        // The last way's dialog plays out its exit first: until it has gone,
+        // its buttons are the ones found by name.
+        ASSERT_TRUE(waitUntil([&] { return stage->host()->findChildren<ModalRoute*>().isEmpty(); }));
         expire();
         ASSERT_TRUE(dialogShown());
         close();
