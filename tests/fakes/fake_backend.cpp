@@ -26,6 +26,14 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 401:
@@ -295,6 +303,14 @@ FakeBackend::~FakeBackend() = default;
 
 quint16 FakeBackend::listen(quint16 port, const std::optional<TlsIdentity>& tls)
 {
+    return listen(QHostAddress(QHostAddress::LocalHost), port, tls);
+}
+
+quint16 FakeBackend::listen(const QHostAddress& address, quint16 port, const std::optional<TlsIdentity>& tls)
+{
+    if (!address.isLoopback())
+        return 0;
+    address_ = address;
     tls_ = tls;
     if (tls) {
         auto server = std::make_unique<QSslServer>();
@@ -309,7 +325,7 @@ quint16 FakeBackend::listen(quint16 port, const std::optional<TlsIdentity>& tls)
         server_ = std::make_unique<QTcpServer>();
     }
     connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &FakeBackend::accept);
-    if (!server_->listen(QHostAddress::LocalHost, port))
+    if (!server_->listen(address, port))
         return 0;
     port_ = server_->serverPort();
     return port_;
@@ -317,7 +333,8 @@ quint16 FakeBackend::listen(quint16 port, const std::optional<TlsIdentity>& tls)
 
 QString FakeBackend::origin() const
 {
-    return QStringLiteral("https://127.0.0.1:%1").arg(port_);
+    return (tls_ ? QStringLiteral("https://") : QStringLiteral("http://")) + address_.toString()
+        + QStringLiteral(":%1").arg(port_);
 }
 
 QString FakeBackend::apiBaseUrl() const
@@ -330,6 +347,28 @@ void FakeBackend::accept()
     while (QTcpSocket* socket = server_->nextPendingConnection())
         open_.append(new Connection(*this, socket, ++connections_));
     open_.removeAll(nullptr);
+}
+
+void FakeBackend::serveKey(KeyAnswer answer, const QString& keyId, const QString& publicKey)
+{
+    route("GET", QStringLiteral("/v1/ed25519.pub"),
+        [answer, id = keyId.toStdString(), key = publicKey.toStdString()](const FakeRequest&) {
+            switch (answer) {
+            case KeyAnswer::trusted:
+                return FakeAnswer::success({{"id", id}, {"key", key}}, "ok");
+            case KeyAnswer::untrusted:
+                return FakeAnswer::success({{"id", id}, {"key", "dW50cnVzdGVkLWtleQ=="}}, "ok");
+            case KeyAnswer::nullMessage: {
+                const Json body = {{"code", 0}, {"message", nullptr}, {"data", {{"id", id}, {"key", key}}}};
+                return FakeAnswer::raw(200, QByteArray::fromStdString(body.dump()));
+            }
+            case KeyAnswer::notJson:
+                return FakeAnswer::raw(200, "ed25519 " + QByteArray::fromStdString(key), "text/plain");
+            case KeyAnswer::hang:
+                break;
+            }
+            return FakeAnswer::hang();
+        });
 }
 
 void FakeBackend::route(const QByteArray& method, const QString& pattern, FakeHandler handler)
