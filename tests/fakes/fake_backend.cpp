@@ -159,6 +159,13 @@ FakeAnswer FakeAnswer::closeConnection()
     return answer;
 }
 
+FakeAnswer FakeAnswer::stallBody(int status, QByteArray start, QByteArray contentType)
+{
+    FakeAnswer answer = raw(status, std::move(start), std::move(contentType));
+    answer.kind = Kind::stallBody;
+    return answer;
+}
+
 std::optional<TlsIdentity> TlsIdentity::fromPemFiles(const QString& certificatePath, const QString& keyPath)
 {
     TlsIdentity identity {
@@ -254,6 +261,7 @@ private:
             socket_->disconnectFromHost();
             return;
         case FakeAnswer::Kind::respond:
+        case FakeAnswer::Kind::stallBody:
             break;
         }
         QPointer<Connection> self(this);
@@ -272,13 +280,16 @@ private:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
         if (!answer.contentType.isEmpty())
             head += "Content-Type: " + answer.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        const bool stall = answer.kind == FakeAnswer::Kind::stallBody;
+        head += "Content-Length: " + QByteArray::number(answer.body.size() + (stall ? 4096 : 0)) + "\r\n";
         head += "Cache-Control: no-store\r\n";
         for (const auto& [name, value] : answer.headers)
             head += name + ": " + value + "\r\n";
         head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
         head += "\r\n";
         socket_->write(head + answer.body);
+        if (stall)
+            return; // busy for good: the rest of the body never comes
         if (!keepAlive) {
             socket_->disconnectFromHost();
             return;

@@ -61,6 +61,7 @@ struct FakeAnswer {
         respond, // send the answer below (after `delay`)
         hang, // read the request and never answer
         closeConnection, // read the request, then close the connection without answering
+        stallBody, // send the head and the start of the body, then never the rest
     };
     static constexpr const char* kJsonType = "application/json; charset=utf-8";
 
@@ -79,6 +80,8 @@ struct FakeAnswer {
     static FakeAnswer raw(int status, QByteArray body, QByteArray contentType = kJsonType);
     static FakeAnswer hang();
     static FakeAnswer closeConnection();
+    // The head (announcing more than `start`) and `start`, then silence.
+    static FakeAnswer stallBody(int status, QByteArray start, QByteArray contentType = kJsonType);
 
     FakeAnswer& after(std::chrono::milliseconds wait)
     {

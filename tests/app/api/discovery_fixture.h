@@ -114,6 +114,7 @@ public:
     virtual void adjustSettings(quorval::BuildSettings&) { }
 
     static NetworkManager& manager() { return NetworkManager::instance(); }
+    static void trusted(FakeBackend& server) { server.serveKey(FakeBackend::KeyAnswer::trusted); }
     static QString seed(int label) { return QString::fromLatin1(QByteArray::number(label).toBase64()); }
     QString candidateUrl(int label) const
     {

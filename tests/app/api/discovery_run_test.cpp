@@ -41,24 +41,19 @@ QString failedLine(const QString& failure)
         + QStringLiteral(" ==========");
 }
 
-void trusted(FakeBackend& server)
-{
-    server.serveKey(FakeBackend::KeyAnswer::trusted);
-}
-
 const std::vector<RunCase>& runCases()
 {
     static const std::vector<RunCase> cases = {
-        {"cached endpoint answers first", 19, 3, [](DiscoveryFixture& f) { trusted(f.candidate(3)); },
+        {"cached endpoint answers first", 19, 3, [](DiscoveryFixture& f) { DiscoveryFixture::trusted(f.candidate(3)); },
             {3, 3, false, {}, {}, NetworkStatus::connected,
                 {QStringLiteral("========== Discovery Complete (Cached endpoint first) ==========")}}},
         {"bypass after a failed cached probe forgets the stored seed", 5, 3,
-            [](DiscoveryFixture& f) { trusted(f.initial); },
+            [](DiscoveryFixture& f) { DiscoveryFixture::trusted(f.initial); },
             {kInitial, kNone, false, {}, {}, NetworkStatus::connected,
                 {QStringLiteral("Cached endpoint failed its probe and the initial endpoint verified - forgetting the "
                                 "persisted endpoint"),
                     QStringLiteral("========== Discovery Bypassed (Initial Endpoint Verified) ==========")}}},
-        {"bypass on a first launch", 0, kNone, [](DiscoveryFixture& f) { trusted(f.initial); },
+        {"bypass on a first launch", 0, kNone, [](DiscoveryFixture& f) { DiscoveryFixture::trusted(f.initial); },
             {kInitial, kNone, false, {}, {}, NetworkStatus::connected,
                 {QStringLiteral("========== Discovery Bypassed (Initial Endpoint Verified) ==========")}}},
         {"no network keeps the cached endpoint", 19, 3,
@@ -71,7 +66,7 @@ const std::vector<RunCase>& runCases()
         {"cached endpoint passes step 6 after a slow first answer", 19, 3,
             [](DiscoveryFixture& f) {
                 f.candidate(3).scriptOnce("GET", "/v1/ed25519.pub", FakeAnswer::raw(503, "busy", "text/plain"));
-                trusted(f.candidate(3));
+                DiscoveryFixture::trusted(f.candidate(3));
             },
             {3, 3, false, {}, {}, NetworkStatus::connected,
                 {QStringLiteral("[Step 7/7] SUCCESS - Cached endpoint verified"),
@@ -79,12 +74,12 @@ const std::vector<RunCase>& runCases()
         {"a pool seed verifies", 19, kNone,
             [](DiscoveryFixture& f) {
                 f.signpostsAnswer(DiscoveryFixture::seed(4).toLatin1() + "\n" + DiscoveryFixture::seed(5).toLatin1());
-                trusted(f.candidate(5));
+                DiscoveryFixture::trusted(f.candidate(5));
             },
             {5, 5, false, {}, {}, NetworkStatus::connected,
                 {QStringLiteral("[Step 7/7] Endpoint saved to cache"),
                     QStringLiteral("========== Discovery Complete (Primary) =========="), kClosing}}},
-        {"a fallback verifies", 19, kNone, [](DiscoveryFixture& f) { trusted(f.candidate(8)); },
+        {"a fallback verifies", 19, kNone, [](DiscoveryFixture& f) { DiscoveryFixture::trusted(f.candidate(8)); },
             {8, 8, false, {}, {}, NetworkStatus::connected,
                 {QStringLiteral("[Step 7/7] SUCCESS - Fallback endpoint ") + DiscoveryFixture::seed(8)
                         + QStringLiteral(" saved to cache"),
@@ -92,7 +87,7 @@ const std::vector<RunCase>& runCases()
         {"a persisted-pool seed verifies", 19, kNone,
             [](DiscoveryFixture& f) {
                 f.base.store().setString(NetworkManager::kSeedPoolKey, DiscoveryFixture::seed(6));
-                trusted(f.candidate(6));
+                DiscoveryFixture::trusted(f.candidate(6));
             },
             {6, 6, false, {}, {}, NetworkStatus::connected,
                 {QStringLiteral("[Step 7/7] SUCCESS - Persisted-pool endpoint ") + DiscoveryFixture::seed(6)
