@@ -19,10 +19,10 @@ option(QUORVAL_DEV_SEAMS "Development/test seams: settings override and extra tr
 # The endpoint fixed at build time; when not empty it replaces discovery.
 set(QUORVAL_BUILD_ENDPOINT "" CACHE STRING "Build-time API endpoint (HTTPS); empty: discovery")
 # The service's default API endpoint, used by the early-launch bypass.
-set(QUORVAL_DEFAULT_ENDPOINT "https://api.quorval.example.invalid/v1" CACHE STRING "Default API endpoint (HTTPS, ends in /v1)")
+set(QUORVAL_DEFAULT_ENDPOINT "https://api.quorval.example/v1" CACHE STRING "Default API endpoint (HTTPS, ends in /v1)")
 # An endpoint's host: prefix + the seed's label + suffix.
 set(QUORVAL_API_HOST_PREFIX "api-" CACHE STRING "API host prefix before a seed's label")
-set(QUORVAL_API_HOST_SUFFIX ".quorval.example.invalid" CACHE STRING "API host suffix after a seed's label")
+set(QUORVAL_API_HOST_SUFFIX ".quorval.example" CACHE STRING "API host suffix after a seed's label")
 # Sent as "X-Room-Id": 44 characters of base64 (32 bytes); empty sends none.
 set(QUORVAL_ROOM_ID "" CACHE STRING "Room identifier (base64 of 32 bytes)")
 # Keys an endpoint may present: "keyId=publicKey" entries separated by ";".
@@ -30,20 +30,20 @@ set(QUORVAL_TRUSTED_KEYS "" CACHE STRING "Trusted endpoint keys, keyId=key;...")
 # Three fallback seeds (base64 of a host label), most preferred first, ";"-separated.
 set(QUORVAL_FALLBACK_SEEDS "ZWRnZS0x;ZWRnZS0y;ZWRnZS0z" CACHE STRING "Fallback seeds, ;-separated")
 # Discovery sources.
-set(QUORVAL_CDN_TRACE_URL "https://cdn.example.invalid/cdn-cgi/trace" CACHE STRING "CDN trace URL")
-set(QUORVAL_SHORTENER_URL "https://short.example.invalid/quorval-seeds" CACHE STRING "Shortener link to the seed file")
+set(QUORVAL_CDN_TRACE_URL "https://cdn.quorval.example/cdn-cgi/trace" CACHE STRING "CDN trace URL")
+set(QUORVAL_SHORTENER_URL "https://short.quorval.example/quorval-seeds" CACHE STRING "Shortener link to the seed file")
 set(QUORVAL_SHORTENER_NAME "Short link" CACHE STRING "Shortener display name in log texts")
 set(QUORVAL_DNS_PUBLIC_HOST "example.com" CACHE STRING "Public host name for the DNS fallback")
-set(QUORVAL_RAW_FILE_HOST "raw.example.invalid" CACHE STRING "Code host's raw-file host")
-set(QUORVAL_MIRROR_HOST "mirror.example.invalid" CACHE STRING "CDN mirror host of the code host")
+set(QUORVAL_RAW_FILE_HOST "raw.quorval.example" CACHE STRING "Code host's raw-file host")
+set(QUORVAL_MIRROR_HOST "mirror.quorval.example" CACHE STRING "CDN mirror host of the code host")
 # Five proxy mirrors: "Display name=https://base" entries separated by ";".
 set(QUORVAL_PROXY_MIRRORS "" CACHE STRING "Proxy mirrors of the code host, Name=url;...")
 set(QUORVAL_CODE_HOST_ORG "quorval" CACHE STRING "The maker's account on the code host")
 set(QUORVAL_BYPASS_LAUNCH_THRESHOLD "20" CACHE STRING "Launches that use the early-launch bypass")
 # Shown and linked by the app.
-set(QUORVAL_SUPPORT_ADDRESS "support@quorval.example.invalid" CACHE STRING "Support e-mail address")
-set(QUORVAL_ZONE_DOMAIN "zones.quorval.example.invalid" CACHE STRING "Domain under which zones have host names")
-set(QUORVAL_PRODUCT_WEB_ADDRESS "https://www.quorval.example.invalid" CACHE STRING "Product web address (https, no path)")
+set(QUORVAL_SUPPORT_ADDRESS "support@quorval.example" CACHE STRING "Support e-mail address")
+set(QUORVAL_ZONE_DOMAIN "zones.quorval.example" CACHE STRING "Domain under which zones have host names")
+set(QUORVAL_PRODUCT_WEB_ADDRESS "https://www.quorval.example" CACHE STRING "Product web address (https, no path)")
 # Development and test builds only: a PEM file of one more CA to trust.
 set(QUORVAL_EXTRA_CA_FILE "" CACHE FILEPATH "Extra trusted CA (PEM), development/test builds only")
 

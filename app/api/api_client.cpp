@@ -169,6 +169,10 @@ QCoro::Task<void> ApiClient::initialize()
     co_await std::move(init);
     QCoro::Task<void> discovery = networkManager().discoverEndpoint();
     co_await std::move(discovery);
+    // Refused while a run is in progress: a direct caller needs the
+    // endpoint that run settles, not an early return without one.
+    QCoro::Task<void> run = networkManager().waitForRun();
+    co_await std::move(run);
 }
 
 QCoro::Task<void> ApiClient::initNetworkManager()
@@ -177,9 +181,9 @@ QCoro::Task<void> ApiClient::initNetworkManager()
     co_await std::move(init);
 }
 
-QCoro::Task<void> ApiClient::runDiscovery()
+QCoro::Task<void> ApiClient::runDiscovery(NetworkManager::Probe probe)
 {
-    QCoro::Task<void> discovery = networkManager().discoverEndpoint();
+    QCoro::Task<void> discovery = networkManager().discoverEndpoint(std::move(probe));
     co_await std::move(discovery);
 }
 

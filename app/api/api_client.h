@@ -131,11 +131,13 @@ public:
     // Called when a request needs a sign-in that the app does not have.
     std::function<void()> onAuthRequired;
 
-    // NetworkManager's initialisation, then its endpoint discovery.
+    // NetworkManager's initialisation, then its endpoint discovery; while
+    // a run is already in progress, waits for that run to end instead.
     QCoro::Task<void> initialize();
     // Only NetworkManager's initialisation (at storage initialisation).
     QCoro::Task<void> initNetworkManager();
-    QCoro::Task<void> runDiscovery();
+    // A discovery run whose cached endpoint is asked with `probe`.
+    QCoro::Task<void> runDiscovery(NetworkManager::Probe probe = {});
 
     // NetworkManager's base URL; throws StateError when there is none.
     QString baseUrl() const;

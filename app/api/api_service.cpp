@@ -16,6 +16,14 @@ std::unique_ptr<ApiService>& instanceSlot()
     return slot;
 }
 
+// Endpoint discovery for now; the start-up batch will be its probe.
+QCoro::Task<void> runStartup(QPromise<void> promise)
+{
+    QCoro::Task<void> discovery = ApiClient::instance().runDiscovery();
+    co_await std::move(discovery);
+    promise.finish();
+}
+
 std::function<void()>& sessionHookSlot()
 {
     static std::function<void()> hook;
@@ -60,8 +68,8 @@ QFuture<void> ApiService::runStartupSequence(bool force)
     StartupTrace::instance().mark(QStringLiteral("start-up sequence begin"));
     QPromise<void> promise;
     promise.start();
-    promise.finish();
     startup_ = promise.future();
+    runStartup(std::move(promise));
     return *startup_;
 }
 

@@ -12,6 +12,10 @@ enum class ApiWait {
     sharedAnswer, // waiting for another caller's shared answer
     bootstrapPhase, // waiting for the start-up phase to let requests go
     connect, // opening a connection (TCP and TLS)
+    discoveryRequest, // the time limit of one request of endpoint discovery
+    cachedEndpointSlow, // how long the cached endpoint may take before the fallbacks are checked too
+    sourceGrace, // how long a later seed source's body waits for earlier sources
+    seedPoolRefresh, // the delay before the background refresh of the seed pool
 };
 
 // How the request core reads the time and how long its waits really last.

@@ -95,6 +95,9 @@ QString DiscoveryFailure::toString() const
         + detail.value_or(QStringLiteral("null")) + QLatin1Char(')');
 }
 
+NetworkManager::NetworkManager() = default;
+NetworkManager::~NetworkManager() = default;
+
 NetworkManager& NetworkManager::instance()
 {
     auto& slot = instanceSlot();
@@ -190,9 +193,9 @@ std::optional<QString> NetworkManager::configuredEndpoint()
 
 QCoro::Task<void> NetworkManager::saveEndpoint(QString seed, QString baseUrl)
 {
-    baseUrl_ = std::move(baseUrl);
     if (store_)
         co_await store_->setString(kEndpointKey, seed);
+    baseUrl_ = std::move(baseUrl);
 }
 
 bool NetworkManager::isValidSeed(const QString& line)
@@ -208,11 +211,6 @@ std::optional<QString> NetworkManager::seedToBaseUrl(const QString& seed)
     const BuildSettings& settings = BuildSettings::current();
     return QStringLiteral("https://") + settings.apiHostPrefix + *label + settings.apiHostSuffix
         + QStringLiteral("/v1");
-}
-
-QCoro::Task<void> NetworkManager::discoverEndpoint()
-{
-    co_return;
 }
 
 } // namespace quorval

@@ -9,6 +9,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/build_settings.cpp ${CMAKE_CURRENT_LIST_DIR}/build_settings.h
     ${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
     ${CMAKE_CURRENT_LIST_DIR}/network_manager.cpp ${CMAKE_CURRENT_LIST_DIR}/network_manager.h
+    ${CMAKE_CURRENT_LIST_DIR}/network_discovery.cpp ${CMAKE_CURRENT_LIST_DIR}/seed_pool.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shared_responses.cpp ${CMAKE_CURRENT_LIST_DIR}/shared_responses.h
     ${CMAKE_CURRENT_LIST_DIR}/traced_http_client.cpp ${CMAKE_CURRENT_LIST_DIR}/traced_http_client.h
     ${CMAKE_CURRENT_LIST_DIR}/tunnel_control.h

@@ -26,6 +26,14 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 401:
@@ -151,6 +159,13 @@ FakeAnswer FakeAnswer::closeConnection()
     return answer;
 }
 
+FakeAnswer FakeAnswer::stallBody(int status, QByteArray start, QByteArray contentType)
+{
+    FakeAnswer answer = raw(status, std::move(start), std::move(contentType));
+    answer.kind = Kind::stallBody;
+    return answer;
+}
+
 std::optional<TlsIdentity> TlsIdentity::fromPemFiles(const QString& certificatePath, const QString& keyPath)
 {
     TlsIdentity identity {
@@ -246,6 +261,7 @@ private:
             socket_->disconnectFromHost();
             return;
         case FakeAnswer::Kind::respond:
+        case FakeAnswer::Kind::stallBody:
             break;
         }
         QPointer<Connection> self(this);
@@ -264,13 +280,16 @@ private:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
         if (!answer.contentType.isEmpty())
             head += "Content-Type: " + answer.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        const bool stall = answer.kind == FakeAnswer::Kind::stallBody;
+        head += "Content-Length: " + QByteArray::number(answer.body.size() + (stall ? 4096 : 0)) + "\r\n";
         head += "Cache-Control: no-store\r\n";
         for (const auto& [name, value] : answer.headers)
             head += name + ": " + value + "\r\n";
         head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
         head += "\r\n";
         socket_->write(head + answer.body);
+        if (stall)
+            return; // busy for good: the rest of the body never comes
         if (!keepAlive) {
             socket_->disconnectFromHost();
             return;
@@ -295,6 +314,14 @@ FakeBackend::~FakeBackend() = default;
 
 quint16 FakeBackend::listen(quint16 port, const std::optional<TlsIdentity>& tls)
 {
+    return listen(QHostAddress(QHostAddress::LocalHost), port, tls);
+}
+
+quint16 FakeBackend::listen(const QHostAddress& address, quint16 port, const std::optional<TlsIdentity>& tls)
+{
+    if (!address.isLoopback())
+        return 0;
+    address_ = address;
     tls_ = tls;
     if (tls) {
         auto server = std::make_unique<QSslServer>();
@@ -309,7 +336,7 @@ quint16 FakeBackend::listen(quint16 port, const std::optional<TlsIdentity>& tls)
         server_ = std::make_unique<QTcpServer>();
     }
     connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &FakeBackend::accept);
-    if (!server_->listen(QHostAddress::LocalHost, port))
+    if (!server_->listen(address, port))
         return 0;
     port_ = server_->serverPort();
     return port_;
@@ -317,7 +344,8 @@ quint16 FakeBackend::listen(quint16 port, const std::optional<TlsIdentity>& tls)
 
 QString FakeBackend::origin() const
 {
-    return QStringLiteral("https://127.0.0.1:%1").arg(port_);
+    return (tls_ ? QStringLiteral("https://") : QStringLiteral("http://")) + address_.toString()
+        + QStringLiteral(":%1").arg(port_);
 }
 
 QString FakeBackend::apiBaseUrl() const
@@ -330,6 +358,28 @@ void FakeBackend::accept()
     while (QTcpSocket* socket = server_->nextPendingConnection())
         open_.append(new Connection(*this, socket, ++connections_));
     open_.removeAll(nullptr);
+}
+
+void FakeBackend::serveKey(KeyAnswer answer, const QString& keyId, const QString& publicKey)
+{
+    route("GET", QStringLiteral("/v1/ed25519.pub"),
+        [answer, id = keyId.toStdString(), key = publicKey.toStdString()](const FakeRequest&) {
+            switch (answer) {
+            case KeyAnswer::trusted:
+                return FakeAnswer::success({{"id", id}, {"key", key}}, "ok");
+            case KeyAnswer::untrusted:
+                return FakeAnswer::success({{"id", id}, {"key", "dW50cnVzdGVkLWtleQ=="}}, "ok");
+            case KeyAnswer::nullMessage: {
+                const Json body = {{"code", 0}, {"message", nullptr}, {"data", {{"id", id}, {"key", key}}}};
+                return FakeAnswer::raw(200, QByteArray::fromStdString(body.dump()));
+            }
+            case KeyAnswer::notJson:
+                return FakeAnswer::raw(200, "ed25519 " + QByteArray::fromStdString(key), "text/plain");
+            case KeyAnswer::hang:
+                break;
+            }
+            return FakeAnswer::hang();
+        });
 }
 
 void FakeBackend::route(const QByteArray& method, const QString& pattern, FakeHandler handler)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -60,6 +61,7 @@ struct FakeAnswer {
         respond, // send the answer below (after `delay`)
         hang, // read the request and never answer
         closeConnection, // read the request, then close the connection without answering
+        stallBody, // send the head and the start of the body, then never the rest
     };
     static constexpr const char* kJsonType = "application/json; charset=utf-8";
 
@@ -78,6 +80,8 @@ struct FakeAnswer {
     static FakeAnswer raw(int status, QByteArray body, QByteArray contentType = kJsonType);
     static FakeAnswer hang();
     static FakeAnswer closeConnection();
+    // The head (announcing more than `start`) and `start`, then silence.
+    static FakeAnswer stallBody(int status, QByteArray start, QByteArray contentType = kJsonType);
 
     FakeAnswer& after(std::chrono::milliseconds wait)
     {
@@ -95,7 +99,7 @@ struct FakeAnswer {
 using FakeHandler = std::function<FakeAnswer(const FakeRequest&)>;
 
 // The backend's stand-in: HTTP/1.1 with keep-alive, over TLS with the
-// given identity, on 127.0.0.1 only.
+// given identity (or plain HTTP without one), on a loopback address only.
 //
 // Answers are chosen per request in this order: a once-answer scripted for
 // the route (oldest first), a standing scripted answer, the route's handler
@@ -112,12 +116,31 @@ public:
     explicit FakeBackend(QObject* parent = nullptr);
     ~FakeBackend() override;
 
+    // The key the fake presents by default at GET /v1/ed25519.pub.
+    static constexpr const char* kTestKeyId = "quorval-test-key";
+    static constexpr const char* kTestPublicKey = "cXVvcnZhbC10ZXN0LWtleS0wMDAwMDAwMDAwMDAwMDA=";
+
+    // What the key route answers.
+    enum class KeyAnswer {
+        trusted, // code 0, a message, and the given key
+        untrusted, // the same form with a key nobody trusts
+        nullMessage, // the given key, but "message" is null
+        notJson, // status 200 with a body that is not JSON
+        hang, // never answers
+    };
+
     // Port 0 picks a free one. Returns the port, or 0 when listening failed.
     quint16 listen(quint16 port, const std::optional<TlsIdentity>& tls);
+    // On another loopback address (127.0.0.2, ...): anything else is refused.
+    quint16 listen(const QHostAddress& address, quint16 port, const std::optional<TlsIdentity>& tls);
     quint16 port() const { return port_; }
-    // "https://127.0.0.1:<port>" and that followed by "/v1".
+    // "https://<address>:<port>" ("http" without TLS) and that followed by "/v1".
     QString origin() const;
     QString apiBaseUrl() const;
+
+    // The key route GET /v1/ed25519.pub.
+    void serveKey(KeyAnswer answer, const QString& keyId = QString::fromLatin1(kTestKeyId),
+        const QString& publicKey = QString::fromLatin1(kTestPublicKey));
 
     void route(const QByteArray& method, const QString& pattern, FakeHandler handler);
     void removeRoute(const QByteArray& method, const QString& pattern);
@@ -161,6 +184,7 @@ private:
 
     std::unique_ptr<QTcpServer> server_;
     std::optional<TlsIdentity> tls_;
+    QHostAddress address_ {QHostAddress::LocalHost};
     quint16 port_ = 0;
     QList<Route> routes_;
     QList<Script> scripts_;

@@ -1,6 +1,9 @@
 // The local development backend: the tests' fake backend with the whole
 // endpoint catalogue and its demo data, served on 127.0.0.1 over HTTPS
-// with a development certificate.
+// with a development certificate. It presents the development key at
+// GET /v1/ed25519.pub, and stands in for discovery's signposts as well: the
+// CDN trace, the short link, and a seed file (raw and mirrored) that names
+// this backend.
 
 #include "fakes/fake_backend.h"
 #include "fakes/fake_catalogue.h"
@@ -24,7 +27,12 @@ int main(int argc, char** argv)
         QStringLiteral("cert"), QStringLiteral("PEM server certificate."), QStringLiteral("file"));
     const QCommandLineOption keyOption(
         QStringLiteral("key"), QStringLiteral("PEM server key."), QStringLiteral("file"));
-    parser.addOptions({portOption, certOption, keyOption});
+    const QCommandLineOption trustedKeyOption(QStringLiteral("trusted-key"),
+        QStringLiteral("The key presented at /v1/ed25519.pub, as keyId=key."), QStringLiteral("keyId=key"));
+    const QCommandLineOption seedLabelOption(QStringLiteral("seed-label"),
+        QStringLiteral("The host label the seed file names (the client's host prefix and suffix go around it)."),
+        QStringLiteral("label"), QStringLiteral("1"));
+    parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption});
     parser.process(application);
 
     bool portOk = false;
@@ -43,14 +51,33 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    const QString trustedKey = parser.value(trustedKeyOption);
+    const qsizetype equals = trustedKey.indexOf(QLatin1Char('='));
+    if (equals <= 0) {
+        std::fprintf(stderr, "quorval-devbackend: --trusted-key keyId=key is required\n");
+        return 2;
+    }
+
     fakes::FakeBackend backend;
     fakes::FakeCatalogue catalogue;
     catalogue.install(backend);
+    backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted, trustedKey.left(equals), trustedKey.mid(equals + 1));
+    using fakes::FakeAnswer;
+    const QByteArray seedFile = parser.value(seedLabelOption).toUtf8().toBase64() + "\n";
+    const QString seedPath = QStringLiteral("/quorval/assets/master/api/endpoint.txt");
+    backend.script("GET", QStringLiteral("/cdn-cgi/trace"),
+        FakeAnswer::raw(200, "fl=1\nh=127.0.0.1\nip=127.0.0.1\nloc=ZZ\ncolo=LCL\n", "text/plain"));
+    backend.script("GET", seedPath, FakeAnswer::raw(200, seedFile, "text/plain"));
+    backend.script("GET", QStringLiteral("/gh/quorval/assets@master/api/endpoint.txt"),
+        FakeAnswer::raw(200, seedFile, "text/plain"));
     const quint16 listening = backend.listen(static_cast<quint16>(port), tls);
     if (listening == 0) {
         std::fprintf(stderr, "quorval-devbackend: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    FakeAnswer redirect = FakeAnswer::raw(302, QByteArray(), QByteArray());
+    redirect.headers.append({"Location", (backend.origin() + seedPath).toUtf8()});
+    backend.script("GET", QStringLiteral("/quorval-seeds"), redirect);
     std::printf("quorval-devbackend listening on https://127.0.0.1:%u\n", listening);
     std::fflush(stdout);
     return application.exec();

@@ -209,7 +209,7 @@ TEST_F(TarnoxStandinTest, ConfigurationsAreValidatedWithCoreStyleReasons)
             R"({"type":"urltest","tag":"auto","outbounds":["JP"]},{"type":"vless","tag":"JP","detour":"direct-out"},)"
             R"({"type":"direct","tag":"direct-out"},{"type":"selector","tag":"DomesticSplit","outbounds":["direct-out"]}],)"
             R"("route":{"rules":[{"rule_set":"geoip-cn","outbound":"DomesticSplit"}],"final":"Proxy",)"
-            R"("rule_set":[{"tag":"geoip-cn","type":"remote","url":"https://example.invalid/x.srs"}]}})",
+            R"("rule_set":[{"tag":"geoip-cn","type":"remote","url":"https://rules.quorval.test/x.srs"}]}})",
             ""},
         {"not JSON", "{\"outbounds\": [", "decode config: invalid JSON at byte"},
         {"not an object", "[1,2]", "decode config: must be a JSON object"},
