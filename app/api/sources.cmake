@@ -2,6 +2,8 @@
 target_include_directories(app_api PRIVATE "${QUORVAL_GENERATED_DIR}")
 target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_client.cpp ${CMAKE_CURRENT_LIST_DIR}/api_client.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_client_bootstrap.cpp ${CMAKE_CURRENT_LIST_DIR}/bootstrap_memory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_cached_data.cpp ${CMAKE_CURRENT_LIST_DIR}/api_startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/api_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.h
