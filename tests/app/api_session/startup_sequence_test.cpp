@@ -257,8 +257,9 @@ TEST_P(KeyChecks, DecideWhatIsKept)
     EXPECT_EQ(result.verified, GetParam().singlePasses);
     EXPECT_EQ(count("GET", "/ed25519.pub"), 1);
     EXPECT_EQ(shared("GET /public/server"), GetParam().singlePasses);
-    if (!GetParam().singlePasses)
+    if (!GetParam().singlePasses) {
         EXPECT_TRUE(client().sharedResponses().entries().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Single, KeyChecks, ::testing::Values(KeyCase {"Passes", true}, KeyCase {"Fails", false}),
