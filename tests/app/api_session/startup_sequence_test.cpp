@@ -282,3 +282,23 @@ TEST_F(StartupTest, AUserSectionArrivingAfterTheTokenChangedIsNotShared)
     // Nor is it fetched singly under the new token.
     EXPECT_EQ(count("POST", "/user"), 0);
 }
+
+TEST_F(StartupTest, OnACachedEndpointTheBatchIsDiscoverysProbeAndCarriesTheKeyCheck)
+{
+    // No build-time endpoint: discovery asks the cached endpoint first,
+    // with the batch as its probe.
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.buildEndpoint.clear();
+    quorval::BuildSettings::overrideForTesting(settings);
+    timing->scale[ApiWait::cachedEndpointSlow] = 1.0;
+    storeDemoSession();
+    initStorage();
+    backend.clearRequests();
+
+    wait(service().runStartupSequence());
+    EXPECT_EQ(requestLines(), QStringList({"POST /bootstrap"}));
+    const Json asked = backend.requestsTo("POST", "/v1/bootstrap").value(0).json().value_or(Json());
+    EXPECT_EQ(asked["sections"].front(), "ed25519_pub");
+    EXPECT_EQ(run(service().checkAuth(true))["message"], "Authentication valid");
+    EXPECT_TRUE(service().lastStartupSuccess().has_value());
+}
