@@ -291,6 +291,7 @@ TEST_F(StartupTest, OnACachedEndpointTheBatchIsDiscoverysProbeAndCarriesTheKeyCh
     settings.buildEndpoint.clear();
     quorval::BuildSettings::overrideForTesting(settings);
     timing->scale[ApiWait::cachedEndpointSlow] = 1.0;
+    timing->scale[ApiWait::seedPoolRefresh] = 100.0; // not within the test
     storeDemoSession();
     initStorage();
     backend.clearRequests();
