@@ -90,7 +90,7 @@ QCoro::Task<ApiService::Json> ApiService::logout(bool localOnly)
     currentUser_.reset();
     token_.reset();
     sessionRestored_ = false;
-    Q_EMIT userChanged();
+    Q_EMIT userChanged(currentUser_);
     co_return Json {{"code", 0}, {"message", "Logout successful"}, {"data", nullptr}};
 }
 
