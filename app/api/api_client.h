@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -87,6 +88,12 @@ private:
     std::string message_;
 };
 
+// The outcome of the start-up batch: the endpoint's key check passed, or
+// none was asked for.
+struct BootstrapResult {
+    bool verified = false;
+};
+
 // Percent-encodes one path segment built from data (an id, a serial), so
 // that "/" or "?" in it cannot change the path.
 std::string encodePathSegment(std::string_view segment);
@@ -102,6 +109,10 @@ public:
     static constexpr std::chrono::milliseconds kCacheableTimeout {8'000};
     static constexpr int kDefaultRetries = 3;
     static constexpr std::chrono::milliseconds kImmediateRetryMinimum {2'000};
+    // The start-up batch, the key check and the single start-up requests.
+    static constexpr std::chrono::milliseconds kStartupTimeout {8'000};
+    // The key check after a batch that got no answer at all.
+    static constexpr std::chrono::milliseconds kShortKeyCheckTimeout {4'000};
     static constexpr const char* kNotInitialized
         = "Quorval client not initialized. Call initialize() first and ensure it completes successfully.";
 
@@ -165,6 +176,17 @@ public:
     void clearSharedResponses() { shared_.clear(); }
     void clearIdentityBoundResponses() { shared_.clearIdentityBound(); }
     std::int64_t sharedGeneration() const { return shared_.generation(); }
+    // Endpoints on which the start-up batch got no answer in this run.
+    std::set<QString>& batchFailedEndpoints() { return shared_.batchFailedEndpoints(); }
+
+    // POST /bootstrap on the current endpoint: its sections become shared
+    // answers, the missing ones are fetched singly; with verifyKey the
+    // endpoint's key is checked, and a failed check drops every shared
+    // answer.
+    QCoro::Task<BootstrapResult> runBootstrapBatch(bool verifyKey);
+    // Starts the single requests of the shared keys given, without waiting;
+    // identity-bound ones only while the token is still `token`.
+    void prefetch(const std::vector<std::string>& keys, const std::optional<std::string>& token);
 
     // How the core reads the time and spends its waits; tests put their own in.
     ApiTiming& timing() const { return *timing_; }

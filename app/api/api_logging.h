@@ -7,6 +7,7 @@
 namespace quorval {
 
 Q_DECLARE_LOGGING_CATEGORY(lcApiProvider)
+Q_DECLARE_LOGGING_CATEGORY(lcApiService)
 Q_DECLARE_LOGGING_CATEGORY(lcNetworkManager)
 Q_DECLARE_LOGGING_CATEGORY(lcHttpClient)
 

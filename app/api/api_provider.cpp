@@ -4,11 +4,15 @@
 #include "api/api_logging.h"
 #include "api/api_service.h"
 #include "api/provider_json.h"
+#include "api/traced_http_client.h"
 #include "api/tunnel_control.h"
+#include "core/device_identity.h"
 #include "core/provider_tree.h"
 #include "core/settings_provider.h"
+#include "core/tunnel_status.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 
 namespace quorval {
 
@@ -557,11 +561,74 @@ QCoro::Task<bool> ApiProvider::checkAuth(bool useSharedStartupAnswer)
 
 QCoro::Task<bool> ApiProvider::bootstrapGuestSilently()
 {
-    if (isEndpointUnavailable()) {
+    const QPointer<ApiProvider> self(this);
+    if (!ApiClient::instance().isInitialized()) {
         qCInfo(lcApiProvider).noquote() << "[ApiProvider] Cannot create guest account - client not initialized";
         co_return false;
     }
+    if (TunnelControl* vmx = vmxProvider(); vmx && isTunnelStatus(vmx->status(), TunnelStatus::Started)) {
+        qCInfo(lcApiProvider).noquote() << "[ApiProvider] Silent guest bootstrap skipped: tunnel is up";
+        co_return false;
+    }
+    std::optional<Json> info = settings_ ? settings_->deviceInfo() : std::nullopt;
+    if (!info) {
+        Json identity = co_await getDeviceIdentity();
+        if (!self)
+            co_return false;
+        info = std::move(identity);
+    }
+    const QString version = settings_ ? settings_->appVersion() : QString();
+    (*info)["appVersion"] = version.isEmpty() ? std::string("unknown") : version.toStdString();
+    service_.setDeviceInfo(info);
+
+    std::optional<QString> failure;
+    try {
+        const Json result = co_await service_.registerGuest();
+        if (!self)
+            co_return false;
+        if (result.value("guarded", false)) {
+            qCInfo(lcApiProvider).noquote() << "[ApiProvider] Silent guest bootstrap stood down";
+            co_return true;
+        }
+        if (result.value("code", Json(-1)) == 0) {
+            ApiClient::instance().clearLastFailure();
+            co_await refreshUserData();
+            if (!self)
+                co_return false;
+            co_await refreshMembership();
+            if (!self)
+                co_return false;
+            qCInfo(lcApiProvider).noquote() << "[ApiProvider] Guest account created silently";
+            Q_EMIT changed();
+            co_return true;
+        }
+        const Json message = result.value("message", Json(""));
+        qCWarning(lcApiProvider).noquote() << "[ApiProvider] Silent guest account creation failed: "
+                + QString::fromStdString(message.is_string() ? message.get<std::string>() : message.dump());
+        co_return false;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    qCWarning(lcApiProvider).noquote() << "[ApiProvider] Silent guest account creation error: " + *failure;
     co_return false;
+}
+
+QCoro::Task<> ApiProvider::stopTunnelBeforeAuth()
+{
+    const QPointer<ApiProvider> self(this);
+    TunnelControl* vmx = vmxProvider();
+    if (!vmx || !isTunnelStatus(vmx->status(), TunnelStatus::Started))
+        co_return;
+    qCInfo(lcApiProvider).noquote() << "[ApiProvider] Stopping VMX service before auth API call";
+    co_await vmx->toggleVmx(std::nullopt);
+    for (int poll = 0; poll < kTunnelStopPolls; ++poll) {
+        vmx = self ? vmxProvider() : nullptr;
+        if (!vmx || !isTunnelStatus(vmx->status(), TunnelStatus::Started))
+            break;
+        co_await QCoro::sleepFor(kTunnelStopPoll);
+    }
+    // The sign-in request opens a fresh connection outside the tunnel.
+    resetSharedHttpClient();
 }
 
 QCoro::Task<> ApiProvider::loadShop()

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -240,7 +241,14 @@ public:
 
     QCoro::Task<> runStartupSequence();
     QCoro::Task<bool> checkAuth(bool useSharedStartupAnswer = false);
+    // A guest account when nobody is signed in; true when one now exists or
+    // another session made it unnecessary. Never through a running tunnel.
     QCoro::Task<bool> bootstrapGuestSilently();
+    // Stops a running tunnel before a sign-in or registration request, so
+    // that it leaves outside the tunnel; waits at most 10 x 200 ms.
+    QCoro::Task<> stopTunnelBeforeAuth();
+    static constexpr int kTunnelStopPolls = 10;
+    static constexpr std::chrono::milliseconds kTunnelStopPoll {200};
     QCoro::Task<> loadShop();
     // Answers the service's result map; on code 0 the provider's state and
     // the settings store's user data are cleared.

@@ -1,10 +1,16 @@
 #include "api/api_service.h"
 
 #include "api/api_client.h"
+#include "api/api_logging.h"
+#include "api/records/service_result.h"
+#include "api/records/user.h"
+#include "api/requests/auth_api.h"
+#include "api/requests/user_api.h"
+#include "core/json_read.h"
 #include "core/key_value_store.h"
-#include "core/startup_trace.h"
+#include "core/settings_keys.h"
 
-#include <QPromise>
+#include <QDateTime>
 
 namespace quorval {
 
@@ -16,21 +22,53 @@ std::unique_ptr<ApiService>& instanceSlot()
     return slot;
 }
 
-// Endpoint discovery for now; the start-up batch will be its probe.
-QCoro::Task<void> runStartup(QPromise<void> promise)
-{
-    QCoro::Task<void> discovery = ApiClient::instance().runDiscovery();
-    co_await std::move(discovery);
-    promise.finish();
-}
-
 std::function<void()>& sessionHookSlot()
 {
     static std::function<void()> hook;
     return hook;
 }
 
+// A stored JSON text as a value; none when absent, empty or not JSON.
+std::optional<Json> storedJson(const SessionStorage& storage, const QString& key)
+{
+    const StoreRead<QString> text = storage.getString(key);
+    if (!text.hasValue() || text.value().isEmpty())
+        return std::nullopt;
+    return parseJsonText(text.value().toStdString());
+}
+
+std::optional<QString> storedText(const SessionStorage& storage, const QString& key)
+{
+    const StoreRead<QString> text = storage.getString(key);
+    if (!text.hasValue())
+        return std::nullopt;
+    return text.value();
+}
+
+QString idText(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<std::int64_t>());
+    if (value.is_null())
+        return QString();
+    return QString::fromStdString(value.dump());
+}
+
+Json sessionData(const std::optional<QString>& token, const std::optional<Json>& user)
+{
+    return Json {{"token", token ? Json(token->toStdString()) : Json(nullptr)}, {"user", user ? *user : Json(nullptr)}};
+}
+
 } // namespace
+
+const QString ApiService::kTokenKey = settings_keys::key("auth_token");
+const QString ApiService::kTokenTimestampKey = settings_keys::key("auth_token_timestamp");
+const QString ApiService::kCurrentUserKey = settings_keys::key("current_user");
+const QString ApiService::kCurrentDeviceIdKey = settings_keys::key("current_device_id");
+const QString ApiService::kDevicesKey = settings_keys::key("user_devices");
+const QString ApiService::kBonusStatusKey = settings_keys::userBonusStatus;
 
 ApiService& ApiService::instance()
 {
@@ -46,6 +84,11 @@ void ApiService::resetInstanceForTesting()
     sessionHookSlot() = nullptr;
 }
 
+std::int64_t ApiService::nowMs() const
+{
+    return ApiClient::instance().timing().nowMs();
+}
+
 QCoro::Task<StoreStatus> ApiService::initStorage()
 {
     const KeyValueStore::Shared shared = KeyValueStore::shared();
@@ -57,20 +100,179 @@ QCoro::Task<StoreStatus> ApiService::initStorage()
     co_await std::move(network);
     ApiClient::instance().applyRoomId();
     ApiClient::instance().onAuthRequired = [] { ApiService::instance().onAuthRequired(); };
+    restoreSession();
+    // Corrupt cached values are skipped: the rest of the session stands.
+    if (const std::optional<Json> devices = storedJson(*storage_, kDevicesKey); devices && devices->is_array()) {
+        std::vector<Json> maps;
+        for (const Json& device : *devices)
+            if (device.is_object())
+                maps.push_back(device);
+        devices_ = std::move(maps);
+        markCurrentDevice();
+        Q_EMIT devicesChanged(devices_);
+    }
+    if (const std::optional<Json> bonus = storedJson(*storage_, kBonusStatusKey); bonus && bonus->is_object())
+        bonusStatus_ = *bonus;
     co_return StoreStatus::success();
 }
 
-QFuture<void> ApiService::runStartupSequence(bool force)
+void ApiService::restoreSession()
 {
-    Q_UNUSED(force);
-    if (startup_ && !startup_->isFinished())
-        return *startup_;
-    StartupTrace::instance().mark(QStringLiteral("start-up sequence begin"));
-    QPromise<void> promise;
-    promise.start();
-    startup_ = promise.future();
-    runStartup(std::move(promise));
-    return *startup_;
+    if (!storage_ || currentUser_)
+        return;
+    const std::optional<QString> stored = storedText(*storage_, kTokenKey);
+    if (!stored || stored->isEmpty())
+        return;
+    const std::optional<Json> user = storedJson(*storage_, kCurrentUserKey);
+    if (!user || !user->is_object())
+        return;
+    if (!token_)
+        token_ = *stored;
+    if (token_ != stored)
+        return;
+    if (!currentDeviceId_)
+        currentDeviceId_ = storedText(*storage_, kCurrentDeviceIdKey);
+    currentUser_ = *user;
+    restoredUser_ = *user;
+    sessionRestored_ = true;
+    cachesAccountId_ = idText(user->value("id", Json(nullptr)));
+    syncClientToken();
+}
+
+QCoro::Task<> ApiService::loadCredentials()
+{
+    if (storage_) {
+        if (!token_)
+            if (auto stored = storedText(*storage_, kTokenKey); stored && !stored->isEmpty())
+                token_ = std::move(stored);
+        if (!currentDeviceId_)
+            if (auto stored = storedText(*storage_, kCurrentDeviceIdKey); stored && !stored->isEmpty())
+                currentDeviceId_ = std::move(stored);
+    }
+    markCurrentDevice();
+    co_return;
+}
+
+void ApiService::syncClientToken()
+{
+    ApiClient::instance().setToken(token_ ? std::optional<std::string>(token_->toStdString()) : std::nullopt);
+}
+
+void ApiService::markCurrentDevice()
+{
+    for (Json& device : devices_)
+        device["is_current"]
+            = currentDeviceId_.has_value() && idText(device.value("id", Json(nullptr))) == *currentDeviceId_;
+}
+
+QCoro::Task<> ApiService::saveSession()
+{
+    if (!storage_)
+        co_return;
+    if (currentUser_) {
+        // The caches hold one account's data: a session of another account
+        // must not be shown them.
+        const QString accountId = idText(currentUser_->value("id", Json(nullptr)));
+        if (cachesAccountId_ && *cachesAccountId_ != accountId) {
+            clearDataCaches();
+            co_await removeStored(kBonusStatusKey);
+        }
+        cachesAccountId_ = accountId;
+        co_await storage_->setString(kCurrentUserKey, QString::fromStdString(currentUser_->dump()));
+    }
+    if (token_) {
+        co_await storage_->setString(kTokenKey, *token_);
+        co_await storage_->setInt(kTokenTimestampKey, QDateTime::currentMSecsSinceEpoch());
+    }
+    if (currentDeviceId_)
+        co_await storage_->setString(kCurrentDeviceIdKey, *currentDeviceId_);
+    if (currentUser_)
+        Q_EMIT sessionSaved(idText(currentUser_->value("id", Json(nullptr))));
+}
+
+QCoro::Task<> ApiService::removeStored(const QString& key)
+{
+    if (storage_)
+        co_await storage_->remove(key);
+}
+
+QCoro::Task<> ApiService::clearStoredSession()
+{
+    if (storage_) {
+        for (const QString& key :
+            {kCurrentUserKey, kTokenKey, kCurrentDeviceIdKey, kDevicesKey, kBonusStatusKey, kTokenTimestampKey})
+            co_await storage_->remove(key);
+    }
+    bonusStatus_.reset();
+}
+
+bool ApiService::isGuest() const
+{
+    return currentUser_ && currentUser_->is_object() && currentUser_->value("status", Json(nullptr)) == "guest";
+}
+
+void ApiService::setSessionForTesting(std::optional<QString> token, std::optional<Json> user)
+{
+    token_ = std::move(token);
+    currentUser_ = std::move(user);
+    syncClientToken();
+}
+
+QCoro::Task<ApiService::Json> ApiService::registerGuest()
+{
+    if (token_ || authFlowCount_ >= 1)
+        co_return Json {{"code", 0}, {"guarded", true}, {"message", "Session already exists or is being established"},
+            {"data", sessionData(token_, currentUser_)}};
+    std::optional<QString> newToken;
+    try {
+        const Json identity = deviceInfo_ ? *deviceInfo_ : Json(nullptr);
+        auto send = AuthApi().registerGuest(identity);
+        const ApiResponse<AuthResult> answer = co_await std::move(send);
+        if ((currentUser_ && token_) || authFlowCount_ >= 1 || token_)
+            co_return Json {{"code", 0}, {"guarded", true},
+                {"message", "Session established during guest registration"},
+                {"data", sessionData(token_, currentUser_)}};
+        if (answer.code != 0 || !answer.data)
+            co_return makeServiceResult(
+                answer.code, answer.message.empty() ? "Guest registration failed" : answer.message);
+        newToken = QString::fromStdString(answer.data->token);
+        token_ = newToken;
+        syncClientToken();
+    } catch (const std::exception& failure) {
+        qCWarning(lcApiService).noquote()
+            << "[ApiService] Guest registration error: " + QString::fromUtf8(failure.what());
+        co_return makeServiceResult(500, std::string("Guest registration error: ") + failure.what());
+    }
+
+    std::optional<ApiResponse<User>> profile;
+    try {
+        auto send = UserApi().getUser(false);
+        profile = co_await std::move(send);
+    } catch (const std::exception& failure) {
+        qCWarning(lcApiService).noquote()
+            << "[ApiService] Failed to get profile after guest registration: " + QString::fromUtf8(failure.what());
+    }
+    if (token_ != newToken || authFlowCount_ > 0)
+        co_return Json {{"code", 0}, {"guarded", true}, {"message", "Session replaced during guest bootstrap"},
+            {"data", sessionData(token_, currentUser_)}};
+    if (profile && profile->code == 0 && profile->data) {
+        currentUser_ = profile->data->toJson();
+        currentDeviceId_.reset();
+        if (profile->data->device)
+            currentDeviceId_ = QString::fromStdString(profile->data->device->id);
+        co_await saveSession();
+        publishUser();
+        qCInfo(lcApiService).noquote() << "[ApiService] Guest account created successfully";
+        co_return makeServiceResult(0, "Guest account created", sessionData(token_, currentUser_));
+    }
+    // No half session: the new token goes with everything stored.
+    if (token_ == newToken) {
+        token_.reset();
+        currentDeviceId_.reset();
+        syncClientToken();
+        co_await clearStoredSession();
+    }
+    co_return makeServiceResult(500, "Failed to retrieve user profile after guest registration");
 }
 
 void ApiService::onAuthRequired()
@@ -87,11 +289,22 @@ void ApiService::setSessionHook(std::function<void()> handler)
 QCoro::Task<ApiService::Json> ApiService::logout(bool localOnly)
 {
     Q_UNUSED(localOnly);
-    currentUser_.reset();
     token_.reset();
+    currentDeviceId_.reset();
+    currentUser_.reset();
+    restoredUser_.reset();
     sessionRestored_ = false;
-    Q_EMIT userChanged(currentUser_);
-    co_return Json {{"code", 0}, {"message", "Logout successful"}, {"data", nullptr}};
+    syncClientToken();
+    // Sign-out leaves nothing of the session for the next start to restore.
+    co_await clearStoredSession();
+    clearDataCaches();
+    cachesAccountId_.reset();
+    devices_.clear();
+    orders_.clear();
+    publishUser();
+    Q_EMIT devicesChanged(devices_);
+    Q_EMIT ordersChanged(orders_);
+    co_return makeServiceResult(0, "Logout successful");
 }
 
 } // namespace quorval

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,26 +22,59 @@
 namespace quorval {
 
 // The API layer's process-wide service: the stored session, the start-up
-// sequence and the operations the providers call.
+// sequence and the operations the providers call. Its operations never fail
+// towards their callers: each answers a result map {"code", "message",
+// "data"}.
 class ApiService : public QObject {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
 
+    // The session's keys in the key-value store.
+    static const QString kTokenKey; // "brenmoor.quorval.v1.auth_token"
+    static const QString kTokenTimestampKey; // "brenmoor.quorval.v1.auth_token_timestamp"
+    static const QString kCurrentUserKey; // "brenmoor.quorval.v1.current_user"
+    static const QString kCurrentDeviceIdKey; // "brenmoor.quorval.v1.current_device_id"
+    static const QString kDevicesKey; // "brenmoor.quorval.v1.user_devices"
+    static const QString kBonusStatusKey; // "brenmoor.quorval.v1.user_bonus_status"
+
+    // How long the cached data counts as fresh, on ApiTiming's clock.
+    static constexpr std::int64_t kFreshForMs = 300'000;
+    // How long the stored bonus status spares a bonus request.
+    static constexpr std::int64_t kBonusListForMs = 30'000;
+    // A start-up sequence this soon after a successful one does nothing.
+    static constexpr std::int64_t kStartupQuietMs = 30'000;
+    static constexpr std::chrono::milliseconds kAuthDataPoll {50};
+
     static ApiService& instance();
     static void resetInstanceForTesting();
 
-    // Opens the key-value store and restores what the app keeps there. A
-    // store that cannot be opened is answered as a failure, with the file
-    // it tried in storageLocation().
+    // --- Storage and the session ------------------------------------------
+
+    // Opens the key-value store, the endpoint, the stored session, the
+    // cached devices and the bonus status. A store that cannot be opened is
+    // answered as a failure, with the file it tried in storageLocation().
     QCoro::Task<StoreStatus> initStorage();
     const QString& storageLocation() const { return storageLocation_; }
     SessionStorage* storage() const { return storage_.get(); }
+    // Takes the stored token and user when both read well; nothing of a
+    // corrupt session is taken.
+    void restoreSession();
 
-    // Runs the start-up sequence in the background; callers that need its
-    // outcome wait on the answer, which is shared while one is in flight.
-    QFuture<void> runStartupSequence(bool force = false);
-    QFuture<void> forceStartupSequence() { return runStartupSequence(true); }
+    // Takes the stored token and device id when none is held.
+    QCoro::Task<> loadCredentials();
+    // Hands the held token (or none) to the request core.
+    void syncClientToken();
+    // Sets "is_current" on each device map by the current device id.
+    void markCurrentDevice();
+    // Stores the user, the token with its save time and the device id.
+    QCoro::Task<> saveSession();
+    // Removes every stored session key and forgets the bonus status; the
+    // token, user and device id in memory are the caller's.
+    QCoro::Task<> clearStoredSession();
+    bool isGuest() const;
+    // The silent guest account; "guarded" when another session won.
+    QCoro::Task<Json> registerGuest();
 
     // The request core's sign-in-needed hook: calls the handler the root
     // view registered, when there is one.
@@ -51,14 +85,43 @@ public:
     // The current user map itself, for ApiProvider's writes into it.
     Json* currentUserMap() { return currentUser_ ? &*currentUser_ : nullptr; }
     const std::optional<QString>& token() const { return token_; }
+    const std::optional<QString>& currentDeviceId() const { return currentDeviceId_; }
+    const std::optional<Json>& restoredUser() const { return restoredUser_; }
     bool sessionRestored() const { return sessionRestored_; }
+    const std::vector<Json>& devices() const { return devices_; }
+    const std::vector<Json>& orders() const { return orders_; }
     const std::optional<Json>& deviceInfo() const { return deviceInfo_; }
     void setDeviceInfo(std::optional<Json> info) { deviceInfo_ = std::move(info); }
-    void syncClientToken();
+    int authFlowCount() const { return authFlowCount_; }
+    // Sign-in, registration and password reset hold one while they run.
+    void beginAuthFlow() { ++authFlowCount_; }
+    void endAuthFlow() { authFlowCount_ = authFlowCount_ > 0 ? authFlowCount_ - 1 : 0; }
+
+    // Tests: the session as another operation would leave it.
     void setSessionForTesting(std::optional<QString> token, std::optional<Json> user);
 
+    // Ends the session; local only leaves the backend alone. Always code 0.
+    QCoro::Task<Json> logout(bool localOnly = false);
+
+    // --- Start-up ---------------------------------------------------------
+
+    // The start-up sequence, shared while one runs; within 30 s of a
+    // successful run with an endpoint available, nothing runs unless forced.
+    QFuture<void> runStartupSequence(bool force = false);
+    QFuture<void> forceStartupSequence() { return runStartupSequence(true); }
+    // The authentication check, shared while one runs.
+    QFuture<Json> checkAuthOnce(bool cacheable);
+    QCoro::Task<Json> checkAuth(bool cacheable);
+    const std::optional<std::int64_t>& lastStartupSuccess() const { return lastStartupSuccess_; }
+
+    // --- Cached data ------------------------------------------------------
+
+    QCoro::Task<Json> fetchCommissionHistory(bool force = false);
     QCoro::Task<Json> getCommissionHistory(bool force = false);
+    QCoro::Task<Json> fetchCommissionStats(bool force = false);
     QCoro::Task<Json> getCommissionStats(bool force = false);
+    QCoro::Task<Json> fetchAffiliate(bool force = false);
+    QCoro::Task<Json> fetchDownline(bool force = false, std::optional<std::int64_t> depth = std::nullopt);
     QCoro::Task<Json> getWalletInfo();
     QCoro::Task<Json> getWalletTransactions();
     QCoro::Task<Json> getLegalDocuments();
@@ -67,8 +130,16 @@ public:
     QCoro::Task<Json> getBonuses();
     QCoro::Task<Json> getNotices();
     QCoro::Task<Json> sendAccountDeletionCode(Json deviceInfo, std::string email, std::string password);
+    // The bonuses of the combined load while at most 30 s old.
     std::optional<std::vector<Json>> cachedBonusList() const;
+
+    void markFetched();
+    bool isRecentlyFetched() const;
+    // Forgets every cached answer (the bonus status's time stays).
+    void clearDataCaches();
+    const std::optional<Json>& bonusStatus() const { return bonusStatus_; }
     const std::optional<Json>& membershipResult() const { return membershipResult_; }
+    bool authDataLoaded() const { return authDataLoaded_; }
 
     // --- Referral rules and ticket replies ---------------------------------
 
@@ -79,26 +150,60 @@ public:
     // PUT /ticket/{id}; "data" is the updated ticket or none.
     QCoro::Task<Json> replyToTicket(std::string content, std::int64_t ticketId);
 
-    // Ends the session; local only leaves the backend alone. Always code 0.
-    QCoro::Task<Json> logout(bool localOnly = false);
-
 Q_SIGNALS:
     // A session was saved for this account (a sign-in, a registration, a
     // guest account).
     void sessionSaved(const QString& accountId);
+    // The user stream: every change of the current user, none after sign-out.
     void userChanged(const std::optional<nlohmann::ordered_json>& user);
     void devicesChanged(const std::vector<nlohmann::ordered_json>& devices);
     void ordersChanged(const std::vector<nlohmann::ordered_json>& orders);
 
 private:
+    QCoro::Task<> startupSequence();
+    QCoro::Task<bool> startupProbe(QString baseUrl);
+    // Step 5 of the check: the token is dead; forgets it and the session.
+    QCoro::Task<Json> expireSession(const std::optional<QString>& checkedToken);
+    void publishUser() { Q_EMIT userChanged(currentUser_); }
+    // The stored user when it reads as a map; a corrupt one is removed.
+    QCoro::Task<std::optional<Json>> storedUser();
+    QCoro::Task<> removeStored(const QString& key);
+    std::int64_t nowMs() const;
+
     QString storageLocation_;
     std::unique_ptr<SessionStorage> storage_;
-    std::optional<Json> currentUser_;
+
+    // The session.
     std::optional<QString> token_;
-    bool sessionRestored_ = false;
-    std::optional<QFuture<void>> startup_;
+    int authFlowCount_ = 0;
+    std::optional<QString> currentDeviceId_;
     std::optional<Json> deviceInfo_;
+    std::optional<Json> currentUser_;
+    std::optional<Json> restoredUser_;
+    bool sessionRestored_ = false;
+    std::vector<Json> devices_;
+    std::vector<Json> orders_;
+    // Whose data the caches below hold.
+    std::optional<QString> cachesAccountId_;
+
+    // Start-up.
+    std::optional<QFuture<void>> runningStartup_;
+    std::optional<std::int64_t> lastStartupSuccess_;
+    std::optional<QFuture<Json>> runningAuthCheck_;
+    std::optional<bool> probeVerified_;
+
+    // Cached data.
+    std::optional<Json> commissionStatsCache_;
+    std::optional<Json> commissionHistoryCache_;
+    std::optional<Json> affiliateCache_;
+    std::optional<Json> downlineCache_;
     std::optional<Json> membershipResult_;
+    std::optional<Json> bonusStatus_;
+    std::optional<std::int64_t> bonusStatusAt_;
+    bool isLoadingAuthData_ = false;
+    bool authDataLoaded_ = false;
+    std::optional<std::int64_t> lastFetchAt_;
+    // The first successful rule answer, for the rest of the run.
     std::optional<Json> rulesResult_;
 };
 

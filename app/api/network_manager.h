@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -211,6 +212,16 @@ public:
     QCoro::Task<std::optional<QString>> resolveShortLink();
     void parseRawContentUrl(const QString& url);
     QCoro::Task<bool> probeCachedEndpoint(Probe probe);
+
+    // --- Endpoints without the start-up batch ------------------------------
+
+    // An endpoint that answered the batch as unknown is not asked again for
+    // 24 h; the memory maps base URLs to its end (ms since the epoch).
+    static constexpr std::int64_t kBootstrapMemoryMs = 86'400'000;
+    bool isBootstrapUnsupported(const QString& baseUrl);
+    void rememberBootstrapUnsupported(const QString& baseUrl);
+    std::map<QString, std::int64_t> loadBootstrapUnsupported() const;
+    void forgetBootstrapUnsupported(const QString& baseUrl);
 
     // --- Seed pool and verification -----------------------------------------
 

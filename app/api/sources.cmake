@@ -2,13 +2,14 @@
 target_include_directories(app_api PRIVATE "${QUORVAL_GENERATED_DIR}")
 target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_client.cpp ${CMAKE_CURRENT_LIST_DIR}/api_client.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_client_bootstrap.cpp ${CMAKE_CURRENT_LIST_DIR}/bootstrap_memory.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_cached_data.cpp ${CMAKE_CURRENT_LIST_DIR}/api_startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/api_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_loaders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_membership.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.h
-    ${CMAKE_CURRENT_LIST_DIR}/api_service_pending.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_service_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/client_failure.cpp ${CMAKE_CURRENT_LIST_DIR}/client_failure.h
     ${CMAKE_CURRENT_LIST_DIR}/api_timing.cpp ${CMAKE_CURRENT_LIST_DIR}/api_timing.h

@@ -433,6 +433,17 @@ FakeAnswer FakeBackend::answerFor(FakeRequest& request)
     return FakeAnswer::envelope(404, "Not found: " + request.path.toStdString(), nullptr, 404);
 }
 
+FakeAnswer FakeBackend::routeAnswer(FakeRequest request) const
+{
+    const QString rawPath = QString::fromUtf8(request.rawPath);
+    for (qsizetype i = routes_.size() - 1; i >= 0; --i) {
+        const Route& route = routes_[i];
+        if (methodMatches(route.method, request.method) && matchesPattern(route.pattern, rawPath, &request.captures))
+            return route.handler(request);
+    }
+    return FakeAnswer::envelope(404, "Not found: " + request.path.toStdString(), nullptr, 404);
+}
+
 int FakeBackend::requestCount(const QByteArray& method, const QString& pattern) const
 {
     return int(requestsTo(method, pattern).size());

@@ -143,6 +143,9 @@ public:
         const QString& publicKey = QString::fromLatin1(kTestPublicKey));
 
     void route(const QByteArray& method, const QString& pattern, FakeHandler handler);
+    // What the routes (not the scripts) answer a request built here, as
+    // though it had come over the wire; it is not recorded.
+    FakeAnswer routeAnswer(FakeRequest request) const;
     void removeRoute(const QByteArray& method, const QString& pattern);
     // Answers every matching request until cleared.
     void script(const QByteArray& method, const QString& pattern, FakeAnswer answer);

@@ -525,6 +525,48 @@ void FakeCatalogue::install(FakeBackend& backend)
     signedIn("PUT", "/confirm/payment/{id}", [this](Session& s, const FakeRequest& r) { return confirmPayment(s, r); });
 
     signedIn("POST", "/promo", [this](Session&, const FakeRequest& r) { return checkPromo(r); });
+
+    // The start-up batch: each section is what its single request answers.
+    open("POST", "/bootstrap", [server = &backend](const FakeRequest& r) { return bootstrap(*server, r); });
+}
+
+FakeAnswer FakeCatalogue::bootstrap(const FakeBackend& backend, const FakeRequest& request)
+{
+    static const std::map<std::string, std::pair<QByteArray, QString>> kSections {
+        {"ed25519_pub", {"GET", QStringLiteral("/ed25519.pub")}},
+        {"user", {"POST", QStringLiteral("/user")}},
+        {"member", {"GET", QStringLiteral("/member")}},
+        {"bonus", {"GET", QStringLiteral("/bonus")}},
+        {"notices_unread", {"GET", QStringLiteral("/notices/unread-count")}},
+        {"product", {"POST", QStringLiteral("/public/product")}},
+        {"server", {"GET", QStringLiteral("/public/server")}},
+    };
+    const auto body = bodyOf(request);
+    if (!body || !body->contains("sections") || !(*body)["sections"].is_array())
+        return kBadBody;
+    Json sections = Json::object();
+    for (const Json& name : (*body)["sections"]) {
+        if (!name.is_string())
+            continue;
+        const auto found = kSections.find(name.get<std::string>());
+        if (found == kSections.end())
+            continue;
+        FakeRequest single;
+        single.method = found->second.first;
+        single.path = QString::fromLatin1(FakeBackend::kApiPrefix) + found->second.second;
+        single.rawPath = single.path.toUtf8();
+        single.headers = request.headers;
+        single.body = found->first == "product" ? QByteArray("{}") : QByteArray();
+        single.connection = request.connection;
+        const FakeAnswer answer = backend.routeAnswer(single);
+        if (answer.kind != FakeAnswer::Kind::respond)
+            continue;
+        const Json parsed = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
+        if (!parsed.is_object())
+            continue;
+        sections[found->first] = Json {{"status", answer.status}, {"body", parsed}};
+    }
+    return FakeAnswer::success(Json {{"sections", sections}});
 }
 
 // Accounts.

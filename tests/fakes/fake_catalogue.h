@@ -228,6 +228,7 @@ private:
     FakeAnswer createPayment(Session& session, const FakeRequest& request);
     FakeAnswer confirmPayment(Session& session, const FakeRequest& request);
     FakeAnswer checkPromo(const FakeRequest& request);
+    static FakeAnswer bootstrap(const FakeBackend& backend, const FakeRequest& request);
 
     Clock clock_;
     std::map<std::string, Session> sessions_;

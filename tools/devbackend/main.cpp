@@ -3,7 +3,7 @@
 // with a development certificate. It presents the development key at
 // GET /v1/ed25519.pub, and stands in for discovery's signposts as well: the
 // CDN trace, the short link, and a seed file (raw and mirrored) that names
-// this backend.
+// this backend. It prints each request it receives (method and path).
 
 #include "fakes/fake_backend.h"
 #include "fakes/fake_catalogue.h"
@@ -82,6 +82,17 @@ int main(int argc, char** argv)
     FakeAnswer redirect = FakeAnswer::raw(302, QByteArray(), QByteArray());
     redirect.headers.append({"Location", (backend.origin() + seedPath).toUtf8()});
     backend.script("GET", QStringLiteral("/quorval-seeds"), redirect);
+    // What arrived, one line a request (never its headers: they carry the
+    // token), so a run of the client can be checked request by request.
+    QObject::connect(&backend, &fakes::FakeBackend::requestReceived, [](const fakes::FakeRequest& request) {
+        QString line = QStringLiteral("quorval-devbackend: received %1 %2")
+                           .arg(QString::fromLatin1(request.method), request.path);
+        if (request.path == QLatin1String("/v1/bootstrap"))
+            if (const auto body = request.json(); body && body->contains("sections"))
+                line += QStringLiteral(" sections=") + QString::fromStdString((*body)["sections"].dump());
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
     std::printf("quorval-devbackend listening on https://127.0.0.1:%u\n", listening);
     std::fflush(stdout);
     return application.exec();

@@ -1,0 +1,345 @@
+// The session of ApiService: what a start restores from storage (corrupt
+// values skipped), saving and clearing it, the silent guest account and its
+// races with a sign-in, the authentication check's answers, and sign-out.
+
+#include "session_fixture.h"
+
+#include "app/core/log_capture.h"
+
+#include <QSignalSpy>
+
+using namespace api_testing;
+
+namespace {
+
+class SessionTest : public SessionFixture {
+public:
+    void giveDeviceInfo()
+    {
+        service().setDeviceInfo(Json {{"name", "Desk"}, {"serial", "guest-serial-1"}, {"system", "Windows 11"}});
+    }
+
+    // When a request to `path` arrives at the fake (before its answer).
+    void onRequest(const QString& path, std::function<void()> action)
+    {
+        QObject::connect(&backend, &FakeBackend::requestReceived, &backend,
+            [path, action = std::move(action)](const fakes::FakeRequest& request) {
+                if (request.path == path)
+                    action();
+            });
+    }
+};
+
+const QString kUserJson = QStringLiteral(R"({"id":"42","status":"active"})");
+
+// What a start brings back from the stored values; a corrupt one is
+// skipped on its own.
+struct RestoreCase {
+    const char* name;
+    std::vector<std::pair<QString, QString>> stored;
+    bool restored;
+    std::size_t devices;
+    bool bonus;
+};
+
+class Restore : public SessionTest, public ::testing::WithParamInterface<RestoreCase> { };
+
+} // namespace
+
+TEST_P(Restore, TakesWhatReadsWellAndSkipsTheRest)
+{
+    const RestoreCase& row = GetParam();
+    for (const auto& [key, value] : row.stored)
+        store(key, value);
+    QSignalSpy devices(&service(), &ApiService::devicesChanged);
+    initStorage();
+    EXPECT_EQ(service().sessionRestored(), row.restored);
+    EXPECT_EQ(service().currentUser().has_value(), row.restored);
+    EXPECT_EQ(service().token().has_value(), row.restored) << "a token without its user stays in storage only";
+    EXPECT_EQ(service().devices().size(), row.devices);
+    EXPECT_EQ(devices.count(), row.devices > 0 ? 1 : 0);
+    EXPECT_EQ(service().bonusStatus().has_value(), row.bonus);
+    if (row.restored) {
+        EXPECT_EQ(service().restoredUser(), service().currentUser());
+        EXPECT_EQ(client().token(), std::optional<std::string>("qv_stored"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredValues, Restore,
+    ::testing::Values(
+        RestoreCase {"Everything",
+            {{ApiService::kTokenKey, "qv_stored"}, {ApiService::kCurrentUserKey, kUserJson},
+                {ApiService::kCurrentDeviceIdKey, "7"}, {ApiService::kDevicesKey, R"([{"id":"7"},{"id":8},"junk"])"},
+                {ApiService::kBonusStatusKey, R"({"code":0,"data":{"bonuses":[]}})"}},
+            true, 2, true},
+        RestoreCase {"TokenWithoutUser", {{ApiService::kTokenKey, "qv_stored"}}, false, 0, false},
+        RestoreCase {"UserIsAList",
+            {{ApiService::kTokenKey, "qv_stored"}, {ApiService::kCurrentUserKey, R"([{"id":"42"}])"}}, false, 0, false},
+        RestoreCase {"UserNotJson", {{ApiService::kTokenKey, "qv_stored"}, {ApiService::kCurrentUserKey, "{id"}}, false,
+            0, false},
+        RestoreCase {"DevicesNotJson",
+            {{ApiService::kTokenKey, "qv_stored"}, {ApiService::kCurrentUserKey, kUserJson},
+                {ApiService::kDevicesKey, "[{\"id\":"}, {ApiService::kBonusStatusKey, "[1]"}},
+            true, 0, false},
+        RestoreCase {"DevicesAMap",
+            {{ApiService::kTokenKey, "qv_stored"}, {ApiService::kCurrentUserKey, kUserJson},
+                {ApiService::kDevicesKey, R"({"id":"7"})"}, {ApiService::kBonusStatusKey, "not json"}},
+            true, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, TheStoredDevicesAreMarkedByTheCurrentDeviceId)
+{
+    store(ApiService::kTokenKey, "qv_stored");
+    store(ApiService::kCurrentUserKey, kUserJson);
+    store(ApiService::kCurrentDeviceIdKey, "8");
+    store(ApiService::kDevicesKey, R"([{"id":"7"},{"id":8}])");
+    initStorage();
+    ASSERT_EQ(service().devices().size(), 2u);
+    EXPECT_EQ(service().devices()[0]["is_current"], false);
+    EXPECT_EQ(service().devices()[1]["is_current"], true);
+}
+
+TEST_F(SessionTest, SavingStoresTheSessionAndClearingRemovesItAll)
+{
+    initStorage();
+    QSignalSpy saved(&service(), &ApiService::sessionSaved);
+    service().setSessionForTesting(QStringLiteral("qv_saved"), Json {{"id", 9}, {"status", "guest"}});
+    EXPECT_TRUE(service().isGuest());
+    run(service().saveSession());
+    EXPECT_EQ(stored(ApiService::kTokenKey), QStringLiteral("qv_saved"));
+    EXPECT_EQ(stored(ApiService::kCurrentUserKey), QStringLiteral(R"({"id":9,"status":"guest"})"));
+    EXPECT_TRUE(base.store().getInt(ApiService::kTokenTimestampKey).hasValue());
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toString(), QStringLiteral("9"));
+
+    store(ApiService::kDevicesKey, "[]");
+    store(ApiService::kBonusStatusKey, "{}");
+    run(service().clearStoredSession());
+    for (const QString& key : {ApiService::kTokenKey, ApiService::kTokenTimestampKey, ApiService::kCurrentUserKey,
+             ApiService::kCurrentDeviceIdKey, ApiService::kDevicesKey, ApiService::kBonusStatusKey})
+        EXPECT_FALSE(base.store().contains(key)) << key.toStdString();
+}
+
+TEST_F(SessionTest, SignOutClearsTheStoredSessionAndTheStreams)
+{
+    storeDemoSession();
+    store(ApiService::kDevicesKey, R"([{"id":"1"}])");
+    initStorage();
+    QSignalSpy users(&service(), &ApiService::userChanged);
+    QSignalSpy devices(&service(), &ApiService::devicesChanged);
+    const Json answer = run(service().logout(true));
+    EXPECT_EQ(answer["code"], 0);
+    EXPECT_FALSE(base.store().contains(ApiService::kTokenKey));
+    EXPECT_FALSE(base.store().contains(ApiService::kCurrentUserKey));
+    EXPECT_FALSE(base.store().contains(ApiService::kDevicesKey));
+    EXPECT_FALSE(client().token().has_value());
+    ASSERT_EQ(users.count(), 1);
+    EXPECT_FALSE(service().currentUser().has_value());
+    EXPECT_EQ(devices.count(), 1);
+    EXPECT_TRUE(service().devices().empty());
+}
+
+// Guest registration: what it answers, and what it leaves behind.
+struct GuestCase {
+    const char* name;
+    std::function<void(SessionTest&)> arrange;
+    std::int64_t code;
+    const char* message;
+    bool guarded;
+    // The token held at the end: "guest" (the new one), "other", or "".
+    const char* tokenAfter;
+    bool storedToken;
+};
+
+class Guest : public SessionTest, public ::testing::WithParamInterface<GuestCase> { };
+
+TEST_P(Guest, Registration)
+{
+    const GuestCase& row = GetParam();
+    initStorage();
+    giveDeviceInfo();
+    row.arrange(*this);
+    const int registersBefore = backend.requestCount("POST", "/v1/auth/register");
+    const Json answer = run(service().registerGuest());
+    EXPECT_EQ(answer["code"], row.code);
+    EXPECT_EQ(answer["message"], row.message);
+    EXPECT_EQ(answer.value("guarded", false), row.guarded);
+    const std::string token = service().token().value_or(QString()).toStdString();
+    if (std::string(row.tokenAfter) == "guest")
+        EXPECT_TRUE(token.starts_with("qv_") && token != "qv_other");
+    else if (std::string(row.tokenAfter) == "other")
+        EXPECT_EQ(token, "qv_other");
+    else
+        EXPECT_TRUE(token.empty());
+    EXPECT_EQ(stored(ApiService::kTokenKey).has_value(), row.storedToken);
+    if (std::string(row.name) == "StoredSession")
+        EXPECT_EQ(backend.requestCount("POST", "/v1/auth/register"), registersBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Guest,
+    ::testing::Values(GuestCase {"Created", [](SessionTest&) {}, 0, "Guest account created", false, "guest", true},
+        GuestCase {"StoredSession",
+            [](SessionTest& t) {
+                t.service().setSessionForTesting(QStringLiteral("qv_other"), Json {{"id", "1"}});
+            },
+            0, "Session already exists or is being established", true, "other", false},
+        GuestCase {"Conflict",
+            [](SessionTest& t) { t.backend.script("POST", "/v1/auth/register", FakeAnswer::envelope(409, "")); }, 409,
+            "Guest registration failed", false, "", false},
+        GuestCase {"ProfileFails",
+            [](SessionTest& t) {
+                t.backend.script("POST", "/v1/user", FakeAnswer::envelope(500, "down", nullptr, 500));
+                t.store(ApiService::kCurrentDeviceIdKey, "3");
+            },
+            500, "Failed to retrieve user profile after guest registration", false, "", false},
+        GuestCase {"SignInDuringRegistration",
+            [](SessionTest& t) {
+                t.onRequest(QStringLiteral("/v1/auth/register"), [] {
+                    ApiService::instance().setSessionForTesting(QStringLiteral("qv_other"), Json {{"id", "1"}});
+                });
+            },
+            0, "Session established during guest registration", true, "other", false},
+        GuestCase {"SignInDuringProfile",
+            [](SessionTest& t) {
+                t.onRequest(QStringLiteral("/v1/user"), [] {
+                    ApiService::instance().setSessionForTesting(QStringLiteral("qv_other"), Json {{"id", "1"}});
+                });
+            },
+            0, "Session replaced during guest bootstrap", true, "other", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, AFailedProfileAfterRegistrationLeavesNoHalfSession)
+{
+    initStorage();
+    giveDeviceInfo();
+    store(ApiService::kBonusStatusKey, "{}");
+    backend.script("POST", "/v1/user", FakeAnswer::envelope(500, "down", nullptr, 500));
+    run(service().registerGuest());
+    EXPECT_FALSE(service().currentDeviceId().has_value());
+    EXPECT_FALSE(client().token().has_value());
+    EXPECT_FALSE(base.store().contains(ApiService::kBonusStatusKey));
+}
+
+// The authentication check's answers.
+struct AuthCase {
+    const char* name;
+    std::function<void(SessionTest&)> arrange;
+    std::int64_t code;
+    const char* message;
+    bool authenticated;
+    bool cached;
+    bool tokenStoredAfter;
+    bool userAfter;
+};
+
+class AuthCheck : public SessionTest, public ::testing::WithParamInterface<AuthCase> { };
+
+TEST_P(AuthCheck, Answers)
+{
+    const AuthCase& row = GetParam();
+    row.arrange(*this);
+    const Json answer = run(service().checkAuth(false));
+    EXPECT_EQ(answer["code"], row.code);
+    EXPECT_EQ(answer["message"], row.message);
+    EXPECT_EQ(answer["data"]["authenticated"], row.authenticated);
+    EXPECT_EQ(answer["data"].value("cached", false), row.cached);
+    EXPECT_EQ(stored(ApiService::kTokenKey).has_value(), row.tokenStoredAfter);
+    EXPECT_EQ(service().currentUser().has_value(), row.userAfter);
+}
+
+namespace {
+
+void restored(SessionTest& t)
+{
+    t.storeDemoSession();
+    t.initStorage();
+}
+
+void signedInElsewhere(SessionTest& t)
+{
+    QObject::connect(&t.backend, &FakeBackend::requestReceived, &t.backend, [](const fakes::FakeRequest& request) {
+        if (request.path == QLatin1String("/v1/user"))
+            ApiService::instance().setSessionForTesting(QStringLiteral("qv_other"), Json {{"id", "1"}});
+    });
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, AuthCheck,
+    ::testing::Values(AuthCase {"FlowInProgress",
+                          [](SessionTest& t) {
+                              restored(t);
+                              t.service().beginAuthFlow();
+                          },
+                          0, "Auth flow in progress", true, false, true, true},
+        AuthCase {"StoredUserWithoutToken",
+            [](SessionTest& t) {
+                t.store(ApiService::kCurrentUserKey, kUserJson);
+                t.initStorage();
+            },
+            0, "User data cached but not authenticated", false, false, false, true},
+        AuthCase {"CorruptUserWithoutToken",
+            [](SessionTest& t) {
+                t.store(ApiService::kCurrentUserKey, "[1]");
+                t.initStorage();
+            },
+            0, "Not authenticated", false, false, false, false},
+        AuthCase {"Valid", &restored, 0, "Authentication valid", true, false, true, true},
+        AuthCase {"RefusedToken",
+            [](SessionTest& t) {
+                t.store(ApiService::kTokenKey, "qv_dead");
+                t.store(ApiService::kCurrentUserKey, kUserJson);
+                t.initStorage();
+            },
+            401, "Authentication expired or invalid", false, false, false, false},
+        AuthCase {"BackendDownWithRestoredUser",
+            [](SessionTest& t) {
+                restored(t);
+                t.backend.script("POST", "/v1/user", FakeAnswer::envelope(500, "down", nullptr, 500));
+            },
+            0, "Using cached authentication", true, true, true, true},
+        AuthCase {"BackendDownWithoutRestoredUser",
+            [](SessionTest& t) {
+                t.initStorage();
+                t.service().setSessionForTesting(QStringLiteral("qv_memory"), Json {{"id", "5"}});
+                t.backend.script("POST", "/v1/user", FakeAnswer::envelope(500, "down", nullptr, 500));
+            },
+            0, "Not authenticated", false, false, false, true},
+        AuthCase {"NoEndpoint",
+            [](SessionTest& t) {
+                restored(t);
+                quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
+            },
+            0, "Using cached authentication", true, true, true, true},
+        AuthCase {"TokenChangedMeanwhile",
+            [](SessionTest& t) {
+                restored(t);
+                signedInElsewhere(t);
+            },
+            0, "Session changed during auth check", true, false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, ChecksRunningTogetherShareOneRequest)
+{
+    restored(*this);
+    const QFuture<Json> first = service().checkAuthOnce(true);
+    const QFuture<Json> second = service().checkAuthOnce(false);
+    EXPECT_EQ(wait(first)["message"], "Authentication valid");
+    EXPECT_EQ(wait(second)["message"], "Authentication valid");
+    EXPECT_EQ(backend.requestCount("POST", "/v1/user"), 1);
+}
+
+TEST_F(SessionTest, ARefusedTokenClearsTheStoredSessionSoAGuestCanFollow)
+{
+    store(ApiService::kTokenKey, "qv_dead");
+    store(ApiService::kCurrentUserKey, kUserJson);
+    store(ApiService::kCurrentDeviceIdKey, "4");
+    initStorage();
+    run(service().checkAuth(true));
+    EXPECT_FALSE(base.store().contains(ApiService::kCurrentDeviceIdKey));
+    EXPECT_FALSE(service().sessionRestored());
+    giveDeviceInfo();
+    const Json guest = run(service().registerGuest());
+    EXPECT_EQ(guest["message"], "Guest account created");
+    EXPECT_TRUE(service().isGuest());
+}
