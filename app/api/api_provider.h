@@ -29,6 +29,13 @@ class ApiProvider;
 class ApiService;
 class TunnelControl;
 
+// How ApiProvider::fetchConfig fetches: fresh waits for a whole start-up
+// sequence; persist stores the answer.
+struct ConfigFetchOptions {
+    bool fresh = false;
+    bool persist = true;
+};
+
 // What the API layer asks of the root view's provider tree (the shell's):
 // its ApiProvider, made on first use.
 class ApiProviderSource {
@@ -183,10 +190,7 @@ public:
 
     // --- The tunnel configuration -------------------------------------------
 
-    struct FetchOptions {
-        bool fresh = false;
-        bool persist = true;
-    };
+    using FetchOptions = ConfigFetchOptions;
     QCoro::Task<std::optional<QString>> fetchConfig(FetchOptions options = {});
     QCoro::Task<std::optional<QString>> fetchConfigNow();
     QCoro::Task<std::optional<QString>> getConfig();

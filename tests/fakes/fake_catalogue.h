@@ -120,6 +120,8 @@ public:
     static constexpr const char* kAdminPassword = "admin-pass-1";
     static constexpr const char* kUsernameAccount = "mika";
     static constexpr const char* kUsernamePassword = "mika-pass-1";
+    // Over its monthly quota, with the countries it may still use.
+    static constexpr const char* kOverQuotaEmail = "capped@quorval.test";
     // The card processor's publishable key handed out with orders.
     static constexpr const char* kPublishableKey = "pk_test_quorval_local";
 
