@@ -88,13 +88,13 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
 {
     serviceEvents_.push_back(connect(&service_, &ApiService::userChanged, this,
         [this](const std::optional<nlohmann::ordered_json>& user) { onUserEvent(user); }));
-    serviceEvents_.push_back(connect(&service_, &ApiService::devicesChanged, this,
-        [this](const std::vector<nlohmann::ordered_json>& devices) {
+    serviceEvents_.push_back(connect(
+        &service_, &ApiService::devicesChanged, this, [this](const std::vector<nlohmann::ordered_json>& devices) {
             devices_ = devices;
             notify();
         }));
-    serviceEvents_.push_back(connect(&service_, &ApiService::ordersChanged, this,
-        [this](const std::vector<nlohmann::ordered_json>& orders) {
+    serviceEvents_.push_back(
+        connect(&service_, &ApiService::ordersChanged, this, [this](const std::vector<nlohmann::ordered_json>& orders) {
             orders_ = orders;
             notify();
         }));

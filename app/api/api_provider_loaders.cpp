@@ -169,9 +169,7 @@ QCoro::Task<> ApiProvider::loadBonuses()
         if (!isSuccess(result) || !data) {
             bonuses_ = {};
         } else {
-            const Json* list = data->is_array() ? data
-                : data->is_object()             ? pj::entry(*data, "bonuses")
-                                                : nullptr;
+            const Json* list = data->is_array() ? data : data->is_object() ? pj::entry(*data, "bonuses") : nullptr;
             JsonList bonuses;
             if (list && list->is_array())
                 for (const Json& item : *list)
@@ -416,8 +414,8 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
 {
     QPointer<ApiProvider> self(this);
     if (isUsernameAccount())
-        co_return Json {{"success", false},
-            {"message", "This account was registered with a username and is deleted in one step"}};
+        co_return Json {
+            {"success", false}, {"message", "This account was registered with a username and is deleted in one step"}};
     const Json* mailValue = user() ? pj::entry(*user(), "email") : nullptr;
     const std::optional<QString> mail = mailValue ? std::optional<QString>(pj::textOf(*mailValue)) : std::nullopt;
     if (!mail || mail->isEmpty())

@@ -194,7 +194,8 @@ QCoro::Task<> ApiProvider::applyMembership(Json data)
         if (!tunnelIsUp(vmx)) {
             fetchConfigNow();
         } else {
-            qCInfo(lcApiProvider).noquote() << "[ApiProvider] over-quota config refresh skipped: tunnel is " + vmx->status();
+            qCInfo(lcApiProvider).noquote()
+                << "[ApiProvider] over-quota config refresh skipped: tunnel is " + vmx->status();
             configRefreshPending_ = true;
         }
     }

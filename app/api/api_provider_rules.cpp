@@ -132,9 +132,8 @@ QCoro::Task<> ApiProvider::loadReferralRules()
                 Json firstRates = Json::array();
                 for (double rate : rules.firstRates)
                     firstRates.push_back(rate);
-                auto cache = self->settings_->cacheReferralRules(Json {{"rewards", rewards},
-                    {"payout", rules.payout}, {"first_commission_rates", firstRates},
-                    {"server_count_offset", rules.serverCountOffset}});
+                auto cache = self->settings_->cacheReferralRules(Json {{"rewards", rewards}, {"payout", rules.payout},
+                    {"first_commission_rates", firstRates}, {"server_count_offset", rules.serverCountOffset}});
                 co_await std::move(cache);
             }
             co_return true;
@@ -188,7 +187,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId,
         }
         co_return Json {{"success", false}, {"error", error}};
     }
-    co_return result.data && result.data->is_object() ? *result.data : Json {{"success", false}};
+    co_return result.data&& result.data->is_object() ? *result.data : Json {{"success", false}};
 }
 
 } // namespace quorval

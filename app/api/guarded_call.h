@@ -74,8 +74,7 @@ template <typename Action> using GuardValue = typename std::invoke_result_t<Acti
 // 30 s limit. Never fails. The action is not cancelled when the limit runs
 // out; its later result is dropped.
 template <typename Action>
-QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(
-    Action action, ViewContext context, bool showErrorSnack)
+QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(Action action, ViewContext context, bool showErrorSnack)
 {
     using T = GuardValue<Action>;
     auto state = std::make_shared<guard_detail::State<T>>();

@@ -48,8 +48,9 @@ Json membershipData(const char* status, Json expiry, bool overQuota)
 {
     return Json {{"id", "m-9"}, {"status", status}, {"expired_at", std::move(expiry)}, {"created_at", "2025-01-01"},
         {"updated_at", "2026-02-01T00:00:00Z"}, {"paid", true},
-        {"usage", {{"month_bytes", 99'000'000'000LL}, {"cap_bytes", 100'000'000'000LL}, {"show_warning", true},
-                      {"over_quota", overQuota}, {"allowed_countries", {"US"}}, {"resets_at", "2026-04-01T00:00:00Z"}}}};
+        {"usage",
+            {{"month_bytes", 99'000'000'000LL}, {"cap_bytes", 100'000'000'000LL}, {"show_warning", true},
+                {"over_quota", overQuota}, {"allowed_countries", {"US"}}, {"resets_at", "2026-04-01T00:00:00Z"}}}};
 }
 
 } // namespace

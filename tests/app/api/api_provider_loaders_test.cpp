@@ -210,8 +210,7 @@ TEST_F(ApiProviderLoadersTest, BadNoticeAnswersLeaveTheListAndTheCount)
     const auto count = api->unreadNoticeCount();
     ASSERT_FALSE(before.empty());
     const FakeAnswer answers[] = {
-        FakeAnswer::envelope(503, "Busy"),
-        FakeAnswer::success(Json::array({1, 2})), // a list for the map
+        FakeAnswer::envelope(503, "Busy"), FakeAnswer::success(Json::array({1, 2})), // a list for the map
         FakeAnswer::success(Json {{"notices", Json {{"n1", 1}}}}), // a map for the list
         FakeAnswer::success(Json {{"notices", Json::array({"not a map"})}}),
         FakeAnswer::success(Json::object()), // no notices key

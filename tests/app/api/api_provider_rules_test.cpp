@@ -114,8 +114,8 @@ TEST_F(ApiProviderRulesTest, BadRuleAnswersLeaveThePreviousValuesAndSetTheError)
         {"nothing", Json::object(), "API missing: default_commission_rates"},
         {"a list for the map", Json::array({1, 2}), "API missing: default_commission_rates"},
         {"rates of the wrong kind",
-            Json {{"default_commission_rates", {"a lot"}}, {"referral_requirements", {1}},
-                {"revenue_requirements", {1}}},
+            Json {
+                {"default_commission_rates", {"a lot"}}, {"referral_requirements", {1}}, {"revenue_requirements", {1}}},
             "Invalid rule data: default_commission_rates"},
         {"requirements as a map",
             Json {{"default_commission_rates", rates}, {"referral_requirements", {{"a", 1}}},
@@ -157,9 +157,9 @@ TEST_F(ApiProviderRulesTest, RulesAreAskedOncePerRunAfterASuccessAndAgainAfterAF
 
 TEST_F(ApiProviderRulesTest, TheStoredRulesAreUsedWithoutARequest)
 {
-    run(settings->cacheReferralRules(Json {{"rewards", {tier("Bronze", 10, Json::array(), 0, 0)}},
-        {"payout", {{"min_withdraw_config", 1}}}, {"first_commission_rates", {0.125, "x"}},
-        {"server_count_offset", 7}}));
+    run(settings->cacheReferralRules(
+        Json {{"rewards", {tier("Bronze", 10, Json::array(), 0, 0)}}, {"payout", {{"min_withdraw_config", 1}}},
+            {"first_commission_rates", {0.125, "x"}}, {"server_count_offset", 7}}));
     auto api = provider();
     ProviderNotes notes(*api);
     awaitVoid(api->loadReferralRules());

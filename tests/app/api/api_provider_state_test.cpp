@@ -208,8 +208,7 @@ TEST_F(ApiProviderStateTest, ReferralCodeShowsDotsOnlyWhileLoadingWithoutACode)
 
 TEST_F(ApiProviderStateTest, MembershipExpiryReadsTheUserThenTheCache)
 {
-    const quorval::DateClockOverride clock(
-        [] { return quorval::parseIsoDateTime("2026-03-01T12:00:00Z")->time; });
+    const quorval::DateClockOverride clock([] { return quorval::parseIsoDateTime("2026-03-01T12:00:00Z")->time; });
     struct Case {
         Json expiry;
         bool expired;
@@ -261,8 +260,8 @@ TEST_F(ApiProviderStateTest, SignOutResetsTheUsersDataAndKeepsTheRest)
 {
     auto settings = loadedSettings();
     run(settings->setSelectedZone(QStringLiteral("JP")));
-    run(settings->cacheMembership(Json {{"status", "active"}, {"expired_at", "2030-01-01T00:00:00Z"},
-        {"usage", usage(false, Json::array())}}));
+    run(settings->cacheMembership(
+        Json {{"status", "active"}, {"expired_at", "2030-01-01T00:00:00Z"}, {"usage", usage(false, Json::array())}}));
     signInAs(Json {{"email", "reader@quorval.test"}, {"balance", 900}});
     ApiProvider api(service());
     api.attachSettings(*settings);

@@ -97,7 +97,7 @@ protected:
         quorval::ApiClient::resetInstanceForTesting();
         quorval::NetworkManager::resetInstanceForTesting();
         quorval::ApiClient::instance().setTiming(timing);
-        quorval::ApiClient::instance().onAuthRequired = [] { };
+        quorval::ApiClient::instance().onAuthRequired = [] {};
         quorval::NetworkManager::instance().setBaseUrlForTesting(backend.apiBaseUrl());
     }
 
