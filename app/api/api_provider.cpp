@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/api_logging.h"
 #include "api/api_service.h"
+#include "api/provider_json.h"
 #include "api/traced_http_client.h"
 #include "api/tunnel_control.h"
 #include "core/device_identity.h"
@@ -14,6 +15,8 @@
 #include <QCoro/QCoroTimer>
 
 namespace quorval {
+
+namespace pj = provider_json;
 
 namespace {
 
@@ -50,19 +53,77 @@ QCoro::Task<ApiProvider::Json> logoutThenClear(
     co_return answer;
 }
 
+const std::optional<ApiProvider::Json>& noUser()
+{
+    static const std::optional<ApiProvider::Json> none;
+    return none;
+}
+
+// A user-map entry as optional text: strings as they are, other values in
+// their text form, none for absent or null.
+std::optional<QString> userText(const std::optional<ApiProvider::Json>& user, std::string_view key)
+{
+    if (!user)
+        return std::nullopt;
+    const Json* value = pj::entry(*user, key);
+    if (!value)
+        return std::nullopt;
+    return pj::textOf(*value);
+}
+
+QVariantList variantsOf(const std::vector<ApiProvider::Json>& list)
+{
+    QVariantList out;
+    out.reserve(qsizetype(list.size()));
+    for (const auto& item : list)
+        out.append(pj::toVariant(item));
+    return out;
+}
+
 } // namespace
 
 ApiProvider::ApiProvider(ApiService& service, QObject* parent)
     : QObject(parent)
     , service_(service)
 {
-    connect(&service_, &ApiService::userChanged, this, &ApiProvider::changed);
+    serviceEvents_.push_back(connect(&service_, &ApiService::userChanged, this,
+        [this](const std::optional<nlohmann::ordered_json>& user) { onUserEvent(user); }));
+    serviceEvents_.push_back(connect(
+        &service_, &ApiService::devicesChanged, this, [this](const std::vector<nlohmann::ordered_json>& devices) {
+            devices_ = devices;
+            notify();
+        }));
+    serviceEvents_.push_back(
+        connect(&service_, &ApiService::ordersChanged, this, [this](const std::vector<nlohmann::ordered_json>& orders) {
+            orders_ = orders;
+            notify();
+        }));
+    if (service_.currentUser() && service_.token()) {
+        followsUser_ = true;
+        balance_ = pj::integerOf(pj::entry(*service_.currentUser(), "balance")).value_or(0);
+    }
 }
 
 ApiProvider::~ApiProvider()
 {
     disconnect(settingsChanges_);
     disconnect(sessionSaves_);
+    for (const auto& connection : serviceEvents_)
+        disconnect(connection);
+}
+
+void ApiProvider::onUserEvent(const std::optional<Json>& user)
+{
+    followsUser_ = user.has_value() && service_.currentUser().has_value();
+    if (user) {
+        // A balance of the wrong kind keeps the one shown.
+        const Json* balance = pj::entry(*user, "balance");
+        if (!balance)
+            balance_ = 0;
+        else if (const auto value = pj::integerOf(balance))
+            balance_ = *value;
+    }
+    notify();
 }
 
 void ApiProvider::setVmxProvider(TunnelControl* vmx)
@@ -83,25 +144,53 @@ void ApiProvider::attachSettings(SettingsProvider& settings)
             if (store)
                 store->adoptAccountCaches(accountId);
         });
-    onSettingsChanged();
+    if (settings.deviceInfo() && settings.deviceInfo()->is_object())
+        service_.setDeviceInfo(settings.deviceInfo());
+    selectedZone_ = settings.selectedZone();
+    applyCachedMembership();
+    applySelectedZone();
 }
 
 void ApiProvider::onSettingsChanged()
 {
     if (!settings_)
         return;
-    membership_ = settings_->cachedMembership();
     selectedZone_ = settings_->selectedZone();
+    if (!membership_ && settings_->cachedMembership() && settings_->cachedMembership()->is_object())
+        applyCachedMembership();
+    applySelectedZone();
+}
+
+void ApiProvider::dispose()
+{
+    if (disposed_)
+        return;
+    disposed_ = true;
+    disconnect(settingsChanges_);
+    disconnect(sessionSaves_);
+    for (const auto& connection : serviceEvents_)
+        disconnect(connection);
+    serviceEvents_.clear();
+}
+
+// --- The user -------------------------------------------------------------
+
+const std::optional<ApiProvider::Json>& ApiProvider::user() const
+{
+    return followsUser_ ? service_.currentUser() : noUser();
+}
+
+ApiProvider::Json* ApiProvider::userMap()
+{
+    if (!followsUser_)
+        return nullptr;
+    Json* map = service_.currentUserMap();
+    return map && map->is_object() ? map : nullptr;
 }
 
 std::optional<ApiProvider::Json> ApiProvider::deviceInfo() const
 {
     return settings_ ? settings_->deviceInfo() : std::nullopt;
-}
-
-const std::optional<ApiProvider::Json>& ApiProvider::user() const
-{
-    return service_.currentUser();
 }
 
 bool ApiProvider::isLoggedIn() const
@@ -118,6 +207,346 @@ bool ApiProvider::isEndpointUnavailable() const
 {
     return ApiClient::instance().isEndpointUnavailable();
 }
+
+bool ApiProvider::isGuest() const
+{
+    const auto& current = service_.currentUser();
+    const Json* status = current ? pj::entry(*current, "status") : nullptr;
+    return status && status->is_string() && status->get<std::string>() == "guest";
+}
+
+bool ApiProvider::isMembership() const
+{
+    const auto& current = user();
+    return current && pj::boolOf(pj::entry(*current, "is_membership")).value_or(false);
+}
+
+std::optional<QString> ApiProvider::authToken() const
+{
+    return service_.token();
+}
+
+bool ApiProvider::isUsernameAccount() const
+{
+    const auto& current = user();
+    const Json* name = current ? pj::entry(*current, "username") : nullptr;
+    return name && name->is_string() && !name->get<std::string>().empty();
+}
+
+std::optional<QString> ApiProvider::username() const
+{
+    return userText(user(), "username");
+}
+
+std::optional<QString> ApiProvider::email() const
+{
+    if (isUsernameAccount())
+        return std::nullopt;
+    return userText(user(), "email");
+}
+
+QString ApiProvider::displayName() const
+{
+    if (const auto name = userText(user(), "name"))
+        return *name;
+    if (const auto name = username())
+        return *name;
+    if (const auto mail = userText(user(), "email")) {
+        const qsizetype at = mail->indexOf(QLatin1Char('@'));
+        return at < 0 ? *mail : mail->left(at);
+    }
+    return QStringLiteral("User");
+}
+
+QString ApiProvider::userId() const
+{
+    if (const auto uuid = userText(user(), "uuid"))
+        return *uuid;
+    return userText(user(), "id").value_or(QString());
+}
+
+bool ApiProvider::isAdmin() const
+{
+    return userText(user(), "role") == QStringLiteral("admin");
+}
+
+std::optional<QString> ApiProvider::registrationDate() const
+{
+    if (const auto date = userText(user(), "registration_date"))
+        return date;
+    return userText(user(), "created_at");
+}
+
+QString ApiProvider::referralCode() const
+{
+    if (!loadedReferralCode_.isEmpty())
+        return loadedReferralCode_;
+    if (const auto code = userText(user(), "referral_code"))
+        return *code;
+    return isLoading_ ? QStringLiteral("...") : QString();
+}
+
+// --- Loading and errors ---------------------------------------------------
+
+void ApiProvider::setLoading(bool value)
+{
+    isLoading_ = value;
+    if (value)
+        lastError_.reset();
+    notify();
+}
+
+std::function<void(bool)> ApiProvider::loadingSetter()
+{
+    return [self = QPointer<ApiProvider>(this)](bool value) {
+        if (self)
+            self->setLoading(value);
+    };
+}
+
+void ApiProvider::setLastError(std::optional<QString> text)
+{
+    lastError_ = std::move(text);
+}
+
+// --- Membership and usage -------------------------------------------------
+
+std::optional<QString> ApiProvider::membershipExpiresAt() const
+{
+    if (const auto& current = user())
+        if (const Json* expiry = pj::entry(*current, "expired_at"))
+            return pj::textOf(*expiry);
+    if (cachedMembershipExpiry_) {
+        DateTime utc = *cachedMembershipExpiry_;
+        utc.utc = true;
+        return QString::fromStdString(utc.toIsoString());
+    }
+    return std::nullopt;
+}
+
+bool ApiProvider::isMembershipExpired() const
+{
+    const auto text = membershipExpiresAt();
+    if (!text || text->isEmpty())
+        return true;
+    // The backend's times are UTC; one without a zone is read as UTC.
+    std::optional<DateTime> expiry = parseIsoDateTime(text->toStdString());
+    if (expiry && !expiry->utc)
+        expiry = tryParseUtcDate(text->toStdString());
+    if (!expiry)
+        return true;
+    return currentTime() > expiry->time;
+}
+
+bool ApiProvider::isCachedMembershipExpired() const
+{
+    return settings_ ? settings_->isMembershipExpired() : true;
+}
+
+bool ApiProvider::applyUsage(const std::optional<Json>& usage)
+{
+    const bool wasOverQuota = isOverQuota_;
+    if (!usage || !usage->is_object()) {
+        clearUsage();
+        return wasOverQuota;
+    }
+    monthBytes_ = pj::integerOf(pj::entry(*usage, "month_bytes")).value_or(0);
+    capBytes_ = pj::integerOf(pj::entry(*usage, "cap_bytes")).value_or(0);
+    showUsageWarning_ = pj::boolOf(pj::entry(*usage, "show_warning")).value_or(false);
+    isOverQuota_ = pj::boolOf(pj::entry(*usage, "over_quota")).value_or(false);
+    allowedCountries_.clear();
+    if (const Json* countries = pj::entry(*usage, "allowed_countries"); countries && countries->is_array())
+        for (const Json& country : *countries)
+            allowedCountries_.push_back(pj::textOf(country));
+    const Json* resets = pj::entry(*usage, "resets_at");
+    usageResetsAt_ = resets ? pj::textOf(*resets) : QString();
+    return wasOverQuota;
+}
+
+void ApiProvider::clearUsage()
+{
+    monthBytes_ = 0;
+    capBytes_ = 0;
+    showUsageWarning_ = false;
+    isOverQuota_ = false;
+    allowedCountries_.clear();
+    usageResetsAt_.clear();
+}
+
+ApiProvider::Json ApiProvider::usageMap() const
+{
+    Json countries = Json::array();
+    for (const QString& country : allowedCountries_)
+        countries.push_back(country.toStdString());
+    return Json {{"month_bytes", monthBytes_}, {"cap_bytes", capBytes_}, {"show_warning", showUsageWarning_},
+        {"over_quota", isOverQuota_}, {"allowed_countries", countries}, {"resets_at", usageResetsAt_.toStdString()}};
+}
+
+void ApiProvider::clearMembershipState()
+{
+    membership_.reset();
+    cachedMembershipExpiry_.reset();
+    clearUsage();
+}
+
+void ApiProvider::applyCachedMembership()
+{
+    if (!settings_ || !settings_->cachedMembership() || !settings_->cachedMembership()->is_object())
+        return;
+    Json copy = *settings_->cachedMembership();
+    const std::optional<QString>& storedExpiry = settings_->membershipExpiredAt();
+    if (storedExpiry && !storedExpiry->isEmpty())
+        copy["expired_at"] = storedExpiry->toStdString();
+    membership_ = copy;
+    const Json* usage = pj::entry(copy, "usage");
+    applyUsage(usage && usage->is_object() ? std::optional<Json>(*usage) : std::nullopt);
+
+    const Json* expiryValue = pj::entry(copy, "expired_at");
+    if (!expiryValue || !expiryValue->is_string() || expiryValue->get<std::string>().empty())
+        return;
+    const std::string expiryText = expiryValue->get<std::string>();
+    // An expiry that does not read leaves what was set above.
+    const std::optional<DateTime> expiry = tryParseUtcDate(expiryText);
+    if (!expiry)
+        return;
+    const bool running = currentTime() < expiry->time;
+    if (running)
+        cachedMembershipExpiry_ = expiry;
+    if (Json* map = userMap()) {
+        const Json* status = pj::entry(copy, "status");
+        const bool active = status && status->is_string() && status->get<std::string>() == "active";
+        (*map)["is_membership"] = active && running;
+        (*map)["expired_at"] = expiryText;
+    }
+}
+
+// --- Node selection -------------------------------------------------------
+
+void ApiProvider::applySelectedZone()
+{
+    if (!settings_)
+        return;
+    const std::optional<QString>& zone = settings_->selectedZone();
+    if (zone && !zone->isEmpty()) {
+        selectedNodeName_ = *zone;
+        isAutoNode_ = false;
+    } else {
+        isAutoNode_ = true;
+        selectedNodeName_ = QStringLiteral("Auto");
+    }
+    notify();
+}
+
+bool ApiProvider::isZoneBlocked(const QString& countryCode) const
+{
+    if (!isOverQuota_ || countryCode.isEmpty() || allowedCountries_.empty())
+        return false;
+    return std::find(allowedCountries_.begin(), allowedCountries_.end(), countryCode) == allowedCountries_.end();
+}
+
+void ApiProvider::selectNode(const QString& name)
+{
+    if (name == QLatin1String("Smart")) {
+        isAutoNode_ = true;
+        selectedNodeName_ = QStringLiteral("Auto");
+        if (settings_)
+            settings_->setSelectedZone(std::nullopt);
+        notify();
+        return;
+    }
+    isAutoNode_ = false;
+    QString zone = name;
+    if (zone.endsWith(QLatin1String("_Auto")))
+        zone.remove(QStringLiteral("_Auto"));
+    if (isZoneBlocked(zone)) {
+        selectNode(QStringLiteral("Smart"));
+        return;
+    }
+    selectedNodeName_ = zone;
+    if (settings_)
+        settings_->setSelectedZone(zone);
+    notify();
+}
+
+void ApiProvider::setSelectedNodeName(const QString& name)
+{
+    selectedNodeName_ = name;
+    notify();
+}
+
+void ApiProvider::setOrderStatusFilter(const QString& filter)
+{
+    orderStatusFilter_ = filter;
+    notify();
+}
+
+// --- Derived data ---------------------------------------------------------
+
+ApiProvider::JsonList ApiProvider::filteredOrders() const
+{
+    if (orderStatusFilter_ == QLatin1String("all"))
+        return orders_;
+    JsonList matching;
+    const std::string filter = orderStatusFilter_.toStdString();
+    for (const Json& order : orders_) {
+        const Json* status = pj::entry(order, "status");
+        if (status && status->is_string() && status->get<std::string>() == filter)
+            matching.push_back(order);
+    }
+    return matching;
+}
+
+std::map<std::int64_t, std::int64_t> ApiProvider::downlineLevelCounts() const
+{
+    std::map<std::int64_t, std::int64_t> counts;
+    const Json* levels = pj::entry(downlineData_, "downline");
+    if (!levels || !levels->is_array())
+        return counts;
+    std::int64_t level = 0;
+    for (const Json& members : *levels)
+        counts[level++] = members.is_array() ? std::int64_t(members.size()) : 0;
+    return counts;
+}
+
+std::optional<std::int64_t> ApiProvider::firstCommissionRatePercent() const
+{
+    if (firstCommissionRates_.empty())
+        return std::nullopt;
+    return pj::ratePercent(firstCommissionRates_.front());
+}
+
+QStringList ApiProvider::allowedCountryList() const
+{
+    return QStringList(allowedCountries_.begin(), allowedCountries_.end());
+}
+
+QVariantList ApiProvider::noticeList() const
+{
+    QVariantList out;
+    for (const Notice& notice : notices_)
+        out.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
+            {QStringLiteral("title"), QString::fromStdString(notice.title)},
+            {QStringLiteral("content"), QString::fromStdString(notice.content)},
+            {QStringLiteral("isRead"), notice.isRead}});
+    return out;
+}
+
+QVariantList ApiProvider::bonusList() const
+{
+    return variantsOf(bonuses_);
+}
+
+QVariantList ApiProvider::referralRewardList() const
+{
+    return variantsOf(referralRewards_);
+}
+
+QVariantList ApiProvider::legalDocumentList() const
+{
+    return variantsOf(legalDocuments_);
+}
+
+// --- Operations -----------------------------------------------------------
 
 QCoro::Task<> ApiProvider::runStartupSequence()
 {
@@ -202,17 +631,6 @@ QCoro::Task<> ApiProvider::stopTunnelBeforeAuth()
     resetSharedHttpClient();
 }
 
-// Seams: the provider's data loaders fill these in.
-QCoro::Task<> ApiProvider::refreshUserData()
-{
-    co_return;
-}
-
-QCoro::Task<> ApiProvider::refreshMembership()
-{
-    co_return;
-}
-
 QCoro::Task<> ApiProvider::loadShop()
 {
     if (settings_) {
@@ -232,10 +650,39 @@ QCoro::Task<ApiProvider::Json> ApiProvider::logout(bool localOnly)
 
 void ApiProvider::resetState()
 {
-    membership_.reset();
-    products_.clear();
-    bonuses_.clear();
-    lastError_.clear();
+    followsUser_ = false;
+    devices_ = {};
+    orders_ = {};
+    transactions_ = {};
+    referrals_ = {};
+    commissionHistory_ = {};
+    referralRewards_ = {};
+    firstCommissionRates_ = {};
+    products_ = {};
+    bonuses_ = {};
+    notices_ = {};
+    servers_ = {};
+    downlineData_ = Json::object();
+    commissionStats_ = Json::object();
+    referralStats_ = {};
+    payoutRules_ = Json::object();
+    orderStatusFilter_ = QStringLiteral("all");
+    balance_ = 0;
+    loadedReferralCode_.clear();
+    currentTier_.clear();
+    nextTier_.clear();
+    totalReferrals_ = 0;
+    activeReferrals_ = 0;
+    totalEarned_ = 0;
+    pendingRewards_ = 0;
+    referralsToNextTier_ = 0;
+    conversionRate_ = 0.0;
+    serverCountOffset_ = 50;
+    unreadNoticeCount_ = 0;
+    isLoadingNotices_ = false;
+    clearMembershipState();
+    lastError_.reset();
+    isLoading_ = false;
 }
 
 ApiProvider* findApiProvider()

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "api/guarded_call.h"
+#include "api/records/notice.h"
 #include "core/settings_provider.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -13,6 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +28,13 @@ namespace quorval {
 class ApiProvider;
 class ApiService;
 class TunnelControl;
+
+// How ApiProvider::fetchConfig fetches: fresh waits for a whole start-up
+// sequence; persist stores the answer.
+struct ConfigFetchOptions {
+    bool fresh = false;
+    bool persist = true;
+};
 
 // What the API layer asks of the root view's provider tree (the shell's):
 // its ApiProvider, made on first use.
@@ -33,7 +47,8 @@ protected:
 };
 
 // The screens' face of the API layer: the signed-in user and the data the
-// screens show, with change notification.
+// screens show, with change notification. Every change ends in changed(),
+// which all the properties below share.
 class ApiProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,12 +56,52 @@ class ApiProvider : public QObject {
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY changed)
     Q_PROPERTY(bool hasRestoredSession READ hasRestoredSession NOTIFY changed)
     Q_PROPERTY(QString lastError READ lastError NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isGuest READ isGuest NOTIFY changed)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
+    Q_PROPERTY(bool isMembership READ isMembership NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayNameText NOTIFY changed)
+    Q_PROPERTY(QString email READ emailText NOTIFY changed)
+    Q_PROPERTY(QString userId READ userIdText NOTIFY changed)
+    Q_PROPERTY(QString membershipExpiresAt READ membershipExpiresAtText NOTIFY changed)
+    Q_PROPERTY(bool isMembershipExpired READ isMembershipExpired NOTIFY changed)
+    Q_PROPERTY(bool isRefreshingMembership READ isRefreshingMembership NOTIFY changed)
+    Q_PROPERTY(qint64 monthBytes READ monthBytes NOTIFY changed)
+    Q_PROPERTY(qint64 capBytes READ capBytes NOTIFY changed)
+    Q_PROPERTY(qint64 monthUsageGb READ monthUsageGb NOTIFY changed)
+    Q_PROPERTY(qint64 capGb READ capGb NOTIFY changed)
+    Q_PROPERTY(bool showUsageWarning READ showUsageWarning NOTIFY changed)
+    Q_PROPERTY(bool isOverQuota READ isOverQuota NOTIFY changed)
+    Q_PROPERTY(QStringList allowedCountries READ allowedCountryList NOTIFY changed)
+    Q_PROPERTY(QString usageResetsAt READ usageResetsAtText NOTIFY changed)
+    Q_PROPERTY(QString selectedNodeName READ selectedNodeName NOTIFY changed)
+    Q_PROPERTY(bool isAutoNode READ isAutoNode NOTIFY changed)
+    Q_PROPERTY(bool configRefreshPending READ configRefreshPending NOTIFY changed)
+    Q_PROPERTY(qint64 balance READ balance NOTIFY changed)
+    Q_PROPERTY(qint64 availableBalance READ availableBalance NOTIFY changed)
+    Q_PROPERTY(qint64 clearingBalance READ clearingBalance NOTIFY changed)
+    Q_PROPERTY(QString referralCode READ referralCodeText NOTIFY changed)
+    Q_PROPERTY(qint64 unreadNoticeCount READ unreadNoticeCount NOTIFY changed)
+    Q_PROPERTY(bool isLoadingNotices READ isLoadingNotices NOTIFY changed)
+    Q_PROPERTY(bool isLoadingBonuses READ isLoadingBonuses NOTIFY changed)
+    Q_PROPERTY(QVariantList notices READ noticeList NOTIFY changed)
+    Q_PROPERTY(QVariantList bonuses READ bonusList NOTIFY changed)
+    Q_PROPERTY(QVariantList referralRewards READ referralRewardList NOTIFY changed)
+    Q_PROPERTY(QVariantList legalDocuments READ legalDocumentList NOTIFY changed)
+    Q_PROPERTY(qint64 serverCountOffset READ serverCountOffset NOTIFY changed)
 
 public:
     using Json = nlohmann::ordered_json;
+    using JsonList = std::vector<Json>;
+
+    // The six keys of the monthly usage map.
+    static constexpr const char* kUsageKeys[]
+        = {"month_bytes", "cap_bytes", "show_warning", "over_quota", "allowed_countries", "resets_at"};
 
     explicit ApiProvider(ApiService& service, QObject* parent = nullptr);
     ~ApiProvider() override;
+
+    // --- Wiring ------------------------------------------------------------
 
     // Follows the settings store: its device identity, cached membership
     // and selected zone.
@@ -58,17 +113,135 @@ public:
     TunnelControl* vmxProvider() const { return vmxObject_ ? vmxProvider_ : nullptr; }
     ApiService& service() const { return service_; }
 
+    // Stops following the settings store and ends the service's user,
+    // devices and orders events for this provider.
+    void dispose();
+
+    // --- The user and the session ------------------------------------------
+
+    // ApiService's current user map itself, while this provider follows it.
     const std::optional<Json>& user() const;
     bool isLoggedIn() const;
     bool hasRestoredSession() const;
     bool isEndpointUnavailable() const;
-    const QString& lastError() const { return lastError_; }
+    bool isGuest() const;
+    bool isMembership() const;
+    std::optional<QString> authToken() const;
+    bool isUsernameAccount() const;
+    std::optional<QString> username() const;
+    std::optional<QString> email() const;
+    QString displayName() const;
+    QString userId() const;
+    bool isAdmin() const;
+    std::optional<QString> registrationDate() const;
+    QString referralCode() const;
     // The settings store's device identity, read when asked: the store
     // loads it without telling anyone.
     std::optional<Json> deviceInfo() const;
+
+    // --- Loading and errors -------------------------------------------------
+
+    bool isLoading() const { return isLoading_; }
+    QString lastError() const { return lastError_.value_or(QString()); }
+    const std::optional<QString>& lastErrorText() const { return lastError_; }
+    // The standard loading callback of the guarded operations.
+    void setLoading(bool value);
+    std::function<void(bool)> loadingSetter();
+
+    // --- Membership, usage and node selection -------------------------------
+
+    const std::optional<Json>& membership() const { return membership_; }
+    const std::optional<DateTime>& cachedMembershipExpiry() const { return cachedMembershipExpiry_; }
+    std::optional<QString> membershipExpiresAt() const;
+    bool isMembershipExpired() const;
+    bool isCachedMembershipExpired() const;
+    std::int64_t monthBytes() const { return monthBytes_; }
+    std::int64_t capBytes() const { return capBytes_; }
+    std::int64_t monthUsageGb() const { return monthBytes_ / 1'000'000'000; }
+    std::int64_t capGb() const { return capBytes_ / 1'000'000'000; }
+    bool showUsageWarning() const { return showUsageWarning_; }
+    bool isOverQuota() const { return isOverQuota_; }
+    const std::vector<QString>& allowedCountries() const { return allowedCountries_; }
+    const QString& usageResetsAt() const { return usageResetsAt_; }
+    bool isRefreshingMembership() const { return isRefreshingMembership_; }
+    bool configRefreshPending() const { return configRefreshPending_; }
+
+    // Takes a usage map (none clears); answers the over-quota flag it had.
+    bool applyUsage(const std::optional<Json>& usage);
+    void clearUsage();
+    Json usageMap() const;
+    // The settings store's cached membership, with its expiry.
+    void applyCachedMembership();
+    // The settings store's selected zone, or automatic mode; notifies.
+    void applySelectedZone();
+
+    Q_INVOKABLE bool isZoneBlocked(const QString& countryCode) const;
+    Q_INVOKABLE void selectNode(const QString& name);
+    Q_INVOKABLE void setSelectedNodeName(const QString& name);
+    Q_INVOKABLE void setOrderStatusFilter(const QString& filter);
+    const QString& selectedNodeName() const { return selectedNodeName_; }
+    bool isAutoNode() const { return isAutoNode_; }
+    const QString& orderStatusFilter() const { return orderStatusFilter_; }
+
+    // GET /member into the provider, the user map and the settings store.
+    QCoro::Task<> refreshMembership();
+    // A GET /member answer's data; throws on an expiry that does not parse.
+    QCoro::Task<> applyMembership(Json data);
+
+    // --- The tunnel configuration -------------------------------------------
+
+    using FetchOptions = ConfigFetchOptions;
+    QCoro::Task<std::optional<QString>> fetchConfig(FetchOptions options = {});
+    QCoro::Task<std::optional<QString>> fetchConfigNow();
+    QCoro::Task<std::optional<QString>> getConfig();
+    QCoro::Task<> saveEncodedConfig(QString config);
+
+    // --- Data the screens show ----------------------------------------------
+
+    const JsonList& devices() const { return devices_; }
+    // 10 until the backend named a limit.
+    std::int64_t deviceLimit() const { return deviceLimit_.value_or(10); }
+    const JsonList& orders() const { return orders_; }
+    JsonList filteredOrders() const;
+    std::int64_t balance() const { return balance_; }
+    std::int64_t clearingBalance() const { return clearingBalance_; }
+    std::int64_t availableBalance() const { return availableBalance_; }
+    const QString& walletId() const { return walletId_; }
+    JsonList transactions() const { return transactions_; }
+    const QString& loadedReferralCode() const { return loadedReferralCode_; }
+    std::int64_t totalReferrals() const { return totalReferrals_; }
+    std::int64_t activeReferrals() const { return activeReferrals_; }
+    std::int64_t totalEarned() const { return totalEarned_; }
+    std::int64_t pendingRewards() const { return pendingRewards_; }
+    const QString& currentTier() const { return currentTier_; }
+    const QString& nextTier() const { return nextTier_; }
+    std::int64_t referralsToNextTier() const { return referralsToNextTier_; }
+    double conversionRate() const { return conversionRate_; }
+    const std::map<std::string, std::string>& referralStats() const { return referralStats_; }
+    const JsonList& referrals() const { return referrals_; }
+    const Json& downlineData() const { return downlineData_; }
+    std::map<std::int64_t, std::int64_t> downlineLevelCounts() const;
+    const Json& commissionStats() const { return commissionStats_; }
+    const JsonList& commissionHistory() const { return commissionHistory_; }
+    std::int64_t referralTier() const { return referralTier_; }
+    const JsonList& referralRewards() const { return referralRewards_; }
+    const std::vector<double>& firstCommissionRates() const { return firstCommissionRates_; }
+    std::optional<std::int64_t> firstCommissionRatePercent() const;
+    const Json& payoutRules() const { return payoutRules_; }
+    std::int64_t serverCountOffset() const { return serverCountOffset_; }
+    std::vector<QString> referralShortDomains() const { return referralShortDomains_; }
+    const JsonList& products() const { return products_; }
+    const JsonList& bonuses() const { return bonuses_; }
+    bool isLoadingBonuses() const { return isLoadingBonuses_; }
+    bool bonusesPrimed() const { return bonusesPrimed_; }
+    std::vector<Notice> notices() const { return notices_; }
+    std::int64_t unreadNoticeCount() const { return unreadNoticeCount_; }
+    bool isLoadingNotices() const { return isLoadingNotices_; }
+    const JsonList& servers() const { return servers_; }
+    JsonList legalDocuments() const { return legalDocuments_; }
     const std::optional<QString>& selectedZone() const { return selectedZone_; }
-    const std::vector<Json>& products() const { return products_; }
-    const std::vector<Json>& bonuses() const { return bonuses_; }
+
+    // --- Operations ---------------------------------------------------------
 
     QCoro::Task<> runStartupSequence();
     QCoro::Task<bool> checkAuth(bool useSharedStartupAnswer = false);
@@ -80,21 +253,59 @@ public:
     QCoro::Task<> stopTunnelBeforeAuth();
     static constexpr int kTunnelStopPolls = 10;
     static constexpr std::chrono::milliseconds kTunnelStopPoll {200};
-
-    // What a new session loads: the user's data and the membership.
-    QCoro::Task<> refreshUserData();
-    QCoro::Task<> refreshMembership();
     QCoro::Task<> loadShop();
     // Answers the service's result map; on code 0 the provider's state and
     // the settings store's user data are cleared.
     QCoro::Task<Json> logout(bool localOnly = false);
 
+    // The referral tiers, payout rules and first commission rates: the
+    // settings store's copy, else GET /public/rule; then the commission
+    // statistics.
+    QCoro::Task<> loadReferralRules();
+    QCoro::Task<> refreshCommissionStats();
+    // {"success": bool, "error": text when it failed}.
+    QCoro::Task<Json> replyToTicket(std::int64_t ticketId, QString content);
+
+    // After a sign-in or start: membership, bonuses once, then notices.
+    QCoro::Task<> refreshUserData(bool cacheable = false);
+    QCoro::Task<bool> loadNotices();
+    QCoro::Task<> loadBonuses();
+    QCoro::Task<> loadCommissionData(bool force = false);
+    QCoro::Task<> loadWallet();
+    // Concurrent callers share one run.
+    QCoro::Task<JsonList> syncLegalDocuments();
+    // {"success", "message"}.
+    QCoro::Task<Json> sendAccountDeletionCode(QString password);
+
+    // Sets the failure text (none clears it); no notification.
+    void setLastError(std::optional<QString> text);
+
 Q_SIGNALS:
     void changed();
 
 private:
+    friend struct ApiProviderAccess;
+
     void onSettingsChanged();
+    void onUserEvent(const std::optional<Json>& user);
     void resetState();
+    void notify() { Q_EMIT changed(); }
+    Json* userMap();
+    void clearMembershipState();
+    void setRefreshingMembership(bool value);
+
+    // QML's forms of the getters.
+    QString displayNameText() const { return displayName(); }
+    QString emailText() const { return email().value_or(QString()); }
+    QString userIdText() const { return userId(); }
+    QString membershipExpiresAtText() const { return membershipExpiresAt().value_or(QString()); }
+    QStringList allowedCountryList() const;
+    QString usageResetsAtText() const { return usageResetsAt_; }
+    QString referralCodeText() const { return referralCode(); }
+    QVariantList noticeList() const;
+    QVariantList bonusList() const;
+    QVariantList referralRewardList() const;
+    QVariantList legalDocumentList() const;
 
     ApiService& service_;
     QPointer<SettingsProvider> settings_;
@@ -103,11 +314,66 @@ private:
     QPointer<QObject> vmxObject_;
     QMetaObject::Connection settingsChanges_;
     QMetaObject::Connection sessionSaves_;
-    std::optional<QString> selectedZone_;
+    std::vector<QMetaObject::Connection> serviceEvents_;
+    bool disposed_ = false;
+
+    // Whether user() is ApiService's current user (else none).
+    bool followsUser_ = false;
+    bool isLoading_ = false;
+    std::optional<QString> lastError_;
+    bool configRefreshPending_ = false;
+    JsonList devices_;
+    std::optional<std::int64_t> deviceLimit_;
+    JsonList orders_;
+    QString orderStatusFilter_ = QStringLiteral("all");
+    std::int64_t balance_ = 0;
+    std::int64_t clearingBalance_ = 0;
+    std::int64_t availableBalance_ = 0;
+    QString walletId_;
+    JsonList transactions_;
+    QString loadedReferralCode_;
+    std::int64_t totalReferrals_ = 0;
+    std::int64_t activeReferrals_ = 0;
+    std::int64_t totalEarned_ = 0;
+    std::int64_t pendingRewards_ = 0;
+    QString currentTier_;
+    QString nextTier_;
+    std::int64_t referralsToNextTier_ = 0;
+    double conversionRate_ = 0.0;
+    std::map<std::string, std::string> referralStats_;
+    JsonList referrals_;
+    Json downlineData_ = Json::object();
+    Json commissionStats_ = Json::object();
+    JsonList commissionHistory_;
+    std::int64_t referralTier_ = 1;
+    JsonList referralRewards_;
+    std::vector<double> firstCommissionRates_;
+    Json payoutRules_ = Json::object();
+    std::int64_t serverCountOffset_ = 50;
+    std::vector<QString> referralShortDomains_;
+    JsonList products_;
     std::optional<Json> membership_;
-    std::vector<Json> products_;
-    std::vector<Json> bonuses_;
-    QString lastError_;
+    std::optional<DateTime> cachedMembershipExpiry_;
+    std::int64_t monthBytes_ = 0;
+    std::int64_t capBytes_ = 0;
+    bool showUsageWarning_ = false;
+    bool isOverQuota_ = false;
+    std::vector<QString> allowedCountries_;
+    QString usageResetsAt_;
+    bool isRefreshingMembership_ = false;
+    JsonList bonuses_;
+    bool isLoadingBonuses_ = false;
+    std::vector<Notice> notices_;
+    std::int64_t unreadNoticeCount_ = 0;
+    bool isLoadingNotices_ = false;
+    JsonList servers_;
+    QString selectedNodeName_ = QStringLiteral("All");
+    bool isAutoNode_ = true;
+    bool bonusesPrimed_ = false;
+    std::optional<QString> selectedZone_;
+    JsonList legalDocuments_;
+    // The running legal sync, shared by its callers.
+    std::shared_ptr<struct LegalSync> pendingLegalSync_;
 };
 
 // The ApiProvider of the root view's tree, or null without one; as

@@ -82,6 +82,8 @@ public:
     static void setSessionHook(std::function<void()> handler);
 
     const std::optional<Json>& currentUser() const { return currentUser_; }
+    // The current user map itself, for ApiProvider's writes into it.
+    Json* currentUserMap() { return currentUser_ ? &*currentUser_ : nullptr; }
     const std::optional<QString>& token() const { return token_; }
     const std::optional<QString>& currentDeviceId() const { return currentDeviceId_; }
     const std::optional<Json>& restoredUser() const { return restoredUser_; }
@@ -139,6 +141,15 @@ public:
     const std::optional<Json>& membershipResult() const { return membershipResult_; }
     bool authDataLoaded() const { return authDataLoaded_; }
 
+    // --- Referral rules and ticket replies ---------------------------------
+
+    // GET /public/rule; the first success is kept for the rest of the run.
+    QCoro::Task<Json> getRules();
+    const std::optional<Json>& rulesResult() const { return rulesResult_; }
+    void forgetRulesForTesting() { rulesResult_.reset(); }
+    // PUT /ticket/{id}; "data" is the updated ticket or none.
+    QCoro::Task<Json> replyToTicket(std::string content, std::int64_t ticketId);
+
 Q_SIGNALS:
     // A session was saved for this account (a sign-in, a registration, a
     // guest account).
@@ -192,6 +203,8 @@ private:
     bool isLoadingAuthData_ = false;
     bool authDataLoaded_ = false;
     std::optional<std::int64_t> lastFetchAt_;
+    // The first successful rule answer, for the rest of the run.
+    std::optional<Json> rulesResult_;
 };
 
 } // namespace quorval

@@ -16,6 +16,8 @@ enum class ApiWait {
     cachedEndpointSlow, // how long the cached endpoint may take before the fallbacks are checked too
     sourceGrace, // how long a later seed source's body waits for earlier sources
     seedPoolRefresh, // the delay before the background refresh of the seed pool
+    guardLimit, // the limit of a guarded call (runWithTimeout)
+    storedConfigWait, // how long a configuration fetch with a stored one waits for the start-up sequence
 };
 
 // How the request core reads the time and how long its waits really last.

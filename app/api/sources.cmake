@@ -6,12 +6,19 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_cached_data.cpp ${CMAKE_CURRENT_LIST_DIR}/api_startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/api_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_provider_loaders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_provider_membership.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_provider_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_service_rules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/client_failure.cpp ${CMAKE_CURRENT_LIST_DIR}/client_failure.h
     ${CMAKE_CURRENT_LIST_DIR}/api_timing.cpp ${CMAKE_CURRENT_LIST_DIR}/api_timing.h
     ${CMAKE_CURRENT_LIST_DIR}/build_settings.cpp ${CMAKE_CURRENT_LIST_DIR}/build_settings.h
     ${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
+    ${CMAKE_CURRENT_LIST_DIR}/guarded_call.cpp ${CMAKE_CURRENT_LIST_DIR}/guarded_call.h
     ${CMAKE_CURRENT_LIST_DIR}/network_manager.cpp ${CMAKE_CURRENT_LIST_DIR}/network_manager.h
     ${CMAKE_CURRENT_LIST_DIR}/network_discovery.cpp ${CMAKE_CURRENT_LIST_DIR}/seed_pool.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/provider_json.cpp ${CMAKE_CURRENT_LIST_DIR}/provider_json.h
     ${CMAKE_CURRENT_LIST_DIR}/shared_responses.cpp ${CMAKE_CURRENT_LIST_DIR}/shared_responses.h
     ${CMAKE_CURRENT_LIST_DIR}/traced_http_client.cpp ${CMAKE_CURRENT_LIST_DIR}/traced_http_client.h
     ${CMAKE_CURRENT_LIST_DIR}/tunnel_control.h

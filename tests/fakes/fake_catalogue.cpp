@@ -627,6 +627,11 @@ FakeAnswer FakeCatalogue::registerAccount(const FakeRequest& request)
             account.createdAt = now();
             account.referralCode = "QV" + std::to_string(account.id);
             account.walletId = "w-" + std::to_string(account.id);
+            if (newGuestMembership) {
+                account.expiresAt = now().addDays(newGuestMembership->days);
+                account.capBytes = newGuestMembership->capBytes;
+                account.monthBytes = newGuestMembership->monthBytes;
+            }
             accounts.push_back(std::move(account));
             guest = &accounts.back();
         }

@@ -120,6 +120,8 @@ public:
     static constexpr const char* kAdminPassword = "admin-pass-1";
     static constexpr const char* kUsernameAccount = "mika";
     static constexpr const char* kUsernamePassword = "mika-pass-1";
+    // Over its monthly quota, with the countries it may still use.
+    static constexpr const char* kOverQuotaEmail = "capped@quorval.test";
     // The card processor's publishable key handed out with orders.
     static constexpr const char* kPublishableKey = "pk_test_quorval_local";
 
@@ -166,6 +168,15 @@ public:
     std::int64_t deviceLimit = 5;
     // The configuration's local proxy port; 0 lets the core pick a free one.
     int tunnelListenPort = 0;
+    // When set, each new guest account starts with a running membership
+    // whose monthly usage is near its cap, so a fresh client shows a
+    // member's state (the development backend's --guest-membership).
+    struct GuestMembership {
+        int days = 30;
+        std::int64_t capBytes = 100'000'000'000;
+        std::int64_t monthBytes = 92'000'000'000;
+    };
+    std::optional<GuestMembership> newGuestMembership;
 
 private:
     struct Session {

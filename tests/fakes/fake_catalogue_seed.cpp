@@ -175,7 +175,17 @@ void FakeCatalogue::seed()
             {"description", "Referral commission"}, {"created_at", iso(daysAgo(18)).toStdString()}},
     };
 
-    accounts = {demo, admin, mika, noor, lee, guest};
+    // Over its monthly cap: only some countries stay open to it.
+    CatalogueAccount capped = makeAccount(1007, "6f1d0c9e-3b1a-4c55-9f7e-1a2b3c4d5e07", 60);
+    capped.email = kOverQuotaEmail;
+    capped.password = "capped-pass-1";
+    capped.expiresAt = start.addDays(20);
+    capped.paid = true;
+    capped.capBytes = 50 * kGiB;
+    capped.monthBytes = 51 * kGiB;
+    capped.allowedCountries = {"US", "DE"};
+
+    accounts = {demo, admin, mika, noor, lee, guest, capped};
 
     const auto order = [&](const char* id, std::int64_t accountId, const char* productId, const char* status, int ago) {
         return CatalogueOrder {id, accountId, productId, 1, status, daysAgo(ago), daysAgo(ago)};

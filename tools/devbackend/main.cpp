@@ -32,7 +32,9 @@ int main(int argc, char** argv)
     const QCommandLineOption seedLabelOption(QStringLiteral("seed-label"),
         QStringLiteral("The host label the seed file names (the client's host prefix and suffix go around it)."),
         QStringLiteral("label"), QStringLiteral("1"));
-    parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption});
+    const QCommandLineOption guestMembershipOption(QStringLiteral("guest-membership"),
+        QStringLiteral("New guest accounts get a running membership with usage near its cap."));
+    parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, guestMembershipOption});
     parser.process(application);
 
     bool portOk = false;
@@ -60,6 +62,8 @@ int main(int argc, char** argv)
 
     fakes::FakeBackend backend;
     fakes::FakeCatalogue catalogue;
+    if (parser.isSet(guestMembershipOption))
+        catalogue.newGuestMembership = fakes::FakeCatalogue::GuestMembership {};
     catalogue.install(backend);
     backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted, trustedKey.left(equals), trustedKey.mid(equals + 1));
     using fakes::FakeAnswer;

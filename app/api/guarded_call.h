@@ -1,0 +1,117 @@
+#pragma once
+
+// The guard every provider operation runs its action under: a 30 s limit,
+// failures turned into a RequestResult, an error snack bar only on a view
+// that is still on show, and a loading flag raised around the call. The
+// limit is waited on ApiClient's timing, so tests scale it.
+
+#include "api/records/request_result.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace quorval {
+
+inline constexpr std::chrono::milliseconds kGuardLimit {30000};
+inline constexpr const char* kGuardTimeoutText = "Request timed out. Please try again.";
+
+// The view a guarded call may show its snack bar on; none for code that has
+// no view (the providers' own operations).
+using ViewContext = QPointer<QQuickItem>;
+
+namespace guard_detail {
+
+class Relay : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+template <typename T> struct State {
+    Relay relay;
+    bool finished = false;
+    std::optional<T> value;
+    std::optional<std::string> failure;
+};
+
+// How long the 30 s limit lasts on the event loop.
+std::chrono::milliseconds limitDuration();
+// The snack bar, when a view is given, still shown, and asked for.
+void reportFailure(const ViewContext& context, bool showErrorSnack, const std::string& text);
+std::string failureText(std::exception_ptr failure);
+
+template <typename T, typename Action> QCoro::Task<> runAction(std::shared_ptr<State<T>> state, Action action)
+{
+    try {
+        auto task = action();
+        state->value.emplace(co_await std::move(task));
+    } catch (...) {
+        state->failure = failureText(std::current_exception());
+    }
+    state->finished = true;
+    Q_EMIT state->relay.done();
+}
+
+} // namespace guard_detail
+
+// The value type of an action's task.
+template <typename Action> using GuardValue = typename std::invoke_result_t<Action&>::value_type;
+
+// Runs the action, a callable answering a QCoro::Task of a value, under the
+// 30 s limit. Never fails. The action is not cancelled when the limit runs
+// out; its later result is dropped.
+template <typename Action>
+QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(Action action, ViewContext context, bool showErrorSnack)
+{
+    using T = GuardValue<Action>;
+    auto state = std::make_shared<guard_detail::State<T>>();
+    guard_detail::runAction<T>(state, std::move(action));
+    if (!state->finished) {
+        auto finished = qCoro(&state->relay, &guard_detail::Relay::done, guard_detail::limitDuration());
+        co_await std::move(finished);
+    }
+    if (!state->finished) {
+        guard_detail::reportFailure(context, showErrorSnack, kGuardTimeoutText);
+        co_return RequestResult<T>::failure(kGuardTimeoutText);
+    }
+    if (state->failure) {
+        guard_detail::reportFailure(context, showErrorSnack, *state->failure);
+        co_return RequestResult<T>::failure(*state->failure);
+    }
+    co_return RequestResult<T>::ok(std::move(*state->value));
+}
+
+// runWithTimeout with the loading flag raised before and lowered after,
+// also when the guard itself fails.
+template <typename Action>
+QCoro::Task<RequestResult<GuardValue<Action>>> runGuarded(
+    Action action, ViewContext context, std::function<void(bool)> setLoadingFlag, bool showErrorSnack = true)
+{
+    using T = GuardValue<Action>;
+    setLoadingFlag(true);
+    std::optional<RequestResult<T>> result;
+    try {
+        auto guarded = runWithTimeout(std::move(action), std::move(context), showErrorSnack);
+        result.emplace(co_await std::move(guarded));
+    } catch (...) {
+        setLoadingFlag(false);
+        throw;
+    }
+    setLoadingFlag(false);
+    co_return std::move(*result);
+}
+
+} // namespace quorval
