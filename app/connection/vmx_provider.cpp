@@ -307,7 +307,8 @@ QCoro::Task<> VmxProvider::didChangeAppLifecycleState(Qt::ApplicationState state
         co_return;
     // A connected period whose timer could not fire (a suspended process)
     // has its refresh at the first return after the ten minutes.
-    if (isStarted(status_) && !ruleSetRefreshDone_ && startedAt_ && clock_->now() - *startedAt_ >= kRuleSetRefreshDelay) {
+    if (isStarted(status_) && !ruleSetRefreshDone_ && startedAt_
+        && clock_->now() - *startedAt_ >= kRuleSetRefreshDelay) {
         ruleSetTimer_.reset();
         startRuleSetRefresh();
     }

@@ -196,8 +196,8 @@ QString localIsoTimestamp(std::chrono::system_clock::time_point time)
         rest += 1000;
         --millis;
     }
-    QString text = QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime)
-                       .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString text
+        = QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (rest != 0)
         text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
     return text;

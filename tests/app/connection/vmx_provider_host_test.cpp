@@ -86,7 +86,7 @@ protected:
         plugin->RegisterChannels(link.platformSide(), platform.runner());
         channel = std::make_unique<VmxChannel>(&link.appSide());
         VmxProvider::Options options;
-        options.refreshRuleSets = [] { };
+        options.refreshRuleSets = [] {};
         provider = std::make_unique<VmxProvider>(*channel, std::move(options));
         QObject::connect(provider.get(), &VmxProvider::changed, [this] {
             if (statuses.empty() || statuses.back() != provider->status())
@@ -146,8 +146,8 @@ TEST_F(VmxProviderHostTest, ConnectTailTheLogExportAndDisconnect)
     ASSERT_TRUE(waitUntil([&] { return provider->status() == "STOPPED"; }));
     EXPECT_FALSE(provider->isLoading());
     EXPECT_FALSE(provider->startedAt());
-    ASSERT_TRUE(waitUntil([&] { return hasLine(provider->logs(), QStringLiteral("core: closed")); },
-        std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        waitUntil([&] { return hasLine(provider->logs(), QStringLiteral("core: closed")); }, std::chrono::seconds(10)));
     EXPECT_TRUE(snackBars.empty());
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "STOPPING"), statuses.end());
 }

@@ -104,7 +104,8 @@ TEST_F(VmxProviderTest, StartsWithThePermissionFlowAndItsMessages)
             ASSERT_TRUE(waitUntil([&] { return clock->hasCallIn(800ms); }));
             clock->advance(799ms);
             settle();
-            EXPECT_EQ(std::count(host.calls().begin(), host.calls().end(), "startVmx"), 0);
+            const auto calls = host.calls();
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "startVmx"), 0);
             clock->advance(1ms);
         }
         ASSERT_TRUE(waitUntil([&] { return done; }));
