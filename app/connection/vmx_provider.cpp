@@ -8,10 +8,13 @@
 #include "l10n/app_localizations.h"
 #include "ui/messenger/vmx_messenger.h"
 
+#include <QCoro/QCoroFuture>
+
+#include <QFuture>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QQuickItem>
 
-#include <coroutine>
 #include <exception>
 
 namespace quorval {
@@ -43,21 +46,6 @@ void startRefreshDetached()
     // Never fails; what it does stays inside it.
     [[maybe_unused]] auto refresh = refreshRuleSets();
 }
-
-// Resumes the awaiting coroutine when the clock's timer fires. The clock is
-// held here, so the wait ends even when its provider is gone meanwhile.
-struct ClockWait {
-    std::shared_ptr<VmxClock> clock;
-    std::chrono::milliseconds delay;
-    std::unique_ptr<VmxTimer> timer;
-
-    bool await_ready() const noexcept { return delay <= std::chrono::milliseconds::zero(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        timer = clock->callAfter(delay, [waiting] { waiting.resume(); });
-    }
-    void await_resume() const noexcept { }
-};
 
 } // namespace
 
@@ -193,7 +181,14 @@ QCoro::Task<> VmxProvider::toggleVmx(QQuickItem* context, std::optional<QString>
 
 QCoro::Task<> VmxProvider::sleep(std::chrono::milliseconds delay)
 {
-    co_await ClockWait {clock_, delay, nullptr};
+    // The clock and its timer are held here, so the wait ends even when the
+    // provider is gone meanwhile.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> elapsed = promise->future();
+    const std::shared_ptr<VmxClock> clock = clock_;
+    const std::unique_ptr<VmxTimer> timer = clock->callAfter(delay, [promise] { promise->finish(); });
+    co_await elapsed;
 }
 
 QCoro::Task<> VmxProvider::startTunnel(QPointer<QQuickItem> context, std::optional<QString> config)

@@ -20,7 +20,7 @@
 namespace connection_testing {
 
 class VmxProviderFixture : public ::testing::Test {
-protected:
+public:
     engine::MessengerLink link;
     engine::PlatformThread platform;
     FakeCoreHost host {link.platformSide(), platform.runner()};
@@ -57,6 +57,8 @@ protected:
         options.refreshRuleSets = [this] { ++ruleSetRefreshes; };
         provider = std::make_unique<quorval::VmxProvider>(*channel, std::move(options));
         settle();
+        // The tail's first read, at once, has its worker to wait for.
+        ASSERT_TRUE(testing_support::waitUntil([this] { return !provider->serviceLog().isReading(); }));
     }
 
     // One round trip through the host: every answer sent before it has

@@ -37,7 +37,7 @@ public:
 };
 
 class VmxProviderTest : public VmxProviderFixture {
-protected:
+public:
     // Runs a toggle to its end in the background; `done` turns true then.
     bool done = false;
     std::unique_ptr<QCoro::Task<>> running;
@@ -90,6 +90,7 @@ TEST_F(VmxProviderTest, StartsWithThePermissionFlowAndItsMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        host.answer("getVmxStatus", {ok("STOPPED")});
         make();
         host.answer("checkVmxPermission", c.check);
         host.answer("requestVmxPermission", c.request.empty() ? std::vector {ok(false)} : c.request);
@@ -104,7 +105,7 @@ TEST_F(VmxProviderTest, StartsWithThePermissionFlowAndItsMessages)
             ASSERT_TRUE(waitUntil([&] { return clock->hasCallIn(800ms); }));
             clock->advance(799ms);
             settle();
-            const auto calls = host.calls();
+            const auto calls = callsSince(before);
             EXPECT_EQ(std::count(calls.begin(), calls.end(), "startVmx"), 0);
             clock->advance(1ms);
         }
@@ -264,8 +265,9 @@ TEST_F(VmxProviderTest, APollAnswerIsDroppedOnlyWhenSomethingHappenedMeanwhile)
         if (c.meanwhile)
             c.meanwhile(*this);
         ASSERT_TRUE(runTask(std::move(poll)));
-        if (running)
+        if (running) {
             ASSERT_TRUE(waitUntil([&] { return done; }));
+        }
         running.reset();
         EXPECT_EQ(provider->status(), c.status);
         EXPECT_EQ(provider->isLoading(), c.loading);
@@ -403,8 +405,9 @@ TEST_F(VmxProviderTest, TextsAndColoursFollowTheStatus)
         EXPECT_EQ(provider->actionText(&view), QString::fromLatin1(c.action));
         EXPECT_EQ(provider->stateText(&view), QString::fromLatin1(c.state));
         EXPECT_EQ(provider->statusColor(), QColor::fromRgba(c.colour));
-        if (toggle)
+        if (toggle) {
             ASSERT_TRUE(runTask(std::move(*toggle)));
+        }
     }
     // In the language of the view.
     quorval::LocalizationScope scope;
@@ -431,7 +434,8 @@ TEST_F(VmxProviderTest, TheRouteModeSwitchesOnlyWhileConnected)
     const auto calls = host.received();
     ASSERT_GE(calls.size(), 2u);
     auto argument = [](const engine::MethodCall& call, const char* key) {
-        return call.arguments.getIf<engine::EncodableMap>()->at(key);
+        const engine::EncodableValue* value = call.arguments.getIf<engine::EncodableMap>()->find(key);
+        return value ? *value : engine::EncodableValue();
     };
     const auto& global = calls[calls.size() - 2];
     const auto& split = calls.back();

@@ -182,8 +182,9 @@ TEST_F(VmxServiceLogTest, AClearThatMeetsAReadLeavesNothingOfTheOldFile)
             auto clearing = provider->clearLogs();
             const bool overlapped = log().isClearing();
             auto skipped = provider->readNewLogBytes();
-            if (overlapped)
+            if (overlapped) {
                 EXPECT_FALSE(log().isReading());
+            }
             ASSERT_TRUE(runTask(std::move(skipped)));
             ASSERT_TRUE(runTask(std::move(clearing)));
         }
@@ -221,8 +222,9 @@ TEST_F(VmxServiceLogTest, TheExportHoldsTheNewest1000Lines)
         EXPECT_EQ(exported[at++], "=== Service Logs ===");
         EXPECT_EQ(exported[at++], "Exported at: " + quorval::localIsoTimestamp(clock->wallNow()));
         EXPECT_EQ(exported[at++], QStringLiteral("Total entries: %1").arg(c.lines));
-        if (c.showing)
+        if (c.showing) {
             EXPECT_EQ(exported[at++], QString::fromLatin1(c.showing));
+        }
         EXPECT_EQ(exported[at++], "");
         const QStringList listed = exported.mid(at);
         // Every line ends with its break, the last one too.
