@@ -4,5 +4,6 @@ namespace quorval {
 
 Q_LOGGING_CATEGORY(lcConnectionConfig, "quorval.connection.config")
 Q_LOGGING_CATEGORY(lcNodeSelectionStep, "quorval.connection.nodeselection")
+Q_LOGGING_CATEGORY(lcVmxProvider, "quorval.connection.vmxprovider")
 
 } // namespace quorval

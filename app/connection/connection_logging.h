@@ -9,5 +9,6 @@ namespace quorval {
 
 Q_DECLARE_LOGGING_CATEGORY(lcConnectionConfig)
 Q_DECLARE_LOGGING_CATEGORY(lcNodeSelectionStep)
+Q_DECLARE_LOGGING_CATEGORY(lcVmxProvider)
 
 } // namespace quorval

@@ -4,7 +4,9 @@ target_sources(app_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/network_monitor.cpp ${CMAKE_CURRENT_LIST_DIR}/network_monitor.h
     ${CMAKE_CURRENT_LIST_DIR}/node_selection_controller.cpp ${CMAKE_CURRENT_LIST_DIR}/node_selection_controller.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.h
+    ${CMAKE_CURRENT_LIST_DIR}/vmx_clock.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_clock.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_provider.h
+    ${CMAKE_CURRENT_LIST_DIR}/vmx_service_log.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_service_log.h
 )
 qt_target_qml_sources(app_connection QML_FILES
     DashboardScreen.qml

@@ -44,8 +44,10 @@ public:
     QCoro::Task<bool> isUACEnabled();
     // Takes the configuration as stored (base64 of UTF-8 JSON) and sends the
     // JSON text; text that does not decode is refused without a call.
-    QCoro::Task<bool> startVmx(QString encodedConfig);
-    QCoro::Task<bool> stopVmx();
+    // Virtual, so a test can make the start or stop fail as no host answer
+    // can.
+    virtual QCoro::Task<bool> startVmx(QString encodedConfig);
+    virtual QCoro::Task<bool> stopVmx();
     QCoro::Task<bool> selectOutbound(QString groupTag, QString outboundTag);
     QCoro::Task<std::optional<QString>> getRuleSetDir();
     QCoro::Task<std::optional<QString>> getLogFilePath();

@@ -3,13 +3,19 @@
 // The host's side of the tunnel channels, scripted: each core method
 // answers what the test queued for it (the last answer repeats), every
 // call is recorded, and the status stream's sink is at the test's hand.
-// Handlers run on a platform thread, as in the host.
+// Handlers run on a platform thread, as in the host. Its log file is a
+// temporary one, named by "getLogFilePath", that tests write to as the host
+// would.
 
 #include "channels/event_channel.h"
 #include "channels/method_channel.h"
 #include "channels/platform_thread.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QMutex>
+#include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <deque>
@@ -83,6 +89,29 @@ public:
                                          return std::nullopt;
                                      }},
             runner);
+        answer("getLogFilePath", {ok(logPath().toStdString())});
+    }
+
+    // The host's log file; it does not exist until something is written.
+    QString logPath() const { return logDir_.filePath(QStringLiteral("debug.log")); }
+    // Appends bytes as the host's logger does.
+    void appendLog(const QByteArray& bytes) const
+    {
+        QFile file(logPath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(bytes);
+    }
+    // Replaces the whole file, as a rotation does.
+    void rewriteLog(const QByteArray& bytes) const
+    {
+        QFile file(logPath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
+    QByteArray logBytes() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Answers for one method, in order; the last one repeats.
@@ -115,6 +144,7 @@ public:
     void refuseListen(bool refuse) { state_->refuseListen = refuse; }
 
 private:
+    QTemporaryDir logDir_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
     engine::MethodChannel core_;
     engine::EventChannel status_;
