@@ -27,8 +27,9 @@ void deleteManagerLater(QNetworkAccessManager* manager)
         manager->deleteLater();
 }
 
-// The system store, and in development and test builds one extra CA.
-QSslConfiguration makeTlsConfiguration()
+} // namespace
+
+QSslConfiguration appTlsConfiguration()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     const QString extraCa = BuildSettings::current().extraCaFile;
@@ -42,6 +43,8 @@ QSslConfiguration makeTlsConfiguration()
     tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     return tls;
 }
+
+namespace {
 
 // A request body that can be read once and never rewound. Not a QBuffer:
 // the network stack reads those directly and rewinds them at will.
@@ -84,7 +87,7 @@ std::shared_ptr<TracedHttpClient>& sharedSlot()
 
 TracedHttpClient::TracedHttpClient(std::chrono::milliseconds connectTimeout)
     : inner_(new QNetworkAccessManager, &deleteManagerLater)
-    , tls_(makeTlsConfiguration())
+    , tls_(appTlsConfiguration())
     , connectTimeout_(connectTimeout)
 {
     // Graceful: runs only once nothing is in flight, so no reply is cut

@@ -20,6 +20,10 @@ namespace quorval {
 
 class TracedHttpClient;
 
+// The trust every TLS connection of the app starts from: the system store,
+// and in development and test builds one extra CA (BuildSettings).
+QSslConfiguration appTlsConfiguration();
+
 // One request through the client. While every connection to its origin is
 // busy it waits in the client's queue, unsent, so that its connect limit
 // starts only once it can use a connection. The caller owns it (and

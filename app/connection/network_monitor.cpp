@@ -1,14 +1,10 @@
 #include "connection/network_monitor.h"
 
 #include "api/traced_http_client.h"
+#include "connection/app_lifecycle_watch.h"
 #include "connection/vmx_provider.h"
 #include "core/services/connectivity_service.h"
 #include "core/tunnel_status.h"
-
-#include <QEvent>
-#include <QGuiApplication>
-#include <QWindow>
-#include <QWindowStateChangeEvent>
 
 #include <memory>
 #include <utility>
@@ -22,38 +18,6 @@ std::unique_ptr<NetworkMonitor>& instanceSlot()
     static std::unique_ptr<NetworkMonitor> slot;
     return slot;
 }
-
-// A desktop platform never reports the app as hidden or suspended, and it
-// turns inactive whenever another program has the focus. The window going
-// to the task bar is the app leaving the foreground, and coming back from
-// there is its return.
-class MinimiseWatch final : public QObject {
-public:
-    explicit MinimiseWatch(std::function<void(Qt::ApplicationState)> report)
-        : report_(std::move(report))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::WindowStateChange)
-            return false;
-        const auto* window = qobject_cast<QWindow*>(watched);
-        if (!window || !window->isTopLevel())
-            return false;
-        const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
-        const bool is = window->windowStates().testFlag(Qt::WindowMinimized);
-        if (is && !was)
-            report_(Qt::ApplicationHidden);
-        else if (was && !is)
-            report_(Qt::ApplicationActive);
-        return false;
-    }
-
-private:
-    std::function<void(Qt::ApplicationState)> report_;
-};
 
 std::chrono::milliseconds steadyNow()
 {
@@ -114,25 +78,18 @@ void NetworkMonitor::attach(VmxProvider& vmx, StatusReader readStatus)
 
     // Away from the foreground, as the platform says or as the window's trip
     // to the task bar says, the connections may have gone stale meanwhile.
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        lifecycle_ = QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
-            [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
-        minimiseWatch_ = std::make_unique<MinimiseWatch>(
-            [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
-        app->installEventFilter(minimiseWatch_.get());
-    }
+    lifecycleWatch_ = std::make_unique<AppLifecycleWatch>(
+        [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
 }
 
 void NetworkMonitor::detach()
 {
     QObject::disconnect(changes_);
     QObject::disconnect(connectivity_);
-    QObject::disconnect(lifecycle_);
     changes_ = {};
     connectivity_ = {};
-    lifecycle_ = {};
     // Its destruction takes it off the application's filters.
-    minimiseWatch_.reset();
+    lifecycleWatch_.reset();
     vmx_.clear();
     readStatus_ = nullptr;
 }

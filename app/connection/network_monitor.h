@@ -64,9 +64,9 @@ private:
     Clock clock_;
     QMetaObject::Connection changes_;
     QMetaObject::Connection connectivity_;
-    QMetaObject::Connection lifecycle_;
-    // Follows the window to and from the task bar while attached.
-    std::unique_ptr<QObject> minimiseWatch_;
+    // Follows the platform's notifications and the window's trips to the
+    // task bar while attached.
+    std::unique_ptr<QObject> lifecycleWatch_;
 };
 
 } // namespace quorval

@@ -1,0 +1,214 @@
+#include "probe_test_support.h"
+
+#include "api/build_settings.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSslKey>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace probe_test {
+
+namespace {
+
+class ManualTimer final : public quorval::ProbeTimer {
+public:
+    explicit ManualTimer(std::shared_ptr<bool> live)
+        : live_(std::move(live))
+    {
+    }
+    ~ManualTimer() override { *live_ = false; }
+
+private:
+    std::shared_ptr<bool> live_;
+};
+
+QMutex logMutex;
+std::optional<QStringList> capturedLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker lock(&logMutex);
+        if (capturedLines)
+            capturedLines->append(message);
+    }
+    if (previousHandler && type != QtDebugMsg)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+std::unique_ptr<quorval::ProbeTimer> ManualProbeClock::callAfter(std::chrono::milliseconds delay, Callback callback)
+{
+    auto live = std::make_shared<bool>(true);
+    entries_.push_back({monotonicMs_ + delay.count(), nextOrder_++, delay.count(), std::move(callback), live});
+    return std::make_unique<ManualTimer>(live);
+}
+
+void ManualProbeClock::advance(std::chrono::milliseconds by)
+{
+    const std::int64_t target = monotonicMs_ + by.count();
+    for (;;) {
+        std::erase_if(entries_, [](const Entry& entry) { return !*entry.live; });
+        const auto next = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.due, a.order) < std::tie(b.due, b.order);
+        });
+        if (next == entries_.end() || next->due > target)
+            break;
+        wallMs_ += next->due - monotonicMs_;
+        monotonicMs_ = next->due;
+        Entry fired = std::move(*next);
+        entries_.erase(next);
+        *fired.live = false;
+        fired.callback();
+    }
+    wallMs_ += target - monotonicMs_;
+    monotonicMs_ = target;
+}
+
+bool ManualProbeClock::hasTimerOf(std::chrono::milliseconds delay) const
+{
+    return std::any_of(entries_.begin(), entries_.end(),
+        [&](const Entry& entry) { return *entry.live && entry.delay == delay.count(); });
+}
+
+int ManualProbeClock::liveTimers() const
+{
+    return int(std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return *entry.live; }));
+}
+
+QString certFile(const char* name)
+{
+    return QStringLiteral(TEST_CERT_DIR "/") + QString::fromLatin1(name);
+}
+
+TrustTestCa::TrustTestCa(bool trusted)
+{
+    quorval::BuildSettings settings = quorval::BuildSettings::compiledIn();
+    settings.extraCaFile = trusted ? certFile("ca.pem") : QString();
+    quorval::BuildSettings::overrideForTesting(settings);
+}
+
+TrustTestCa::~TrustTestCa()
+{
+    quorval::BuildSettings::restoreForTesting();
+}
+
+quint16 refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+SilentServer::SilentServer()
+{
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            ++accepted_;
+            sockets_.append(socket);
+        }
+    });
+}
+
+QByteArray SilentServer::received() const
+{
+    QByteArray all;
+    for (const auto& socket : sockets_) {
+        if (socket)
+            all += socket->peek(socket->bytesAvailable());
+    }
+    return all;
+}
+
+HangingPort::HangingPort()
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    // Fills the queue of one; it is never accepted.
+    filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+HangingPort::~HangingPort()
+{
+    ::close(filler_);
+    ::close(listener_);
+}
+
+TlsNodeServer::TlsNodeServer(const QHostAddress& address, quint16 port)
+{
+    QFile certificate(certFile("nodes.pem"));
+    QFile key(certFile("nodes.key"));
+    certificate.open(QIODevice::ReadOnly);
+    key.open(QIODevice::ReadOnly);
+    tls_ = QSslConfiguration::defaultConfiguration();
+    tls_.setLocalCertificate(QSslCertificate(certificate.readAll(), QSsl::Pem));
+    tls_.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
+    tls_.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls_.setAllowedNextProtocols({QByteArrayLiteral("h2"), QByteArrayLiteral("http/1.1")});
+    listen(address, port);
+}
+
+void TlsNodeServer::incomingConnection(qintptr descriptor)
+{
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(tls_);
+    connect(socket, &QSslSocket::encrypted, this, [this] { ++handshakes_; });
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { applicationBytes_ += socket->readAll().size(); });
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);
+    socket->startServerEncryption();
+}
+
+LogCapture::LogCapture()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("quorval.connection.*.debug=true"));
+    QMutexLocker lock(&logMutex);
+    capturedLines.emplace();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+    QMutexLocker lock(&logMutex);
+    capturedLines.reset();
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&logMutex);
+    return capturedLines ? *capturedLines : QStringList();
+}
+
+int LogCapture::count(const QString& prefix) const
+{
+    const QStringList all = lines();
+    return int(std::count_if(all.begin(), all.end(), [&](const QString& line) { return line.startsWith(prefix); }));
+}
+
+} // namespace probe_test
