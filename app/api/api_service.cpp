@@ -11,6 +11,7 @@
 #include "core/settings_keys.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 namespace quorval {
 
@@ -223,11 +224,14 @@ QCoro::Task<ApiService::Json> ApiService::registerGuest()
     if (token_ || authFlowCount_ >= 1)
         co_return Json {{"code", 0}, {"guarded", true}, {"message", "Session already exists or is being established"},
             {"data", sessionData(token_, currentUser_)}};
+    const QPointer<ApiService> self(this);
     std::optional<QString> newToken;
     try {
         const Json identity = deviceInfo_ ? *deviceInfo_ : Json(nullptr);
         auto send = AuthApi().registerGuest(identity);
         const ApiResponse<AuthResult> answer = co_await std::move(send);
+        if (!self)
+            co_return makeServiceResult(500, "Guest registration error: the service ended");
         if ((currentUser_ && token_) || authFlowCount_ >= 1 || token_)
             co_return Json {{"code", 0}, {"guarded", true},
                 {"message", "Session established during guest registration"},
@@ -252,6 +256,8 @@ QCoro::Task<ApiService::Json> ApiService::registerGuest()
         qCWarning(lcApiService).noquote()
             << "[ApiService] Failed to get profile after guest registration: " + QString::fromUtf8(failure.what());
     }
+    if (!self)
+        co_return makeServiceResult(500, "Failed to retrieve user profile after guest registration");
     if (token_ != newToken || authFlowCount_ > 0)
         co_return Json {{"code", 0}, {"guarded", true}, {"message", "Session replaced during guest bootstrap"},
             {"data", sessionData(token_, currentUser_)}};

@@ -83,27 +83,36 @@ QFuture<void> ApiService::runStartupSequence(bool force)
 
 QCoro::Task<> ApiService::startupSequence()
 {
+    // The service and the request core live for the process; a test may
+    // replace them while a sequence runs, and then the sequence stops.
+    const QPointer<ApiService> self(this);
     StartupTrace::instance().mark(QStringLiteral("start-up sequence begin"));
-    ApiClient& client = ApiClient::instance();
     std::optional<QString> failure;
     try {
         co_await loadCredentials();
         syncClientToken();
-        client.beginBootstrapPhase();
+        ApiClient::instance().beginBootstrapPhase();
         probeVerified_.reset();
-        QCoro::Task<void> discovery = client.runDiscovery([this](QString url) { return startupProbe(std::move(url)); });
+        QCoro::Task<void> discovery
+            = ApiClient::instance().runDiscovery([this](QString url) { return startupProbe(std::move(url)); });
         co_await std::move(discovery);
-        NetworkManager& network = client.networkManager();
-        if (!network.offline() && network.baseUrl()) {
+        if (!self)
+            co_return;
+        ApiClient& client = ApiClient::instance();
+        if (!client.isEndpointUnavailable()) {
             if (probeVerified_ != true) {
                 QCoro::Task<BootstrapResult> batch = client.runBootstrapBatch(false);
                 co_await std::move(batch);
+                if (!self)
+                    co_return;
             }
             StartupTrace::instance().mark(QStringLiteral("endpoint settled"));
-            client.releaseBootstrapWaiters();
+            ApiClient::instance().releaseBootstrapWaiters();
             co_await checkAuthOnce(true);
+            if (!self)
+                co_return;
             StartupTrace::instance().mark(QStringLiteral("session refreshed"));
-            if (!network.offline() && network.baseUrl())
+            if (!ApiClient::instance().isEndpointUnavailable())
                 lastStartupSuccess_ = nowMs();
         }
     } catch (const std::exception& error) {
@@ -111,17 +120,21 @@ QCoro::Task<> ApiService::startupSequence()
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }
+    if (!self)
+        co_return;
     if (failure)
         qCWarning(lcApiService).noquote() << "[ApiService] Start-up sequence error: " + *failure;
-    client.endBootstrapPhase();
+    ApiClient::instance().endBootstrapPhase();
 }
 
 QCoro::Task<bool> ApiService::startupProbe(QString baseUrl)
 {
     Q_UNUSED(baseUrl); // the batch asks the endpoint discovery is probing
+    const QPointer<ApiService> self(this);
     QCoro::Task<BootstrapResult> batch = ApiClient::instance().runBootstrapBatch(true);
     const BootstrapResult result = co_await std::move(batch);
-    probeVerified_ = result.verified;
+    if (self)
+        probeVerified_ = result.verified;
     co_return result.verified;
 }
 
@@ -174,6 +187,7 @@ QCoro::Task<Json> ApiService::checkAuth(bool cacheable)
 {
     if (authFlowCount_ >= 1)
         co_return authAnswer(0, "Auth flow in progress", currentUser_ && token_, &currentUser_);
+    const QPointer<ApiService> self(this);
     co_await loadCredentials();
     syncClientToken();
     const std::optional<QString> checked = token_;
@@ -197,6 +211,8 @@ QCoro::Task<Json> ApiService::checkAuth(bool cacheable)
     } catch (...) {
         failure = "unknown error";
     }
+    if (!self)
+        co_return notAuthenticated();
 
     if (answer) {
         if (token_ != checked || authFlowCount_ > 0)
