@@ -70,10 +70,11 @@ TEST_P(Fallbacks, AnswerFromTheCacheOrPassTheFailureOn)
     const Json answer = run(service().fetchCommissionHistory(true));
     EXPECT_EQ(answer["code"], row.code);
     EXPECT_TRUE(answer["message"].get<std::string>().starts_with(row.message)) << answer["message"];
-    if (row.cachedData)
+    if (row.cachedData) {
         EXPECT_EQ(answer["data"], cached["data"]);
-    else
+    } else {
         EXPECT_TRUE(answer["data"].is_null());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Fallbacks,

@@ -87,6 +87,16 @@ public:
 
     void TearDown() override
     {
+        // Requests started without a waiter (the single start-up requests)
+        // end before the client they run on goes.
+        for (int quiet = 0; quiet < 3;) {
+            const bool idle = testing_support::waitUntil(
+                [] { return quorval::sharedHttpClient()->inFlight() == 0; }, milliseconds(5000));
+            testing_support::waitUntil([] { return false; }, milliseconds(50));
+            quiet = idle && quorval::sharedHttpClient()->inFlight() == 0 ? quiet + 1 : 0;
+            if (!idle)
+                break;
+        }
         resetApiSingletons();
         quorval::BuildSettings::restoreForTesting();
     }

@@ -165,15 +165,17 @@ TEST_P(Guest, Registration)
     EXPECT_EQ(answer["message"], row.message);
     EXPECT_EQ(answer.value("guarded", false), row.guarded);
     const std::string token = service().token().value_or(QString()).toStdString();
-    if (std::string(row.tokenAfter) == "guest")
+    if (std::string(row.tokenAfter) == "guest") {
         EXPECT_TRUE(token.starts_with("qv_") && token != "qv_other");
-    else if (std::string(row.tokenAfter) == "other")
+    } else if (std::string(row.tokenAfter) == "other") {
         EXPECT_EQ(token, "qv_other");
-    else
+    } else {
         EXPECT_TRUE(token.empty());
+    }
     EXPECT_EQ(stored(ApiService::kTokenKey).has_value(), row.storedToken);
-    if (std::string(row.name) == "StoredSession")
+    if (std::string(row.name) == "StoredSession") {
         EXPECT_EQ(backend.requestCount("POST", "/v1/auth/register"), registersBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, Guest,

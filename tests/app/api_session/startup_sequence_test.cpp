@@ -257,8 +257,9 @@ TEST_P(KeyChecks, DecideWhatIsKept)
     EXPECT_EQ(result.verified, GetParam().singlePasses);
     EXPECT_EQ(count("GET", "/ed25519.pub"), 1);
     EXPECT_EQ(shared("GET /public/server"), GetParam().singlePasses);
-    if (!GetParam().singlePasses)
+    if (!GetParam().singlePasses) {
         EXPECT_TRUE(client().sharedResponses().entries().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Single, KeyChecks, ::testing::Values(KeyCase {"Passes", true}, KeyCase {"Fails", false}),
@@ -280,4 +281,25 @@ TEST_F(StartupTest, AUserSectionArrivingAfterTheTokenChangedIsNotShared)
     EXPECT_TRUE(shared("GET /public/server"));
     // Nor is it fetched singly under the new token.
     EXPECT_EQ(count("POST", "/user"), 0);
+}
+
+TEST_F(StartupTest, OnACachedEndpointTheBatchIsDiscoverysProbeAndCarriesTheKeyCheck)
+{
+    // No build-time endpoint: discovery asks the cached endpoint first,
+    // with the batch as its probe.
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.buildEndpoint.clear();
+    quorval::BuildSettings::overrideForTesting(settings);
+    timing->scale[ApiWait::cachedEndpointSlow] = 1.0;
+    timing->scale[ApiWait::seedPoolRefresh] = 100.0; // not within the test
+    storeDemoSession();
+    initStorage();
+    backend.clearRequests();
+
+    wait(service().runStartupSequence());
+    EXPECT_EQ(requestLines(), QStringList({"POST /bootstrap"}));
+    const Json asked = backend.requestsTo("POST", "/v1/bootstrap").value(0).json().value_or(Json());
+    EXPECT_EQ(asked["sections"].front(), "ed25519_pub");
+    EXPECT_EQ(run(service().checkAuth(true))["message"], "Authentication valid");
+    EXPECT_TRUE(service().lastStartupSuccess().has_value());
 }
