@@ -47,6 +47,11 @@ QCoro::Task<ApiProvider::Json> logoutThenClear(
         const StoreStatus cleared = co_await std::move(clear);
         if (!cleared)
             qCWarning(lcApiProvider).noquote() << "[ApiProvider] Sign-out clearing failed: " + cleared.error();
+        // The store notifies while it clears, before its cached membership
+        // is gone, and the provider takes that membership back; the
+        // signed-out provider shows none.
+        if (self)
+            resetState();
     }
     if (self)
         Q_EMIT self->changed();

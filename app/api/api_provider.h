@@ -279,6 +279,11 @@ public:
 
     // Sets the failure text (none clears it); no notification.
     void setLastError(std::optional<QString> text);
+    // The signed-in user's data back to its initial values; the node
+    // selection, wallet identity, tier, legal documents and a pending
+    // configuration refresh stay. No notification: a successful logout
+    // runs it and notifies.
+    void resetState();
 
 Q_SIGNALS:
     void changed();
@@ -288,7 +293,6 @@ private:
 
     void onSettingsChanged();
     void onUserEvent(const std::optional<Json>& user);
-    void resetState();
     void notify() { Q_EMIT changed(); }
     Json* userMap();
     void clearMembershipState();

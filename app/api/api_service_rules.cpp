@@ -11,15 +11,18 @@ namespace quorval {
 
 QCoro::Task<ApiService::Json> ApiService::getRules()
 {
-    if (rulesResult_)
-        co_return *rulesResult_;
+    if (rulesResult_) {
+        const Json kept = *rulesResult_;
+        co_return kept;
+    }
     try {
         auto request = PublicApi().getRules();
         const ApiResponse<Json> result = co_await std::move(request);
         if (result.code == 0 && result.data && !result.data->is_null()) {
             replaceReferralRuleTables(*result.data);
             rulesResult_ = makeServiceResult(0, "Rule retrieved", *result.data);
-            co_return *rulesResult_;
+            const Json kept = *rulesResult_;
+            co_return kept;
         }
         co_return makeServiceResult(result.code, result.message.empty() ? "Failed to get rule" : result.message);
     } catch (const std::exception& failure) {

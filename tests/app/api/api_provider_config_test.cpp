@@ -8,6 +8,7 @@
 #include "app/core/log_capture.h"
 
 using namespace provider_testing;
+using shell_testing::LogCapture;
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 using namespace provider_testing;
 using fakes::FakeAnswer;
+using shell_testing::LogCapture;
 
 namespace {
 
@@ -56,12 +57,11 @@ TEST_F(ApiProviderLoadersTest, RefreshByAnswerKindOnlyTheBackendEndsAMembership)
 {
     struct Case {
         const char* name;
-        std::optional<FakeAnswer> answer;
-        bool kept;
+        FakeAnswer answer;
+        bool kept; // the membership held before stays, in memory and in the store
         bool memberAfter;
     };
     const Case cases[] = {
-        {"no status", FakeAnswer::success(Json {{"id", "m-1"}}), false, true},
         {"backend refusal", FakeAnswer::envelope(403, "No membership"), false, false},
         {"backend 500", FakeAnswer::envelope(500, "Database unavailable"), false, false},
         // The client's own failures keep the membership.
@@ -71,10 +71,9 @@ TEST_F(ApiProviderLoadersTest, RefreshByAnswerKindOnlyTheBackendEndsAMembership)
         {"unreadable record", FakeAnswer::success(membershipWith("2030-01-01T00:00:00Z", "many")), true, true},
         {"expiry that does not parse", FakeAnswer::success(membershipWith("next spring")), true, true},
     };
-    // The request core gives up well inside the guard: 30 s attempts last
-    // 3 ms, the guard's 30 s last 1.5 s.
-    timing->scale[quorval::ApiWait::attemptLimit] = 0.0001;
-    timing->scale[quorval::ApiWait::guardLimit] = 0.05;
+    // The request core gives up well inside the guard: its 30 s attempts
+    // last 300 ms, the guard's 30 s last 9 s.
+    timing->scale[quorval::ApiWait::guardLimit] = 0.3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signInAccount(fakes::FakeCatalogue::kDemoEmail);
@@ -86,9 +85,9 @@ TEST_F(ApiProviderLoadersTest, RefreshByAnswerKindOnlyTheBackendEndsAMembership)
         const Json before = *api->membership();
 
         // Standing, so that every retry gets it too.
-        backend.script("GET", QStringLiteral("/v1/member"), *c.answer);
+        backend.script("GET", QStringLiteral("/v1/member"), c.answer);
         ProviderNotes notes(*api);
-        awaitVoid(api->refreshMembership());
+        awaitVoid(api->refreshMembership(), std::chrono::seconds(20));
         backend.clearScripts();
         EXPECT_FALSE(api->isRefreshingMembership());
         EXPECT_GE(notes.count, 2);
@@ -101,11 +100,27 @@ TEST_F(ApiProviderLoadersTest, RefreshByAnswerKindOnlyTheBackendEndsAMembership)
         }
         EXPECT_EQ(settings->hasCachedMembership(), c.kept);
         EXPECT_EQ(api->isMembership(), c.memberAfter);
-        if (!c.memberAfter)
+        if (!c.memberAfter) {
             EXPECT_EQ(api->user()->value("expired_at", "x"), "");
+        }
         backend.dropConnections();
         run(settings->clearOnSignOut());
     }
+}
+
+// Through the record an answer without a status reads as "inactive".
+TEST_F(ApiProviderLoadersTest, AnAnswerWithoutAStatusEndsTheMembershipShown)
+{
+    signInAccount(fakes::FakeCatalogue::kDemoEmail);
+    auto api = provider();
+    awaitVoid(api->refreshMembership());
+    ASSERT_TRUE(api->isMembership());
+    backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::success(Json {{"id", "m-2"}}));
+    awaitVoid(api->refreshMembership());
+    ASSERT_TRUE(api->membership());
+    EXPECT_EQ(api->membership()->value("status", ""), "inactive");
+    EXPECT_FALSE(api->isMembership());
+    EXPECT_TRUE(api->isMembershipExpired());
 }
 
 TEST_F(ApiProviderLoadersTest, TheOverQuotaAccountBlocksAllButItsCountries)
@@ -152,6 +167,7 @@ TEST_F(ApiProviderLoadersTest, RefreshUserDataTakesTheMembershipAndPrimesTheBonu
     backend.clearRequests();
     awaitVoid(api->refreshUserData());
     EXPECT_EQ(requests("GET", "/v1/bonus"), 0);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !api->isLoadingNotices(); }));
 }
 
 TEST_F(ApiProviderLoadersTest, AnExpiryThatDoesNotParseKeepsTheCachedMembershipAfterASignIn)
@@ -172,6 +188,7 @@ TEST_F(ApiProviderLoadersTest, AnExpiryThatDoesNotParseKeepsTheCachedMembershipA
     // The refresh still ran to its end.
     EXPECT_TRUE(api->bonusesPrimed());
     EXPECT_GE(notes.count, 1);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !api->isLoadingNotices(); }));
 }
 
 TEST_F(ApiProviderLoadersTest, NoticesKeepCompleteEntriesAndCountTheUnread)
@@ -235,7 +252,7 @@ TEST_F(ApiProviderLoadersTest, ASecondNoticeLoadWhileOneRunsAnswersFalseAtOnce)
         FakeAnswer::success(Json {{"notices", Json::array()}}).after(std::chrono::milliseconds(200)));
     std::optional<bool> first;
     bool firstDone = false;
-    auto running = testing_support::drive(api->loadNotices(), &first, &firstDone);
+    auto running = testing_support::detail::drive(api->loadNotices(), &first, &firstDone);
     EXPECT_TRUE(api->isLoadingNotices());
     EXPECT_FALSE(await(api->loadNotices()));
     EXPECT_TRUE(testing_support::waitUntil([&] { return firstDone; }));
@@ -281,7 +298,7 @@ TEST_F(ApiProviderLoadersTest, CommissionsShowTheCachedCopyBeforeAnyAnswer)
     backend.script("GET", QStringLiteral("/v1/commission"), FakeAnswer::hang());
     backend.script("POST", QStringLiteral("/v1/commission"), FakeAnswer::hang());
     bool done = false;
-    auto running = testing_support::driveVoid(api->loadCommissionData(), &done);
+    auto running = testing_support::detail::driveVoid(api->loadCommissionData(), &done);
     EXPECT_EQ(api->commissionStats(), cached);
     EXPECT_TRUE(testing_support::waitUntil([&] { return done; }));
     EXPECT_EQ(api->lastError(), QStringLiteral("Request timed out. Please try again."));
@@ -315,9 +332,9 @@ TEST_F(ApiProviderLoadersTest, ThreeCallersShareOneLegalSync)
             .after(std::chrono::milliseconds(100)));
     std::optional<ApiProvider::JsonList> a, b, c;
     bool doneA = false, doneB = false, doneC = false;
-    auto runA = testing_support::drive(api->syncLegalDocuments(), &a, &doneA);
-    auto runB = testing_support::drive(api->syncLegalDocuments(), &b, &doneB);
-    auto runC = testing_support::drive(api->syncLegalDocuments(), &c, &doneC);
+    auto runA = testing_support::detail::drive(api->syncLegalDocuments(), &a, &doneA);
+    auto runB = testing_support::detail::drive(api->syncLegalDocuments(), &b, &doneB);
+    auto runC = testing_support::detail::drive(api->syncLegalDocuments(), &c, &doneC);
     EXPECT_TRUE(testing_support::waitUntil([&] { return doneA && doneB && doneC; }));
     EXPECT_EQ(requests("GET", "/v1/public/legal"), 1);
     ASSERT_TRUE(a);

@@ -4,6 +4,8 @@
 
 #include "provider_test_support.h"
 
+#include "api/records/referral.h"
+
 using namespace provider_testing;
 
 namespace {
@@ -104,35 +106,41 @@ TEST_F(ApiProviderRulesTest, BadRuleAnswersLeaveThePreviousValuesAndSetTheError)
     struct Case {
         const char* name;
         Json data;
-        QString error;
+        // None where the answer never reaches the rules: the request core
+        // refuses a rule answer of the wrong shape (code 500), which
+        // changes nothing and sets no error.
+        std::optional<QString> error;
     };
     const Json rates = {0.3, 0.1};
+    const auto rule = [](Json body) { return Json {{"rule", std::move(body)}}; };
     const Case cases[] = {
-        {"no revenue requirements",
-            Json {{"rule", {{"default_commission_rates", rates}, {"referral_requirements", {1, 2}}}}},
-            "API missing: revenue_requirements"},
-        {"nothing", Json::object(), "API missing: default_commission_rates"},
-        {"a list for the map", Json::array({1, 2}), "API missing: default_commission_rates"},
+        {"no revenue requirements", rule({{"default_commission_rates", rates}, {"referral_requirements", {1, 2}}}),
+            QStringLiteral("API missing: revenue_requirements")},
+        {"nothing", rule(Json::object()), QStringLiteral("API missing: default_commission_rates")},
+        {"a list for the map", rule(Json::array({1, 2})), std::nullopt},
+        {"a list for the answer", Json::array({1, 2}), std::nullopt},
         {"rates of the wrong kind",
-            Json {
-                {"default_commission_rates", {"a lot"}}, {"referral_requirements", {1}}, {"revenue_requirements", {1}}},
-            "Invalid rule data: default_commission_rates"},
+            rule({{"default_commission_rates", {"a lot"}}, {"referral_requirements", {1}},
+                {"revenue_requirements", {1}}}),
+            QStringLiteral("Invalid rule data: default_commission_rates")},
         {"requirements as a map",
-            Json {{"default_commission_rates", rates}, {"referral_requirements", {{"a", 1}}},
-                {"revenue_requirements", {1}}},
-            "Invalid rule data: referral_requirements"},
+            rule({{"default_commission_rates", rates}, {"referral_requirements", {{"a", 1}}},
+                {"revenue_requirements", {1}}}),
+            QStringLiteral("Invalid rule data: referral_requirements")},
         {"currencies as text",
-            Json {{"default_commission_rates", rates}, {"referral_requirements", {1}}, {"revenue_requirements", {1}},
-                {"supported_currencies", "AUD"}},
-            "Invalid rule data: supported_currencies"},
+            rule({{"default_commission_rates", rates}, {"referral_requirements", {1}}, {"revenue_requirements", {1}},
+                {"supported_currencies", "AUD"}}),
+            QStringLiteral("Invalid rule data: supported_currencies")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service().forgetRulesForTesting();
+        quorval::ApiClient::instance().clearSharedResponses();
         run(settings->clearOnSignOut());
+        api->setLastError(std::nullopt);
         backend.scriptOnce("GET", QStringLiteral("/v1/public/rule"), fakes::FakeAnswer::success(c.data));
         awaitVoid(api->loadReferralRules());
-        EXPECT_EQ(api->lastError(), c.error);
+        EXPECT_EQ(api->lastErrorText(), c.error);
         EXPECT_EQ(api->referralRewards(), rewards);
         EXPECT_EQ(api->payoutRules(), payout);
         EXPECT_EQ(api->serverCountOffset(), offset);
@@ -173,6 +181,9 @@ TEST_F(ApiProviderRulesTest, TheStoredRulesAreUsedWithoutARequest)
 
 TEST_F(ApiProviderRulesTest, TicketRepliesAnswerTheBackendsTextOrTheDefaults)
 {
+    // The request core would give up after 30 s of its own; the guard's
+    // limit comes first.
+    timing->scale[quorval::ApiWait::attemptLimit] = 0.1;
     auto api = provider();
     struct Case {
         const char* name;
@@ -195,8 +206,9 @@ TEST_F(ApiProviderRulesTest, TicketRepliesAnswerTheBackendsTextOrTheDefaults)
         backend.scriptOnce("PUT", QStringLiteral("/v1/ticket/{id}"), c.answer);
         EXPECT_EQ(await(api->replyToTicket(41, QStringLiteral("Thanks"))), c.expected);
         EXPECT_EQ(api->lastErrorText().has_value(), c.setsError);
-        if (c.setsError)
+        if (c.setsError) {
             EXPECT_EQ(api->lastError(), QStringLiteral("Request timed out. Please try again."));
+        }
     }
     const auto replies = backend.requestsTo("PUT", QStringLiteral("/v1/ticket/{id}"));
     ASSERT_FALSE(replies.isEmpty());

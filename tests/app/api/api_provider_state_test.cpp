@@ -142,8 +142,9 @@ TEST_F(ApiProviderStateTest, TheCachedMembershipAppliesWithItsExpiry)
         EXPECT_EQ(api.capBytes(), 100'000'000'000LL);
         EXPECT_EQ(api.allowedCountries(), (std::vector<QString> {"US", "JP"}));
         EXPECT_EQ(api.cachedMembershipExpiry().has_value(), c.running);
-        if (c.running)
+        if (c.running) {
             EXPECT_EQ(api.cachedMembershipExpiry()->time, quorval::parseIsoDateTime("2030-01-01T00:00:00Z")->time);
+        }
         // An unreadable expiry leaves the user map as it was.
         EXPECT_EQ(api.user()->value("is_membership", false), c.member);
         EXPECT_EQ(api.isMembership(), c.member);
@@ -256,7 +257,7 @@ TEST_F(ApiProviderStateTest, UsageFiguresAndTheirMap)
     EXPECT_FALSE(api.isOverQuota());
 }
 
-TEST_F(ApiProviderStateTest, SignOutResetsTheUsersDataAndKeepsTheRest)
+TEST_F(ApiProviderStateTest, ResetStateClearsTheUsersDataAndKeepsTheRest)
 {
     auto settings = loadedSettings();
     run(settings->setSelectedZone(QStringLiteral("JP")));
@@ -267,10 +268,12 @@ TEST_F(ApiProviderStateTest, SignOutResetsTheUsersDataAndKeepsTheRest)
     api.attachSettings(*settings);
     ASSERT_TRUE(api.membership());
     api.setOrderStatusFilter(QStringLiteral("pending"));
+    api.setLoading(true);
     api.setLastError(QStringLiteral("earlier failure"));
+    ProviderNotes notes(api);
 
-    const Json answer = run(api.logout(true));
-    EXPECT_EQ(answer.value("code", -1), 0);
+    api.resetState();
+    EXPECT_EQ(notes.count, 0);
     EXPECT_FALSE(api.user());
     EXPECT_FALSE(api.membership());
     EXPECT_FALSE(api.cachedMembershipExpiry());
@@ -278,12 +281,34 @@ TEST_F(ApiProviderStateTest, SignOutResetsTheUsersDataAndKeepsTheRest)
     EXPECT_EQ(api.balance(), 0);
     EXPECT_EQ(api.orderStatusFilter(), QStringLiteral("all"));
     EXPECT_FALSE(api.lastErrorText());
+    EXPECT_FALSE(api.isLoading());
     EXPECT_EQ(api.serverCountOffset(), 50);
     // Kept.
     EXPECT_EQ(api.selectedNodeName(), QStringLiteral("JP"));
     EXPECT_FALSE(api.isAutoNode());
     EXPECT_EQ(api.referralTier(), 1);
     EXPECT_EQ(api.deviceLimit(), 10);
+}
+
+// The store notifies while it clears, before its cached membership is
+// gone; the signed-out provider must not take that membership back.
+TEST_F(ApiProviderStateTest, SignOutLeavesNoMembershipBehind)
+{
+    auto settings = loadedSettings();
+    run(settings->cacheMembership(Json {
+        {"status", "active"}, {"expired_at", "2030-01-01T00:00:00Z"}, {"usage", usage(true, Json::array({"US"}))}}));
+    signInAs(Json {{"email", "reader@quorval.test"}});
+    ApiProvider api(service());
+    api.attachSettings(*settings);
+    ASSERT_TRUE(api.membership());
+    ProviderNotes notes(api);
+    const Json answer = run(api.logout(true));
+    EXPECT_EQ(answer.value("code", -1), 0);
+    EXPECT_FALSE(settings->hasCachedMembership());
+    EXPECT_FALSE(api.membership());
+    EXPECT_FALSE(api.isOverQuota());
+    EXPECT_FALSE(api.isLoggedIn());
+    EXPECT_GE(notes.count, 1);
 }
 
 TEST_F(ApiProviderStateTest, OrderFilterAndDerivedFigures)

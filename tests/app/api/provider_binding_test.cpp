@@ -57,8 +57,10 @@ TEST_F(ProviderBindingTest, AnItemFollowsTheProvidersProperties)
 
     // A bad answer sets the error and leaves the tiers shown.
     service().forgetRulesForTesting();
+    quorval::ApiClient::instance().clearSharedResponses();
     run(settings->clearOnSignOut());
-    backend.scriptOnce("GET", QStringLiteral("/v1/public/rule"), fakes::FakeAnswer::success(Json::object()));
+    backend.scriptOnce(
+        "GET", QStringLiteral("/v1/public/rule"), fakes::FakeAnswer::success(Json {{"rule", Json::object()}}));
     auto failing = api.loadReferralRules();
     EXPECT_TRUE(testing_support::runTask(std::move(failing)));
     EXPECT_TRUE(testing_support::waitUntil(

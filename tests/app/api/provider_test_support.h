@@ -5,6 +5,7 @@
 
 #include "api/api_provider.h"
 #include "api/api_service.h"
+#include "api/traced_http_client.h"
 #include "api/tunnel_control.h"
 
 #include "api_test_support.h"
@@ -63,6 +64,7 @@ protected:
     static void signInAs(Json user, QString token = QStringLiteral("token-of-the-test"))
     {
         service().setSessionForTesting(std::move(token), std::move(user));
+        Q_EMIT service().userChanged(service().currentUser());
     }
 
     template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10))
@@ -103,10 +105,23 @@ protected:
 
     void TearDown() override
     {
+        drainRequests();
         quorval::ApiClient::resetInstanceForTesting();
         quorval::NetworkManager::resetInstanceForTesting();
         quorval::BuildSettings::restoreForTesting();
         ProviderFixture::TearDown();
+    }
+
+    // Lets actions that outlived their guard end before the services go:
+    // hanging answers are dropped and every request in flight finishes.
+    void drainRequests()
+    {
+        backend.clearScripts();
+        for (int round = 0; round < 3; ++round) {
+            backend.dropConnections();
+            EXPECT_TRUE(testing_support::waitUntil([] { return quorval::sharedHttpClient()->inFlight() == 0; }));
+            testing_support::spin(std::chrono::milliseconds(30));
+        }
     }
 
     // Signs the catalogue's account in: the session holds its token and a
