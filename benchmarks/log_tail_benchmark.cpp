@@ -55,6 +55,8 @@ struct Tail {
         options.refreshRuleSets = [] {};
         provider = std::make_unique<quorval::VmxProvider>(channel, std::move(options));
         testing_support::waitUntil([&] { return provider->serviceLog().logFile().has_value(); });
+        // The first read, started at once, before any tick is timed.
+        testing_support::waitUntil([&] { return !provider->serviceLog().isReading(); });
     }
     bool tick() { return testing_support::runTask(provider->readNewLogBytes()); }
     std::int64_t offset() const { return provider->serviceLog().logOffset(); }
@@ -92,6 +94,7 @@ void BM_TickAfterNewLines(benchmark::State& state)
 BENCHMARK(BM_TickAfterNewLines)
     ->ArgsProduct({{0, 8, 64}, {10, 1000}})
     ->ArgNames({"file_MiB", "new_lines"})
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
 
 // 100,000 lines appended by a writer thread in bursts while the tail ticks;

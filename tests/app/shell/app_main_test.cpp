@@ -98,10 +98,12 @@ TEST_F(AppMainTest, TheAdministratorLadder)
         shell_testing::resetAppSingletons();
 
         ASSERT_TRUE(runMain());
-        // Only the ladder's own calls; the landing screen asks on after it.
+        // Only the ladder's own calls; the landing screen asks on after it,
+        // and the tunnel provider asks for the status and the log file as
+        // it is made.
         std::vector<std::string> ladder;
         for (const std::string& call : caseHost.calls())
-            if (call != "getVmxStatus")
+            if (call != "getVmxStatus" && call != "getLogFilePath")
                 ladder.push_back(call);
         EXPECT_EQ(ladder, c.calls);
         EXPECT_TRUE(marks().contains("main()"));
