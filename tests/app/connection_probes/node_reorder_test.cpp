@@ -226,6 +226,7 @@ TEST_F(ReorderTest, NothingReachableAfterTheShortProbe)
     ASSERT_TRUE(settle([&] { return clock->hasTimerOf(500ms) && prober.probed.size() == 10; }));
     prober.release("sg-2", FakeProber::reachable(9));
     prober.release("jp-3", FakeProber::reachable(12));
+    ASSERT_TRUE(settle([&] { return controller->freshProbeResults().size() == 2; }));
     advance(500ms);
     ASSERT_TRUE(settle([&] { return answer.has_value(); }));
     EXPECT_TRUE(log.contains(line("reordered=true reason=ok stage=0 promoted=2 failed-last=0 nodes=5")));

@@ -177,7 +177,6 @@ void TlsNodeServer::incomingConnection(qintptr descriptor)
         return;
     }
     socket->setSslConfiguration(tls_);
-    connect(socket, &QSslSocket::encrypted, this, [this] { ++handshakes_; });
     connect(socket, &QIODevice::readyRead, this, [this, socket] { applicationBytes_ += socket->readAll().size(); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);

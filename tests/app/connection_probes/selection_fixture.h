@@ -50,7 +50,8 @@ public:
     QCoro::Task<QString> queryVmxStatus() override
     {
         ++statusQueries;
-        co_return hostStatus;
+        // A copy: QCoro moves from an lvalue handed to co_return.
+        co_return QString(hostStatus);
     }
 
     void setTunnel(const QString& status, bool loading)
