@@ -166,6 +166,10 @@ public:
     std::int64_t deviceLimit = 5;
     // The configuration's local proxy port; 0 lets the core pick a free one.
     int tunnelListenPort = 0;
+    // Nodes that listen on loopback (FakeNodes): TLS name to port. Such a
+    // node's outbound names 127.0.0.1 and the port, its name staying the
+    // TLS server name.
+    std::map<std::string, quint16> nodePorts;
 
 private:
     struct Session {

@@ -3,10 +3,13 @@
 // with a development certificate. It presents the development key at
 // GET /v1/ed25519.pub, and stands in for discovery's signposts as well: the
 // CDN trace, the short link, and a seed file (raw and mirrored) that names
-// this backend.
+// this backend. With --node-cert and --node-key, the tunnel nodes of the
+// configuration it hands out listen on loopback too (TLS under their own
+// names), so node selection's probes meet real sockets.
 
 #include "fakes/fake_backend.h"
 #include "fakes/fake_catalogue.h"
+#include "fakes/fake_nodes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,7 +35,13 @@ int main(int argc, char** argv)
     const QCommandLineOption seedLabelOption(QStringLiteral("seed-label"),
         QStringLiteral("The host label the seed file names (the client's host prefix and suffix go around it)."),
         QStringLiteral("label"), QStringLiteral("1"));
-    parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption});
+    const QCommandLineOption nodeCertOption(QStringLiteral("node-cert"),
+        QStringLiteral("PEM certificate of the tunnel nodes' names (scripts/dev-certs: nodes.pem)."),
+        QStringLiteral("file"));
+    const QCommandLineOption nodeKeyOption(
+        QStringLiteral("node-key"), QStringLiteral("PEM key of the node certificate."), QStringLiteral("file"));
+    parser.addOptions(
+        {portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, nodeCertOption, nodeKeyOption});
     parser.process(application);
 
     bool portOk = false;
@@ -60,6 +69,21 @@ int main(int argc, char** argv)
 
     fakes::FakeBackend backend;
     fakes::FakeCatalogue catalogue;
+    fakes::FakeNodes nodes;
+    if (parser.isSet(nodeCertOption) != parser.isSet(nodeKeyOption)) {
+        std::fprintf(stderr, "quorval-devbackend: --node-cert and --node-key go together\n");
+        return 2;
+    }
+    if (parser.isSet(nodeCertOption)) {
+        const auto nodeTls
+            = fakes::TlsIdentity::fromPemFiles(parser.value(nodeCertOption), parser.value(nodeKeyOption));
+        if (!nodeTls || !nodes.listen(fakes::activeNodeNames(catalogue.servers), *nodeTls)) {
+            std::fprintf(stderr, "quorval-devbackend: cannot serve the tunnel nodes\n");
+            return 1;
+        }
+        catalogue.nodePorts = nodes.ports();
+        std::printf("quorval-devbackend: %zu tunnel nodes listening on 127.0.0.1\n", nodes.ports().size());
+    }
     catalogue.install(backend);
     backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted, trustedKey.left(equals), trustedKey.mid(equals + 1));
     using fakes::FakeAnswer;

@@ -193,8 +193,8 @@ namespace {
 
 // Runs the run function and awaits its task; hands the value (none for a
 // failure) on. The scheduler may be gone by then.
-QCoro::Task<> drive(ProbeScheduler::AnyRun run, ProbeScheduler::Token token,
-    std::function<void(std::optional<std::any>)> done)
+QCoro::Task<> drive(
+    ProbeScheduler::AnyRun run, ProbeScheduler::Token token, std::function<void(std::optional<std::any>)> done)
 {
     std::optional<std::any> value;
     try {

@@ -110,8 +110,8 @@ private:
 
 // A configuration of urltest groups over servers named by tag: "auto" over
 // every zone group, each zone over its nodes.
-QString configOf(const std::vector<std::pair<std::string, std::vector<std::string>>>& zones,
-    const std::string& extraServer = {});
+QString configOf(
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& zones, const std::string& extraServer = {});
 // The member order of a group in an encoded configuration.
 std::vector<std::string> membersOf(const QString& encoded, const std::string& group);
 
