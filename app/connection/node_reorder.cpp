@@ -76,7 +76,8 @@ QCoro::Task<QString> NodeSelectionController::reorderSafely(QString text, std::o
 QCoro::Task<QString> NodeSelectionController::reorderConfig(QString text, std::optional<QString> entryTag)
 {
     if (!binding_ || isBreakerOpen()) {
-        logReorderOutcome(false, isBreakerOpen() ? QStringLiteral("breaker-open") : QStringLiteral("not-attached"), 0, 0);
+        logReorderOutcome(
+            false, isBreakerOpen() ? QStringLiteral("breaker-open") : QStringLiteral("not-attached"), 0, 0);
         co_return text;
     }
     DecodedConfig decoded = decodeConfigText(text);
@@ -302,8 +303,8 @@ void NodeSelectionController::openBreaker()
     softFailures_ = 0;
     const QString local
         = QDateTime::fromMSecsSinceEpoch(until).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    qCDebug(lcNodeSelectionStep).noquote() << QStringLiteral("NodeSelection: breaker open: node selection off until ")
-            + local;
+    qCDebug(lcNodeSelectionStep).noquote()
+        << QStringLiteral("NodeSelection: breaker open: node selection off until ") + local;
     try {
         collaborators_.saveBreaker(until);
     } catch (...) {

@@ -30,7 +30,9 @@ std::unique_ptr<NodeSelectionController>& instanceSlot()
 template <typename Api> bool askZoneBlocked(Api& api, const QString& countryCode)
 {
     if constexpr (requires {
-                      { api.isZoneBlocked(countryCode) } -> std::convertible_to<bool>;
+                      {
+                          api.isZoneBlocked(countryCode)
+                          } -> std::convertible_to<bool>;
                   })
         return api.isZoneBlocked(countryCode);
     else
@@ -40,8 +42,8 @@ template <typename Api> bool askZoneBlocked(Api& api, const QString& countryCode
 // The binding over the app's own providers.
 class ProviderBinding final : public NodeSelectionBinding {
 public:
-    ProviderBinding(ApiProvider& api, SettingsProvider& settings,
-        NodeSelectionController::StatusQuery statusQuery, VmxProvider& vmx)
+    ProviderBinding(ApiProvider& api, SettingsProvider& settings, NodeSelectionController::StatusQuery statusQuery,
+        VmxProvider& vmx)
         : api_(&api)
         , settings_(&settings)
         , vmx_(&vmx)
@@ -69,10 +71,7 @@ public:
         QFuture<void> loaded = settings_->loaded();
         co_await loaded;
     }
-    bool isZoneBlocked(const QString& countryCode) const override
-    {
-        return api_ && askZoneBlocked(*api_, countryCode);
-    }
+    bool isZoneBlocked(const QString& countryCode) const override { return api_ && askZoneBlocked(*api_, countryCode); }
     QCoro::Task<QString> queryVmxStatus() override
     {
         if (!statusQuery_)
@@ -146,8 +145,7 @@ QCoro::Task<> awaitProbe(QPointer<NodeSelectionController> self, QCoro::Task<std
         store(result);
 }
 
-QCoro::Task<> openAfterSettings(
-    QPointer<NodeSelectionController> self, std::shared_ptr<NodeSelectionBinding> binding)
+QCoro::Task<> openAfterSettings(QPointer<NodeSelectionController> self, std::shared_ptr<NodeSelectionBinding> binding)
 {
     try {
         auto ready = binding->settingsReady();
@@ -229,8 +227,9 @@ NodeSelectionController::NodeSelectionController(Collaborators collaborators)
     if (!collaborators_.loadBreaker)
         collaborators_.loadBreaker = [] { return loadNodeSelectionBreaker(KeyValueStore::shared().store); };
     if (!collaborators_.saveBreaker) {
-        collaborators_.saveBreaker
-            = [](std::optional<std::int64_t> untilMs) { saveNodeSelectionBreaker(KeyValueStore::shared().store, untilMs); };
+        collaborators_.saveBreaker = [](std::optional<std::int64_t> untilMs) {
+            saveNodeSelectionBreaker(KeyValueStore::shared().store, untilMs);
+        };
     }
 }
 
@@ -324,8 +323,8 @@ QCoro::Task<> NodeSelectionController::refresh(QString reason, std::optional<std
 
 namespace {
 
-QCoro::Task<> runSweep(QPointer<NodeSelectionController> self, QCoro::Task<> sweep, Deferred<bool> done,
-    std::function<void()> forget)
+QCoro::Task<> runSweep(
+    QPointer<NodeSelectionController> self, QCoro::Task<> sweep, Deferred<bool> done, std::function<void()> forget)
 {
     try {
         co_await std::move(sweep);
@@ -441,8 +440,7 @@ QCoro::Task<> NodeSelectionController::probeSweep(SweepRequest request)
     int scheduled = 0;
     for (const auto& [node, priority] : candidates) {
         const auto found = store_.find(serverKeyOf(node));
-        if (found != store_.end() && found->second.generation == generation_
-            && at - found->second.probedAtMs < maxAge)
+        if (found != store_.end() && found->second.generation == generation_ && at - found->second.probedAtMs < maxAge)
             continue;
         scheduleProbe(binding, node, priority, batch, generation);
         ++scheduled;
@@ -461,9 +459,8 @@ void NodeSelectionController::scheduleProbe(const std::shared_ptr<NodeSelectionB
     ++inFlight_;
     const QString key = QStringLiteral("node|") + QString::fromStdString(serverKeyOf(node)) + QLatin1Char('|')
         + joinedAlpn(node) + QStringLiteral("|true");
-    ProbeScheduler::Run<ProbeResult> run = [probe = collaborators_.probe, node](ProbeScheduler::Token token) {
-        return probe(node, std::move(token));
-    };
+    ProbeScheduler::Run<ProbeResult> run
+        = [probe = collaborators_.probe, node](ProbeScheduler::Token token) { return probe(node, std::move(token)); };
     auto wait = collaborators_.scheduler->schedule<ProbeResult>(batch, key, priority, std::move(run));
     [[maybe_unused]] auto storing = awaitProbe(QPointer<NodeSelectionController>(this), std::move(wait),
         [this, binding, node, batch, generation](const std::optional<ProbeResult>& result) {
@@ -477,8 +474,8 @@ void NodeSelectionController::storeProbeResult(const std::shared_ptr<NodeSelecti
     int generation)
 {
     if (result && !result->isAborted()) {
-        const bool current = !batch->isCancelled() && generation == generation_ && binding == binding_
-            && binding_ && isTunnelIdle(*binding_);
+        const bool current = !batch->isCancelled() && generation == generation_ && binding == binding_ && binding_
+            && isTunnelIdle(*binding_);
         if (current) {
             ProbeOutcome outcome;
             if (result->latencyMs && result->tlsOk != false) {
@@ -548,8 +545,8 @@ QCoro::Task<> NodeSelectionController::probeBeforeConnect(QString encodedConfig,
     });
 
     auto refreshing = refreshWith({QStringLiteral("connect"), encodedConfig, candidates, std::nullopt});
-    [[maybe_unused]] auto following = [](QPointer<NodeSelectionController> self, QCoro::Task<> refreshing,
-                                          Deferred<bool> over) -> QCoro::Task<> {
+    [[maybe_unused]] auto following
+        = [](QPointer<NodeSelectionController> self, QCoro::Task<> refreshing, Deferred<bool> over) -> QCoro::Task<> {
         try {
             co_await std::move(refreshing);
         } catch (...) {
@@ -612,8 +609,8 @@ void NodeSelectionController::onSettingsChanged()
     if (!binding_)
         return;
     const std::optional<QString> stored = binding_->storedConfig();
-    if (stored && !stored->isEmpty() && stored != lastProbedConfig_)
-        [[maybe_unused]] auto refreshing = refresh(QStringLiteral("config-changed"));
+    if (stored && !stored->isEmpty() && stored != lastProbedConfig_) [[maybe_unused]]
+        auto refreshing = refresh(QStringLiteral("config-changed"));
 }
 
 void NodeSelectionController::onTunnelStatusChanged()

@@ -223,8 +223,8 @@ private:
 
     QCoro::Task<> refreshWith(SweepRequest request);
     QCoro::Task<> probeSweep(SweepRequest request);
-    void scheduleProbe(const std::shared_ptr<NodeSelectionBinding>& binding, const ServerOutbound& node,
-        bool priority, const ProbeScheduler::Batch& batch, int generation);
+    void scheduleProbe(const std::shared_ptr<NodeSelectionBinding>& binding, const ServerOutbound& node, bool priority,
+        const ProbeScheduler::Batch& batch, int generation);
     void storeProbeResult(const std::shared_ptr<NodeSelectionBinding>& binding, const ServerOutbound& node,
         const std::optional<ProbeResult>& result, const ProbeScheduler::Batch& batch, int generation);
     void runProbeListeners();

@@ -177,6 +177,10 @@ public:
         std::int64_t monthBytes = 92'000'000'000;
     };
     std::optional<GuestMembership> newGuestMembership;
+    // Nodes that listen on loopback (FakeNodes): TLS name to port. Such a
+    // node's outbound names 127.0.0.1 and the port, its name staying the
+    // TLS server name.
+    std::map<std::string, quint16> nodePorts;
 
 private:
     struct Session {

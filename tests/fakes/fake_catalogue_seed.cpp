@@ -270,9 +270,11 @@ Json FakeCatalogue::tunnelConfig(const CatalogueAccount& account) const
         for (char& c : tag)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string host = server["addr"].get<std::string>();
-        nodes.push_back(
-            Json {{"type", "vless"}, {"tag", tag}, {"server", host}, {"server_port", 443}, {"secret", account.uuid},
-                {"tls", {{"enabled", true}, {"server_name", host}, {"alpn", {"h2", "http/1.1"}}}}});
+        const auto listening = nodePorts.find(host);
+        const bool local = listening != nodePorts.end();
+        nodes.push_back(Json {{"type", "vless"}, {"tag", tag}, {"server", local ? std::string("127.0.0.1") : host},
+            {"server_port", local ? int(listening->second) : 443}, {"secret", account.uuid},
+            {"tls", {{"enabled", true}, {"server_name", host}, {"alpn", {"h2", "http/1.1"}}}}});
         zoneMembers[zone].push_back(tag);
         allNodes.push_back(tag);
     }

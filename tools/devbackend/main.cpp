@@ -4,9 +4,13 @@
 // GET /v1/ed25519.pub, and stands in for discovery's signposts as well: the
 // CDN trace, the short link, and a seed file (raw and mirrored) that names
 // this backend. It prints each request it receives (method and path).
+// With --node-cert and --node-key, the tunnel nodes of the
+// configuration it hands out listen on loopback too (TLS under their own
+// names), so node selection's probes meet real sockets.
 
 #include "fakes/fake_backend.h"
 #include "fakes/fake_catalogue.h"
+#include "fakes/fake_nodes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,7 +38,14 @@ int main(int argc, char** argv)
         QStringLiteral("label"), QStringLiteral("1"));
     const QCommandLineOption guestMembershipOption(QStringLiteral("guest-membership"),
         QStringLiteral("New guest accounts get a running membership with usage near its cap."));
-    parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, guestMembershipOption});
+    const QCommandLineOption nodeCertOption(QStringLiteral("node-cert"),
+        QStringLiteral("PEM certificate of the tunnel nodes' names (scripts/dev-certs: nodes.pem)."),
+        QStringLiteral("file"));
+    const QCommandLineOption nodeKeyOption(
+        QStringLiteral("node-key"), QStringLiteral("PEM key of the node certificate."), QStringLiteral("file"));
+    parser.addOptions(
+        {portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, guestMembershipOption, nodeCertOption,
+            nodeKeyOption});
     parser.process(application);
 
     bool portOk = false;
@@ -64,6 +75,21 @@ int main(int argc, char** argv)
     fakes::FakeCatalogue catalogue;
     if (parser.isSet(guestMembershipOption))
         catalogue.newGuestMembership = fakes::FakeCatalogue::GuestMembership {};
+    fakes::FakeNodes nodes;
+    if (parser.isSet(nodeCertOption) != parser.isSet(nodeKeyOption)) {
+        std::fprintf(stderr, "quorval-devbackend: --node-cert and --node-key go together\n");
+        return 2;
+    }
+    if (parser.isSet(nodeCertOption)) {
+        const auto nodeTls
+            = fakes::TlsIdentity::fromPemFiles(parser.value(nodeCertOption), parser.value(nodeKeyOption));
+        if (!nodeTls || !nodes.listen(fakes::activeNodeNames(catalogue.servers), *nodeTls)) {
+            std::fprintf(stderr, "quorval-devbackend: cannot serve the tunnel nodes\n");
+            return 1;
+        }
+        catalogue.nodePorts = nodes.ports();
+        std::printf("quorval-devbackend: %zu tunnel nodes listening on 127.0.0.1\n", nodes.ports().size());
+    }
     catalogue.install(backend);
     backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted, trustedKey.left(equals), trustedKey.mid(equals + 1));
     using fakes::FakeAnswer;

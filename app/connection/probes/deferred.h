@@ -54,8 +54,11 @@ public:
             void await_suspend(std::coroutine_handle<> waiting)
             {
                 state->callbacks.push_back([waiting](const std::optional<T>&) {
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+                    // Without an event loop (the process is ending) the waiter stays
+                    // suspended.
+                    if (QCoreApplication* app = QCoreApplication::instance())
+                        QMetaObject::invokeMethod(
+                            app, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
                 });
             }
             std::optional<T> await_resume() const { return state->value; }

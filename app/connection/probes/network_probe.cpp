@@ -74,10 +74,8 @@ QCoro::Task<ProbeResult> NetworkProbe::probeServer(QString host, int port, Probe
     sockets->socket = socket;
     Deferred<bool> connected;
     QObject::connect(socket, &QAbstractSocket::connected, socket, [connected]() { connected.resolve(true); });
-    QObject::connect(
-        socket, &QAbstractSocket::errorOccurred, socket, [connected](QAbstractSocket::SocketError) {
-            connected.reject();
-        });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+        [connected](QAbstractSocket::SocketError) { connected.reject(); });
     try {
         socket->connectToHost(host, static_cast<quint16>(port));
     } catch (...) {
@@ -119,8 +117,8 @@ QCoro::Task<ProbeResult> NetworkProbe::probeServer(QString host, int port, Probe
     QObject::connect(secure, &QSslSocket::encrypted, secure, [encrypted]() { encrypted.resolve(true); });
     QObject::connect(secure, &QAbstractSocket::errorOccurred, secure,
         [encrypted](QAbstractSocket::SocketError) { encrypted.reject(); });
-    QObject::connect(secure, &QSslSocket::sslErrors, secure,
-        [encrypted](const QList<QSslError>&) { encrypted.reject(); });
+    QObject::connect(
+        secure, &QSslSocket::sslErrors, secure, [encrypted](const QList<QSslError>&) { encrypted.reject(); });
     QObject::connect(secure, &QAbstractSocket::disconnected, secure, [encrypted]() { encrypted.reject(); });
     secure->startClientEncryption();
 
@@ -146,7 +144,8 @@ QCoro::Task<ProbeResult> NetworkProbe::probeServerCapped(
     QStringList alpn;
     for (const std::string& name : node.alpn)
         alpn.append(QString::fromStdString(name));
-    const std::optional<QString> sni = node.sni ? std::optional<QString>(QString::fromStdString(*node.sni)) : std::nullopt;
+    const std::optional<QString> sni
+        = node.sni ? std::optional<QString>(QString::fromStdString(*node.sni)) : std::nullopt;
     const int port = node.serverPort > 65535 || node.serverPort < 0 ? -1 : static_cast<int>(node.serverPort);
     auto probe = probeServer(QString::fromStdString(node.server), port, std::move(token), alpn, sni, clock);
     const ProbeResult result = co_await std::move(probe);

@@ -74,9 +74,7 @@ public:
             return true;
         };
         if (timeout) {
-            state->timer = clock.callAfter(*timeout, [decide] {
-                decide({QStringLiteral("timeout"), std::nullopt});
-            });
+            state->timer = clock.callAfter(*timeout, [decide] { decide({QStringLiteral("timeout"), std::nullopt}); });
         }
         operation.onSettled([decide, dispose](const std::optional<T>& value) {
             if (!value) {
@@ -96,8 +94,8 @@ public:
     }
 
     // Never fails: every outcome is a ProbeResult.
-    static QCoro::Task<ProbeResult> probeServer(QString host, int port, ProbeScheduler::Token token,
-        QStringList alpn, std::optional<QString> sni, std::shared_ptr<ProbeClock> clock = ProbeClock::system());
+    static QCoro::Task<ProbeResult> probeServer(QString host, int port, ProbeScheduler::Token token, QStringList alpn,
+        std::optional<QString> sni, std::shared_ptr<ProbeClock> clock = ProbeClock::system());
 
     // probeServer on the node, answered only when it took at most 12 s by
     // the stopwatch and by the wall clock; otherwise "aborted".

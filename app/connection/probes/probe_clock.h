@@ -28,8 +28,7 @@ public:
     virtual std::int64_t elapsedMs() const = 0;
     // Calls `callback` once on this thread after `delay`, unless the
     // returned timer is dropped first. The callback may drop its own timer.
-    [[nodiscard]] virtual std::unique_ptr<ProbeTimer> callAfter(std::chrono::milliseconds delay, Callback callback)
-        = 0;
+    [[nodiscard]] virtual std::unique_ptr<ProbeTimer> callAfter(std::chrono::milliseconds delay, Callback callback) = 0;
 
     static std::shared_ptr<ProbeClock> system();
 };

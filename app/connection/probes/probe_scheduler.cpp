@@ -109,13 +109,11 @@ ProbeScheduler::~ProbeScheduler()
 {
     *alive_ = false;
     // Whoever still waits hears none; running probes are aborted.
-    std::vector<std::shared_ptr<Task>> all;
-    for (auto& [key, task] : tasks_)
-        all.push_back(task);
-    for (auto& task : priorityQueue_)
-        all.push_back(task);
-    for (auto& task : normalQueue_)
-        all.push_back(task);
+    std::vector<std::shared_ptr<Task>> all = active_;
+    for (auto& [key, task] : tasks_) {
+        if (!task->started)
+            all.push_back(task);
+    }
     for (const auto& task : all) {
         task->limit.reset();
         for (const auto& waiter : task->waiters) {
@@ -195,8 +193,8 @@ namespace {
 
 // Runs the run function and awaits its task; hands the value (none for a
 // failure) on. The scheduler may be gone by then.
-QCoro::Task<> drive(ProbeScheduler::AnyRun run, ProbeScheduler::Token token,
-    std::function<void(std::optional<std::any>)> done)
+QCoro::Task<> drive(
+    ProbeScheduler::AnyRun run, ProbeScheduler::Token token, std::function<void(std::optional<std::any>)> done)
 {
     std::optional<std::any> value;
     try {
@@ -217,6 +215,7 @@ void ProbeScheduler::start(const std::shared_ptr<Task>& task)
     if (task->priority)
         ++runningPriority_;
     ++running_;
+    active_.push_back(task);
 
     const std::weak_ptr<Task> weakTask = task;
     const std::weak_ptr<bool> alive = alive_;
@@ -237,6 +236,7 @@ void ProbeScheduler::start(const std::shared_ptr<Task>& task)
 void ProbeScheduler::finish(const std::shared_ptr<Task>& task, std::optional<std::any> value)
 {
     task->limit.reset();
+    std::erase(active_, task);
     --running_;
     if (task->priorityAtStart)
         --runningPriority_;

@@ -126,6 +126,8 @@ private:
     std::deque<std::shared_ptr<Task>> priorityQueue_;
     std::deque<std::shared_ptr<Task>> normalQueue_;
     std::unordered_map<QString, std::shared_ptr<Task>> tasks_;
+    // Running tasks, also those no key names any more.
+    std::vector<std::shared_ptr<Task>> active_;
     int running_ = 0;
     int runningPriority_ = 0;
     // Tasks still running check it before they touch the scheduler.

@@ -61,8 +61,8 @@ TEST(PlanReorder, Cases)
         {"stage 2 without failures", "auto", {}, 2, fiveReachable, "nothing-to-reorder", {}, {}},
         {"equal latencies keep the configuration's order", "auto", {}, 0,
             outcomes({{"sg-2", 20}, {"jp-3", 20}, {"sg-1", 30}, {"jp-1", 20}}), "ok", {"jp-1", "jp-3", "sg-2"}, {}},
-        {"a missing latency goes after measured ones", "auto", {}, 0,
-            outcomes({{"jp-1", std::nullopt}, {"sg-2", 900}}), "ok", {"sg-2", "jp-1"}, {}},
+        {"a missing latency goes after measured ones", "auto", {}, 0, outcomes({{"jp-1", std::nullopt}, {"sg-2", 900}}),
+            "ok", {"sg-2", "jp-1"}, {}},
         {"unreached and failed candidates are not promoted", "SG", {}, 0,
             outcomes({{"sg-1", kFailed}, {"jp-1", kFailed}, {"sg-2", 70}}), "ok", {"sg-2"}, {"sg-1", "jp-1"}},
         {"a locked zone inside auto is skipped", "auto", {"JP"}, 0, fiveReachable, "ok", {"sg-1", "sg-2"}, {}},
@@ -154,10 +154,10 @@ TEST_F(ReorderTest, RefusalsAndBadInputLeaveTheConfigurationUnchanged)
     EXPECT_TRUE(log.contains(line("reordered=false reason=not-attached stage=0 promoted=0 failed-last=0 nodes=0")));
 
     attachAndProbe();
-    const QString badAlpn = encodeConfigText(Json::parse(
-        R"({"outbounds":[{"type":"urltest","tag":"auto","outbounds":["a"]},)"
-        R"({"type":"vless","tag":"a","server":"a.nodes.quorval.test","server_port":443,)"
-        R"("tls":{"enabled":true,"alpn":["h2",7]}}]})"));
+    const QString badAlpn
+        = encodeConfigText(Json::parse(R"({"outbounds":[{"type":"urltest","tag":"auto","outbounds":["a"]},)"
+                                       R"({"type":"vless","tag":"a","server":"a.nodes.quorval.test","server_port":443,)"
+                                       R"("tls":{"enabled":true,"alpn":["h2",7]}}]})"));
     const QByteArray notUtf8("{\"outbounds\":\"\xff\"}", 17);
     struct Case {
         const char* name;
@@ -174,7 +174,8 @@ TEST_F(ReorderTest, RefusalsAndBadInputLeaveTheConfigurationUnchanged)
         {"no servers", encodeConfigText(Json::parse(R"({"outbounds":[{"type":"direct","tag":"direct-out"}]})")),
             "reordered=false reason=no-nodes stage=0 promoted=0 failed-last=0 nodes=0"},
         {"a non-text ALPN entry", badAlpn, "reordered=false reason=error stage=0 promoted=0 failed-last=0 nodes=0"},
-        {"the entry is a server", text, "reordered=false reason=entry-not-a-group stage=0 promoted=0 failed-last=0 nodes=5"},
+        {"the entry is a server", text,
+            "reordered=false reason=entry-not-a-group stage=0 promoted=0 failed-last=0 nodes=5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +205,8 @@ TEST_F(ReorderTest, NothingReachableAfterTheShortProbe)
     attach();
     binding->setTunnel(QStringLiteral("STOPPED"), false);
     std::optional<QString> answer;
-    [[maybe_unused]] auto reordering = [](NodeSelectionController& controller, QString text,
-                                           std::optional<QString>* answer) -> QCoro::Task<> {
+    [[maybe_unused]] auto reordering
+        = [](NodeSelectionController& controller, QString text, std::optional<QString>* answer) -> QCoro::Task<> {
         *answer = co_await controller.reorderSafely(text, QString());
     }(*controller, text, &answer);
     ASSERT_TRUE(settle([&] { return clock->hasTimerOf(500ms) && prober.probed.size() == 5; }));
@@ -214,18 +215,20 @@ TEST_F(ReorderTest, NothingReachableAfterTheShortProbe)
     advance(1ms);
     ASSERT_TRUE(settle([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, text);
-    EXPECT_TRUE(log.contains(line("reordered=false reason=nothing-reachable stage=0 promoted=0 failed-last=0 nodes=5")));
+    EXPECT_TRUE(
+        log.contains(line("reordered=false reason=nothing-reachable stage=0 promoted=0 failed-last=0 nodes=5")));
 
     // The same, with two of them answering in time.
     answer.reset();
     advance(61s);
-    [[maybe_unused]] auto again = [](NodeSelectionController& controller, QString text,
-                                      std::optional<QString>* answer) -> QCoro::Task<> {
+    [[maybe_unused]] auto again
+        = [](NodeSelectionController& controller, QString text, std::optional<QString>* answer) -> QCoro::Task<> {
         *answer = co_await controller.reorderSafely(text, std::nullopt);
     }(*controller, text, &answer);
     ASSERT_TRUE(settle([&] { return clock->hasTimerOf(500ms) && prober.probed.size() == 10; }));
     prober.release("sg-2", FakeProber::reachable(9));
     prober.release("jp-3", FakeProber::reachable(12));
+    ASSERT_TRUE(settle([&] { return controller->freshProbeResults().size() == 2; }));
     advance(500ms);
     ASSERT_TRUE(settle([&] { return answer.has_value(); }));
     EXPECT_TRUE(log.contains(line("reordered=true reason=ok stage=0 promoted=2 failed-last=0 nodes=5")));
@@ -306,8 +309,8 @@ TEST_F(ReorderTest, ARetrySoonAfterAFailedStartIsNotReorderedAndItsSuccessSetsSt
     start(true, QStringLiteral("STOPPED"));
     advance(60s);
     EXPECT_EQ(reorder(text), text);
-    EXPECT_TRUE(log.contains(
-        line("reordered=false reason=retry-after-failed-start stage=0 promoted=0 failed-last=0 nodes=5")));
+    EXPECT_TRUE(
+        log.contains(line("reordered=false reason=retry-after-failed-start stage=0 promoted=0 failed-last=0 nodes=5")));
     start(true, QStringLiteral("STARTED"));
     EXPECT_EQ(controller->stage(), 2);
     // The hold was used up by the retry.
@@ -335,8 +338,8 @@ TEST_F(ReorderTest, AStartLongAfterTheDecisionIsNotWatched)
 TEST_F(ReorderTest, AStoredBreakerOfAnotherTypeOrOutOfRangeLeavesItClosed)
 {
     const QString key = QString::fromLatin1(kNodeSelectionBreakerKey);
-    const StoredValue values[] = {StoredValue(QStringLiteral("1900000000000")), StoredValue(true),
-        StoredValue(1.9e12), StoredValue(std::int64_t(9'000'000'000'000'000))};
+    const StoredValue values[] = {StoredValue(QStringLiteral("1900000000000")), StoredValue(true), StoredValue(1.9e12),
+        StoredValue(std::int64_t(9'000'000'000'000'000))};
     for (const StoredValue& value : values) {
         store->apply({{key, value}}).waitForFinished();
         attachAndProbe();

@@ -95,7 +95,8 @@ TEST_F(NodeSelectionTest, BeforeAnyNotificationTheHostIsAskedOnceAndARunningTunn
 {
     binding->hostStatus = QStringLiteral("STARTED");
     attach();
-    ASSERT_TRUE(settle([&] { return controller->initialCheck() == NodeSelectionController::InitialCheck::answeredNotDown; }));
+    ASSERT_TRUE(
+        settle([&] { return controller->initialCheck() == NodeSelectionController::InitialCheck::answeredNotDown; }));
     runTask(controller->refresh(QStringLiteral("config-changed")));
     EXPECT_EQ(binding->statusQueries, 1);
     EXPECT_TRUE(prober.probed.empty());

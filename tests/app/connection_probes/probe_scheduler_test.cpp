@@ -62,9 +62,10 @@ QCoro::Task<> collect(QCoro::Task<std::optional<int>> wait, std::shared_ptr<Answ
 
 class ProbeSchedulerTest : public ::testing::Test {
 protected:
+    // The run functions outlive the scheduler, which cancels them as it goes.
+    Runs runs;
     std::shared_ptr<ManualProbeClock> clock = std::make_shared<ManualProbeClock>();
     ProbeScheduler scheduler {clock};
-    Runs runs;
     std::map<QString, std::shared_ptr<Answer>> answers;
     ProbeScheduler::Batch batch = std::make_shared<ProbeBatch>();
 

@@ -58,9 +58,8 @@ void ManualProbeClock::advance(std::chrono::milliseconds by)
     const std::int64_t target = monotonicMs_ + by.count();
     for (;;) {
         std::erase_if(entries_, [](const Entry& entry) { return !*entry.live; });
-        const auto next = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-            return std::tie(a.due, a.order) < std::tie(b.due, b.order);
-        });
+        const auto next = std::min_element(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return std::tie(a.due, a.order) < std::tie(b.due, b.order); });
         if (next == entries_.end() || next->due > target)
             break;
         wallMs_ += next->due - monotonicMs_;
@@ -177,7 +176,6 @@ void TlsNodeServer::incomingConnection(qintptr descriptor)
         return;
     }
     socket->setSslConfiguration(tls_);
-    connect(socket, &QSslSocket::encrypted, this, [this] { ++handshakes_; });
     connect(socket, &QIODevice::readyRead, this, [this, socket] { applicationBytes_ += socket->readAll().size(); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QAbstractSocket::errorOccurred, socket, &QObject::deleteLater);

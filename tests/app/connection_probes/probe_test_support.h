@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStringList>
 #include <QTcpServer>
@@ -98,7 +99,6 @@ private:
 class TlsNodeServer : public QTcpServer {
 public:
     explicit TlsNodeServer(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
-    int handshakes() const { return handshakes_; }
     // Application bytes any client sent after its handshake.
     qint64 applicationBytes() const { return applicationBytes_; }
 
@@ -107,7 +107,6 @@ protected:
 
 private:
     QSslConfiguration tls_;
-    int handshakes_ = 0;
     qint64 applicationBytes_ = 0;
 };
 

@@ -59,13 +59,13 @@ void SelectionTest::attach()
     collaborators.clock = clock;
     collaborators.connectivity = [this]() -> QCoro::Task<std::optional<QStringList>> {
         ++connectivity.queries;
-        return [](std::optional<QStringList> kinds) -> QCoro::Task<std::optional<QStringList>> {
-            co_return kinds;
-        }(connectivity.current);
+        return [](std::optional<QStringList> kinds) -> QCoro::Task<std::optional<QStringList>> { co_return kinds; }(
+                                                        connectivity.current);
     };
-    collaborators.subscribeConnectivity = [this](QObject* context, NodeSelectionController::ConnectivityListener listener) {
-        return QObject::connect(&connectivity, &ScriptedConnectivity::changed, context, std::move(listener));
-    };
+    collaborators.subscribeConnectivity
+        = [this](QObject* context, NodeSelectionController::ConnectivityListener listener) {
+              return QObject::connect(&connectivity, &ScriptedConnectivity::changed, context, std::move(listener));
+          };
     KeyValueStore* breakerStore = store.get();
     collaborators.loadBreaker = [breakerStore] { return loadNodeSelectionBreaker(breakerStore); };
     collaborators.saveBreaker

@@ -50,7 +50,8 @@ public:
     QCoro::Task<QString> queryVmxStatus() override
     {
         ++statusQueries;
-        co_return hostStatus;
+        // A copy: QCoro moves from an lvalue handed to co_return.
+        co_return QString(hostStatus);
     }
 
     void setTunnel(const QString& status, bool loading)
@@ -109,8 +110,8 @@ private:
 
 // A configuration of urltest groups over servers named by tag: "auto" over
 // every zone group, each zone over its nodes.
-QString configOf(const std::vector<std::pair<std::string, std::vector<std::string>>>& zones,
-    const std::string& extraServer = {});
+QString configOf(
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& zones, const std::string& extraServer = {});
 // The member order of a group in an encoded configuration.
 std::vector<std::string> membersOf(const QString& encoded, const std::string& group);
 
