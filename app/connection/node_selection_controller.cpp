@@ -12,7 +12,6 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
-#include <concepts>
 #include <set>
 
 namespace quorval {
@@ -23,20 +22,6 @@ std::unique_ptr<NodeSelectionController>& instanceSlot()
 {
     static std::unique_ptr<NodeSelectionController> slot;
     return slot;
-}
-
-// Until the membership's zone check lands on ApiProvider, no zone counts
-// as blocked; once it does, it is asked.
-template <typename Api> bool askZoneBlocked(Api& api, const QString& countryCode)
-{
-    if constexpr (requires {
-                      {
-                          api.isZoneBlocked(countryCode)
-                          } -> std::convertible_to<bool>;
-                  })
-        return api.isZoneBlocked(countryCode);
-    else
-        return false;
 }
 
 // The binding over the app's own providers.
@@ -71,7 +56,7 @@ public:
         QFuture<void> loaded = settings_->loaded();
         co_await loaded;
     }
-    bool isZoneBlocked(const QString& countryCode) const override { return api_ && askZoneBlocked(*api_, countryCode); }
+    bool isZoneBlocked(const QString& countryCode) const override { return api_ && api_->isZoneBlocked(countryCode); }
     QCoro::Task<QString> queryVmxStatus() override
     {
         if (!statusQuery_)
