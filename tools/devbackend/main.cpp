@@ -43,9 +43,8 @@ int main(int argc, char** argv)
         QStringLiteral("file"));
     const QCommandLineOption nodeKeyOption(
         QStringLiteral("node-key"), QStringLiteral("PEM key of the node certificate."), QStringLiteral("file"));
-    parser.addOptions(
-        {portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, guestMembershipOption, nodeCertOption,
-            nodeKeyOption});
+    parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, guestMembershipOption,
+        nodeCertOption, nodeKeyOption});
     parser.process(application);
 
     bool portOk = false;
