@@ -7,7 +7,7 @@
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
 #include "fake_core_host.h"
-#include "manual_vmx_clock.h"
+#include "app/core/manual_clock.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@
 namespace {
 
 using connection_testing::FakeCoreHost;
-using connection_testing::ManualVmxClock;
+using shell_testing::ManualClock;
 using Clock = std::chrono::steady_clock;
 
 // One line as the host writes it, about 100 bytes.
@@ -51,7 +51,7 @@ struct Tail {
     Tail()
     {
         quorval::VmxProvider::Options options;
-        options.clock = std::make_shared<ManualVmxClock>();
+        options.clock = std::make_shared<ManualClock>();
         options.refreshRuleSets = [] {};
         provider = std::make_unique<quorval::VmxProvider>(channel, std::move(options));
         testing_support::waitUntil([&] { return provider->serviceLog().logFile().has_value(); });

@@ -192,7 +192,7 @@ NodeSelectionController::NodeSelectionController(Collaborators collaborators)
     : collaborators_(std::move(collaborators))
 {
     if (!collaborators_.clock)
-        collaborators_.clock = ProbeClock::system();
+        collaborators_.clock = Clock::system();
     if (!collaborators_.scheduler)
         collaborators_.scheduler = &ProbeScheduler::instance();
     if (!collaborators_.probe) {
@@ -509,7 +509,7 @@ QCoro::Task<> NodeSelectionController::probeBeforeConnect(QString encodedConfig,
         keys.push_back(serverKeyOf(node));
 
     Deferred<bool> over;
-    std::unique_ptr<ProbeTimer> timer
+    std::unique_ptr<ClockTimer> timer
         = collaborators_.clock->callAfter(kPreStartWait, [over]() { over.resolve(true); });
     const ProbeListenerId listener = addProbeListener([this, over, keys, wanted]() {
         if (over.isSettled())

@@ -5,7 +5,7 @@
 #include "connection/config/outbound_graph.h"
 #include "connection/config/reorder_plan.h"
 #include "connection/probes/network_probe.h"
-#include "connection/probes/probe_clock.h"
+#include "core/clock.h"
 #include "connection/probes/probe_scheduler.h"
 #include "connection/vmx_provider.h"
 #include "core/settings_provider.h"
@@ -114,7 +114,7 @@ public:
     struct Collaborators {
         ProbeScheduler* scheduler = nullptr;
         ProbeFunction probe;
-        std::shared_ptr<ProbeClock> clock;
+        std::shared_ptr<Clock> clock;
         ConnectivityQuery connectivity;
         ConnectivitySubscribe subscribeConnectivity;
         BreakerLoad loadBreaker;
@@ -233,7 +233,7 @@ private:
     void applyWatchExpiry();
     void openBreaker();
     void loadBreaker();
-    std::int64_t now() const { return collaborators_.clock->nowMs(); }
+    std::int64_t now() const { return wallMsSinceEpoch(*collaborators_.clock); }
     bool isLockedGroup(const std::string& tag) const;
 
     Collaborators collaborators_;
@@ -261,7 +261,7 @@ private:
     ProbeScheduler::Batch batch_;
     int inFlight_ = 0;
     std::optional<Deferred<bool>> runningRefresh_;
-    std::unique_ptr<ProbeTimer> refreshTimer_;
+    std::unique_ptr<ClockTimer> refreshTimer_;
     std::optional<QString> lastProbedConfig_;
     std::vector<std::pair<ProbeListenerId, std::function<void()>>> probeListeners_;
     ProbeListenerId nextListenerId_ = 1;

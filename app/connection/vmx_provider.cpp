@@ -57,7 +57,7 @@ VmxProvider::VmxProvider(VmxChannel& channel, QObject* parent)
 VmxProvider::VmxProvider(VmxChannel& channel, Options options, QObject* parent)
     : QObject(parent)
     , channel_(channel)
-    , clock_(options.clock ? std::move(options.clock) : VmxClock::system())
+    , clock_(options.clock ? std::move(options.clock) : Clock::system())
     , refreshRuleSets_(options.refreshRuleSets ? std::move(options.refreshRuleSets) : startRefreshDetached)
     , log_([this] { Q_EMIT changed(); })
 {
@@ -186,8 +186,8 @@ QCoro::Task<> VmxProvider::sleep(std::chrono::milliseconds delay)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> elapsed = promise->future();
-    const std::shared_ptr<VmxClock> clock = clock_;
-    const std::unique_ptr<VmxTimer> timer = clock->callAfter(delay, [promise] { promise->finish(); });
+    const std::shared_ptr<Clock> clock = clock_;
+    const std::unique_ptr<ClockTimer> timer = clock->callAfter(delay, [promise] { promise->finish(); });
     co_await elapsed;
 }
 

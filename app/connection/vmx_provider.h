@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/tunnel_control.h"
-#include "connection/vmx_clock.h"
+#include "core/clock.h"
 #include "connection/vmx_service_log.h"
 #include "core/tunnel_status.h"
 
@@ -60,7 +60,7 @@ public:
 
     struct Options {
         // The system clock when null.
-        std::shared_ptr<VmxClock> clock;
+        std::shared_ptr<Clock> clock;
         // Starts the rule-set refresh without waiting for it; the rule-set
         // files' own refresh when null.
         std::function<void()> refreshRuleSets;
@@ -138,7 +138,7 @@ private:
     void showError(const QPointer<QQuickItem>& context, const QString& message) const;
 
     VmxChannel& channel_;
-    std::shared_ptr<VmxClock> clock_;
+    std::shared_ptr<Clock> clock_;
     std::function<void()> refreshRuleSets_;
     QString status_ = tunnelStatusText(TunnelStatus::Stopped);
     bool isLoading_ = false;
@@ -150,8 +150,8 @@ private:
     std::optional<std::chrono::milliseconds> startedAt_;
     bool ruleSetRefreshDone_ = false;
     VmxServiceLog log_;
-    std::unique_ptr<VmxTimer> tailTimer_;
-    std::unique_ptr<VmxTimer> ruleSetTimer_;
+    std::unique_ptr<ClockTimer> tailTimer_;
+    std::unique_ptr<ClockTimer> ruleSetTimer_;
     QMetaObject::Connection statusEvents_;
     QMetaObject::Connection lifecycle_;
 };

@@ -50,17 +50,17 @@ ProbeResult withLatency(int latencyMs, std::optional<bool> tlsOk, const char* er
 } // namespace
 
 QCoro::Task<ProbeResult> NetworkProbe::probeServer(QString host, int port, ProbeScheduler::Token token,
-    QStringList alpn, std::optional<QString> sni, std::shared_ptr<ProbeClock> clock)
+    QStringList alpn, std::optional<QString> sni, std::shared_ptr<Clock> clock)
 {
     // A port beyond 65535 would wrap to another one.
     if (host.isEmpty() || port < 1 || port > 65535)
         co_return ProbeResult::failed(ProbeResult::kTcpError);
     if (!clock)
-        clock = ProbeClock::system();
+        clock = Clock::system();
     if (!token)
         token = std::make_shared<ProbeCancelToken>();
 
-    const std::int64_t startedAt = clock->elapsedMs();
+    const std::int64_t startedAt = clock->now().count();
     auto sockets = std::make_shared<ProbeSockets>();
     token->onCancel([sockets] {
         sockets->cleanUp();
@@ -94,7 +94,7 @@ QCoro::Task<ProbeResult> NetworkProbe::probeServer(QString host, int port, Probe
             co_return ProbeResult::failed(ProbeResult::kTcpTimeout);
         co_return ProbeResult::failed(ProbeResult::kTcpError);
     }
-    const int latencyMs = static_cast<int>(std::max<std::int64_t>(0, clock->elapsedMs() - startedAt));
+    const int latencyMs = static_cast<int>(std::max<std::int64_t>(0, clock->now().count() - startedAt));
 
     if (!withTls) {
         sockets->cleanUp();
@@ -135,12 +135,12 @@ QCoro::Task<ProbeResult> NetworkProbe::probeServer(QString host, int port, Probe
 }
 
 QCoro::Task<ProbeResult> NetworkProbe::probeServerCapped(
-    ServerOutbound node, ProbeScheduler::Token token, std::shared_ptr<ProbeClock> clock)
+    ServerOutbound node, ProbeScheduler::Token token, std::shared_ptr<Clock> clock)
 {
     if (!clock)
-        clock = ProbeClock::system();
-    const std::int64_t wallBefore = clock->nowMs();
-    const std::int64_t watchBefore = clock->elapsedMs();
+        clock = Clock::system();
+    const std::int64_t wallBefore = wallMsSinceEpoch(*clock);
+    const std::int64_t watchBefore = clock->now().count();
     QStringList alpn;
     for (const std::string& name : node.alpn)
         alpn.append(QString::fromStdString(name));
@@ -150,8 +150,8 @@ QCoro::Task<ProbeResult> NetworkProbe::probeServerCapped(
     auto probe = probeServer(QString::fromStdString(node.server), port, std::move(token), alpn, sni, clock);
     const ProbeResult result = co_await std::move(probe);
     const std::int64_t cap = std::chrono::milliseconds(kProbeCap).count();
-    const std::int64_t watched = clock->elapsedMs() - watchBefore;
-    const std::int64_t walled = std::llabs(clock->nowMs() - wallBefore);
+    const std::int64_t watched = clock->now().count() - watchBefore;
+    const std::int64_t walled = std::llabs(wallMsSinceEpoch(*clock) - wallBefore);
     if (watched <= cap && walled <= cap)
         co_return result;
     co_return ProbeResult::failed(ProbeResult::kAborted);

@@ -5,7 +5,7 @@
 // beyond the handshake.
 
 #include "connection/probes/deferred.h"
-#include "connection/probes/probe_clock.h"
+#include "core/clock.h"
 #include "connection/probes/probe_scheduler.h"
 
 #include <QString>
@@ -56,11 +56,11 @@ public:
     // `dispose` (its failures ignored), so that a late socket is closed.
     template <typename T>
     static Deferred<RaceRecord<T>> race(Deferred<T> operation, std::optional<std::chrono::milliseconds> timeout,
-        Deferred<bool> abort, std::function<void(const T&)> dispose, ProbeClock& clock)
+        Deferred<bool> abort, std::function<void(const T&)> dispose, Clock& clock)
     {
         struct State {
             bool decided = false;
-            std::unique_ptr<ProbeTimer> timer;
+            std::unique_ptr<ClockTimer> timer;
         };
         auto state = std::make_shared<State>();
         Deferred<RaceRecord<T>> record;
@@ -95,12 +95,12 @@ public:
 
     // Never fails: every outcome is a ProbeResult.
     static QCoro::Task<ProbeResult> probeServer(QString host, int port, ProbeScheduler::Token token, QStringList alpn,
-        std::optional<QString> sni, std::shared_ptr<ProbeClock> clock = ProbeClock::system());
+        std::optional<QString> sni, std::shared_ptr<Clock> clock = Clock::system());
 
     // probeServer on the node, answered only when it took at most 12 s by
     // the stopwatch and by the wall clock; otherwise "aborted".
     static QCoro::Task<ProbeResult> probeServerCapped(
-        ServerOutbound node, ProbeScheduler::Token token, std::shared_ptr<ProbeClock> clock = ProbeClock::system());
+        ServerOutbound node, ProbeScheduler::Token token, std::shared_ptr<Clock> clock = Clock::system());
 };
 
 } // namespace quorval

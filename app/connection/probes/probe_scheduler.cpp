@@ -84,7 +84,7 @@ struct ProbeScheduler::Task {
     bool priorityAtStart = false;
     std::vector<std::shared_ptr<Waiter>> waiters;
     Token token = std::make_shared<ProbeCancelToken>();
-    std::unique_ptr<ProbeTimer> limit;
+    std::unique_ptr<ClockTimer> limit;
 };
 
 ProbeScheduler& ProbeScheduler::instance()
@@ -100,8 +100,8 @@ void ProbeScheduler::resetInstanceForTesting()
     instanceSlot().reset();
 }
 
-ProbeScheduler::ProbeScheduler(std::shared_ptr<ProbeClock> clock)
-    : clock_(clock ? std::move(clock) : ProbeClock::system())
+ProbeScheduler::ProbeScheduler(std::shared_ptr<Clock> clock)
+    : clock_(clock ? std::move(clock) : Clock::system())
 {
 }
 

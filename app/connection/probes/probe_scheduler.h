@@ -5,7 +5,7 @@
 // others, and a caller abandons its requests as a group.
 
 #include "connection/probes/deferred.h"
-#include "connection/probes/probe_clock.h"
+#include "core/clock.h"
 
 #include <QString>
 
@@ -74,7 +74,7 @@ public:
     static ProbeScheduler& instance();
     static void resetInstanceForTesting();
 
-    explicit ProbeScheduler(std::shared_ptr<ProbeClock> clock = ProbeClock::system());
+    explicit ProbeScheduler(std::shared_ptr<Clock> clock = Clock::system());
     ~ProbeScheduler();
     ProbeScheduler(const ProbeScheduler&) = delete;
     ProbeScheduler& operator=(const ProbeScheduler&) = delete;
@@ -122,7 +122,7 @@ private:
     void finish(const std::shared_ptr<Task>& task, std::optional<std::any> value);
     void leave(const std::shared_ptr<Task>& task, const std::shared_ptr<Waiter>& waiter);
 
-    std::shared_ptr<ProbeClock> clock_;
+    std::shared_ptr<Clock> clock_;
     std::deque<std::shared_ptr<Task>> priorityQueue_;
     std::deque<std::shared_ptr<Task>> normalQueue_;
     std::unordered_map<QString, std::shared_ptr<Task>> tasks_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/landing/landing_clock.h"
+#include "core/clock.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
@@ -35,7 +35,7 @@ namespace detail {
 template <typename T> struct BoundedWaitState {
     QPromise<WaitResult<T>> promise;
     QFutureWatcher<T> watcher;
-    std::unique_ptr<LandingTimer> timer;
+    std::unique_ptr<ClockTimer> timer;
     bool settled = false;
 
     void settle(WaitResult<T> result)
@@ -80,7 +80,7 @@ namespace detail {
 
 template <typename T>
 QCoro::Task<WaitResult<T>> waitFor(
-    QFuture<T> work, std::optional<std::chrono::milliseconds> limit, std::shared_ptr<LandingClock> clock)
+    QFuture<T> work, std::optional<std::chrono::milliseconds> limit, std::shared_ptr<Clock> clock)
 {
     auto state = std::make_shared<BoundedWaitState<T>>();
     state->promise.start();
@@ -116,7 +116,7 @@ QCoro::Task<WaitResult<T>> waitFor(
 // to complete by itself.
 template <typename T>
 QCoro::Task<WaitResult<T>> waitAtMost(
-    QFuture<T> work, std::chrono::milliseconds limit, std::shared_ptr<LandingClock> clock)
+    QFuture<T> work, std::chrono::milliseconds limit, std::shared_ptr<Clock> clock)
 {
     return detail::waitFor(std::move(work), limit, std::move(clock));
 }

@@ -21,7 +21,7 @@ std::optional<LandingScreen::Dependencies>& defaultDependencies()
 LandingScreen::Dependencies resolved(LandingScreen::Dependencies dependencies)
 {
     if (!dependencies.clock)
-        dependencies.clock = LandingClock::system();
+        dependencies.clock = Clock::system();
     if (!dependencies.services)
         dependencies.services = &LandingServices::fromProviderTree;
     return dependencies;
@@ -57,7 +57,7 @@ void mark(const QPointer<LandingScreen>& screen, const QString& id)
         screen->markDone(id);
 }
 
-QCoro::Task<bool> canUseFastPath(LandingServices services, std::shared_ptr<LandingClock> clock)
+QCoro::Task<bool> canUseFastPath(LandingServices services, std::shared_ptr<Clock> clock)
 {
     if (!services.api || !guardedRead([&] { return services.api->hasRestoredSession(); }))
         co_return false;
@@ -71,7 +71,7 @@ QCoro::Task<bool> canUseFastPath(LandingServices services, std::shared_ptr<Landi
 }
 
 QCoro::Task<> runAccountSteps(
-    QPointer<LandingScreen> screen, LandingServices services, std::shared_ptr<LandingClock> clock)
+    QPointer<LandingScreen> screen, LandingServices services, std::shared_ptr<Clock> clock)
 {
     LandingApi* api = services.api.get();
     if (!api || guardedRead([&] { return api->isEndpointUnavailable(); }))
@@ -96,7 +96,7 @@ QCoro::Task<> runAccountSteps(
 // What the landing leaves behind when it stops waiting: the account steps
 // once the start-up sequence has ended well.
 QCoro::Task<> accountStepsAfterStartup(QPointer<LandingScreen> screen, LandingServices services, QFuture<void> startup,
-    std::shared_ptr<LandingClock> clock)
+    std::shared_ptr<Clock> clock)
 {
     const WaitResult<void> ended = co_await waitUntilSettled(startup);
     if (ended.outcome != WaitOutcome::completed)
@@ -110,7 +110,7 @@ QCoro::Task<> runBootChecks(QPointer<LandingScreen> screen)
     if (!screen)
         co_return;
     screen->markDone(LandingCheckIds::app);
-    const std::shared_ptr<LandingClock> clock = screen->clock();
+    const std::shared_ptr<Clock> clock = screen->clock();
     const LandingServices services = screen->lookUpServices();
 
     if (services.tunnel && guardedRead([&] { return services.tunnel->answers(); }))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "l10n/app_localizations.h"
-#include "shell/landing/landing_clock.h"
+#include "core/clock.h"
 #include "shell/landing/landing_services.h"
 
 #include <QObject>
@@ -30,10 +30,9 @@ class LandingScreen : public QObject {
     Q_PROPERTY(QVariantList checks READ checks CONSTANT)
 
 public:
-    using Clock = LandingClock;
 
     struct Dependencies {
-        std::shared_ptr<LandingClock> clock;
+        std::shared_ptr<Clock> clock;
         // Looked up when the checks run, as the view's providers would be.
         std::function<LandingServices()> services;
     };
@@ -79,7 +78,7 @@ public:
     QVariantList checks() const;
     Q_INVOKABLE QString labelFor(const QString& id, quorval::AppLocalizations* messages) const;
 
-    const std::shared_ptr<LandingClock>& clock() const { return dependencies_.clock; }
+    const std::shared_ptr<Clock>& clock() const { return dependencies_.clock; }
     LandingServices lookUpServices() const;
 
 Q_SIGNALS:
@@ -99,8 +98,8 @@ private:
     QStringList doneChecks_;
     qreal exitFade_ = 0;
     std::chrono::milliseconds fadeStartedAt_ {0};
-    std::unique_ptr<LandingTimer> finishTimer_;
-    std::unique_ptr<LandingTimer> fadeTimer_;
+    std::unique_ptr<ClockTimer> finishTimer_;
+    std::unique_ptr<ClockTimer> fadeTimer_;
     QMetaObject::Connection firstFrame_;
 };
 

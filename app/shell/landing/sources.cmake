@@ -3,7 +3,6 @@ target_include_directories(app_shell PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/bounded_wait.h
     ${CMAKE_CURRENT_LIST_DIR}/landing_check.cpp ${CMAKE_CURRENT_LIST_DIR}/landing_check.h
-    ${CMAKE_CURRENT_LIST_DIR}/landing_clock.cpp ${CMAKE_CURRENT_LIST_DIR}/landing_clock.h
     ${CMAKE_CURRENT_LIST_DIR}/landing_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/landing_screen.h
     ${CMAKE_CURRENT_LIST_DIR}/landing_services.cpp ${CMAKE_CURRENT_LIST_DIR}/landing_services.h
 )

@@ -7,7 +7,7 @@
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
 #include "fake_core_host.h"
-#include "manual_vmx_clock.h"
+#include "app/core/manual_clock.h"
 #include "support/test_support.h"
 #include "ui/messenger/messenger_host.h"
 
@@ -24,7 +24,7 @@ public:
     engine::MessengerLink link;
     engine::PlatformThread platform;
     FakeCoreHost host {link.platformSide(), platform.runner()};
-    std::shared_ptr<ManualVmxClock> clock = std::make_shared<ManualVmxClock>();
+    std::shared_ptr<shell_testing::ManualClock> clock = std::make_shared<shell_testing::ManualClock>();
     std::unique_ptr<quorval::VmxChannel> channel;
     std::unique_ptr<quorval::VmxProvider> provider;
     int ruleSetRefreshes = 0;

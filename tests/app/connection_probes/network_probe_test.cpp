@@ -62,7 +62,7 @@ TEST(NetworkProbeRace, TheFirstEventDecidesAndALateValueIsDisposed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ManualProbeClock clock;
+        ManualClock clock;
         Deferred<int> operation;
         Deferred<bool> abort;
         std::vector<int> disposed;
@@ -92,13 +92,13 @@ TEST(NetworkProbeRace, TheFirstEventDecidesAndALateValueIsDisposed)
         EXPECT_EQ(record.value()->reason, c.reason);
         EXPECT_EQ(disposed,
             c.first == First::value || c.first == First::failure ? std::vector<int> {} : std::vector<int> {9});
-        EXPECT_EQ(clock.liveTimers(), 0);
+        EXPECT_EQ(clock.pending(), 0);
     }
 }
 
 class NodeProbeTest : public ::testing::Test {
 protected:
-    std::shared_ptr<ManualProbeClock> clock = std::make_shared<ManualProbeClock>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ProbeScheduler::Token token = std::make_shared<ProbeCancelToken>();
 
     std::shared_ptr<Probe> probe(
@@ -179,13 +179,13 @@ TEST_F(NodeProbeTest, AHangingConnectTimesOutAfterThreeSeconds)
 {
     HangingPort hanging;
     auto pending = probe(QStringLiteral("127.0.0.1"), hanging.port(), QStringLiteral("node.quorval.test"));
-    ASSERT_TRUE(clock->hasTimerOf(3000ms));
+    ASSERT_TRUE(clock->hasCallIn(3000ms));
     clock->advance(2999ms);
     testing_support::spin(20ms);
     EXPECT_FALSE(pending->done);
     clock->advance(1ms);
     EXPECT_EQ(settled(pending), result(std::nullopt, std::nullopt, "tcp_timeout"));
-    EXPECT_EQ(clock->liveTimers(), 0);
+    EXPECT_EQ(clock->pending(), 0);
 }
 
 TEST_F(NodeProbeTest, ASilentServerTimesTheHandshakeOutAfterFourSecondsAndSawOnlyTheClientHello)
@@ -194,7 +194,7 @@ TEST_F(NodeProbeTest, ASilentServerTimesTheHandshakeOutAfterFourSecondsAndSawOnl
     SilentServer silent;
     auto pending = probe(QStringLiteral("127.0.0.1"), silent.port(), QStringLiteral("jp1.nodes.quorval.test"),
         {QStringLiteral("h2"), QStringLiteral("http/1.1")});
-    ASSERT_TRUE(waitUntil([&] { return clock->hasTimerOf(4000ms); }));
+    ASSERT_TRUE(waitUntil([&] { return clock->hasCallIn(4000ms); }));
     ASSERT_TRUE(waitUntil([&] { return silent.received().contains("jp1.nodes.quorval.test"); }));
     // The server name and the offered protocols, in the clear hello.
     EXPECT_TRUE(silent.received().contains(QByteArray("\x02h2\x08http/1.1", 12)));
@@ -227,7 +227,7 @@ TEST_F(NodeProbeTest, ACancelAbortsAtEveryStep)
     EXPECT_EQ(settled(late), ProbeResult::failed(ProbeResult::kAborted));
     testing_support::spin(20ms);
     EXPECT_EQ(silent.accepted(), 0);
-    EXPECT_EQ(clock->liveTimers(), 0);
+    EXPECT_EQ(clock->pending(), 0);
 }
 
 TEST_F(NodeProbeTest, TheCapAnswersAbortedWhenEitherClockPassedTwelveSeconds)
@@ -241,7 +241,7 @@ TEST_F(NodeProbeTest, TheCapAnswersAbortedWhenEitherClockPassedTwelveSeconds)
     HangingPort hanging;
     node.serverPort = hanging.port();
     auto slept = start(NetworkProbe::probeServerCapped(node, token, clock));
-    clock->moveWallClock(13s);
+    clock->wallStart += 13s;
     clock->advance(3000ms);
     EXPECT_EQ(settled(slept), ProbeResult::failed(ProbeResult::kAborted));
 }

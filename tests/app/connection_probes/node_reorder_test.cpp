@@ -209,7 +209,7 @@ TEST_F(ReorderTest, NothingReachableAfterTheShortProbe)
         = [](NodeSelectionController& controller, QString text, std::optional<QString>* answer) -> QCoro::Task<> {
         *answer = co_await controller.reorderSafely(text, QString());
     }(*controller, text, &answer);
-    ASSERT_TRUE(settle([&] { return clock->hasTimerOf(500ms) && prober.probed.size() == 5; }));
+    ASSERT_TRUE(settle([&] { return clock->hasCallIn(500ms) && prober.probed.size() == 5; }));
     advance(499ms);
     EXPECT_FALSE(answer);
     advance(1ms);
@@ -225,7 +225,7 @@ TEST_F(ReorderTest, NothingReachableAfterTheShortProbe)
         = [](NodeSelectionController& controller, QString text, std::optional<QString>* answer) -> QCoro::Task<> {
         *answer = co_await controller.reorderSafely(text, std::nullopt);
     }(*controller, text, &answer);
-    ASSERT_TRUE(settle([&] { return clock->hasTimerOf(500ms) && prober.probed.size() == 10; }));
+    ASSERT_TRUE(settle([&] { return clock->hasCallIn(500ms) && prober.probed.size() == 10; }));
     prober.release("sg-2", FakeProber::reachable(9));
     prober.release("jp-3", FakeProber::reachable(12));
     ASSERT_TRUE(settle([&] { return controller->freshProbeResults().size() == 2; }));
@@ -270,7 +270,7 @@ TEST_F(ReorderTest, TwoHardFailuresOpenTheBreakerForADayAndARestartKeepsIt)
     EXPECT_TRUE(log.contains(QStringLiteral("NodeSelection: reordered start did not come up (hard=2 soft=0)")));
     EXPECT_EQ(log.count(QStringLiteral("NodeSelection: breaker open: node selection off until ")), 1);
 
-    const std::int64_t openedAt = clock->nowMs() - 121'000;
+    const std::int64_t openedAt = quorval::wallMsSinceEpoch(*clock) - 121'000;
     EXPECT_EQ(storedBreaker(), openedAt + 86'400'000);
     EXPECT_FALSE(controller->isEnabled());
     EXPECT_EQ(controller->hardFailures(), 0);
@@ -285,7 +285,7 @@ TEST_F(ReorderTest, TwoHardFailuresOpenTheBreakerForADayAndARestartKeepsIt)
     attach();
     EXPECT_TRUE(controller->isBreakerOpen());
     EXPECT_EQ(controller->breakerUntilMs(), openedAt + 86'400'000);
-    clock->advance(std::chrono::milliseconds(openedAt + 86'400'000 - clock->nowMs()));
+    clock->advance(std::chrono::milliseconds(openedAt + 86'400'000 - quorval::wallMsSinceEpoch(*clock)));
     EXPECT_TRUE(controller->isEnabled());
 }
 

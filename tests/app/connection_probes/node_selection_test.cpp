@@ -224,9 +224,9 @@ TEST_F(NodeSelectionTest, AFailedHandshakeIsUnreachableAndAnAbortKeepsTheEarlier
 
     const auto& records = controller->records();
     EXPECT_EQ(records.at(keyOf("jp-1")).outcome, (ProbeOutcome {false, std::nullopt}));
-    EXPECT_EQ(records.at(keyOf("jp-1")).probedAtMs, clock->nowMs());
+    EXPECT_EQ(records.at(keyOf("jp-1")).probedAtMs, quorval::wallMsSinceEpoch(*clock));
     EXPECT_EQ(records.at(keyOf("jp-2")).outcome, (ProbeOutcome {true, 40}));
-    EXPECT_LT(records.at(keyOf("jp-2")).probedAtMs, clock->nowMs());
+    EXPECT_LT(records.at(keyOf("jp-2")).probedAtMs, quorval::wallMsSinceEpoch(*clock));
 }
 
 TEST_F(NodeSelectionTest, TheTunnelGoingDownSweepsAfterTheDelayAndANewConfigurationAtOnce)
@@ -287,7 +287,7 @@ TEST_F(NodeSelectionTest, ProbingBeforeAStartEndsWhenThreeCandidatesAreReachable
     EXPECT_FALSE(done);
     prober.release("a-3", FakeProber::reachable(30));
     ASSERT_TRUE(settle([&] { return done; }));
-    EXPECT_EQ(clock->elapsedMs(), 0);
+    EXPECT_EQ(clock->now(), shell_testing::ManualClock::kStart);
 
     // Nothing answers: it gives up at 500 ms.
     done = false;

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 using namespace quorval;
-using probe_test::ManualProbeClock;
+using probe_test::ManualClock;
 using testing_support::waitUntil;
 using namespace std::chrono_literals;
 
@@ -64,7 +64,7 @@ class ProbeSchedulerTest : public ::testing::Test {
 protected:
     // The run functions outlive the scheduler, which cancels them as it goes.
     Runs runs;
-    std::shared_ptr<ManualProbeClock> clock = std::make_shared<ManualProbeClock>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ProbeScheduler scheduler {clock};
     std::map<QString, std::shared_ptr<Answer>> answers;
     ProbeScheduler::Batch batch = std::make_shared<ProbeBatch>();

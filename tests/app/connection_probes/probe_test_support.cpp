@@ -17,18 +17,6 @@ namespace probe_test {
 
 namespace {
 
-class ManualTimer final : public quorval::ProbeTimer {
-public:
-    explicit ManualTimer(std::shared_ptr<bool> live)
-        : live_(std::move(live))
-    {
-    }
-    ~ManualTimer() override { *live_ = false; }
-
-private:
-    std::shared_ptr<bool> live_;
-};
-
 QMutex logMutex;
 std::optional<QStringList> capturedLines;
 QtMessageHandler previousHandler = nullptr;
@@ -45,44 +33,6 @@ void captureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 } // namespace
-
-std::unique_ptr<quorval::ProbeTimer> ManualProbeClock::callAfter(std::chrono::milliseconds delay, Callback callback)
-{
-    auto live = std::make_shared<bool>(true);
-    entries_.push_back({monotonicMs_ + delay.count(), nextOrder_++, delay.count(), std::move(callback), live});
-    return std::make_unique<ManualTimer>(live);
-}
-
-void ManualProbeClock::advance(std::chrono::milliseconds by)
-{
-    const std::int64_t target = monotonicMs_ + by.count();
-    for (;;) {
-        std::erase_if(entries_, [](const Entry& entry) { return !*entry.live; });
-        const auto next = std::min_element(entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) { return std::tie(a.due, a.order) < std::tie(b.due, b.order); });
-        if (next == entries_.end() || next->due > target)
-            break;
-        wallMs_ += next->due - monotonicMs_;
-        monotonicMs_ = next->due;
-        Entry fired = std::move(*next);
-        entries_.erase(next);
-        *fired.live = false;
-        fired.callback();
-    }
-    wallMs_ += target - monotonicMs_;
-    monotonicMs_ = target;
-}
-
-bool ManualProbeClock::hasTimerOf(std::chrono::milliseconds delay) const
-{
-    return std::any_of(entries_.begin(), entries_.end(),
-        [&](const Entry& entry) { return *entry.live && entry.delay == delay.count(); });
-}
-
-int ManualProbeClock::liveTimers() const
-{
-    return int(std::count_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return *entry.live; }));
-}
 
 QString certFile(const char* name)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-// The probes' and node selection's fakes: a clock moved by hand, loopback
+// The probes' and node selection's fakes: the hand-moved clock, loopback
 // servers that refuse, hang, accept silently or speak TLS with the test CA,
 // a scripted connectivity stream, and a log capture.
 
-#include "connection/probes/probe_clock.h"
+#include "app/core/manual_clock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,37 +23,7 @@
 
 namespace probe_test {
 
-// Starts in 2027; the wall clock and the stopwatch move together unless a
-// test moves the wall clock alone.
-class ManualProbeClock final : public quorval::ProbeClock {
-public:
-    static constexpr std::int64_t kStartMs = 1'800'000'000'000;
-
-    std::int64_t nowMs() const override { return wallMs_; }
-    std::int64_t elapsedMs() const override { return monotonicMs_; }
-    std::unique_ptr<quorval::ProbeTimer> callAfter(std::chrono::milliseconds delay, Callback callback) override;
-
-    // Fires every timer that falls due on the way, each at its own time.
-    void advance(std::chrono::milliseconds by);
-    void moveWallClock(std::chrono::milliseconds by) { wallMs_ += by.count(); }
-    // Whether a live timer was set with this delay.
-    bool hasTimerOf(std::chrono::milliseconds delay) const;
-    int liveTimers() const;
-
-private:
-    struct Entry {
-        std::int64_t due;
-        std::uint64_t order;
-        std::int64_t delay;
-        Callback callback;
-        std::shared_ptr<bool> live;
-    };
-
-    std::int64_t wallMs_ = kStartMs;
-    std::int64_t monotonicMs_ = 0;
-    std::uint64_t nextOrder_ = 0;
-    std::vector<Entry> entries_;
-};
+using shell_testing::ManualClock;
 
 QString certFile(const char* name);
 // The test CA as the app's extra CA, for the object's life.

@@ -133,7 +133,7 @@ protected:
     QString reorder(const QString& text, std::optional<QString> entry = std::nullopt);
     std::optional<std::int64_t> storedBreaker() const { return loadNodeSelectionBreaker(store.get()); }
 
-    std::shared_ptr<ManualProbeClock> clock = std::make_shared<ManualProbeClock>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<ProbeScheduler> scheduler = std::make_unique<ProbeScheduler>(clock);
     FakeProber prober;
     ScriptedConnectivity connectivity;

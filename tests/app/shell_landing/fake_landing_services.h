@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/core/manual_clock.h"
 #include "shell/landing/landing_services.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 
@@ -10,6 +12,22 @@
 #include <stdexcept>
 
 namespace landing_test {
+
+// Delivers the futures' and coroutines' queued work.
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The hand-moved clock, letting the event loop deliver what each of its
+// calls set off.
+inline std::shared_ptr<shell_testing::ManualClock> makeClock()
+{
+    auto clock = std::make_shared<shell_testing::ManualClock>();
+    clock->onSettle = settle;
+    return clock;
+}
 
 // A future the test settles by hand; counts who asked for it.
 template <typename T> class Pending {

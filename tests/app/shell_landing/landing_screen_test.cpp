@@ -1,7 +1,6 @@
 // The landing's boot checks against fake providers on a hand-moved clock.
 
 #include "fake_landing_services.h"
-#include "manual_clock.h"
 
 #include "core/app_locale.h"
 #include "l10n/app_localizations.h"
@@ -15,7 +14,7 @@
 
 using namespace std::chrono_literals;
 using landing_test::FakeProviders;
-using landing_test::ManualClock;
+using shell_testing::ManualClock;
 using quorval::LandingScreen;
 
 namespace {
@@ -77,7 +76,7 @@ protected:
     void start()
     {
         screen->startBootChecks();
-        ManualClock::settle();
+        landing_test::settle();
     }
 
     QStringList done() const { return screen->doneChecks(); }
@@ -91,7 +90,7 @@ protected:
         fakes.settings->load.succeed();
     }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualClock> clock = landing_test::makeClock();
     FakeProviders fakes;
     bool withTunnel = true;
     bool withApi = true;
@@ -121,14 +120,14 @@ TEST_F(LandingScreenTest, ARestoredSessionTakesTheFastPathAndLeavesTheAccountSte
     // steps still run, and the guest account is made when needed.
     screen.reset();
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_EQ(fakes.api->auth.calls, 1);
     EXPECT_EQ(fakes.api->lastAuthUsedSharedAnswer, true);
     fakes.api->auth.succeed(false);
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_EQ(fakes.api->guest.calls, 1);
     fakes.api->guest.succeed(true);
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_EQ(fakes.api->shop.calls, 1);
 }
 
@@ -148,10 +147,10 @@ TEST_F(LandingScreenTest, SettingsStillLoadingAfterOneAndAHalfSecondsRefuseTheFa
     // The settings arriving now change nothing: the normal path waits for
     // the start-up sequence.
     fakes.settings->load.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_FALSE(done().contains("privacy"));
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_TRUE(done().contains("account"));
 }
 
@@ -169,7 +168,7 @@ TEST_F(LandingScreenTest, OfflineTheLandingLeavesWithoutAskingForTheAccountOrThe
     fakes.api->endpointUnavailable = true;
     start();
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     clock->advance(420ms);
 
     ASSERT_TRUE(navigated());
@@ -196,7 +195,7 @@ TEST_F(LandingScreenTest, AStartUpSequenceSlowerThanEightSecondsLeavesAtEightSec
     // end still runs the account steps in the background.
     EXPECT_FALSE(fakes.api->startup.cancelled());
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_TRUE(done().contains("account"));
     EXPECT_EQ(fakes.api->auth.calls, 1);
 }
@@ -206,7 +205,7 @@ TEST_F(LandingScreenTest, AFailingStartUpSequenceLeavesAtOnceWithoutTheAccountSt
     start();
     clock->advance(2s);
     fakes.api->startup.fail();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_TRUE(screen->isFinishPending() || screen->isFading());
     clock->advance(420ms);
     EXPECT_TRUE(navigated());
@@ -219,12 +218,12 @@ TEST_F(LandingScreenTest, AnEmptyBonusListKeepsThePrivacyCheckWaitingAndTheLandi
     fakes.api->loggedIn = true;
     start();
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     fakes.api->auth.succeed(true);
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_EQ(fakes.api->guest.calls, 0);
     fakes.api->shop.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     clock->advance(420ms);
 
     EXPECT_TRUE(navigated());
@@ -236,11 +235,11 @@ TEST_F(LandingScreenTest, AProductAndABonusLightThePrivacyCheck)
     fakes.api->loggedIn = true;
     start();
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     fakes.api->auth.succeed(true);
-    ManualClock::settle();
+    landing_test::settle();
     fakes.api->shop.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_EQ(done(), (QStringList {"app", "simulation", "account", "privacy"}));
 }
 
@@ -249,14 +248,14 @@ TEST_F(LandingScreenTest, EveryLaterWaitIsBoundedAndTheLongestStayIsAboutThirtyF
     start();
     clock->advance(7900ms);
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_TRUE(done().contains("account"));
 
     // The check answers just in time that no one is signed in: the guest
     // account is asked for, then the catalogue; both run into their limits.
     clock->advance(7900ms);
     fakes.api->auth.succeed(false);
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_EQ(fakes.api->guest.calls, 1);
     clock->advance(9999ms);
     EXPECT_EQ(fakes.api->shop.calls, 0);
@@ -275,7 +274,7 @@ TEST_F(LandingScreenTest, AnAuthenticationCheckThatTimesOutStartsNoGuestAccount)
 {
     start();
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     clock->advance(8000ms);
     EXPECT_EQ(fakes.api->guest.calls, 0);
     EXPECT_EQ(fakes.api->shop.calls, 1);
@@ -293,7 +292,7 @@ TEST_F(LandingScreenTest, ADisposedScreenDoesNotNavigateWhenItsFadeWouldHaveEnde
     EXPECT_EQ(spy.count(), 0);
     screen.reset();
     clock->advance(1s);
-    EXPECT_EQ(clock->pendingCount(), 0u);
+    EXPECT_EQ(clock->pending(), 0);
 }
 
 TEST_F(LandingScreenTest, MarksArrivingAfterDisposalAreIgnored)
@@ -301,7 +300,7 @@ TEST_F(LandingScreenTest, MarksArrivingAfterDisposalAreIgnored)
     start();
     screen->dispose();
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     EXPECT_EQ(done(), (QStringList {"app", "simulation"}));
     // The account steps still ran: only the marks are dropped.
     EXPECT_EQ(fakes.api->auth.calls, 1);
@@ -348,7 +347,7 @@ TEST_F(LandingScreenTest, TheBootChecksRunOnceAndFinishingTwiceNavigatesOnce)
     start();
     EXPECT_EQ(fakes.api->startup.calls, 1);
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     clock->advance(100ms);
     screen->finish();
     clock->advance(1s);
@@ -357,7 +356,7 @@ TEST_F(LandingScreenTest, TheBootChecksRunOnceAndFinishingTwiceNavigatesOnce)
 
 TEST(LandingBoundedWait, ATimedOutWaitLeavesTheWorkToOthers)
 {
-    auto clock = std::make_shared<ManualClock>();
+    auto clock = landing_test::makeClock();
     landing_test::Pending<bool> work;
     std::optional<quorval::WaitResult<bool>> bounded;
     std::optional<quorval::WaitResult<bool>> unbounded;
@@ -371,7 +370,7 @@ TEST(LandingBoundedWait, ATimedOutWaitLeavesTheWorkToOthers)
     EXPECT_FALSE(work.cancelled());
 
     work.succeed(true);
-    ManualClock::settle();
+    landing_test::settle();
     ASSERT_TRUE(unbounded);
     EXPECT_EQ(unbounded->outcome, quorval::WaitOutcome::completed);
     EXPECT_EQ(unbounded->value, true);
@@ -380,12 +379,12 @@ TEST(LandingBoundedWait, ATimedOutWaitLeavesTheWorkToOthers)
 
 TEST(LandingBoundedWait, AFailureIsAnOutcomeAndATaskBecomesASharedFuture)
 {
-    auto clock = std::make_shared<ManualClock>();
+    auto clock = landing_test::makeClock();
     landing_test::Pending<void> work;
     std::optional<quorval::WaitResult<void>> failed;
     auto waiting = recordVoidWait(work.future(), clock, &failed);
     work.fail();
-    ManualClock::settle();
+    landing_test::settle();
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->outcome, quorval::WaitOutcome::failed);
 

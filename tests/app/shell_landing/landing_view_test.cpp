@@ -3,7 +3,6 @@
 
 #include "core/view_loader.h"
 #include "fake_landing_services.h"
-#include "manual_clock.h"
 
 #include "core/theme.h"
 #include "core/theme_state.h"
@@ -23,7 +22,7 @@
 
 using namespace std::chrono_literals;
 using landing_test::FakeProviders;
-using landing_test::ManualClock;
+using shell_testing::ManualClock;
 using quorval::LandingScreen;
 
 namespace {
@@ -63,7 +62,7 @@ protected:
         window.show();
         // The first frame starts the checks.
         ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->doneChecks().isEmpty(); }));
-        ManualClock::settle();
+        landing_test::settle();
     }
 
     LandingScreen* state() const
@@ -87,7 +86,7 @@ protected:
         return window.grabWindow();
     }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualClock> clock = landing_test::makeClock();
     FakeProviders fakes;
     QQmlEngine engine;
     QQuickWindow window;
@@ -155,11 +154,11 @@ TEST_F(LandingViewTest, ScreenshotsWideAndNarrowCheckingAndDoneInBothThemesAndTh
         saveForLooking(checking, base + "_checking.png");
 
         fakes.api->startup.succeed();
-        ManualClock::settle();
+        landing_test::settle();
         fakes.api->auth.succeed(true);
-        ManualClock::settle();
+        landing_test::settle();
         fakes.api->shop.succeed();
-        ManualClock::settle();
+        landing_test::settle();
         EXPECT_EQ(state()->doneChecks().size(), 4);
         QImage done = grab();
         saveForLooking(done, base + "_done.png");
@@ -207,7 +206,7 @@ TEST_F(LandingViewTest, NothingIsDrawnWhileNothingChangesOnceTheLandingIsDone)
     fakes.api->endpointUnavailable = true;
     show({1000, 760});
     fakes.api->startup.succeed();
-    ManualClock::settle();
+    landing_test::settle();
     clock->advance(420ms);
     ASSERT_EQ(state()->exitFade(), 1.0);
     auto* button = find("idle-connect-button");
