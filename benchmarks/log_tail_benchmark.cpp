@@ -4,10 +4,10 @@
 // run back to back (the provider's clock is moved by hand): the figure is
 // the cost of a tick, not the 1 s between two.
 
+#include "app/core/manual_clock.h"
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
 #include "fake_core_host.h"
-#include "app/core/manual_clock.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>

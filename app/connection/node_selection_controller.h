@@ -5,9 +5,9 @@
 #include "connection/config/outbound_graph.h"
 #include "connection/config/reorder_plan.h"
 #include "connection/probes/network_probe.h"
-#include "core/clock.h"
 #include "connection/probes/probe_scheduler.h"
 #include "connection/vmx_provider.h"
+#include "core/clock.h"
 #include "core/settings_provider.h"
 
 #include <QMetaObject>

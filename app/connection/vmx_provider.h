@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/tunnel_control.h"
-#include "core/clock.h"
 #include "connection/vmx_service_log.h"
+#include "core/clock.h"
 #include "core/tunnel_status.h"
 
 #include <QColor>

@@ -5,8 +5,8 @@
 // beyond the handshake.
 
 #include "connection/probes/deferred.h"
-#include "core/clock.h"
 #include "connection/probes/probe_scheduler.h"
+#include "core/clock.h"
 
 #include <QString>
 #include <QStringList>

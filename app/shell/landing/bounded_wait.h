@@ -115,8 +115,7 @@ QCoro::Task<WaitResult<T>> waitFor(
 // work is never cancelled, since others may wait for it too, and it goes on
 // to complete by itself.
 template <typename T>
-QCoro::Task<WaitResult<T>> waitAtMost(
-    QFuture<T> work, std::chrono::milliseconds limit, std::shared_ptr<Clock> clock)
+QCoro::Task<WaitResult<T>> waitAtMost(QFuture<T> work, std::chrono::milliseconds limit, std::shared_ptr<Clock> clock)
 {
     return detail::waitFor(std::move(work), limit, std::move(clock));
 }

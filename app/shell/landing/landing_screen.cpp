@@ -70,8 +70,7 @@ QCoro::Task<bool> canUseFastPath(LandingServices services, std::shared_ptr<Clock
     co_return guardedRead([&] { return services.settings->hasCachedMembership(); });
 }
 
-QCoro::Task<> runAccountSteps(
-    QPointer<LandingScreen> screen, LandingServices services, std::shared_ptr<Clock> clock)
+QCoro::Task<> runAccountSteps(QPointer<LandingScreen> screen, LandingServices services, std::shared_ptr<Clock> clock)
 {
     LandingApi* api = services.api.get();
     if (!api || guardedRead([&] { return api->isEndpointUnavailable(); }))
@@ -95,8 +94,8 @@ QCoro::Task<> runAccountSteps(
 
 // What the landing leaves behind when it stops waiting: the account steps
 // once the start-up sequence has ended well.
-QCoro::Task<> accountStepsAfterStartup(QPointer<LandingScreen> screen, LandingServices services, QFuture<void> startup,
-    std::shared_ptr<Clock> clock)
+QCoro::Task<> accountStepsAfterStartup(
+    QPointer<LandingScreen> screen, LandingServices services, QFuture<void> startup, std::shared_ptr<Clock> clock)
 {
     const WaitResult<void> ended = co_await waitUntilSettled(startup);
     if (ended.outcome != WaitOutcome::completed)

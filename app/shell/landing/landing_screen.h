@@ -1,7 +1,7 @@
 #pragma once
 
-#include "l10n/app_localizations.h"
 #include "core/clock.h"
+#include "l10n/app_localizations.h"
 #include "shell/landing/landing_services.h"
 
 #include <QObject>
@@ -30,7 +30,6 @@ class LandingScreen : public QObject {
     Q_PROPERTY(QVariantList checks READ checks CONSTANT)
 
 public:
-
     struct Dependencies {
         std::shared_ptr<Clock> clock;
         // Looked up when the checks run, as the view's providers would be.

@@ -4,10 +4,10 @@
 // host's temporary log file and a root messenger host that records the
 // snack bars.
 
+#include "app/core/manual_clock.h"
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
 #include "fake_core_host.h"
-#include "app/core/manual_clock.h"
 #include "support/test_support.h"
 #include "ui/messenger/messenger_host.h"
 

@@ -14,8 +14,8 @@
 
 using namespace std::chrono_literals;
 using landing_test::FakeProviders;
-using shell_testing::ManualClock;
 using quorval::LandingScreen;
+using shell_testing::ManualClock;
 
 namespace {
 
