@@ -265,7 +265,7 @@ TEST_F(LandingScreenTest, EveryLaterWaitIsBoundedAndTheLongestStayIsAboutThirtyF
     EXPECT_FALSE(screen->isFinishPending() || screen->isFading());
     clock->advance(1ms + 420ms);
     EXPECT_TRUE(navigated());
-    EXPECT_EQ(clock->now(), 7900ms + 7900ms + 10000ms + 8000ms + 420ms);
+    EXPECT_EQ(clock->now() - ManualClock::kStart, 7900ms + 7900ms + 10000ms + 8000ms + 420ms);
     EXPECT_FALSE(fakes.api->guest.cancelled());
     EXPECT_FALSE(fakes.api->shop.cancelled());
 }
