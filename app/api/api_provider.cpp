@@ -70,7 +70,7 @@ std::optional<QString> userText(const std::optional<ApiProvider::Json>& user, st
 {
     if (!user)
         return std::nullopt;
-    const Json* value = pj::entry(*user, key);
+    const Json* value = read::field(*user, key);
     if (!value)
         return std::nullopt;
     return pj::textOf(*value);
@@ -105,7 +105,7 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
         }));
     if (service_.currentUser() && service_.token()) {
         followsUser_ = true;
-        balance_ = pj::integerOf(pj::entry(*service_.currentUser(), "balance")).value_or(0);
+        balance_ = pj::integerOf(read::field(*service_.currentUser(), "balance")).value_or(0);
     }
 }
 
@@ -122,7 +122,7 @@ void ApiProvider::onUserEvent(const std::optional<Json>& user)
     followsUser_ = user.has_value() && service_.currentUser().has_value();
     if (user) {
         // A balance of the wrong kind keeps the one shown.
-        const Json* balance = pj::entry(*user, "balance");
+        const Json* balance = read::field(*user, "balance");
         if (!balance)
             balance_ = 0;
         else if (const auto value = pj::integerOf(balance))
@@ -216,14 +216,14 @@ bool ApiProvider::isEndpointUnavailable() const
 bool ApiProvider::isGuest() const
 {
     const auto& current = service_.currentUser();
-    const Json* status = current ? pj::entry(*current, "status") : nullptr;
+    const Json* status = current ? read::field(*current, "status") : nullptr;
     return status && status->is_string() && status->get<std::string>() == "guest";
 }
 
 bool ApiProvider::isMembership() const
 {
     const auto& current = user();
-    return current && pj::boolOf(pj::entry(*current, "is_membership")).value_or(false);
+    return current && pj::boolOf(read::field(*current, "is_membership")).value_or(false);
 }
 
 std::optional<QString> ApiProvider::authToken() const
@@ -234,7 +234,7 @@ std::optional<QString> ApiProvider::authToken() const
 bool ApiProvider::isUsernameAccount() const
 {
     const auto& current = user();
-    const Json* name = current ? pj::entry(*current, "username") : nullptr;
+    const Json* name = current ? read::field(*current, "username") : nullptr;
     return name && name->is_string() && !name->get<std::string>().empty();
 }
 
@@ -319,7 +319,7 @@ void ApiProvider::setLastError(std::optional<QString> text)
 std::optional<QString> ApiProvider::membershipExpiresAt() const
 {
     if (const auto& current = user())
-        if (const Json* expiry = pj::entry(*current, "expired_at"))
+        if (const Json* expiry = read::field(*current, "expired_at"))
             return pj::textOf(*expiry);
     if (cachedMembershipExpiry_) {
         DateTime utc = *cachedMembershipExpiry_;
@@ -355,15 +355,15 @@ bool ApiProvider::applyUsage(const std::optional<Json>& usage)
         clearUsage();
         return wasOverQuota;
     }
-    monthBytes_ = pj::integerOf(pj::entry(*usage, "month_bytes")).value_or(0);
-    capBytes_ = pj::integerOf(pj::entry(*usage, "cap_bytes")).value_or(0);
-    showUsageWarning_ = pj::boolOf(pj::entry(*usage, "show_warning")).value_or(false);
-    isOverQuota_ = pj::boolOf(pj::entry(*usage, "over_quota")).value_or(false);
+    monthBytes_ = pj::integerOf(read::field(*usage, "month_bytes")).value_or(0);
+    capBytes_ = pj::integerOf(read::field(*usage, "cap_bytes")).value_or(0);
+    showUsageWarning_ = pj::boolOf(read::field(*usage, "show_warning")).value_or(false);
+    isOverQuota_ = pj::boolOf(read::field(*usage, "over_quota")).value_or(false);
     allowedCountries_.clear();
-    if (const Json* countries = pj::entry(*usage, "allowed_countries"); countries && countries->is_array())
+    if (const Json* countries = read::field(*usage, "allowed_countries"); countries && countries->is_array())
         for (const Json& country : *countries)
             allowedCountries_.push_back(pj::textOf(country));
-    const Json* resets = pj::entry(*usage, "resets_at");
+    const Json* resets = read::field(*usage, "resets_at");
     usageResetsAt_ = resets ? pj::textOf(*resets) : QString();
     return wasOverQuota;
 }
@@ -403,10 +403,10 @@ void ApiProvider::applyCachedMembership()
     if (storedExpiry && !storedExpiry->isEmpty())
         copy["expired_at"] = storedExpiry->toStdString();
     membership_ = copy;
-    const Json* usage = pj::entry(copy, "usage");
+    const Json* usage = read::field(copy, "usage");
     applyUsage(usage && usage->is_object() ? std::optional<Json>(*usage) : std::nullopt);
 
-    const Json* expiryValue = pj::entry(copy, "expired_at");
+    const Json* expiryValue = read::field(copy, "expired_at");
     if (!expiryValue || !expiryValue->is_string() || expiryValue->get<std::string>().empty())
         return;
     const std::string expiryText = expiryValue->get<std::string>();
@@ -418,7 +418,7 @@ void ApiProvider::applyCachedMembership()
     if (running)
         cachedMembershipExpiry_ = expiry;
     if (Json* map = userMap()) {
-        const Json* status = pj::entry(copy, "status");
+        const Json* status = read::field(copy, "status");
         const bool active = status && status->is_string() && status->get<std::string>() == "active";
         (*map)["is_membership"] = active && running;
         (*map)["expired_at"] = expiryText;
@@ -494,7 +494,7 @@ ApiProvider::JsonList ApiProvider::filteredOrders() const
     JsonList matching;
     const std::string filter = orderStatusFilter_.toStdString();
     for (const Json& order : orders_) {
-        const Json* status = pj::entry(order, "status");
+        const Json* status = read::field(order, "status");
         if (status && status->is_string() && status->get<std::string>() == filter)
             matching.push_back(order);
     }
@@ -504,7 +504,7 @@ ApiProvider::JsonList ApiProvider::filteredOrders() const
 std::map<std::int64_t, std::int64_t> ApiProvider::downlineLevelCounts() const
 {
     std::map<std::int64_t, std::int64_t> counts;
-    const Json* levels = pj::entry(downlineData_, "downline");
+    const Json* levels = read::field(downlineData_, "downline");
     if (!levels || !levels->is_array())
         return counts;
     std::int64_t level = 0;

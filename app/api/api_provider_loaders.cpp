@@ -26,7 +26,7 @@ namespace {
 
 bool isSuccess(const Json& result)
 {
-    const Json* code = pj::entry(result, "code");
+    const Json* code = read::field(result, "code");
     return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
 }
 
@@ -41,7 +41,7 @@ bool isCompleteLegal(const Json& document)
     if (!document.is_object())
         return false;
     for (const char* key : {"user_agreement", "privacy_policy"}) {
-        const Json* text = pj::entry(document, key);
+        const Json* text = read::field(document, key);
         if (!text || !text->is_string() || QString::fromStdString(text->get<std::string>()).trimmed().isEmpty())
             return false;
     }
@@ -70,7 +70,7 @@ QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
     if (!self)
         co_return;
     if (const auto& membership = service_.membershipResult(); membership && isSuccess(*membership)) {
-        if (const Json* data = pj::entry(*membership, "data")) {
+        if (const Json* data = read::field(*membership, "data")) {
             // An answer this provider cannot take keeps the cached
             // membership; the sign-in or check that called stays a success.
             try {
@@ -123,8 +123,8 @@ QCoro::Task<bool> ApiProvider::loadNotices()
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
-        const Json* data = pj::entry(result, "data");
-        const Json* list = data && data->is_object() ? pj::entry(*data, "notices") : nullptr;
+        const Json* data = read::field(result, "data");
+        const Json* list = data && data->is_object() ? read::field(*data, "notices") : nullptr;
         if (isSuccess(result) && list && list->is_array()) {
             std::vector<Notice> kept;
             for (const Json& item : *list) {
@@ -135,7 +135,7 @@ QCoro::Task<bool> ApiProvider::loadNotices()
                     kept.push_back(std::move(notice));
             }
             std::int64_t unread = 0;
-            if (const auto count = pj::integerOf(pj::entry(*data, "unread_count"))) {
+            if (const auto count = pj::integerOf(read::field(*data, "unread_count"))) {
                 unread = *count;
             } else {
                 for (const Notice& notice : kept)
@@ -165,11 +165,11 @@ QCoro::Task<> ApiProvider::loadBonuses()
         const Json result = co_await std::move(request);
         if (!self)
             co_return;
-        const Json* data = pj::entry(result, "data");
+        const Json* data = read::field(result, "data");
         if (!isSuccess(result) || !data) {
             bonuses_ = {};
         } else {
-            const Json* list = data->is_array() ? data : data->is_object() ? pj::entry(*data, "bonuses") : nullptr;
+            const Json* list = data->is_array() ? data : data->is_object() ? read::field(*data, "bonuses") : nullptr;
             JsonList bonuses;
             if (list && list->is_array())
                 for (const Json& item : *list)
@@ -219,7 +219,7 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
         const Json stats = co_await std::move(statsRequest);
         if (!self)
             co_return false;
-        if (const Json* data = pj::entry(stats, "data"); isSuccess(stats) && data && data->is_object()) {
+        if (const Json* data = read::field(stats, "data"); isSuccess(stats) && data && data->is_object()) {
             self->commissionStats_ = *data;
             anyPart = true;
             if (self->settings_) {
@@ -233,9 +233,9 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
         const Json history = co_await std::move(historyRequest);
         if (!self)
             co_return anyPart;
-        if (const Json* data = pj::entry(history, "data"); isSuccess(history) && data && data->is_object()) {
+        if (const Json* data = read::field(history, "data"); isSuccess(history) && data && data->is_object()) {
             JsonList kept;
-            if (const Json* list = pj::entry(*data, "commissions"); list && list->is_array())
+            if (const Json* list = read::field(*data, "commissions"); list && list->is_array())
                 for (const Json& item : *list)
                     if (item.is_object())
                         kept.push_back(item);
@@ -270,17 +270,17 @@ QCoro::Task<> ApiProvider::loadWallet()
         const Json info = co_await std::move(infoRequest);
         if (!self)
             co_return false;
-        if (const Json* data = pj::entry(info, "data"); isSuccess(info) && data) {
-            const auto balance = pj::integerOf(pj::entry(*data, "balance"));
+        if (const Json* data = read::field(info, "data"); isSuccess(info) && data) {
+            const auto balance = pj::integerOf(read::field(*data, "balance"));
             if (!balance)
                 throw AppException("Wallet answer without a balance");
             std::int64_t clearing = 0;
-            if (const auto value = pj::integerOf(pj::entry(*data, "clearing_balance")))
+            if (const auto value = pj::integerOf(read::field(*data, "clearing_balance")))
                 clearing = *value;
-            else if (const auto held = pj::integerOf(pj::entry(*data, "held_balance")))
+            else if (const auto held = pj::integerOf(read::field(*data, "held_balance")))
                 clearing = *held;
-            const auto available = pj::integerOf(pj::entry(*data, "available_balance"));
-            const Json* id = pj::entry(*data, "id");
+            const auto available = pj::integerOf(read::field(*data, "available_balance"));
+            const Json* id = read::field(*data, "id");
             self->balance_ = *balance;
             self->clearingBalance_ = clearing;
             self->availableBalance_ = available ? *available : std::max<std::int64_t>(0, *balance - clearing);
@@ -290,9 +290,9 @@ QCoro::Task<> ApiProvider::loadWallet()
         const Json list = co_await std::move(listRequest);
         if (!self)
             co_return false;
-        if (const Json* data = pj::entry(list, "data"); isSuccess(list) && data) {
+        if (const Json* data = read::field(list, "data"); isSuccess(list) && data) {
             JsonList kept;
-            if (const Json* items = pj::entry(*data, "transactions"); items && items->is_array())
+            if (const Json* items = read::field(*data, "transactions"); items && items->is_array())
                 for (const Json& item : *items)
                     if (item.is_object())
                         kept.push_back(item);
@@ -368,11 +368,11 @@ QCoro::Task<ApiProvider::JsonList> ApiProvider::syncLegalDocuments()
                         finish();
                         co_return stored;
                     }
-                    const Json* data = pj::entry(result, "data");
-                    const Json* list = data && data->is_object() ? pj::entry(*data, "legals") : data;
+                    const Json* data = read::field(result, "data");
+                    const Json* list = data && data->is_object() ? read::field(*data, "legals") : data;
                     std::vector<Json> fetched = completeLegals(list);
                     if (!isSuccess(result) || fetched.empty()) {
-                        const Json* message = pj::entry(result, "message");
+                        const Json* message = read::field(result, "message");
                         const std::string text = message ? jsonTextForm(*message) : std::string();
                         throw AppException(text.empty() ? "Invalid legal response" : text);
                     }
@@ -416,7 +416,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
     if (isUsernameAccount())
         co_return Json {
             {"success", false}, {"message", "This account was registered with a username and is deleted in one step"}};
-    const Json* mailValue = user() ? pj::entry(*user(), "email") : nullptr;
+    const Json* mailValue = user() ? read::field(*user(), "email") : nullptr;
     const std::optional<QString> mail = mailValue ? std::optional<QString>(pj::textOf(*mailValue)) : std::nullopt;
     if (!mail || mail->isEmpty())
         co_return Json {{"success", false}, {"message", "User email not found"}};
@@ -442,10 +442,10 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && isSuccess(*result.data)) {
-        const Json* message = pj::entry(*result.data, "message");
+        const Json* message = read::field(*result.data, "message");
         co_return Json {{"success", true}, {"message", message ? *message : Json(nullptr)}};
     } else {
-        const Json* message = result.data ? pj::entry(*result.data, "message") : nullptr;
+        const Json* message = result.data ? read::field(*result.data, "message") : nullptr;
         const std::string text = message ? jsonTextForm(*message) : std::string();
         lastError_ = QString::fromStdString(text.empty() ? "Failed to send verification code" : text);
     }

@@ -38,25 +38,25 @@ void checkMembershipData(const Json& data)
     const auto fail = [](const std::string& what) { throw AppException("Invalid membership data: " + what); };
     if (!data.is_object())
         fail("not a map");
-    if (const Json* status = pj::entry(data, "status"); status && !status->is_string())
+    if (const Json* status = read::field(data, "status"); status && !status->is_string())
         fail("status");
-    if (const Json* paid = pj::entry(data, "paid"); paid && !paid->is_boolean())
+    if (const Json* paid = read::field(data, "paid"); paid && !paid->is_boolean())
         fail("paid");
     for (const char* key : {"expired_at", "updated_at"})
-        if (const Json* value = pj::entry(data, key); value && value->is_structured())
+        if (const Json* value = read::field(data, key); value && value->is_structured())
             fail(key);
-    const Json* usage = pj::entry(data, "usage");
+    const Json* usage = read::field(data, "usage");
     if (!usage)
         return;
     if (!usage->is_object())
         fail("usage");
     for (const char* key : {"month_bytes", "cap_bytes"})
-        if (const Json* value = pj::entry(*usage, key); value && !value->is_number())
+        if (const Json* value = read::field(*usage, key); value && !value->is_number())
             fail(key);
     for (const char* key : {"show_warning", "over_quota"})
-        if (const Json* value = pj::entry(*usage, key); value && !value->is_boolean())
+        if (const Json* value = read::field(*usage, key); value && !value->is_boolean())
             fail(key);
-    if (const Json* value = pj::entry(*usage, "allowed_countries"); value && !value->is_array())
+    if (const Json* value = read::field(*usage, "allowed_countries"); value && !value->is_array())
         fail("allowed_countries");
 }
 
@@ -97,10 +97,10 @@ QCoro::Task<> ApiProvider::refreshMembership()
         const Json result = co_await std::move(fetch);
         if (!self)
             co_return true;
-        const Json* code = pj::entry(result, "code");
-        const Json* data = pj::entry(result, "data");
+        const Json* code = read::field(result, "code");
+        const Json* data = read::field(result, "data");
         if (code && code->is_number_integer() && code->get<std::int64_t>() == 0 && data) {
-            const Json* status = pj::entry(*data, "status");
+            const Json* status = read::field(*data, "status");
             if (!status) {
                 self->clearMembershipState();
                 if (SettingsProvider* settings = self->settings_) {
@@ -147,15 +147,15 @@ QCoro::Task<> ApiProvider::applyMembership(Json data)
 {
     QPointer<ApiProvider> self(this);
     checkMembershipData(data);
-    const Json* statusValue = pj::entry(data, "status");
+    const Json* statusValue = read::field(data, "status");
     const std::optional<std::string> status
         = statusValue ? std::optional<std::string>(statusValue->get<std::string>()) : std::nullopt;
-    const Json* expiryValue = pj::entry(data, "expired_at");
+    const Json* expiryValue = read::field(data, "expired_at");
     const std::string expiry = expiryValue ? jsonTextForm(*expiryValue) : std::string();
-    const Json* updatedValue = pj::entry(data, "updated_at");
+    const Json* updatedValue = read::field(data, "updated_at");
     const std::string updated = updatedValue ? jsonTextForm(*updatedValue) : std::string();
-    const bool paid = pj::boolOf(pj::entry(data, "paid")).value_or(false);
-    const Json* usageValue = pj::entry(data, "usage");
+    const bool paid = pj::boolOf(read::field(data, "paid")).value_or(false);
+    const Json* usageValue = read::field(data, "usage");
     const std::optional<Json> usage = usageValue ? std::optional<Json>(*usageValue) : std::nullopt;
     // Read before anything changes: an expiry that does not parse fails the
     // whole answer.

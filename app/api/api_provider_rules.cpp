@@ -41,28 +41,28 @@ struct Rules {
 Rules readRules(const ApiProvider::Json& data)
 {
     using Json = ApiProvider::Json;
-    const Json* nested = pj::entry(data, "rule");
+    const Json* nested = read::field(data, "rule");
     const Json& rule = nested && nested->is_object() ? *nested : data;
     for (const char* key : {"default_commission_rates", "referral_requirements", "revenue_requirements"})
-        if (!pj::entry(rule, key))
+        if (!read::field(rule, key))
             throw AppException(std::string("API missing: ") + key);
     const std::vector<double> rates = realsOf(rule["default_commission_rates"], "default_commission_rates");
     const std::vector<double> members = realsOf(rule["referral_requirements"], "referral_requirements");
     const std::vector<double> revenues = realsOf(rule["revenue_requirements"], "revenue_requirements");
 
     Rules out;
-    const Json* first = pj::entry(rule, "first_commission_rates");
+    const Json* first = read::field(rule, "first_commission_rates");
     out.firstRates = first && first->is_array() ? realsOf(*first, "first_commission_rates") : rates;
 
     const auto valueOr = [&](const char* key, Json fallback) {
-        const Json* value = pj::entry(rule, key);
+        const Json* value = read::field(rule, key);
         return value ? *value : fallback;
     };
     Json rateFee = valueOr("rate_fee_config", Json::object());
     if (!rateFee.is_object())
         throw AppException("Invalid rule data: rate_fee_config");
     Json currencies = Json::array();
-    if (const Json* listed = pj::entry(rule, "supported_currencies")) {
+    if (const Json* listed = read::field(rule, "supported_currencies")) {
         if (!listed->is_array())
             throw AppException("Invalid rule data: supported_currencies");
         for (const Json& currency : *listed)
@@ -74,7 +74,7 @@ Rules readRules(const ApiProvider::Json& data)
         {"withdrawal_fee_config", valueOr("withdrawal_fee_config", 200)}, {"rate_fee_config", rateFee},
         {"supported_currencies", currencies}};
 
-    const Json* offset = pj::entry(rule, "server_count_per_region_offset");
+    const Json* offset = read::field(rule, "server_count_per_region_offset");
     if (offset) {
         const auto value = pj::integerOf(offset);
         if (!value)
@@ -101,23 +101,23 @@ QCoro::Task<> ApiProvider::loadReferralRules()
     QPointer<ApiProvider> self(this);
     const std::optional<Json> cached = settings_ ? settings_->cachedReferralRules() : std::nullopt;
     if (cached && cached->is_object()) {
-        const Json* rewards = pj::entry(*cached, "rewards");
+        const Json* rewards = read::field(*cached, "rewards");
         referralRewards_ = rewards && rewards->is_array() ? JsonList(rewards->begin(), rewards->end()) : JsonList();
-        const Json* payout = pj::entry(*cached, "payout");
+        const Json* payout = read::field(*cached, "payout");
         payoutRules_ = payout && payout->is_object() ? *payout : Json::object();
         firstCommissionRates_.clear();
-        if (const Json* rates = pj::entry(*cached, "first_commission_rates"); rates && rates->is_array())
+        if (const Json* rates = read::field(*cached, "first_commission_rates"); rates && rates->is_array())
             for (const Json& rate : *rates)
                 if (const auto value = pj::realOf(&rate))
                     firstCommissionRates_.push_back(*value);
-        serverCountOffset_ = pj::integerOf(pj::entry(*cached, "server_count_offset")).value_or(50);
+        serverCountOffset_ = pj::integerOf(read::field(*cached, "server_count_offset")).value_or(50);
     } else {
         auto fetch = [self]() -> QCoro::Task<bool> {
             if (!self)
                 co_return false;
             auto request = self->service_.getRules();
             const Json result = co_await std::move(request);
-            const Json* data = pj::entry(result, "data");
+            const Json* data = read::field(result, "data");
             if (!self || result.value("code", -1) != 0 || !data)
                 co_return false;
             Rules rules = readRules(*data);
@@ -158,7 +158,7 @@ QCoro::Task<> ApiProvider::refreshCommissionStats()
     const Json result = co_await std::move(request);
     if (!self)
         co_return;
-    const Json* data = pj::entry(result, "data");
+    const Json* data = read::field(result, "data");
     if (result.value("code", -1) == 0 && data && data->is_object())
         commissionStats_ = *data;
 }
@@ -173,7 +173,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId,
         const Json result = co_await std::move(request);
         if (result.value("code", -1) == 0)
             co_return Json {{"success", true}};
-        const Json* message = pj::entry(result, "message");
+        const Json* message = read::field(result, "message");
         std::string error = message ? jsonTextForm(*message) : std::string();
         co_return Json {{"success", false}, {"error", error.empty() ? "Unknown error" : error}};
     };

@@ -35,16 +35,6 @@ std::optional<bool> boolOf(const Json* value)
     return value->get<bool>();
 }
 
-const Json* entry(const Json& map, std::string_view key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto found = map.find(key);
-    if (found == map.end() || found->is_null())
-        return nullptr;
-    return &*found;
-}
-
 QString textOf(const Json& value)
 {
     return QString::fromStdString(jsonTextForm(value));

@@ -18,8 +18,6 @@ namespace quorval::provider_json {
 std::optional<std::int64_t> integerOf(const Json* value);
 std::optional<double> realOf(const Json* value);
 std::optional<bool> boolOf(const Json* value);
-// The entry, when the map has it with a non-null value.
-const Json* entry(const Json& map, std::string_view key);
 // A value's text form (a string as it is).
 QString textOf(const Json& value);
 // The value as QML sees it: maps, lists, texts, numbers, bools, null.
