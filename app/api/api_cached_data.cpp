@@ -144,8 +144,9 @@ QCoro::Task<Json> ApiService::fetchAffiliate(bool force)
 
 QCoro::Task<Json> ApiService::fetchDownline(bool force, std::optional<std::int64_t> depth)
 {
+    // A depth always asks: the stored answer may be of another depth.
     return cachedFetch<Downline>(
-        *this, force, downlineCache_, [depth] { return AffiliateApi().getDownline(depth); }, &recordOrNull<Downline>,
+        *this, force || depth.has_value(), downlineCache_, [depth] { return AffiliateApi().getDownline(depth); }, &recordOrNull<Downline>,
         "Failed to fetch affiliate downline: ");
 }
 

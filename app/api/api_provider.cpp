@@ -105,6 +105,7 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
         }));
     if (service_.currentUser() && service_.token()) {
         followsUser_ = true;
+        followWalletAccount(*service_.currentUser());
         balance_ = pj::integerOf(read::field(*service_.currentUser(), "balance")).value_or(0);
     }
 }
@@ -121,6 +122,7 @@ void ApiProvider::onUserEvent(const std::optional<Json>& user)
 {
     followsUser_ = user.has_value() && service_.currentUser().has_value();
     if (user) {
+        followWalletAccount(*user);
         // A balance of the wrong kind keeps the one shown.
         const Json* balance = read::field(*user, "balance");
         if (!balance)
@@ -672,7 +674,9 @@ void ApiProvider::resetState()
     referralStats_ = {};
     payoutRules_ = Json::object();
     orderStatusFilter_ = QStringLiteral("all");
-    balance_ = 0;
+    // The wallet figures go with the balance: the next account must not be
+    // offered this one's.
+    clearWalletFigures();
     loadedReferralCode_.clear();
     currentTier_.clear();
     nextTier_.clear();

@@ -266,6 +266,49 @@ public:
     // {"success": bool, "error": text when it failed}.
     QCoro::Task<Json> replyToTicket(std::int64_t ticketId, QString content);
 
+    // --- Notices, tickets and referral ---
+
+    // GET /notices/unread-count; false when signed out (the count then 0)
+    // or the answer holds no number.
+    QCoro::Task<bool> loadUnreadNoticeCount();
+    // An unknown id is false and a read notice true, both without a
+    // request. The notice is looked up again after the request, so a list
+    // replaced meanwhile is patched only where that notice now stands.
+    QCoro::Task<bool> markNoticeRead(QString noticeId);
+    QCoro::Task<bool> markAllNoticesRead();
+    // Administrators only; after trimming, the title 5 to 100 and the
+    // content 10 to 5,000 characters, else false without a request.
+    QCoro::Task<bool> publishNotice(QString title, QString content);
+    static constexpr qsizetype kNoticeTitleMin = 5;
+    static constexpr qsizetype kNoticeTitleMax = 100;
+    static constexpr qsizetype kNoticeContentMin = 10;
+    static constexpr qsizetype kNoticeContentMax = 5000;
+
+    // The user's tickets as ticket maps. `loaded` is false for a refused
+    // or timed-out load, whose list is empty: callers keep what they had.
+    struct TicketLoad {
+        JsonList tickets;
+        bool loaded = false;
+    };
+    QCoro::Task<TicketLoad> loadSupportTickets();
+    // The created ticket's map (none when the backend sent none); throws
+    // AppException with the backend's message on refusal.
+    QCoro::Task<std::optional<Json>> submitSupportTicket(QString subject, QString content);
+
+    // GET /affiliate: the code, tier and two totals; the user's own code
+    // when that fails.
+    QCoro::Task<> loadReferralCode();
+    // The downline to the depth of the tier, and the referral statistics;
+    // each shows the settings store's copy first.
+    QCoro::Task<> loadDownline();
+    QCoro::Task<> loadReferralStats();
+    // The rule's short link domains; failures change nothing.
+    QCoro::Task<> loadReferralShortDomains();
+    // Level index to the members created since the start of this month
+    // (UTC), on the records' clock.
+    std::map<std::int64_t, std::int64_t> downlineNewThisMonth() const;
+    std::int64_t referralRewardCount() const { return std::int64_t(referralRewards_.size()); }
+
     // After a sign-in or start: membership, bonuses once, then notices.
     QCoro::Task<> refreshUserData(bool cacheable = false);
     QCoro::Task<bool> loadNotices();
@@ -376,6 +419,16 @@ private:
     bool bonusesPrimed_ = false;
     std::optional<QString> selectedZone_;
     JsonList legalDocuments_;
+
+    // --- Notices, tickets and referral ---
+    // The statistics map taken into the referral figures, all or nothing.
+    void applyReferralStats(const Json& map);
+    // Wallet figures back to zero: they belong to one account.
+    void clearWalletFigures();
+    // A user map of another account than the last clears them.
+    void followWalletAccount(const Json& user);
+    // The account whose wallet figures are held, to see it change.
+    std::optional<QString> walletAccountId_;
     // The running legal sync, shared by its callers.
     std::shared_ptr<struct LegalSync> pendingLegalSync_;
 };

@@ -150,6 +150,23 @@ public:
     // PUT /ticket/{id}; "data" is the updated ticket or none.
     QCoro::Task<Json> replyToTicket(std::string content, std::int64_t ticketId);
 
+    // --- Notices, tickets and referral ---
+
+    // The four notice calls answer the request core's answer as it came.
+    QCoro::Task<Json> getUnreadNoticeCount();
+    QCoro::Task<Json> markNoticeRead(std::string noticeId);
+    QCoro::Task<Json> markAllNoticesRead();
+    QCoro::Task<Json> publishNotice(std::string title, std::string content);
+    // "data" is the list of ticket maps.
+    QCoro::Task<Json> getSupportTickets();
+    // "data" is the created ticket's map or null.
+    QCoro::Task<Json> submitSupportTicket(std::string subject, std::string content);
+    QCoro::Task<Json> getReferralCode();
+    // A depth always asks the backend.
+    QCoro::Task<Json> getDownline(std::optional<std::int64_t> depth);
+    // The downline without a depth, so a fresh stored one answers.
+    QCoro::Task<Json> getReferralStats();
+
 Q_SIGNALS:
     // A session was saved for this account (a sign-in, a registration, a
     // guest account).

@@ -1,0 +1,447 @@
+// ApiProvider's notices, support tickets and referral figures.
+
+#include "api/api_logging.h"
+#include "api/api_provider.h"
+#include "api/api_service.h"
+#include "api/provider_json.h"
+#include "api/records/referral.h"
+#include "core/app_exception.h"
+
+#include <chrono>
+
+namespace quorval {
+
+namespace pj = provider_json;
+
+namespace {
+
+using Json = ApiProvider::Json;
+
+bool isSuccess(const Json& result)
+{
+    const Json* code = read::field(result, "code");
+    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
+}
+
+// The result's "data" when the call succeeded and sent some.
+const Json* successData(const Json& result)
+{
+    return isSuccess(result) ? read::field(result, "data") : nullptr;
+}
+
+// Length in characters (code points), not in UTF-16 units or bytes.
+qsizetype characters(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+bool within(const QString& text, qsizetype least, qsizetype most)
+{
+    const qsizetype length = characters(text);
+    return length >= least && length <= most;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i ? "\n" : "") + lines[i];
+    return out;
+}
+
+std::optional<QString> userReferralCode(const std::optional<Json>& user)
+{
+    const Json* code = user ? read::field(*user, "referral_code") : nullptr;
+    return code ? std::optional<QString>(pj::textOf(*code)) : std::nullopt;
+}
+
+} // namespace
+
+// --- Notices ----------------------------------------------------------------
+
+QCoro::Task<bool> ApiProvider::loadUnreadNoticeCount()
+{
+    QPointer<ApiProvider> self(this);
+    if (!service_.currentUser() || !service_.token()) {
+        if (unreadNoticeCount_ != 0) {
+            unreadNoticeCount_ = 0;
+            notify();
+        }
+        co_return false;
+    }
+    try {
+        auto request = service_.getUnreadNoticeCount();
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return false;
+        const Json* data = successData(result);
+        const auto count = data && data->is_object() ? pj::integerOf(read::field(*data, "unread_count")) : std::nullopt;
+        if (!count)
+            co_return false;
+        unreadNoticeCount_ = *count;
+        notify();
+        co_return true;
+    } catch (const std::exception& failure) {
+        qCDebug(lcApiProvider).noquote() << "[ApiProvider] Unread count not loaded: " + QString::fromUtf8(failure.what());
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
+{
+    QPointer<ApiProvider> self(this);
+    const std::string id = noticeId.toStdString();
+    const auto byId = [&id](const Notice& notice) { return notice.id == id; };
+    const auto found = std::find_if(notices_.begin(), notices_.end(), byId);
+    if (found == notices_.end())
+        co_return false;
+    if (found->isRead)
+        co_return true;
+    auto request = service_.markNoticeRead(id);
+    const Json result = co_await std::move(request);
+    if (!self)
+        co_return false;
+    if (!isSuccess(result)) {
+        notify();
+        co_return false;
+    }
+    // A notice load may have replaced the list while the request ran: the
+    // notice is patched where it stands now, and the count only goes down
+    // for a notice this call turned read.
+    const auto current = std::find_if(notices_.begin(), notices_.end(), byId);
+    if (current != notices_.end() && !current->isRead) {
+        *current = current->asRead();
+        if (unreadNoticeCount_ > 0)
+            --unreadNoticeCount_;
+    }
+    notify();
+    co_return true;
+}
+
+QCoro::Task<bool> ApiProvider::markAllNoticesRead()
+{
+    QPointer<ApiProvider> self(this);
+    if (unreadNoticeCount_ == 0)
+        co_return true;
+    auto request = service_.markAllNoticesRead();
+    const Json result = co_await std::move(request);
+    if (!self)
+        co_return false;
+    if (!isSuccess(result)) {
+        notify();
+        co_return false;
+    }
+    std::vector<Notice> marked;
+    marked.reserve(notices_.size());
+    for (const Notice& notice : notices_)
+        marked.push_back(notice.isRead ? notice : notice.asRead());
+    notices_ = std::move(marked);
+    unreadNoticeCount_ = 0;
+    notify();
+    co_return true;
+}
+
+QCoro::Task<bool> ApiProvider::publishNotice(QString title, QString content)
+{
+    QPointer<ApiProvider> self(this);
+    const QString cleanTitle = title.trimmed();
+    const QString cleanContent = content.trimmed();
+    if (!isAdmin() || !within(cleanTitle, kNoticeTitleMin, kNoticeTitleMax)
+        || !within(cleanContent, kNoticeContentMin, kNoticeContentMax))
+        co_return false;
+    auto request = service_.publishNotice(cleanTitle.toStdString(), cleanContent.toStdString());
+    const Json result = co_await std::move(request);
+    if (!self)
+        co_return false;
+    if (!isSuccess(result)) {
+        notify();
+        co_return false;
+    }
+    auto reload = loadNotices();
+    co_await std::move(reload);
+    co_return true;
+}
+
+// --- Support tickets --------------------------------------------------------
+
+QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
+{
+    QPointer<ApiProvider> self(this);
+    auto action = [self]() -> QCoro::Task<TicketLoad> {
+        if (!self)
+            co_return TicketLoad {};
+        auto request = self->service_.getSupportTickets();
+        const Json result = co_await std::move(request);
+        if (!isSuccess(result))
+            co_return TicketLoad {};
+        TicketLoad load {.tickets = {}, .loaded = true};
+        if (const Json* list = read::field(result, "data"); list && list->is_array())
+            for (const Json& ticket : *list)
+                if (ticket.is_object())
+                    load.tickets.push_back(ticket);
+        co_return load;
+    };
+    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    RequestResult<TicketLoad> result = co_await std::move(guarded);
+    if (result.success && result.data)
+        co_return std::move(*result.data);
+    if (self && !result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        notify();
+    }
+    co_return TicketLoad {};
+}
+
+QCoro::Task<std::optional<ApiProvider::Json>> ApiProvider::submitSupportTicket(QString subject, QString content)
+{
+    auto request = service_.submitSupportTicket(subject.toStdString(), content.toStdString());
+    const Json result = co_await std::move(request);
+    if (!isSuccess(result)) {
+        const Json* message = read::field(result, "message");
+        const std::string text = message ? jsonTextForm(*message) : std::string();
+        throw AppException(text.empty() ? "Support request failed" : text);
+    }
+    const Json* data = read::field(result, "data");
+    co_return data ? std::optional<Json>(*data) : std::nullopt;
+}
+
+// --- Referral ---------------------------------------------------------------
+
+QCoro::Task<> ApiProvider::loadReferralCode()
+{
+    QPointer<ApiProvider> self(this);
+    auto action = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto request = self->service_.getReferralCode();
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return false;
+        if (const Json* data = successData(result); data && data->is_object()) {
+            const Json* code = read::field(*data, "code");
+            self->loadedReferralCode_ = code ? pj::textOf(*code) : QString();
+            if (const auto tier = pj::integerOf(read::field(*data, "tier")))
+                self->referralTier_ = *tier;
+            if (const auto count = pj::integerOf(read::field(*data, "total_count")))
+                self->totalReferrals_ = *count;
+            if (const auto earned = pj::integerOf(read::field(*data, "total_commission")))
+                self->totalEarned_ = *earned;
+            co_return true;
+        }
+        if (const auto own = userReferralCode(self->user())) {
+            self->loadedReferralCode_ = *own;
+            co_return true;
+        }
+        throw AppException("Failed to load referral code");
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self || result.success)
+        co_return;
+    if (const auto own = userReferralCode(user()))
+        loadedReferralCode_ = *own;
+    else
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+}
+
+QCoro::Task<> ApiProvider::loadDownline()
+{
+    QPointer<ApiProvider> self(this);
+    if (settings_) {
+        if (const auto& cached = settings_->cachedDownlineData();
+            cached && cached->is_object() && downlineData_.empty()) {
+            downlineData_ = *cached;
+            notify();
+        }
+    }
+    auto action = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        self->lastError_.reset();
+        auto request = self->service_.getDownline(self->referralTier_);
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return false;
+        const Json* data = successData(result);
+        if (!data || !data->is_object())
+            co_return false;
+        self->downlineData_ = *data;
+        if (self->settings_) {
+            auto cache = self->settings_->cacheDownlineData(*data);
+            co_await std::move(cache);
+        }
+        co_return true;
+    };
+    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self)
+        co_return;
+    if (!result.success)
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+}
+
+QCoro::Task<> ApiProvider::loadReferralStats()
+{
+    QPointer<ApiProvider> self(this);
+    if (settings_) {
+        if (const auto& cached = settings_->cachedReferralStats(); cached && referralStats_.empty()) {
+            try {
+                applyReferralStats(*cached);
+            } catch (const std::exception& failure) {
+                qCDebug(lcApiProvider).noquote()
+                    << "[ApiProvider] Cached referral stats not taken: " + QString::fromUtf8(failure.what());
+            }
+            notify();
+        }
+    }
+    auto action = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        self->lastError_.reset();
+        auto request = self->service_.getReferralStats();
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return false;
+        const Json* data = successData(result);
+        if (!data || !data->is_object())
+            co_return false;
+        // Statistics of the wrong kind keep the known ones, without an
+        // error text: only the time limit reports one.
+        try {
+            self->applyReferralStats(*data);
+        } catch (const std::exception& failure) {
+            qCDebug(lcApiProvider).noquote()
+                << "[ApiProvider] Referral stats not taken: " + QString::fromUtf8(failure.what());
+            co_return false;
+        }
+        if (self->settings_) {
+            auto cache = self->settings_->cacheReferralStats(*data);
+            co_await std::move(cache);
+        }
+        co_return true;
+    };
+    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self)
+        co_return;
+    if (!result.success)
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+}
+
+void ApiProvider::applyReferralStats(const Json& map)
+{
+    ReferralStats stats {
+        .texts = Json::object(),
+        .totalReferrals = totalReferrals_,
+        .activeReferrals = activeReferrals_,
+        .totalEarned = totalEarned_,
+        .pendingRewards = pendingRewards_,
+        .currentTier = currentTier_.toStdString(),
+        .nextTier = nextTier_.toStdString(),
+        .referralsToNextTier = referralsToNextTier_,
+        .conversionRate = conversionRate_,
+    };
+    // Read into a copy first: a value of the wrong kind leaves every
+    // figure as it was shown.
+    quorval::applyReferralStats(stats, map);
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, value] : stats.texts.items())
+        texts[key] = value.is_string() ? value.get<std::string>() : jsonTextForm(value);
+    referralStats_ = std::move(texts);
+    totalReferrals_ = stats.totalReferrals;
+    activeReferrals_ = stats.activeReferrals;
+    totalEarned_ = stats.totalEarned;
+    pendingRewards_ = stats.pendingRewards;
+    currentTier_ = QString::fromStdString(stats.currentTier);
+    nextTier_ = QString::fromStdString(stats.nextTier);
+    referralsToNextTier_ = stats.referralsToNextTier;
+    conversionRate_ = stats.conversionRate;
+}
+
+QCoro::Task<> ApiProvider::loadReferralShortDomains()
+{
+    QPointer<ApiProvider> self(this);
+    try {
+        auto request = service_.getRules();
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return;
+        const Json* data = successData(result);
+        if (!data || data->is_null())
+            co_return;
+        const Json* rule = read::field(*data, "rule");
+        const Json& source = rule && rule->is_object() ? *rule : *data;
+        const Json* listed = read::field(source, "referral_short_domains");
+        const std::vector<std::string> domains = parseReferralDomains(listed ? *listed : Json(nullptr));
+        std::vector<std::string> shown;
+        for (const QString& domain : referralShortDomains_)
+            shown.push_back(domain.toStdString());
+        if (joined(domains) == joined(shown))
+            co_return;
+        referralShortDomains_.clear();
+        for (const std::string& domain : domains)
+            referralShortDomains_.push_back(QString::fromStdString(domain));
+        notify();
+    } catch (const std::exception& failure) {
+        qCDebug(lcApiProvider).noquote()
+            << "[ApiProvider] Short domains not loaded: " + QString::fromUtf8(failure.what());
+    }
+}
+
+std::map<std::int64_t, std::int64_t> ApiProvider::downlineNewThisMonth() const
+{
+    using namespace std::chrono;
+    std::map<std::int64_t, std::int64_t> counts;
+    const Json* levels = read::field(downlineData_, "downline");
+    if (!levels || !levels->is_array())
+        return counts;
+    // The records' clock: a member that came without a date carries the
+    // time it was read, so both sides of the comparison share one "now".
+    const year_month_day today {floor<days>(currentTime())};
+    const TimePoint monthStart = sys_days(today.year() / today.month() / 1);
+    std::int64_t level = 0;
+    for (const Json& members : *levels) {
+        std::int64_t fresh = 0;
+        if (members.is_array())
+            for (const Json& member : members) {
+                const Json* created = member.is_object() ? read::field(member, "created_at") : nullptr;
+                if (!created || !created->is_string())
+                    continue;
+                const auto time = tryParseUtcDate(created->get_ref<const std::string&>());
+                if (time && time->time >= monthStart)
+                    ++fresh;
+            }
+        counts[level++] = fresh;
+    }
+    return counts;
+}
+
+// --- Wallet figures ---------------------------------------------------------
+
+void ApiProvider::clearWalletFigures()
+{
+    balance_ = 0;
+    clearingBalance_ = 0;
+    availableBalance_ = 0;
+    walletAccountId_.reset();
+}
+
+void ApiProvider::followWalletAccount(const Json& user)
+{
+    const Json* id = read::field(user, "id");
+    if (!id)
+        id = read::field(user, "uuid");
+    if (!id)
+        return;
+    const QString account = pj::textOf(*id);
+    // Another account's figures are not this one's, even before its own
+    // wallet loads.
+    if (walletAccountId_ && *walletAccountId_ != account)
+        clearWalletFigures();
+    walletAccountId_ = account;
+}
+
+} // namespace quorval
