@@ -146,8 +146,8 @@ QCoro::Task<Json> ApiService::fetchDownline(bool force, std::optional<std::int64
 {
     // A depth always asks: the stored answer may be of another depth.
     return cachedFetch<Downline>(
-        *this, force || depth.has_value(), downlineCache_, [depth] { return AffiliateApi().getDownline(depth); }, &recordOrNull<Downline>,
-        "Failed to fetch affiliate downline: ");
+        *this, force || depth.has_value(), downlineCache_, [depth] { return AffiliateApi().getDownline(depth); },
+        &recordOrNull<Downline>, "Failed to fetch affiliate downline: ");
 }
 
 QCoro::Task<Json> ApiService::getCommissionHistory(bool force)

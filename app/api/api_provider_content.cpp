@@ -82,7 +82,8 @@ QCoro::Task<bool> ApiProvider::loadUnreadNoticeCount()
         notify();
         co_return true;
     } catch (const std::exception& failure) {
-        qCDebug(lcApiProvider).noquote() << "[ApiProvider] Unread count not loaded: " + QString::fromUtf8(failure.what());
+        qCDebug(lcApiProvider).noquote() << "[ApiProvider] Unread count not loaded: "
+                + QString::fromUtf8(failure.what());
     }
     co_return false;
 }
@@ -386,8 +387,8 @@ QCoro::Task<> ApiProvider::loadReferralShortDomains()
             referralShortDomains_.push_back(QString::fromStdString(domain));
         notify();
     } catch (const std::exception& failure) {
-        qCDebug(lcApiProvider).noquote()
-            << "[ApiProvider] Short domains not loaded: " + QString::fromUtf8(failure.what());
+        qCDebug(lcApiProvider).noquote() << "[ApiProvider] Short domains not loaded: "
+                + QString::fromUtf8(failure.what());
     }
 }
 

@@ -162,22 +162,22 @@ TEST_F(ApiProviderNoticesTest, AMarkAnsweredAfterAReloadFindsItsNoticeAgain)
         catalogue = fakes::FakeCatalogue();
         auto api = withNotices();
         // The mark's answer comes late and leaves the catalogue's state.
-        backend.scriptOnce(
-            "POST", kMarkRead, FakeAnswer::success(Json {{"id", "n-301"}, {"is_read", true}}).after(std::chrono::milliseconds(400)));
+        backend.scriptOnce("POST", kMarkRead,
+            FakeAnswer::success(Json {{"id", "n-301"}, {"is_read", true}}).after(std::chrono::milliseconds(400)));
         const Json marked = catalogue.notices[0];
-        QMetaObject::Connection reload = QObject::connect(&backend, &fakes::FakeBackend::requestReceived,
-            [&](const fakes::FakeRequest& request) {
-                if (!request.path.endsWith(QStringLiteral("/read")))
-                    return;
-                catalogue.notices.erase(catalogue.notices.begin());
-                catalogue.notices.insert(catalogue.notices.begin(),
-                    Json {{"id", "n-310"}, {"title", "Prices for the new year"},
-                        {"content", "Plans keep their price for a year after purchase."}, {"status", "published"},
-                        {"created_at", "2026-01-02T10:00:00Z"}, {"updated_at", "2026-01-02T10:00:00Z"}});
-                if (!c.removed)
-                    catalogue.notices.push_back(marked);
-                api->loadNotices();
-            });
+        QMetaObject::Connection reload
+            = QObject::connect(&backend, &fakes::FakeBackend::requestReceived, [&](const fakes::FakeRequest& request) {
+                  if (!request.path.endsWith(QStringLiteral("/read")))
+                      return;
+                  catalogue.notices.erase(catalogue.notices.begin());
+                  catalogue.notices.insert(catalogue.notices.begin(),
+                      Json {{"id", "n-310"}, {"title", "Prices for the new year"},
+                          {"content", "Plans keep their price for a year after purchase."}, {"status", "published"},
+                          {"created_at", "2026-01-02T10:00:00Z"}, {"updated_at", "2026-01-02T10:00:00Z"}});
+                  if (!c.removed)
+                      catalogue.notices.push_back(marked);
+                  api->loadNotices();
+              });
         EXPECT_TRUE(await(api->markNoticeRead(QStringLiteral("n-301"))));
         QObject::disconnect(reload);
 
@@ -319,8 +319,8 @@ TEST_F(ApiProviderNoticesTest, TicketsLoadedEmptyOrFailed)
             std::nullopt},
         {"none yet", FakeAnswer::success(Json {{"tickets", Json::array()}}), true, 0, std::nullopt},
         {"refused", FakeAnswer::envelope(500, "Database unavailable"), false, 0, std::nullopt},
-        {"an unreadable ticket", FakeAnswer::success(Json {{"tickets", Json::array({Json {{"id", "seven"}}})}}),
-            false, 0, std::nullopt},
+        {"an unreadable ticket", FakeAnswer::success(Json {{"tickets", Json::array({Json {{"id", "seven"}}})}}), false,
+            0, std::nullopt},
         {"timed out", FakeAnswer::hang(), false, 0, std::string(quorval::kGuardTimeoutText)},
     };
     // The guard (300 ms) gives up well before the request core's first

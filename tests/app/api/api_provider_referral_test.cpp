@@ -51,8 +51,8 @@ protected:
 
     static Json affiliateWith(std::int64_t tier)
     {
-        return Json {{"id", 1001}, {"code", "DEMO2026"}, {"tier", tier}, {"total_count", 4},
-            {"total_commission", 7000}, {"status", "active"}, {"created_at", "2025-05-01T08:00:00Z"}};
+        return Json {{"id", 1001}, {"code", "DEMO2026"}, {"tier", tier}, {"total_count", 4}, {"total_commission", 7000},
+            {"status", "active"}, {"created_at", "2025-05-01T08:00:00Z"}};
     }
 
     static std::int64_t code(const Json& result) { return result.value("code", Json(-999)).get<std::int64_t>(); }
@@ -82,10 +82,9 @@ TEST_F(ApiProviderReferralTest, TheCodeWithItsFallbacks)
     const Case cases[] = {
         {"the backend's code", std::nullopt, std::nullopt, "...", "DEMO2026", 2, std::nullopt},
         {"the backend's over the user's", std::nullopt, "USER-7", "USER-7", "DEMO2026", 2, std::nullopt},
-        {"a missing field falls back", FakeAnswer::success(missingTier), "USER-7", "USER-7", "USER-7", 1,
+        {"a missing field falls back", FakeAnswer::success(missingTier), "USER-7", "USER-7", "USER-7", 1, std::nullopt},
+        {"refused, the user's code", FakeAnswer::envelope(500, "Database unavailable"), "USER-7", "USER-7", "USER-7", 1,
             std::nullopt},
-        {"refused, the user's code", FakeAnswer::envelope(500, "Database unavailable"), "USER-7", "USER-7",
-            "USER-7", 1, std::nullopt},
         {"refused without a code", FakeAnswer::envelope(500, "Database unavailable"), std::nullopt, "...", "", 1,
             "Failed to load referral code"},
     };
@@ -246,8 +245,7 @@ TEST_F(ApiProviderReferralTest, NewThisMonthFromTheFirstDayInUtc)
         levels.push_back(Json::array({member}));
     }
     auto api = demoProvider();
-    backend.scriptOnce(
-        "POST", kAffiliate, FakeAnswer::success(Json {{"levels", levels.size()}, {"downline", levels}}));
+    backend.scriptOnce("POST", kAffiliate, FakeAnswer::success(Json {{"levels", levels.size()}, {"downline", levels}}));
     awaitVoid(api->loadDownline());
     const auto fresh = api->downlineNewThisMonth();
     ASSERT_EQ(fresh.size(), std::size(cases));
