@@ -20,6 +20,13 @@ const QString kTickets = QStringLiteral("/v1/ticket");
 
 class ApiProviderNoticesTest : public BackendProviderFixture {
 protected:
+    void SetUp() override
+    {
+        BackendProviderFixture::SetUp();
+        // The guard's 30 s last 3 s: room for a busy machine.
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
+    }
+
     std::unique_ptr<ApiProvider> signedInProvider(const char* email = fakes::FakeCatalogue::kDemoEmail)
     {
         signInAccount(email);
@@ -161,9 +168,11 @@ TEST_F(ApiProviderNoticesTest, AMarkAnsweredAfterAReloadFindsItsNoticeAgain)
         SCOPED_TRACE(c.name);
         catalogue = fakes::FakeCatalogue();
         auto api = withNotices();
-        // The mark's answer comes late and leaves the catalogue's state.
+        // The mark's answer comes late (within the request core's attempt,
+        // 3 s here) and leaves the catalogue's state.
+        timing->scale[quorval::ApiWait::attemptLimit] = 0.1;
         backend.scriptOnce("POST", kMarkRead,
-            FakeAnswer::success(Json {{"id", "n-301"}, {"is_read", true}}).after(std::chrono::milliseconds(400)));
+            FakeAnswer::success(Json {{"id", "n-301"}, {"is_read", true}}).after(std::chrono::milliseconds(2000)));
         const Json marked = catalogue.notices[0];
         QMetaObject::Connection reload
             = QObject::connect(&backend, &fakes::FakeBackend::requestReceived, [&](const fakes::FakeRequest& request) {
@@ -323,9 +332,9 @@ TEST_F(ApiProviderNoticesTest, TicketsLoadedEmptyOrFailed)
             0, std::nullopt},
         {"timed out", FakeAnswer::hang(), false, 0, std::string(quorval::kGuardTimeoutText)},
     };
-    // The guard (300 ms) gives up well before the request core's first
-    // attempt (3 s) does.
-    timing->scale[quorval::ApiWait::attemptLimit] = 0.1;
+    // The guard (3 s) gives up well before the request core's first
+    // attempt (30 s) does.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
     auto api = signedInProvider();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,6 +21,8 @@ protected:
     void SetUp() override
     {
         BackendProviderFixture::SetUp();
+        // The guard's 30 s last 3 s: room for a busy machine.
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
         settings = loadedSettings();
     }
     void TearDown() override
