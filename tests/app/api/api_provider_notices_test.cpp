@@ -30,6 +30,8 @@ protected:
     std::unique_ptr<ApiProvider> signedInProvider(const char* email = fakes::FakeCatalogue::kDemoEmail)
     {
         signInAccount(email);
+        // The role as POST /user gives it.
+        (*service().currentUserMap())["role"] = catalogue.accountByEmail(email)->role;
         auto api = std::make_unique<ApiProvider>(service());
         return api;
     }
