@@ -188,8 +188,8 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString passw
         co_return false;
     service_.setDeviceInfo(std::move(identity));
     auto abandoned = std::make_shared<bool>(false);
-    auto action = [self, mail = email.toStdString(), secret = password.toStdString(),
-                      abandoned]() -> QCoro::Task<bool> {
+    auto action
+        = [self, mail = email.toStdString(), secret = password.toStdString(), abandoned]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto call = self->service_.registerAccount(mail, secret, std::nullopt, std::nullopt, std::nullopt, abandoned);
@@ -231,8 +231,8 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
     Json identity = co_await deviceIdentityOf(self);
     if (!self)
         co_return failed;
-    auto action = [self, identity, mail = email.toStdString(), secret = newPassword.toStdString()]()
-        -> QCoro::Task<Json> {
+    auto action
+        = [self, identity, mail = email.toStdString(), secret = newPassword.toStdString()]() -> QCoro::Task<Json> {
         if (!self)
             co_return Json::object();
         auto call = self->service_.sendVerificationCode(identity, mail, secret);
@@ -365,8 +365,8 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
     Json identity = co_await deviceIdentityOf(self);
     if (!self)
         co_return false;
-    auto action = [self, identity, secret = password.toStdString(), account = name->toStdString()]()
-        -> QCoro::Task<Json> {
+    auto action
+        = [self, identity, secret = password.toStdString(), account = name->toStdString()]() -> QCoro::Task<Json> {
         if (!self)
             co_return Json::object();
         auto call = self->service_.deleteUsernameAccount(identity, secret, account);
@@ -450,7 +450,10 @@ QCoro::Task<> ApiProvider::loadDevices()
         if (!isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to load devices")).toStdString());
         const Json* data = read::field(result, "data");
-        const Json* list = !data ? nullptr : data->is_array() ? data : data->is_object() ? read::field(*data, "devices") : nullptr;
+        const Json* list = !data ? nullptr
+            : data->is_array()   ? data
+            : data->is_object()  ? read::field(*data, "devices")
+                                 : nullptr;
         JsonList devices;
         if (list && list->is_array())
             for (const Json& item : *list)

@@ -108,8 +108,7 @@ QCoro::Task<Json> ApiService::adoptToken(std::string token, bool registration, A
         auto send = UserApi().getUser(false);
         profile = co_await std::move(send);
     } catch (const std::exception& failure) {
-        qCWarning(lcApiService).noquote()
-            << "[ApiService] Profile fetch failed: " + QString::fromUtf8(failure.what());
+        qCWarning(lcApiService).noquote() << "[ApiService] Profile fetch failed: " + QString::fromUtf8(failure.what());
     }
     if (!self)
         co_return lateAnswer();
@@ -197,8 +196,8 @@ QCoro::Task<Json> ApiService::registerAccount(std::optional<std::string> email, 
     std::string failure;
     try {
         const Json identity = deviceInfo_ ? *deviceInfo_ : Json(nullptr);
-        auto send = AuthApi().registerAccount(identity, std::move(email), std::move(password), std::move(username),
-            std::move(code), std::move(referrer));
+        auto send = AuthApi().registerAccount(
+            identity, std::move(email), std::move(password), std::move(username), std::move(code), std::move(referrer));
         const ApiResponse<AuthResult> answer = co_await std::move(send);
         if (!self || isLate(abandoned))
             co_return lateAnswer();
@@ -211,7 +210,8 @@ QCoro::Task<Json> ApiService::registerAccount(std::optional<std::string> email, 
         }
         // An acceptance without a token signed nobody in: not a success.
         const std::int64_t code = answer.code == 0 ? response_code::invalidAnswer : answer.code;
-        co_return makeServiceResult(code, messageOr(answer.code == 0 ? std::string() : answer.message, "Registration failed"));
+        co_return makeServiceResult(
+            code, messageOr(answer.code == 0 ? std::string() : answer.message, "Registration failed"));
     } catch (const std::exception& error) {
         failure = error.what();
     }
@@ -385,7 +385,8 @@ QCoro::Task<Json> ApiService::deleteUsernameAccount(Json deviceIdentity, std::st
     const QPointer<ApiService> self(this);
     std::string failure;
     try {
-        auto send = AuthApi().requestAccountDeletion(deviceIdentity, std::move(password), std::nullopt, std::move(username));
+        auto send
+            = AuthApi().requestAccountDeletion(deviceIdentity, std::move(password), std::nullopt, std::move(username));
         const ApiResponse<Json> answer = co_await std::move(send);
         if (!self)
             co_return makeServiceResult(500, "Account deletion error: the service ended");
@@ -496,9 +497,8 @@ QCoro::Task<Json> ApiService::getDevices()
             co_return makeServiceResult(0, "Devices retrieved from cache", devicesAnswer(false, true));
         if (storage_) {
             const StoreRead<QString> text = storage_->getString(kDevicesKey);
-            const std::optional<Json> stored = text.hasValue() && !text.value().isEmpty()
-                ? parseJsonText(text.value().toStdString())
-                : std::nullopt;
+            const std::optional<Json> stored
+                = text.hasValue() && !text.value().isEmpty() ? parseJsonText(text.value().toStdString()) : std::nullopt;
             if (stored && stored->is_array()) {
                 std::vector<Json> maps;
                 for (const Json& device : *stored)
@@ -515,8 +515,8 @@ QCoro::Task<Json> ApiService::getDevices()
     }
     if (!devices_.empty())
         co_return makeServiceResult(0, "Using cached devices", devicesAnswer(false, true));
-    co_return makeServiceResult(0, "No devices found",
-        Json {{"devices", Json::array()}, {"total", 0}, {"offset", 0}, {"limit", 50}});
+    co_return makeServiceResult(
+        0, "No devices found", Json {{"devices", Json::array()}, {"total", 0}, {"offset", 0}, {"limit", 50}});
 }
 
 QCoro::Task<Json> ApiService::getCurrentDevice()
@@ -542,7 +542,8 @@ QCoro::Task<Json> ApiService::removeDevice(std::string key)
         if (!token_)
             co_return makeServiceResult(401, "Authentication required");
         for (const Json& device : devices_)
-            if (device.value("is_current", false) && (entryText(device, "id") == key || entryText(device, "serial") == key))
+            if (device.value("is_current", false)
+                && (entryText(device, "id") == key || entryText(device, "serial") == key))
                 co_return makeServiceResult(400, "The current device cannot be removed");
         auto send = DeviceApi().removeDevice(key);
         const ApiResponse<std::monostate> answer = co_await std::move(send);

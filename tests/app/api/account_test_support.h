@@ -86,8 +86,8 @@ protected:
     // what they left behind.
     void settle()
     {
-        EXPECT_TRUE(testing_support::waitUntil([] { return quorval::sharedHttpClient()->inFlight() == 0; },
-            std::chrono::seconds(10)));
+        EXPECT_TRUE(testing_support::waitUntil(
+            [] { return quorval::sharedHttpClient()->inFlight() == 0; }, std::chrono::seconds(10)));
         testing_support::spin(std::chrono::milliseconds(50));
     }
 };

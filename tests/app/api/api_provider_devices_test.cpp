@@ -45,8 +45,7 @@ TEST_F(ApiProviderDevicesTest, TheDeviceAnswerTable)
             "Rate limit exceeded. Using cached data.", true},
         {"rate limit in the message, cached", true, FakeAnswer::envelope(500, "Rate Limit reached"),
             "Rate limit exceeded. Using cached data.", true},
-        {"backend error, cached", true, FakeAnswer::envelope(503, "Device service down"), "Device service down",
-            true},
+        {"backend error, cached", true, FakeAnswer::envelope(503, "Device service down"), "Device service down", true},
         {"backend error, nothing cached", false, FakeAnswer::envelope(503, "Device service down"),
             "Device service down", false},
         {"rate limited, nothing cached", false, FakeAnswer::envelope(429, "Too many requests"), "Too many requests",
@@ -190,7 +189,8 @@ TEST_F(ApiProviderDevicesTest, RatingSignedOutAndIn)
     EXPECT_EQ(answer.value("status", ""), "success");
     backend.script("GET", QStringLiteral("/v1/review"), FakeAnswer::envelope(500, ""));
     const Json refused = await(service().getRating());
-    EXPECT_EQ(refused, (Json {{"code", 500}, {"status", "error"}, {"message", "Failed to get rating"}, {"data", nullptr}}));
+    EXPECT_EQ(
+        refused, (Json {{"code", 500}, {"status", "error"}, {"message", "Failed to get rating"}, {"data", nullptr}}));
 }
 
 // The seam the account screens ask before reading a failure text for
@@ -217,8 +217,8 @@ TEST(ClientFailureTest, ClientMadeFailuresAreToldFromBackendRefusals)
         EXPECT_EQ(quorval::isClientMadeFailure(c.result, "Login error: "), c.clientMade);
     }
     for (const char* text : {"Invalid response format from server", "Network error: x", "Request timeout",
-             "Unexpected error: x", "Request timed out. Please try again.",
-             "Invalid data format received from server.", "Network connection error. Please check your internet connection."})
+             "Unexpected error: x", "Request timed out. Please try again.", "Invalid data format received from server.",
+             "Network connection error. Please check your internet connection."})
         EXPECT_TRUE(quorval::isClientMadeFailureText(text)) << text;
     for (const char* text : {"Invalid verification code", "Verification code expired", "Invalid credentials"})
         EXPECT_FALSE(quorval::isClientMadeFailureText(text)) << text;

@@ -136,8 +136,7 @@ TEST_F(ApiProviderSigninTest, TheClientsOwnFailuresAtSignInGiveTheDiscoveryText)
 // profile fetch) it stays in memory and storage for a later check.
 TEST_F(ApiProviderSigninTest, AProfileFetchFailingAfterSignIn)
 {
-    backend.script(
-        "POST", QStringLiteral("/v1/user"), FakeAnswer::envelope(503, "Profile service unavailable"));
+    backend.script("POST", QStringLiteral("/v1/user"), FakeAnswer::envelope(503, "Profile service unavailable"));
     EXPECT_FALSE(loginDemo());
     EXPECT_EQ(api->lastError(), QStringLiteral("Profile service unavailable"));
     EXPECT_FALSE(service().token().has_value());
@@ -173,11 +172,11 @@ TEST_F(ApiProviderSigninTest, ARunningTunnelIsStoppedWithAtMostTenPolls)
         tunnel.toggles = 0;
         tunnel.reads = 0;
         int readsAtRequest = -1;
-        const auto seen = QObject::connect(&backend, &fakes::FakeBackend::requestReceived,
-            [&](const fakes::FakeRequest& r) {
-                if (r.path.endsWith(QLatin1String("/auth/login")))
-                    readsAtRequest = tunnel.reads;
-            });
+        const auto seen
+            = QObject::connect(&backend, &fakes::FakeBackend::requestReceived, [&](const fakes::FakeRequest& r) {
+                  if (r.path.endsWith(QLatin1String("/auth/login")))
+                      readsAtRequest = tunnel.reads;
+              });
         EXPECT_TRUE(loginDemo());
         QObject::disconnect(seen);
         EXPECT_EQ(tunnel.toggles, 1);
@@ -233,8 +232,8 @@ TEST_F(ApiProviderSigninTest, RegistrationReadingsAndBonusClaimsInOrder)
     const QString newMail = QStringLiteral("new-user@quorval.test");
     const Case cases[] = {
         {"verification required, no code", newMail, {}, std::nullopt, true, false, "", {}},
-        {"mixed case, no code", newMail, {},
-            FakeAnswer::envelope(401, "Email VERIFICATION Required before sign-up"), true, false, "", {}},
+        {"mixed case, no code", newMail, {}, FakeAnswer::envelope(401, "Email VERIFICATION Required before sign-up"),
+            true, false, "", {}},
         {"mixed case with a code", newMail, {std::nullopt, QStringLiteral("111111"), std::nullopt},
             FakeAnswer::envelope(401, "Email VERIFICATION Required before sign-up"), false, false,
             "Email VERIFICATION Required before sign-up", {}},

@@ -179,7 +179,8 @@ TEST_F(ApiProviderSignoutTest, AccountDeletion)
         EXPECT_EQ(api->isLoggedIn(), !c.deleted);
         EXPECT_EQ(stored(ApiService::kTokenKey).has_value(), !c.deleted);
         if (c.deleted) {
-            const Json named = c.way == Way::oneStep ? Json {{"username", c.identifier}} : Json {{"email", c.identifier}};
+            const Json named
+                = c.way == Way::oneStep ? Json {{"username", c.identifier}} : Json {{"email", c.identifier}};
             EXPECT_EQ(catalogue.accountNamedIn(named), nullptr);
         }
         await(api->logout(true));
