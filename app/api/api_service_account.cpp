@@ -209,9 +209,9 @@ QCoro::Task<Json> ApiService::registerAccount(std::optional<std::string> email, 
             co_return co_await std::move(adopt);
         }
         // An acceptance without a token signed nobody in: not a success.
-        const std::int64_t code = answer.code == 0 ? response_code::invalidAnswer : answer.code;
+        const std::int64_t failed = answer.code == 0 ? response_code::invalidAnswer : answer.code;
         co_return makeServiceResult(
-            code, messageOr(answer.code == 0 ? std::string() : answer.message, "Registration failed"));
+            failed, messageOr(answer.code == 0 ? std::string() : answer.message, "Registration failed"));
     } catch (const std::exception& error) {
         failure = error.what();
     }

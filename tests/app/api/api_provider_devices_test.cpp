@@ -132,6 +132,8 @@ TEST_F(ApiProviderDevicesTest, TheDeviceLimitReadings)
         EXPECT_EQ(fresh->lastError(), QString());
         EXPECT_EQ(fresh->deviceLimit(), c.limit);
         EXPECT_EQ(fresh->devices().size(), c.devices);
+        // The service keeps its limit too: the next case starts signed out.
+        await(service().logout(true));
     }
 }
 
