@@ -41,6 +41,9 @@ protected:
     void SetUp() override
     {
         BackendProviderFixture::SetUp();
+        // A sign-in's guard covers the refreshes after it: 3 s, so that a
+        // busy machine does not time it out.
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
         auto status = testing_support::runTask(service().initStorage());
         ASSERT_TRUE(status && status->isOk());
         quorval::NetworkManager::instance().setBaseUrlForTesting(backend.apiBaseUrl());

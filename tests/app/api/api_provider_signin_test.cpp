@@ -189,6 +189,7 @@ TEST_F(ApiProviderSigninTest, AnAnswerAfterTheGuardsTimeOutSignsNobodyIn)
 {
     // Attempts of 3 s, a guard of 300 ms, answers after 800 ms.
     timing->scale[quorval::ApiWait::attemptLimit] = 0.1;
+    timing->scale[quorval::ApiWait::guardLimit] = 0.01;
     const std::string token = catalogue.signIn(catalogue.accountByEmail(FakeCatalogue::kDemoEmail)->id);
     struct Case {
         const char* name;
