@@ -560,12 +560,6 @@ QCoro::Task<> ApiProvider::runStartupSequence()
     return startupThenNotify(QPointer<ApiProvider>(this), service_.runStartupSequence());
 }
 
-QCoro::Task<bool> ApiProvider::checkAuth(bool useSharedStartupAnswer)
-{
-    Q_UNUSED(useSharedStartupAnswer);
-    co_return false;
-}
-
 QCoro::Task<bool> ApiProvider::bootstrapGuestSilently()
 {
     const QPointer<ApiProvider> self(this);

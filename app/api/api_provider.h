@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/guarded_call.h"
+#include "api/login_texts.h"
 #include "api/records/notice.h"
 #include "core/settings_provider.h"
 
@@ -244,7 +245,8 @@ public:
     // --- Operations ---------------------------------------------------------
 
     QCoro::Task<> runStartupSequence();
-    QCoro::Task<bool> checkAuth(bool useSharedStartupAnswer = false);
+    // The stored session checked (one shared check); never sets isLoading.
+    QCoro::Task<bool> checkAuth(bool cacheable = false);
     // A guest account when nobody is signed in; true when one now exists or
     // another session made it unnecessary. Never through a running tunnel.
     QCoro::Task<bool> bootstrapGuestSilently();
@@ -257,6 +259,29 @@ public:
     // Answers the service's result map; on code 0 the provider's state and
     // the settings store's user data are cleared.
     QCoro::Task<Json> logout(bool localOnly = false);
+
+    // --- Account operations ---
+    // The session-expired dialog's sign-out: the same operation.
+    QCoro::Task<Json> logoutBody(bool localOnly = false) { return logout(localOnly); }
+    // Without an endpoint it fails at once with the screen's texts.
+    QCoro::Task<bool> login(QString identifier, QString password, LoginTexts texts = {});
+    // True when the backend accepted it; a demanded code is code 0 too.
+    QCoro::Task<bool> registerAccount(std::optional<QString> email, QString password, RegisterOptions options = {});
+    // True when a code was mailed or the account was made at once; in the
+    // second case the provider is signed in and the bonus claimed.
+    QCoro::Task<bool> sendRegistrationCode(QString email, QString password);
+    // {"success": bool, "message": text or null}.
+    QCoro::Task<Json> sendVerificationCode(QString email, QString newPassword);
+    QCoro::Task<bool> resetPassword(QString email, QString code, QString newPassword);
+    QCoro::Task<bool> deleteUsernameAccount(QString password);
+    QCoro::Task<bool> confirmAccountDeletion(QString code, QString password);
+    QCoro::Task<> loadDevices();
+    QCoro::Task<bool> removeDevice(QString serial);
+    // None while signed out, without a rating, or on any failure.
+    QCoro::Task<std::optional<std::int64_t>> loadRating();
+    QCoro::Task<bool> submitRating(std::int64_t stars);
+    // Reloads the bonuses, then the membership, whatever the claim's fate.
+    QCoro::Task<bool> claimBonus(QString name);
 
     // The referral tiers, payout rules and first commission rates: the
     // settings store's copy, else GET /public/rule; then the commission
@@ -312,7 +337,8 @@ public:
     // After a sign-in or start: membership, bonuses once, then notices.
     QCoro::Task<> refreshUserData(bool cacheable = false);
     QCoro::Task<bool> loadNotices();
-    QCoro::Task<> loadBonuses();
+    // `force` is accepted for the shop's callers and changes nothing.
+    QCoro::Task<> loadBonuses(bool force = false);
     QCoro::Task<> loadCommissionData(bool force = false);
     QCoro::Task<> loadWallet();
     // Concurrent callers share one run.

@@ -155,8 +155,9 @@ QCoro::Task<bool> ApiProvider::loadNotices()
     co_return loaded;
 }
 
-QCoro::Task<> ApiProvider::loadBonuses()
+QCoro::Task<> ApiProvider::loadBonuses(bool force)
 {
+    Q_UNUSED(force); // every load asks the backend
     QPointer<ApiProvider> self(this);
     isLoadingBonuses_ = true;
     notify();

@@ -171,12 +171,14 @@ QCoro::Task<> ApiService::saveSession()
     if (!storage_)
         co_return;
     if (currentUser_) {
-        // The caches hold one account's data: a session of another account
-        // must not be shown them.
+        // The caches and lists hold one account's data: a session of another
+        // account must not be shown them.
         const QString accountId = idText(currentUser_->value("id", Json(nullptr)));
         if (cachesAccountId_ && *cachesAccountId_ != accountId) {
             clearDataCaches();
+            forgetAccountLists();
             co_await removeStored(kBonusStatusKey);
+            co_await removeStored(kDevicesKey);
         }
         cachesAccountId_ = accountId;
         co_await storage_->setString(kCurrentUserKey, QString::fromStdString(currentUser_->dump()));
@@ -290,27 +292,6 @@ void ApiService::onAuthRequired()
 void ApiService::setSessionHook(std::function<void()> handler)
 {
     sessionHookSlot() = std::move(handler);
-}
-
-QCoro::Task<ApiService::Json> ApiService::logout(bool localOnly)
-{
-    Q_UNUSED(localOnly);
-    token_.reset();
-    currentDeviceId_.reset();
-    currentUser_.reset();
-    restoredUser_.reset();
-    sessionRestored_ = false;
-    syncClientToken();
-    // Sign-out leaves nothing of the session for the next start to restore.
-    co_await clearStoredSession();
-    clearDataCaches();
-    cachesAccountId_.reset();
-    devices_.clear();
-    orders_.clear();
-    publishUser();
-    Q_EMIT devicesChanged(devices_);
-    Q_EMIT ordersChanged(orders_);
-    co_return makeServiceResult(0, "Logout successful");
 }
 
 } // namespace quorval

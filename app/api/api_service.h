@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/records/api_response.h"
 #include "core/session_storage.h"
 #include "core/store_status.h"
 
@@ -103,6 +104,31 @@ public:
     // Ends the session; local only leaves the backend alone. Always code 0.
     QCoro::Task<Json> logout(bool localOnly = false);
 
+    // --- Account operations ---
+    // Set by a caller whose guard gave up: the late answer then signs
+    // nobody in and stores nothing.
+    using Abandoned = std::shared_ptr<const bool>;
+    static constexpr std::chrono::milliseconds kRevokeLimit {5000};
+    static constexpr std::chrono::milliseconds kCurrentDeviceWait {200};
+    QCoro::Task<Json> login(QString identifier, std::string password, Abandoned abandoned = {});
+    QCoro::Task<Json> registerAccount(std::optional<std::string> email, std::string password,
+        std::optional<std::string> username = std::nullopt, std::optional<std::string> code = std::nullopt,
+        std::optional<std::string> referrer = std::nullopt, Abandoned abandoned = {});
+    QCoro::Task<Json> sendVerificationCode(Json deviceIdentity, std::string email, std::string newPassword);
+    QCoro::Task<Json> resetPassword(
+        Json deviceIdentity, std::string email, std::string newPassword, std::string code, Abandoned abandoned = {});
+    QCoro::Task<Json> deleteUsernameAccount(Json deviceIdentity, std::string password, std::string username);
+    QCoro::Task<Json> confirmAccountDeletion(
+        Json deviceIdentity, std::string email, std::string password, std::string code);
+    QCoro::Task<Json> getDevices();
+    QCoro::Task<Json> getCurrentDevice();
+    // By serial or id; the device in use is refused.
+    QCoro::Task<Json> removeDevice(std::string key);
+    QCoro::Task<Json> getRating();
+    QCoro::Task<Json> submitRating(std::int64_t stars);
+    QCoro::Task<Json> claimBonus(std::string name);
+    const std::optional<std::int64_t>& deviceLimit() const { return deviceLimit_; }
+
     // --- Start-up ---------------------------------------------------------
 
     // The start-up sequence, shared while one runs; within 30 s of a
@@ -193,6 +219,13 @@ private:
     // The session.
     std::optional<QString> token_;
     int authFlowCount_ = 0;
+    // Account operations.
+    std::optional<std::int64_t> deviceLimit_;
+    // The profile fetch after a sign-in (or a registration) gave a token.
+    QCoro::Task<Json> adoptToken(std::string token, bool registration, Abandoned abandoned);
+    QCoro::Task<Json> finishDeletion(const ApiResponse<Json>& answer);
+    Json devicesAnswer(bool withLimit, bool fromCache) const;
+    void forgetAccountLists();
     std::optional<QString> currentDeviceId_;
     std::optional<Json> deviceInfo_;
     std::optional<Json> currentUser_;

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <string>
 #include <variant>
 
@@ -22,6 +23,10 @@ public:
     QCoro::Task<ApiResponse<DevicesPage>> getDevices() const;
     // DELETE /device/{serial}; the answer carries no data.
     QCoro::Task<ApiResponse<std::monostate>> removeDevice(std::string serial) const;
+    // The same request in one attempt of at most `limit` that records no
+    // network failure: the sign-out's revoke, which must not outlive the
+    // session it ends (a retry would go without the token).
+    QCoro::Task<ApiResponse<std::monostate>> revokeDevice(std::string serial, std::chrono::milliseconds limit) const;
 
 private:
     ApiClient& client_;

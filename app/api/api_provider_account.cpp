@@ -1,0 +1,584 @@
+// The account operations of ApiProvider: sign-in, registration, password
+// reset, the session check, sign-out, account deletion, devices, rating and
+// bonus claims.
+
+#include "api/api_client.h"
+#include "api/api_logging.h"
+#include "api/api_provider.h"
+#include "api/api_service.h"
+#include "api/provider_json.h"
+#include "core/app_exception.h"
+#include "core/device_identity.h"
+
+#include <QCoro/QCoroFuture>
+
+namespace quorval {
+
+namespace pj = provider_json;
+
+namespace {
+
+std::int64_t codeOf(const Json& result)
+{
+    const Json* code = read::field(result, "code");
+    return code && code->is_number_integer() ? code->get<std::int64_t>() : -1;
+}
+
+bool isSuccess(const Json& result)
+{
+    const Json* code = read::field(result, "code");
+    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
+}
+
+// The map's "message" as text; none when absent or null.
+std::optional<QString> messageOf(const Json& result)
+{
+    const Json* message = read::field(result, "message");
+    if (!message || message->is_null())
+        return std::nullopt;
+    return pj::textOf(*message);
+}
+
+// The settings store's device identity, else a fresh one.
+QCoro::Task<Json> deviceIdentityOf(QPointer<ApiProvider> self)
+{
+    if (self && self->settings())
+        if (const auto& identity = self->settings()->deviceInfo(); identity && identity->is_object())
+            co_return *identity;
+    auto fresh = getDeviceIdentity();
+    co_return co_await std::move(fresh);
+}
+
+// Whether a guard's failure was its time-out: the action still runs, and
+// its late answer must not sign anyone in.
+void markAbandoned(const RequestResult<bool>& result, const std::shared_ptr<bool>& abandoned)
+{
+    if (!result.success)
+        *abandoned = true;
+}
+
+QString discoveryText(const LoginTexts& texts, const std::optional<DiscoveryFailure>& failure)
+{
+    if (!texts.failureMessages)
+        return texts.fallbackMessage.value_or(QString());
+    return texts.failureMessages->forReason(failure ? failure->reason : DiscoveryFailureReason::unknown);
+}
+
+} // namespace
+
+// --- Sign-in, registration and password reset ------------------------------
+
+QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, LoginTexts texts)
+{
+    const QPointer<ApiProvider> self(this);
+    ApiClient& client = ApiClient::instance();
+    if (!client.isInitialized()) {
+        if (client.isDiscovering())
+            lastError_ = texts.connectingMessage;
+        else
+            lastError_ = discoveryText(texts, client.lastFailure());
+        notify();
+        co_return false;
+    }
+    co_await stopTunnelBeforeAuth();
+    if (!self)
+        co_return false;
+    if (settings_ && settings_->deviceInfo() && settings_->deviceInfo()->is_object()) {
+        Json identity = *settings_->deviceInfo();
+        const QString version = settings_->appVersion();
+        identity["appVersion"] = version.isEmpty() ? std::string("unknown") : version.toStdString();
+        service_.setDeviceInfo(std::move(identity));
+    }
+    auto abandoned = std::make_shared<bool>(false);
+    auto action = [self, identifier, secret = password.toStdString(), texts, abandoned]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto call = self->service_.login(identifier, secret, abandoned);
+        const Json result = co_await std::move(call);
+        if (!self || *abandoned)
+            co_return false;
+        const std::int64_t code = codeOf(result);
+        if (code == 0) {
+            ApiClient::instance().clearLastFailure();
+            auto refresh = self->refreshUserData(false);
+            co_await std::move(refresh);
+            if (!self)
+                co_return false;
+            auto membership = self->refreshMembership();
+            co_await std::move(membership);
+            co_return true;
+        }
+        const std::optional<DiscoveryFailure> failure = ApiClient::instance().lastFailure();
+        if ((code == response_code::networkError || code == response_code::timeout) && failure)
+            self->lastError_ = discoveryText(texts, failure);
+        else
+            self->lastError_ = messageOf(result) ? messageOf(result) : texts.fallbackMessage;
+        co_return false;
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    markAbandoned(result, abandoned);
+    if (!self)
+        co_return false;
+    if (!result.success)
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+    co_return result.data.value_or(false);
+}
+
+QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QString password, RegisterOptions options)
+{
+    const QPointer<ApiProvider> self(this);
+    co_await stopTunnelBeforeAuth();
+    if (!self)
+        co_return false;
+    Json identity = co_await deviceIdentityOf(self);
+    if (!self)
+        co_return false;
+    service_.setDeviceInfo(std::move(identity));
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
+    };
+    auto abandoned = std::make_shared<bool>(false);
+    const bool withReferrer = options.referrer && !options.referrer->isEmpty();
+    auto action = [self, mail = text(email), secret = password.toStdString(), username = text(options.username),
+                      code = text(options.code), referrer = text(options.referrer), withReferrer,
+                      abandoned]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto call = self->service_.registerAccount(mail, secret, username, code, referrer, abandoned);
+        const Json result = co_await std::move(call);
+        if (!self || *abandoned)
+            co_return false;
+        if (!isSuccess(result)) {
+            self->lastError_ = messageOf(result).value_or(QStringLiteral("Registration failed"));
+            co_return false;
+        }
+        auto refresh = self->refreshUserData(false);
+        co_await std::move(refresh);
+        if (!self)
+            co_return false;
+        auto welcome = self->claimBonus(QStringLiteral("welcome_bonus"));
+        co_await std::move(welcome);
+        if (self && withReferrer) {
+            auto refer = self->claimBonus(QStringLiteral("refer_bonus"));
+            co_await std::move(refer);
+        }
+        co_return true;
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    markAbandoned(result, abandoned);
+    if (!self)
+        co_return false;
+    if (!result.success)
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+    co_return result.data.value_or(false);
+}
+
+QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString password)
+{
+    const QPointer<ApiProvider> self(this);
+    co_await stopTunnelBeforeAuth();
+    if (!self)
+        co_return false;
+    Json identity = co_await deviceIdentityOf(self);
+    if (!self)
+        co_return false;
+    service_.setDeviceInfo(std::move(identity));
+    auto abandoned = std::make_shared<bool>(false);
+    auto action
+        = [self, mail = email.toStdString(), secret = password.toStdString(), abandoned]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto call = self->service_.registerAccount(mail, secret, std::nullopt, std::nullopt, std::nullopt, abandoned);
+        const Json result = co_await std::move(call);
+        if (!self || *abandoned)
+            co_return false;
+        if (!isSuccess(result)) {
+            self->lastError_ = messageOf(result).value_or(QStringLiteral("Failed to send verification code"));
+            co_return false;
+        }
+        // Made at once, without a code: the account is signed in, so the
+        // registration's own success steps run; the screen sees isLoggedIn.
+        const Json* data = read::field(result, "data");
+        if (data && data->is_object() && read::field(*data, "token")) {
+            auto refresh = self->refreshUserData(false);
+            co_await std::move(refresh);
+            if (!self)
+                co_return true;
+            auto welcome = self->claimBonus(QStringLiteral("welcome_bonus"));
+            co_await std::move(welcome);
+        }
+        co_return true;
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    markAbandoned(result, abandoned);
+    if (!self)
+        co_return false;
+    if (!result.success)
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+    co_return result.data.value_or(false);
+}
+
+QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, QString newPassword)
+{
+    const QPointer<ApiProvider> self(this);
+    const Json failed {{"success", false}, {"message", nullptr}};
+    Json identity = co_await deviceIdentityOf(self);
+    if (!self)
+        co_return failed;
+    auto action
+        = [self, identity, mail = email.toStdString(), secret = newPassword.toStdString()]() -> QCoro::Task<Json> {
+        if (!self)
+            co_return Json::object();
+        auto call = self->service_.sendVerificationCode(identity, mail, secret);
+        co_return co_await std::move(call);
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<Json> result = co_await std::move(guarded);
+    if (!self)
+        co_return failed;
+    if (!result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    } else if (result.data && isSuccess(*result.data)) {
+        const Json* message = read::field(*result.data, "message");
+        co_return Json {{"success", true}, {"message", message ? *message : Json(nullptr)}};
+    } else {
+        const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
+        lastError_ = message.value_or(QStringLiteral("Failed to send verification code"));
+    }
+    notify();
+    co_return Json {{"success", false}, {"message", lastError_ ? Json(lastError_->toStdString()) : Json(nullptr)}};
+}
+
+QCoro::Task<bool> ApiProvider::resetPassword(QString email, QString code, QString newPassword)
+{
+    const QPointer<ApiProvider> self(this);
+    Json identity = co_await deviceIdentityOf(self);
+    if (!self)
+        co_return false;
+    auto abandoned = std::make_shared<bool>(false);
+    auto action = [self, identity, mail = email.toStdString(), secret = newPassword.toStdString(),
+                      code = code.toStdString(), abandoned]() -> QCoro::Task<Json> {
+        if (!self)
+            co_return Json::object();
+        auto call = self->service_.resetPassword(identity, mail, secret, code, abandoned);
+        co_return co_await std::move(call);
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<Json> result = co_await std::move(guarded);
+    if (!result.success)
+        *abandoned = true;
+    if (!self)
+        co_return false;
+    if (!result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    } else if (result.data && isSuccess(*result.data)) {
+        auto refresh = refreshUserData(false);
+        co_await std::move(refresh);
+        if (!self)
+            co_return true;
+        auto membership = refreshMembership();
+        co_await std::move(membership);
+        if (!self)
+            co_return true;
+        auto shop = loadShop();
+        co_await std::move(shop);
+        if (self)
+            notify();
+        co_return true;
+    } else {
+        const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
+        lastError_ = message.value_or(QStringLiteral("Password reset failed"));
+    }
+    notify();
+    co_return false;
+}
+
+QCoro::Task<bool> ApiProvider::checkAuth(bool cacheable)
+{
+    const QPointer<ApiProvider> self(this);
+    auto action = [self, cacheable]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const QFuture<Json> check = self->service_.checkAuthOnce(cacheable);
+        co_await check;
+        if (!self)
+            co_return false;
+        const Json result = check.result();
+        const Json* data = read::field(result, "data");
+        const bool valid = isSuccess(result) && data && data->is_object()
+            && pj::boolOf(read::field(*data, "authenticated")).value_or(false);
+        if (!valid)
+            co_return false;
+        auto refresh = self->refreshUserData(cacheable);
+        co_await std::move(refresh);
+        co_return true;
+    };
+    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self)
+        co_return false;
+    if (!result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        notify();
+    }
+    co_return result.data.value_or(false);
+}
+
+// --- Account deletion ----------------------------------------------------------
+
+namespace {
+
+// The local end of a deletion the backend carried out: as a sign-out.
+QCoro::Task<> clearAfterDeletion(QPointer<ApiProvider> self)
+{
+    if (!self)
+        co_return;
+    self->resetState();
+    if (SettingsProvider* settings = self->settings()) {
+        auto clear = settings->clearOnSignOut();
+        const StoreStatus cleared = co_await std::move(clear);
+        if (!cleared)
+            qCWarning(lcApiProvider).noquote() << "[ApiProvider] Sign-out clearing failed: " + cleared.error();
+        // The store's notification brings its cached membership back first.
+        if (self)
+            self->resetState();
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
+{
+    const QPointer<ApiProvider> self(this);
+    const std::optional<QString> name = username();
+    if (!name || name->isEmpty()) {
+        lastError_ = QStringLiteral("Username not found");
+        notify();
+        co_return false;
+    }
+    Json identity = co_await deviceIdentityOf(self);
+    if (!self)
+        co_return false;
+    auto action
+        = [self, identity, secret = password.toStdString(), account = name->toStdString()]() -> QCoro::Task<Json> {
+        if (!self)
+            co_return Json::object();
+        auto call = self->service_.deleteUsernameAccount(identity, secret, account);
+        co_return co_await std::move(call);
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<Json> result = co_await std::move(guarded);
+    if (!self)
+        co_return false;
+    if (!result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    } else if (result.data && isSuccess(*result.data)) {
+        co_await clearAfterDeletion(self);
+        if (self)
+            notify();
+        co_return true;
+    } else {
+        const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
+        lastError_ = message.value_or(QStringLiteral("Account deletion failed"));
+    }
+    notify();
+    co_return false;
+}
+
+QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString password)
+{
+    const QPointer<ApiProvider> self(this);
+    if (isUsernameAccount()) {
+        lastError_ = QStringLiteral("This account was registered with a username and is deleted in one step");
+        notify();
+        co_return false;
+    }
+    const Json* mailValue = user() ? read::field(*user(), "email") : nullptr;
+    const QString mail = mailValue && !mailValue->is_null() ? pj::textOf(*mailValue) : QString();
+    if (mail.isEmpty()) {
+        lastError_ = QStringLiteral("User email not found");
+        notify();
+        co_return false;
+    }
+    Json identity = co_await deviceIdentityOf(self);
+    if (!self)
+        co_return false;
+    auto action = [self, identity, email = mail.toStdString(), secret = password.toStdString(),
+                      code = code.toStdString()]() -> QCoro::Task<Json> {
+        if (!self)
+            co_return Json::object();
+        auto call = self->service_.confirmAccountDeletion(identity, email, secret, code);
+        co_return co_await std::move(call);
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<Json> result = co_await std::move(guarded);
+    if (!self)
+        co_return false;
+    if (!result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    } else if (result.data && isSuccess(*result.data)) {
+        co_await clearAfterDeletion(self);
+        if (self)
+            notify();
+        co_return true;
+    } else {
+        const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
+        lastError_ = message.value_or(QStringLiteral("Account deletion failed"));
+    }
+    notify();
+    co_return false;
+}
+
+// --- Devices and rating --------------------------------------------------------
+
+QCoro::Task<> ApiProvider::loadDevices()
+{
+    const QPointer<ApiProvider> self(this);
+    auto action = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto call = self->service_.getDevices();
+        const Json result = co_await std::move(call);
+        if (!self)
+            co_return false;
+        if (!isSuccess(result))
+            throw AppException(messageOf(result).value_or(QStringLiteral("Failed to load devices")).toStdString());
+        const Json* data = read::field(result, "data");
+        const Json* list = !data ? nullptr
+            : data->is_array()   ? data
+            : data->is_object()  ? read::field(*data, "devices")
+                                 : nullptr;
+        JsonList devices;
+        if (list && list->is_array())
+            for (const Json& item : *list)
+                devices.push_back(item.is_object() ? item : Json::object());
+        if (data && data->is_object()) {
+            std::optional<std::int64_t> limit;
+            if (const Json* value = read::field(*data, "device_limit"); value && !value->is_null()) {
+                if (value->is_number())
+                    limit = pj::integerOf(value);
+                else
+                    limit = parseDecimalInt(pj::textOf(*value).trimmed().toStdString());
+            }
+            if (limit && *limit > 0)
+                self->deviceLimit_ = limit;
+        }
+        self->devices_ = std::move(devices);
+        auto current = [self]() -> QCoro::Task<Json> {
+            if (!self)
+                co_return Json::object();
+            auto call = self->service_.getCurrentDevice();
+            co_return co_await std::move(call);
+        };
+        auto timed = runWithTimeout(std::move(current), ViewContext(), false);
+        const RequestResult<Json> found = co_await std::move(timed);
+        if (!self)
+            co_return true;
+        if (!found.success)
+            qCWarning(lcApiProvider).noquote()
+                << "Error loading current device: " + QString::fromStdString(found.error.value_or(std::string()));
+        else if (found.data && isSuccess(*found.data))
+            self->notify();
+        co_return true;
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self || result.success)
+        co_return;
+    lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+}
+
+QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
+{
+    const QPointer<ApiProvider> self(this);
+    auto action = [self, key = serial.toStdString()]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto call = self->service_.removeDevice(key);
+        const Json result = co_await std::move(call);
+        if (!self)
+            co_return false;
+        if (!isSuccess(result))
+            throw AppException(messageOf(result).value_or(QStringLiteral("Failed to remove device")).toStdString());
+        auto reload = self->loadDevices();
+        co_await std::move(reload);
+        co_return true;
+    };
+    auto timed = runWithTimeout(std::move(action), ViewContext(), false);
+    const RequestResult<bool> result = co_await std::move(timed);
+    if (!self)
+        co_return false;
+    if (!result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        notify();
+        co_return false;
+    }
+    co_return result.data.value_or(false);
+}
+
+QCoro::Task<std::optional<std::int64_t>> ApiProvider::loadRating()
+{
+    const QPointer<ApiProvider> self(this);
+    if (!isLoggedIn())
+        co_return std::nullopt;
+    try {
+        auto call = service_.getRating();
+        const Json result = co_await std::move(call);
+        if (!self || !isSuccess(result))
+            co_return std::nullopt;
+        const Json* data = read::field(result, "data");
+        if (!data || !data->is_object())
+            co_return std::nullopt;
+        co_return pj::integerOf(read::field(*data, "stars"));
+    } catch (const std::exception& failure) {
+        qCWarning(lcApiProvider).noquote() << "Error loading rating: " + QString::fromUtf8(failure.what());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ApiProvider::submitRating(std::int64_t stars)
+{
+    if (!isLoggedIn())
+        co_return false;
+    try {
+        auto call = service_.submitRating(stars);
+        const Json result = co_await std::move(call);
+        co_return isSuccess(result);
+    } catch (const std::exception& failure) {
+        qCWarning(lcApiProvider).noquote() << "Error submitting rating: " + QString::fromUtf8(failure.what());
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ApiProvider::claimBonus(QString name)
+{
+    const QPointer<ApiProvider> self(this);
+    if (!service_.currentUser() || !service_.token())
+        co_return false;
+    bool claimed = false;
+    try {
+        auto call = service_.claimBonus(name.toStdString());
+        const Json result = co_await std::move(call);
+        claimed = isSuccess(result);
+    } catch (const std::exception& failure) {
+        qCWarning(lcApiProvider).noquote() << "Error claiming bonus: " + QString::fromUtf8(failure.what());
+    }
+    if (!self)
+        co_return claimed;
+    auto bonuses = loadBonuses(true);
+    co_await std::move(bonuses);
+    if (!self)
+        co_return claimed;
+    auto membership = refreshMembership();
+    co_await std::move(membership);
+    co_return claimed;
+}
+
+} // namespace quorval
