@@ -9,6 +9,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_loaders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_membership.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_rules.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_provider_catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service_catalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.h
     ${CMAKE_CURRENT_LIST_DIR}/api_service_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/client_failure.cpp ${CMAKE_CURRENT_LIST_DIR}/client_failure.h
