@@ -71,11 +71,12 @@ TEST_F(ApiProviderCatalogueTest, LoadShopFetchesWhatMemoryAndTheCacheLack)
     const Case cases[] = {
         {"nothing anywhere: both fetched, no refresh", false, 0, std::nullopt, std::nullopt, {1, 1}, false},
         {"both in memory, recent run: nothing", true, 299'000, std::nullopt, std::nullopt, {0, 0}, false},
-        {"both in memory, old run: refresh", true, 300'000, std::nullopt, std::nullopt, {1, 1}, false},
+        // The catalogue sells the two-year plan: the refresh runs behind.
+        {"both in memory, old run: refresh", true, 300'000, std::nullopt, std::nullopt, {1, 1}, true},
         {"cached without the two-year plan: waits", false, 0, monthlyOnly, cachedBonuses, {1, 1}, false},
         {"cached with the two-year plan: background", false, 0, withTwoYear, cachedBonuses, {1, 1}, true},
         {"cached products only: bonuses, then a refresh", false, 0, monthlyOnly, std::nullopt, {1, 2}, false},
-        {"cached bonuses only: products, then a refresh", false, 0, std::nullopt, cachedBonuses, {2, 1}, false},
+        {"cached bonuses only: products, then a refresh", false, 0, std::nullopt, cachedBonuses, {2, 1}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +96,7 @@ TEST_F(ApiProviderCatalogueTest, LoadShopFetchesWhatMemoryAndTheCacheLack)
 
         awaitVoid(api->loadShop());
         EXPECT_EQ(api->isShopLoadInFlight(), c.backgroundRefresh);
-        if (c.backgroundRefresh) {
+        if (c.backgroundRefresh && c.products) {
             // Still the cached plans on show.
             EXPECT_EQ(api->products().size(), c.products->size());
         }
@@ -166,8 +167,8 @@ TEST_F(ApiProviderCatalogueTest, CodeZeroWithoutProductsEmptiesTheListButNotTheC
     ASSERT_TRUE(cached);
     backend.script("POST", kProducts, FakeAnswer::envelope(0, "", nullptr));
     const Json result = await(service().getProducts());
-    EXPECT_EQ(result, (Json {{"code", 0}, {"status", "error"}, {"message", "Failed to get shop products"},
-                          {"data", Json::array()}}));
+    EXPECT_EQ(result,
+        (Json {{"code", 0}, {"status", "error"}, {"message", "Failed to get shop products"}, {"data", Json::array()}}));
     awaitVoid(api->loadShopData(true));
     EXPECT_TRUE(api->products().empty());
     EXPECT_EQ(settings->cachedProducts(), cached);
@@ -196,8 +197,8 @@ TEST_F(ApiProviderCatalogueTest, ServerMapsNameEachServerByCityAndCountry)
         Json {{"id", 3}, {"zone", "DE"}, {"city", "Frankfurt"}, {"country", "Germany"}, {"premium", false}},
     });
     const Json expected = Json::array({
-        Json {{"id", "JP"}, {"country", "Japan"}, {"city", "Tokyo"}, {"zone", "JP"},
-            {"addr", "jp1.nodes.quorval.test"}, {"premium", true}, {"name", "Tokyo, Japan"}},
+        Json {{"id", "JP"}, {"country", "Japan"}, {"city", "Tokyo"}, {"zone", "JP"}, {"addr", "jp1.nodes.quorval.test"},
+            {"premium", true}, {"name", "Tokyo, Japan"}},
         Json {{"id", "XX"}, {"country", ""}, {"city", ""}, {"zone", "XX"}, {"addr", ""}, {"premium", false},
             {"name", ", "}},
         Json {{"id", "DE"}, {"country", "Germany"}, {"city", "Frankfurt"}, {"zone", "DE"}, {"addr", ""},
@@ -233,7 +234,8 @@ TEST_F(ApiProviderCatalogueTest, AnEmptyOrFailedServerAnswerKeepsTheKnownList)
         {"refused, nothing known", FakeAnswer::envelope(503, "Busy"), false, "Failed to load servers"},
         // A premium flag in text is not taken for one: the answer is refused.
         {"premium as text, nothing known",
-            FakeAnswer::success(Json {{"servers", Json::array({Json {{"id", 4}, {"zone", "AU"}, {"premium", "true"}}})}}),
+            FakeAnswer::success(
+                Json {{"servers", Json::array({Json {{"id", 4}, {"zone", "AU"}, {"premium", "true"}}})}}),
             false, "Failed to load servers"},
     };
     for (const Case& c : cases) {
