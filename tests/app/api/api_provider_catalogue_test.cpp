@@ -102,6 +102,8 @@ TEST_F(ApiProviderCatalogueTest, LoadShopFetchesWhatMemoryAndTheCacheLack)
         }
         EXPECT_TRUE(testing_support::waitUntil([&] { return !api->isShopLoadInFlight(); }));
         EXPECT_EQ(shopRequests(), c.requests);
+        // Only a loadShopData run stamps the shop.
+        EXPECT_EQ(api->shopLoadedAt().has_value(), c.primed || c.products || c.bonuses);
         EXPECT_EQ(api->products().size(), catalogue.products.size());
         EXPECT_FALSE(api->bonuses().empty());
         EXPECT_FALSE(api->lastErrorText());
