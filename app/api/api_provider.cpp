@@ -20,13 +20,6 @@ namespace pj = provider_json;
 
 namespace {
 
-std::vector<ApiProvider::Json> listOf(const std::optional<ApiProvider::Json>& cached)
-{
-    if (!cached || !cached->is_array())
-        return {};
-    return std::vector<ApiProvider::Json>(cached->begin(), cached->end());
-}
-
 QCoro::Task<> startupThenNotify(QPointer<ApiProvider> self, QFuture<void> startup)
 {
     co_await startup;
@@ -630,18 +623,6 @@ QCoro::Task<> ApiProvider::stopTunnelBeforeAuth()
     }
     // The sign-in request opens a fresh connection outside the tunnel.
     resetSharedHttpClient();
-}
-
-QCoro::Task<> ApiProvider::loadShop()
-{
-    if (settings_) {
-        if (products_.empty())
-            products_ = listOf(settings_->cachedProducts());
-        if (bonuses_.empty())
-            bonuses_ = listOf(settings_->cachedBonuses());
-    }
-    Q_EMIT changed();
-    co_return;
 }
 
 QCoro::Task<ApiProvider::Json> ApiProvider::logout(bool localOnly)

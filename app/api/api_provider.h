@@ -256,6 +256,32 @@ public:
     static constexpr int kTunnelStopPolls = 10;
     static constexpr std::chrono::milliseconds kTunnelStopPoll {200};
     QCoro::Task<> loadShop();
+    // --- Orders and catalogue ---
+    Q_PROPERTY(QVariantList products READ productList NOTIFY changed)
+    Q_PROPERTY(QVariantList orders READ orderList NOTIFY changed)
+    Q_PROPERTY(QVariantList filteredOrders READ filteredOrderList NOTIFY changed)
+    Q_PROPERTY(QString orderStatusFilter READ orderStatusFilter NOTIFY changed)
+    Q_PROPERTY(QVariantList servers READ serverList NOTIFY changed)
+    // GET /order carries no paging; the arguments are accepted for callers
+    // that page.
+    QCoro::Task<> loadOrders(std::int64_t offset = 0, std::int64_t limit = 50);
+    // True when the backend cancelled it; the list is reloaded before.
+    QCoro::Task<bool> cancelOrder(QString orderId);
+    // Products and bonuses together; concurrent callers share one run, and
+    // without force a run within 300 s of the last one does nothing.
+    QCoro::Task<> loadShopData(bool force = false);
+    static constexpr std::int64_t kShopFreshForMs = 300'000;
+    // The cached server list at once, then the backend's.
+    QCoro::Task<> loadServers();
+    // Fills the service's display prices; errors are dropped.
+    QCoro::Task<> loadRules();
+    // On ApiTiming's clock; none before the first shop run ended.
+    const std::optional<std::int64_t>& shopLoadedAt() const { return shopLoadedAt_; }
+    bool isShopLoadInFlight() const { return shopLoadInFlight_ != nullptr; }
+    QVariantList productList() const;
+    QVariantList orderList() const;
+    QVariantList filteredOrderList() const;
+    QVariantList serverList() const;
     // Answers the service's result map; on code 0 the provider's state and
     // the settings store's user data are cleared.
     QCoro::Task<Json> logout(bool localOnly = false);
@@ -440,6 +466,12 @@ private:
     std::int64_t unreadNoticeCount_ = 0;
     bool isLoadingNotices_ = false;
     JsonList servers_;
+    // --- Orders and catalogue ---
+    QCoro::Task<> loadShopProducts();
+    QCoro::Task<> loadShopBonuses();
+    // The running loadShopData, shared by its callers.
+    std::shared_ptr<struct ShopLoad> shopLoadInFlight_;
+    std::optional<std::int64_t> shopLoadedAt_;
     QString selectedNodeName_ = QStringLiteral("All");
     bool isAutoNode_ = true;
     bool bonusesPrimed_ = false;

@@ -155,6 +155,15 @@ public:
     QCoro::Task<Json> loadAuthenticatedData(bool cacheable = false);
     QCoro::Task<Json> getBonuses();
     QCoro::Task<Json> getNotices();
+    // --- Orders and catalogue ---
+    // GET /order; falls back on the known orders when refused or failing.
+    QCoro::Task<Json> getOrders();
+    // DELETE /order/{id}; the known order is marked "cancelled".
+    QCoro::Task<Json> cancelOrder(std::string orderId);
+    // {"code", "status", "message", "data": the product maps}.
+    QCoro::Task<Json> getProducts();
+    // {"status", "code", "message", "servers"}.
+    QCoro::Task<Json> getServers();
     QCoro::Task<Json> sendAccountDeletionCode(Json deviceInfo, std::string email, std::string password);
     // The bonuses of the combined load while at most 30 s old.
     std::optional<std::vector<Json>> cachedBonusList() const;

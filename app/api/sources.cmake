@@ -10,6 +10,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_membership.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_content.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service_content.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_provider_catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service_catalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.h
     ${CMAKE_CURRENT_LIST_DIR}/api_service_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_service_account.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider_account.cpp

@@ -1,0 +1,384 @@
+// ApiProvider's orders and public catalogue: loading and cancelling orders,
+// the shop's products and bonuses (memory and the settings cache first, one
+// shared throttled refresh), the server list and the display rules.
+
+#include "api/api_client.h"
+#include "api/api_logging.h"
+#include "api/api_provider.h"
+#include "api/api_service.h"
+#include "api/provider_json.h"
+#include "core/app_exception.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QScopeGuard>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+
+namespace quorval {
+
+namespace pj = provider_json;
+
+// The running loadShopData: its later callers wait on the future.
+struct ShopLoad {
+    QPromise<void> promise;
+    QFuture<void> future;
+};
+
+namespace {
+
+using Json = ApiProvider::Json;
+using JsonList = ApiProvider::JsonList;
+
+bool isSuccess(const Json& result)
+{
+    const Json* code = read::field(result, "code");
+    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
+}
+
+Json mapOrEmpty(const Json& item)
+{
+    return item.is_object() ? item : Json::object();
+}
+
+// The elements of a list, each a map; none when it is not a list.
+JsonList mapsOf(const Json* list)
+{
+    JsonList maps;
+    if (list && list->is_array())
+        for (const Json& item : *list)
+            maps.push_back(mapOrEmpty(item));
+    return maps;
+}
+
+// A list the settings store holds, when it holds a non-empty one.
+std::optional<JsonList> storedList(const std::optional<Json>& stored)
+{
+    if (!stored || !stored->is_array() || stored->empty())
+        return std::nullopt;
+    return JsonList(stored->begin(), stored->end());
+}
+
+Json arrayOf(const JsonList& list)
+{
+    Json array = Json::array();
+    for (const Json& item : list)
+        array.push_back(item);
+    return array;
+}
+
+std::string messageText(const Json& result, const char* fallback)
+{
+    const Json* message = read::field(result, "message");
+    const std::string text = message && !message->is_null() ? jsonTextForm(*message) : std::string();
+    return text.empty() ? std::string(fallback) : text;
+}
+
+std::string textOrEmpty(const Json& map, std::string_view key)
+{
+    const Json* value = read::field(map, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+// A server as the node list shows it.
+Json serverMap(const Json& server)
+{
+    const std::string zone = textOrEmpty(server, "zone");
+    const std::string country = textOrEmpty(server, "country");
+    const std::string city = textOrEmpty(server, "city");
+    const Json* premium = read::field(server, "premium");
+    Json map = Json::object();
+    map["id"] = zone;
+    map["country"] = country;
+    map["city"] = city;
+    map["zone"] = zone;
+    map["addr"] = textOrEmpty(server, "addr");
+    map["premium"] = premium && premium->is_boolean() && premium->get<bool>();
+    map["name"] = city + ", " + country;
+    return map;
+}
+
+bool hasTwoYearPlan(const JsonList& products)
+{
+    return std::any_of(products.begin(), products.end(), [](const Json& product) {
+        const Json* period = read::field(product, "period");
+        return period && period->is_number() && period->get<double>() == 730.0;
+    });
+}
+
+QVariantList variantsOf(const JsonList& list)
+{
+    QVariantList out;
+    out.reserve(qsizetype(list.size()));
+    for (const Json& item : list)
+        out.append(pj::toVariant(item));
+    return out;
+}
+
+std::int64_t clockMs()
+{
+    return ApiClient::instance().timing().nowMs();
+}
+
+} // namespace
+
+QVariantList ApiProvider::productList() const
+{
+    return variantsOf(products_);
+}
+
+QVariantList ApiProvider::orderList() const
+{
+    return variantsOf(orders_);
+}
+
+QVariantList ApiProvider::filteredOrderList() const
+{
+    return variantsOf(filteredOrders());
+}
+
+QVariantList ApiProvider::serverList() const
+{
+    return variantsOf(servers_);
+}
+
+// --- Orders ---------------------------------------------------------------
+
+QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
+{
+    Q_UNUSED(offset);
+    Q_UNUSED(limit);
+    QPointer<ApiProvider> self(this);
+    auto action = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto request = self->service_.getOrders();
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return false;
+        if (!isSuccess(result))
+            throw AppException(messageText(result, "Failed to load orders"));
+        const Json* data = read::field(result, "data");
+        const Json* list = data && data->is_object() ? read::field(*data, "orders") : data;
+        self->orders_ = mapsOf(list);
+        co_return true;
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self || result.success)
+        co_return;
+    lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    notify();
+}
+
+QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
+{
+    QPointer<ApiProvider> self(this);
+    auto action = [self, id = orderId.toStdString()]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto request = self->service_.cancelOrder(id);
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return false;
+        if (!isSuccess(result))
+            throw AppException(messageText(result, "Failed to cancel order"));
+        auto reload = self->loadOrders();
+        co_await std::move(reload);
+        co_return true;
+    };
+    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self)
+        co_return false;
+    if (!result.success) {
+        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        notify();
+        co_return false;
+    }
+    co_return result.data.value_or(false);
+}
+
+// --- The shop -------------------------------------------------------------
+
+QCoro::Task<> ApiProvider::loadShop()
+{
+    QPointer<ApiProvider> self(this);
+    std::vector<QCoro::Task<>> pending;
+    bool served = false;
+    if (!products_.empty()) {
+        served = true;
+    } else if (const auto cached = settings_ ? storedList(settings_->cachedProducts()) : std::nullopt) {
+        products_ = *cached;
+        notify();
+        served = true;
+    } else {
+        pending.push_back(loadShopProducts());
+    }
+    if (!bonuses_.empty()) {
+        served = true;
+    } else if (const auto cached = settings_ ? storedList(settings_->cachedBonuses()) : std::nullopt) {
+        bonuses_ = *cached;
+        notify();
+        served = true;
+    } else {
+        pending.push_back(loadShopBonuses());
+    }
+    for (QCoro::Task<>& load : pending)
+        co_await std::move(load);
+    if (!self || !served)
+        co_return;
+    // With the two-year plan on show the shop is complete enough to draw;
+    // the refresh then goes on behind it.
+    const bool wait = !products_.empty() && !hasTwoYearPlan(products_);
+    auto refresh = loadShopData();
+    if (wait)
+        co_await std::move(refresh);
+}
+
+QCoro::Task<> ApiProvider::loadShopData(bool force)
+{
+    QPointer<ApiProvider> self(this);
+    if (const std::shared_ptr<ShopLoad> running = shopLoadInFlight_) {
+        co_await running->future;
+        if (!self || !force)
+            co_return;
+    }
+    if (!force && shopLoadedAt_ && clockMs() - *shopLoadedAt_ < kShopFreshForMs)
+        co_return;
+
+    auto run = std::make_shared<ShopLoad>();
+    run->future = run->promise.future();
+    run->promise.start();
+    shopLoadInFlight_ = run;
+    const auto finished = qScopeGuard([self, run] {
+        if (self && self->shopLoadInFlight_ == run)
+            self->shopLoadInFlight_.reset();
+        run->promise.finish();
+    });
+    // Both halves start before either is awaited.
+    auto products = loadShopProducts();
+    auto bonuses = loadShopBonuses();
+    co_await std::move(products);
+    co_await std::move(bonuses);
+    if (self)
+        shopLoadedAt_ = clockMs();
+}
+
+QCoro::Task<> ApiProvider::loadShopProducts()
+{
+    QPointer<ApiProvider> self(this);
+    std::string failure;
+    try {
+        auto request = service_.getProducts();
+        const Json result = co_await std::move(request);
+        if (!self || !isSuccess(result))
+            co_return;
+        products_ = mapsOf(read::field(result, "data"));
+        if (settings_ && !products_.empty()) {
+            auto cache = settings_->cacheProducts(arrayOf(products_));
+            co_await std::move(cache);
+            if (!self)
+                co_return;
+        }
+        notify();
+        co_return;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    qCDebug(lcApiProvider).noquote() << "Error loading products: " + QString::fromStdString(failure);
+}
+
+QCoro::Task<> ApiProvider::loadShopBonuses()
+{
+    QPointer<ApiProvider> self(this);
+    std::string failure;
+    try {
+        auto request = service_.getBonuses();
+        const Json result = co_await std::move(request);
+        const Json* data = read::field(result, "data");
+        if (!self || !isSuccess(result) || !data)
+            co_return;
+        const Json* list = data->is_object() ? read::field(*data, "bonuses") : data;
+        bonuses_ = mapsOf(list);
+        if (settings_ && !bonuses_.empty()) {
+            auto cache = settings_->cacheBonuses(arrayOf(bonuses_));
+            co_await std::move(cache);
+            if (!self)
+                co_return;
+        }
+        notify();
+        co_return;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    qCDebug(lcApiProvider).noquote() << "Error loading bonuses: " + QString::fromStdString(failure);
+}
+
+// --- Servers and rules ----------------------------------------------------
+
+QCoro::Task<> ApiProvider::loadServers()
+{
+    QPointer<ApiProvider> self(this);
+    if (const auto cached = settings_ ? storedList(settings_->serverList()) : std::nullopt) {
+        servers_ = *cached;
+        notify();
+    }
+    auto action = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        auto request = self->service_.getServers();
+        const Json result = co_await std::move(request);
+        if (!self)
+            co_return false;
+        // A refused or failed fetch is a failure, so that a screen with no
+        // list to show says so.
+        if (!isSuccess(result))
+            throw AppException(messageText(result, "Failed to load servers"));
+        JsonList built;
+        if (const Json* servers = read::field(result, "servers"); servers && servers->is_array())
+            for (const Json& server : *servers)
+                built.push_back(serverMap(server));
+        // An empty answer keeps the list on show.
+        if (built.empty())
+            co_return true;
+        self->servers_ = built;
+        if (self->settings_) {
+            auto cache = self->settings_->cacheServerList(arrayOf(built));
+            const StoreStatus stored = co_await std::move(cache);
+            if (!stored)
+                throw AppException(stored.error().toStdString());
+        }
+        co_return true;
+    };
+    // Loads beside other operations: notifies only, leaving their loading
+    // flag and error text alone.
+    auto setter = [self](bool) {
+        if (self)
+            self->notify();
+    };
+    auto guarded = runGuarded(std::move(action), ViewContext(), setter, false);
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self || result.success || !servers_.empty())
+        co_return;
+    lastError_ = QStringLiteral("Failed to load servers");
+    notify();
+}
+
+QCoro::Task<> ApiProvider::loadRules()
+{
+    try {
+        auto request = service_.getRules();
+        co_await std::move(request);
+    } catch (...) {
+        // The plan catalogue keeps its defaults until a later call gets them.
+    }
+}
+
+} // namespace quorval
