@@ -2,6 +2,18 @@
 
 namespace quorval {
 
+namespace {
+
+// Only a true flag makes a server premium; a flag of another kind must not
+// cost the whole server list.
+bool premiumFlag(const Json& map)
+{
+    const Json* flag = read::field(map, "premium");
+    return flag && flag->is_boolean() && flag->get<bool>();
+}
+
+} // namespace
+
 Server Server::fromJson(const Json& map)
 {
     read::object(map, "a server");
@@ -12,7 +24,7 @@ Server Server::fromJson(const Json& map)
         .city = read::string(map, "city"),
         .country = read::string(map, "country"),
         .status = read::string(map, "status", "active"),
-        .premium = read::boolean(map, "premium"),
+        .premium = premiumFlag(map),
         .createdAt = read::utcDateFromText(map, "created_at"),
         .updatedAt = read::utcDateFromText(map, "updated_at"),
         .otherKeys = read::unlisted(

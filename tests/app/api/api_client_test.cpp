@@ -264,6 +264,9 @@ struct BodyCase {
 
 TEST_F(ApiClientTest, TheBodyDecidesNotTheHttpStatus)
 {
+    // Reading the deepest body takes a while in a debug build on a busy
+    // machine; the attempt limit must not cut it into a retry.
+    timing->scale[ApiWait::attemptLimit] = 0.3;
     const std::vector<BodyCase> cases = {
         {"status 500 with code 0", FakeAnswer::envelope(0, "fine", Json {{"id", 7}}, 500), 0, "fine"},
         {"backend failure with status 200", FakeAnswer::envelope(1003, "Bad password"), 1003, "Bad password"},

@@ -234,11 +234,6 @@ TEST_F(ApiProviderCatalogueTest, AnEmptyOrFailedServerAnswerKeepsTheKnownList)
         {"empty list, nothing known", FakeAnswer::success(Json {{"servers", Json::array()}}), false, ""},
         {"refused, cached", FakeAnswer::envelope(503, "Busy"), true, ""},
         {"refused, nothing known", FakeAnswer::envelope(503, "Busy"), false, "Failed to load servers"},
-        // A premium flag in text is not taken for one: the answer is refused.
-        {"premium as text, nothing known",
-            FakeAnswer::success(
-                Json {{"servers", Json::array({Json {{"id", 4}, {"zone", "AU"}, {"premium", "true"}}})}}),
-            false, "Failed to load servers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +248,22 @@ TEST_F(ApiProviderCatalogueTest, AnEmptyOrFailedServerAnswerKeepsTheKnownList)
         EXPECT_EQ(settings->serverList().has_value(), c.cached);
         EXPECT_EQ(api->lastError().toStdString(), c.error);
     }
+}
+
+TEST_F(ApiProviderCatalogueTest, APremiumFlagInTextKeepsTheServerAsNotPremium)
+{
+    backend.script("GET", kServers,
+        FakeAnswer::success(Json {{"servers",
+            Json::array(
+                {Json {{"id", 4}, {"zone", "AU"}, {"city", "Sydney"}, {"country", "Australia"}, {"premium", "true"}},
+                    Json {{"id", 5}, {"zone", "JP"}, {"premium", true}}})}}));
+    auto api = provider();
+    awaitVoid(api->loadServers());
+    ASSERT_EQ(api->servers().size(), 2U);
+    EXPECT_EQ(api->servers()[0].value("name", ""), "Sydney, Australia");
+    EXPECT_EQ(api->servers()[0].value("premium", true), false);
+    EXPECT_EQ(api->servers()[1].value("premium", false), true);
+    EXPECT_FALSE(api->lastErrorText());
 }
 
 TEST_F(ApiProviderCatalogueTest, ServiceResultMapsOnAnException)
