@@ -40,11 +40,6 @@ template <typename T> Json recordList(const std::optional<std::vector<T>>& recor
     return list;
 }
 
-std::string messageOr(const std::string& message, const char* fallback)
-{
-    return message.empty() ? std::string(fallback) : message;
-}
-
 // The steps every cached fetcher shares; `cache` is the service's member.
 template <typename T>
 QCoro::Task<Json> cachedFetch(ApiService& service, bool force, std::optional<Json>& cache,

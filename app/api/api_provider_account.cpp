@@ -24,12 +24,6 @@ std::int64_t codeOf(const Json& result)
     return code && code->is_number_integer() ? code->get<std::int64_t>() : -1;
 }
 
-bool isSuccess(const Json& result)
-{
-    const Json* code = read::field(result, "code");
-    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
-}
-
 // The map's "message" as text; none when absent or null.
 std::optional<QString> messageOf(const Json& result)
 {
@@ -150,7 +144,7 @@ QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QSt
         const Json result = co_await std::move(call);
         if (!self || *abandoned)
             co_return false;
-        if (!isSuccess(result)) {
+        if (!pj::isSuccess(result)) {
             self->lastError_ = messageOf(result).value_or(QStringLiteral("Registration failed"));
             co_return false;
         }
@@ -196,7 +190,7 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString passw
         const Json result = co_await std::move(call);
         if (!self || *abandoned)
             co_return false;
-        if (!isSuccess(result)) {
+        if (!pj::isSuccess(result)) {
             self->lastError_ = messageOf(result).value_or(QStringLiteral("Failed to send verification code"));
             co_return false;
         }
@@ -244,7 +238,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
         co_return failed;
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    } else if (result.data && isSuccess(*result.data)) {
+    } else if (result.data && pj::isSuccess(*result.data)) {
         const Json* message = read::field(*result.data, "message");
         co_return Json {{"success", true}, {"message", message ? *message : Json(nullptr)}};
     } else {
@@ -277,7 +271,7 @@ QCoro::Task<bool> ApiProvider::resetPassword(QString email, QString code, QStrin
         co_return false;
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    } else if (result.data && isSuccess(*result.data)) {
+    } else if (result.data && pj::isSuccess(*result.data)) {
         auto refresh = refreshUserData(false);
         co_await std::move(refresh);
         if (!self)
@@ -311,7 +305,7 @@ QCoro::Task<bool> ApiProvider::checkAuth(bool cacheable)
             co_return false;
         const Json result = check.result();
         const Json* data = read::field(result, "data");
-        const bool valid = isSuccess(result) && data && data->is_object()
+        const bool valid = pj::isSuccess(result) && data && data->is_object()
             && pj::boolOf(read::field(*data, "authenticated")).value_or(false);
         if (!valid)
             co_return false;
@@ -351,6 +345,27 @@ QCoro::Task<> clearAfterDeletion(QPointer<ApiProvider> self)
     }
 }
 
+// Both deletions end alike: a local sign-out after the backend's yes, the
+// failure's text otherwise.
+QCoro::Task<bool> finishDeletion(QPointer<ApiProvider> self, const RequestResult<Json>& result)
+{
+    if (!self)
+        co_return false;
+    if (!result.success) {
+        self->setLastError(QString::fromStdString(result.error.value_or(std::string())));
+    } else if (result.data && pj::isSuccess(*result.data)) {
+        co_await clearAfterDeletion(self);
+        if (self)
+            Q_EMIT self->changed();
+        co_return true;
+    } else {
+        const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
+        self->setLastError(message.value_or(QStringLiteral("Account deletion failed")));
+    }
+    Q_EMIT self->changed();
+    co_return false;
+}
+
 } // namespace
 
 QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
@@ -374,21 +389,7 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<Json> result = co_await std::move(guarded);
-    if (!self)
-        co_return false;
-    if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    } else if (result.data && isSuccess(*result.data)) {
-        co_await clearAfterDeletion(self);
-        if (self)
-            notify();
-        co_return true;
-    } else {
-        const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
-        lastError_ = message.value_or(QStringLiteral("Account deletion failed"));
-    }
-    notify();
-    co_return false;
+    co_return co_await finishDeletion(self, result);
 }
 
 QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString password)
@@ -418,21 +419,7 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString pass
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<Json> result = co_await std::move(guarded);
-    if (!self)
-        co_return false;
-    if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    } else if (result.data && isSuccess(*result.data)) {
-        co_await clearAfterDeletion(self);
-        if (self)
-            notify();
-        co_return true;
-    } else {
-        const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
-        lastError_ = message.value_or(QStringLiteral("Account deletion failed"));
-    }
-    notify();
-    co_return false;
+    co_return co_await finishDeletion(self, result);
 }
 
 // --- Devices and rating --------------------------------------------------------
@@ -447,7 +434,7 @@ QCoro::Task<> ApiProvider::loadDevices()
         const Json result = co_await std::move(call);
         if (!self)
             co_return false;
-        if (!isSuccess(result))
+        if (!pj::isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to load devices")).toStdString());
         const Json* data = read::field(result, "data");
         const Json* list = !data ? nullptr
@@ -483,7 +470,7 @@ QCoro::Task<> ApiProvider::loadDevices()
         if (!found.success)
             qCWarning(lcApiProvider).noquote()
                 << "Error loading current device: " + QString::fromStdString(found.error.value_or(std::string()));
-        else if (found.data && isSuccess(*found.data))
+        else if (found.data && pj::isSuccess(*found.data))
             self->notify();
         co_return true;
     };
@@ -505,7 +492,7 @@ QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
         const Json result = co_await std::move(call);
         if (!self)
             co_return false;
-        if (!isSuccess(result))
+        if (!pj::isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to remove device")).toStdString());
         auto reload = self->loadDevices();
         co_await std::move(reload);
@@ -531,7 +518,7 @@ QCoro::Task<std::optional<std::int64_t>> ApiProvider::loadRating()
     try {
         auto call = service_.getRating();
         const Json result = co_await std::move(call);
-        if (!self || !isSuccess(result))
+        if (!self || !pj::isSuccess(result))
             co_return std::nullopt;
         const Json* data = read::field(result, "data");
         if (!data || !data->is_object())
@@ -550,7 +537,7 @@ QCoro::Task<bool> ApiProvider::submitRating(std::int64_t stars)
     try {
         auto call = service_.submitRating(stars);
         const Json result = co_await std::move(call);
-        co_return isSuccess(result);
+        co_return pj::isSuccess(result);
     } catch (const std::exception& failure) {
         qCWarning(lcApiProvider).noquote() << "Error submitting rating: " + QString::fromUtf8(failure.what());
     }
@@ -566,7 +553,7 @@ QCoro::Task<bool> ApiProvider::claimBonus(QString name)
     try {
         auto call = service_.claimBonus(name.toStdString());
         const Json result = co_await std::move(call);
-        claimed = isSuccess(result);
+        claimed = pj::isSuccess(result);
     } catch (const std::exception& failure) {
         qCWarning(lcApiProvider).noquote() << "Error claiming bonus: " + QString::fromUtf8(failure.what());
     }

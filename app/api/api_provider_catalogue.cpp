@@ -32,50 +32,6 @@ namespace {
 using Json = ApiProvider::Json;
 using JsonList = ApiProvider::JsonList;
 
-bool isSuccess(const Json& result)
-{
-    const Json* code = read::field(result, "code");
-    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
-}
-
-Json mapOrEmpty(const Json& item)
-{
-    return item.is_object() ? item : Json::object();
-}
-
-// The elements of a list, each a map; none when it is not a list.
-JsonList mapsOf(const Json* list)
-{
-    JsonList maps;
-    if (list && list->is_array())
-        for (const Json& item : *list)
-            maps.push_back(mapOrEmpty(item));
-    return maps;
-}
-
-// A list the settings store holds, when it holds a non-empty one.
-std::optional<JsonList> storedList(const std::optional<Json>& stored)
-{
-    if (!stored || !stored->is_array() || stored->empty())
-        return std::nullopt;
-    return JsonList(stored->begin(), stored->end());
-}
-
-Json arrayOf(const JsonList& list)
-{
-    Json array = Json::array();
-    for (const Json& item : list)
-        array.push_back(item);
-    return array;
-}
-
-std::string messageText(const Json& result, const char* fallback)
-{
-    const Json* message = read::field(result, "message");
-    const std::string text = message && !message->is_null() ? jsonTextForm(*message) : std::string();
-    return text.empty() ? std::string(fallback) : text;
-}
-
 std::string textOrEmpty(const Json& map, std::string_view key)
 {
     const Json* value = read::field(map, key);
@@ -158,11 +114,11 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
-        if (!isSuccess(result))
-            throw AppException(messageText(result, "Failed to load orders"));
+        if (!pj::isSuccess(result))
+            throw AppException(pj::messageText(result, "Failed to load orders"));
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "orders") : data;
-        self->orders_ = mapsOf(list);
+        self->orders_ = pj::mapsOf(list);
         co_return true;
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
@@ -183,8 +139,8 @@ QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
-        if (!isSuccess(result))
-            throw AppException(messageText(result, "Failed to cancel order"));
+        if (!pj::isSuccess(result))
+            throw AppException(pj::messageText(result, "Failed to cancel order"));
         auto reload = self->loadOrders();
         co_await std::move(reload);
         co_return true;
@@ -210,7 +166,7 @@ QCoro::Task<> ApiProvider::loadShop()
     bool served = false;
     if (!products_.empty()) {
         served = true;
-    } else if (const auto cached = settings_ ? storedList(settings_->cachedProducts()) : std::nullopt) {
+    } else if (const auto cached = settings_ ? pj::storedList(settings_->cachedProducts()) : std::nullopt) {
         products_ = *cached;
         notify();
         served = true;
@@ -219,7 +175,7 @@ QCoro::Task<> ApiProvider::loadShop()
     }
     if (!bonuses_.empty()) {
         served = true;
-    } else if (const auto cached = settings_ ? storedList(settings_->cachedBonuses()) : std::nullopt) {
+    } else if (const auto cached = settings_ ? pj::storedList(settings_->cachedBonuses()) : std::nullopt) {
         bonuses_ = *cached;
         notify();
         served = true;
@@ -274,11 +230,11 @@ QCoro::Task<> ApiProvider::loadShopProducts()
     try {
         auto request = service_.getProducts();
         const Json result = co_await std::move(request);
-        if (!self || !isSuccess(result))
+        if (!self || !pj::isSuccess(result))
             co_return;
-        products_ = mapsOf(read::field(result, "data"));
+        products_ = pj::mapsOf(read::field(result, "data"));
         if (settings_ && !products_.empty()) {
-            auto cache = settings_->cacheProducts(arrayOf(products_));
+            auto cache = settings_->cacheProducts(pj::arrayOf(products_));
             co_await std::move(cache);
             if (!self)
                 co_return;
@@ -301,12 +257,12 @@ QCoro::Task<> ApiProvider::loadShopBonuses()
         auto request = service_.getBonuses();
         const Json result = co_await std::move(request);
         const Json* data = read::field(result, "data");
-        if (!self || !isSuccess(result) || !data)
+        if (!self || !pj::isSuccess(result) || !data)
             co_return;
         const Json* list = data->is_object() ? read::field(*data, "bonuses") : data;
-        bonuses_ = mapsOf(list);
+        bonuses_ = pj::mapsOf(list);
         if (settings_ && !bonuses_.empty()) {
-            auto cache = settings_->cacheBonuses(arrayOf(bonuses_));
+            auto cache = settings_->cacheBonuses(pj::arrayOf(bonuses_));
             co_await std::move(cache);
             if (!self)
                 co_return;
@@ -326,7 +282,7 @@ QCoro::Task<> ApiProvider::loadShopBonuses()
 QCoro::Task<> ApiProvider::loadServers()
 {
     QPointer<ApiProvider> self(this);
-    if (const auto cached = settings_ ? storedList(settings_->serverList()) : std::nullopt) {
+    if (const auto cached = settings_ ? pj::storedList(settings_->serverList()) : std::nullopt) {
         servers_ = *cached;
         notify();
     }
@@ -339,8 +295,8 @@ QCoro::Task<> ApiProvider::loadServers()
             co_return false;
         // A refused or failed fetch is a failure, so that a screen with no
         // list to show says so.
-        if (!isSuccess(result))
-            throw AppException(messageText(result, "Failed to load servers"));
+        if (!pj::isSuccess(result))
+            throw AppException(pj::messageText(result, "Failed to load servers"));
         JsonList built;
         if (const Json* servers = read::field(result, "servers"); servers && servers->is_array())
             for (const Json& server : *servers)
@@ -350,7 +306,7 @@ QCoro::Task<> ApiProvider::loadServers()
             co_return true;
         self->servers_ = built;
         if (self->settings_) {
-            auto cache = self->settings_->cacheServerList(arrayOf(built));
+            auto cache = self->settings_->cacheServerList(pj::arrayOf(built));
             const StoreStatus stored = co_await std::move(cache);
             if (!stored)
                 throw AppException(stored.error().toStdString());

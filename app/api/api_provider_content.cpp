@@ -17,18 +17,6 @@ namespace {
 
 using Json = ApiProvider::Json;
 
-bool isSuccess(const Json& result)
-{
-    const Json* code = read::field(result, "code");
-    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
-}
-
-// The result's "data" when the call succeeded and sent some.
-const Json* successData(const Json& result)
-{
-    return isSuccess(result) ? read::field(result, "data") : nullptr;
-}
-
 // Length in characters (code points), not in UTF-16 units or bytes.
 qsizetype characters(const QString& text)
 {
@@ -74,7 +62,7 @@ QCoro::Task<bool> ApiProvider::loadUnreadNoticeCount()
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
-        const Json* data = successData(result);
+        const Json* data = pj::successData(result);
         const auto count = data && data->is_object() ? pj::integerOf(read::field(*data, "unread_count")) : std::nullopt;
         if (!count)
             co_return false;
@@ -102,7 +90,7 @@ QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
     const Json result = co_await std::move(request);
     if (!self)
         co_return false;
-    if (!isSuccess(result)) {
+    if (!pj::isSuccess(result)) {
         notify();
         co_return false;
     }
@@ -128,7 +116,7 @@ QCoro::Task<bool> ApiProvider::markAllNoticesRead()
     const Json result = co_await std::move(request);
     if (!self)
         co_return false;
-    if (!isSuccess(result)) {
+    if (!pj::isSuccess(result)) {
         notify();
         co_return false;
     }
@@ -154,7 +142,7 @@ QCoro::Task<bool> ApiProvider::publishNotice(QString title, QString content)
     const Json result = co_await std::move(request);
     if (!self)
         co_return false;
-    if (!isSuccess(result)) {
+    if (!pj::isSuccess(result)) {
         notify();
         co_return false;
     }
@@ -173,7 +161,7 @@ QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
             co_return TicketLoad {};
         auto request = self->service_.getSupportTickets();
         const Json result = co_await std::move(request);
-        if (!isSuccess(result))
+        if (!pj::isSuccess(result))
             co_return TicketLoad {};
         TicketLoad load {.tickets = {}, .loaded = true};
         if (const Json* list = read::field(result, "data"); list && list->is_array())
@@ -197,7 +185,7 @@ QCoro::Task<std::optional<ApiProvider::Json>> ApiProvider::submitSupportTicket(Q
 {
     auto request = service_.submitSupportTicket(subject.toStdString(), content.toStdString());
     const Json result = co_await std::move(request);
-    if (!isSuccess(result)) {
+    if (!pj::isSuccess(result)) {
         const Json* message = read::field(result, "message");
         const std::string text = message ? jsonTextForm(*message) : std::string();
         throw AppException(text.empty() ? "Support request failed" : text);
@@ -218,7 +206,7 @@ QCoro::Task<> ApiProvider::loadReferralCode()
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
-        if (const Json* data = successData(result); data && data->is_object()) {
+        if (const Json* data = pj::successData(result); data && data->is_object()) {
             const Json* code = read::field(*data, "code");
             self->loadedReferralCode_ = code ? pj::textOf(*code) : QString();
             if (const auto tier = pj::integerOf(read::field(*data, "tier")))
@@ -264,7 +252,7 @@ QCoro::Task<> ApiProvider::loadDownline()
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
-        const Json* data = successData(result);
+        const Json* data = pj::successData(result);
         if (!data || !data->is_object())
             co_return false;
         self->downlineData_ = *data;
@@ -305,7 +293,7 @@ QCoro::Task<> ApiProvider::loadReferralStats()
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
-        const Json* data = successData(result);
+        const Json* data = pj::successData(result);
         if (!data || !data->is_object())
             co_return false;
         // Statistics of the wrong kind keep the known ones, without an
@@ -370,7 +358,7 @@ QCoro::Task<> ApiProvider::loadReferralShortDomains()
         const Json result = co_await std::move(request);
         if (!self)
             co_return;
-        const Json* data = successData(result);
+        const Json* data = pj::successData(result);
         if (!data || data->is_null())
             co_return;
         const Json* rule = read::field(*data, "rule");

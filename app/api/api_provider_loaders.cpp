@@ -24,18 +24,6 @@ struct LegalSync {
 
 namespace {
 
-bool isSuccess(const Json& result)
-{
-    const Json* code = read::field(result, "code");
-    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
-}
-
-// A map with text keys passes; anything else becomes an empty map.
-Json mapOrEmpty(const Json& item)
-{
-    return item.is_object() ? item : Json::object();
-}
-
 bool isCompleteLegal(const Json& document)
 {
     if (!document.is_object())
@@ -69,7 +57,7 @@ QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
     co_await std::move(load);
     if (!self)
         co_return;
-    if (const auto& membership = service_.membershipResult(); membership && isSuccess(*membership)) {
+    if (const auto& membership = service_.membershipResult(); membership && pj::isSuccess(*membership)) {
         if (const Json* data = read::field(*membership, "data")) {
             // An answer this provider cannot take keeps the cached
             // membership; the sign-in or check that called stays a success.
@@ -125,7 +113,7 @@ QCoro::Task<bool> ApiProvider::loadNotices()
             co_return false;
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "notices") : nullptr;
-        if (isSuccess(result) && list && list->is_array()) {
+        if (pj::isSuccess(result) && list && list->is_array()) {
             std::vector<Notice> kept;
             for (const Json& item : *list) {
                 if (!item.is_object())
@@ -167,14 +155,14 @@ QCoro::Task<> ApiProvider::loadBonuses(bool force)
         if (!self)
             co_return;
         const Json* data = read::field(result, "data");
-        if (!isSuccess(result) || !data) {
+        if (!pj::isSuccess(result) || !data) {
             bonuses_ = {};
         } else {
             const Json* list = data->is_array() ? data : data->is_object() ? read::field(*data, "bonuses") : nullptr;
             JsonList bonuses;
             if (list && list->is_array())
                 for (const Json& item : *list)
-                    bonuses.push_back(mapOrEmpty(item));
+                    bonuses.push_back(pj::mapOrEmpty(item));
             bonuses_ = bonuses;
             const bool publicList = !service_.currentUser() || !service_.token();
             if (settings_ && !bonuses.empty() && publicList) {
@@ -220,7 +208,7 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
         const Json stats = co_await std::move(statsRequest);
         if (!self)
             co_return false;
-        if (const Json* data = read::field(stats, "data"); isSuccess(stats) && data && data->is_object()) {
+        if (const Json* data = read::field(stats, "data"); pj::isSuccess(stats) && data && data->is_object()) {
             self->commissionStats_ = *data;
             anyPart = true;
             if (self->settings_) {
@@ -234,7 +222,7 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
         const Json history = co_await std::move(historyRequest);
         if (!self)
             co_return anyPart;
-        if (const Json* data = read::field(history, "data"); isSuccess(history) && data && data->is_object()) {
+        if (const Json* data = read::field(history, "data"); pj::isSuccess(history) && data && data->is_object()) {
             JsonList kept;
             if (const Json* list = read::field(*data, "commissions"); list && list->is_array())
                 for (const Json& item : *list)
@@ -271,7 +259,7 @@ QCoro::Task<> ApiProvider::loadWallet()
         const Json info = co_await std::move(infoRequest);
         if (!self)
             co_return false;
-        if (const Json* data = read::field(info, "data"); isSuccess(info) && data) {
+        if (const Json* data = read::field(info, "data"); pj::isSuccess(info) && data) {
             const auto balance = pj::integerOf(read::field(*data, "balance"));
             if (!balance)
                 throw AppException("Wallet answer without a balance");
@@ -291,7 +279,7 @@ QCoro::Task<> ApiProvider::loadWallet()
         const Json list = co_await std::move(listRequest);
         if (!self)
             co_return false;
-        if (const Json* data = read::field(list, "data"); isSuccess(list) && data) {
+        if (const Json* data = read::field(list, "data"); pj::isSuccess(list) && data) {
             JsonList kept;
             if (const Json* items = read::field(*data, "transactions"); items && items->is_array())
                 for (const Json& item : *items)
@@ -372,7 +360,7 @@ QCoro::Task<ApiProvider::JsonList> ApiProvider::syncLegalDocuments()
                     const Json* data = read::field(result, "data");
                     const Json* list = data && data->is_object() ? read::field(*data, "legals") : data;
                     std::vector<Json> fetched = completeLegals(list);
-                    if (!isSuccess(result) || fetched.empty()) {
+                    if (!pj::isSuccess(result) || fetched.empty()) {
                         const Json* message = read::field(result, "message");
                         const std::string text = message ? jsonTextForm(*message) : std::string();
                         throw AppException(text.empty() ? "Invalid legal response" : text);
@@ -442,7 +430,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
         co_return Json {{"success", false}, {"message", nullptr}};
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    } else if (result.data && isSuccess(*result.data)) {
+    } else if (result.data && pj::isSuccess(*result.data)) {
         const Json* message = read::field(*result.data, "message");
         co_return Json {{"success", true}, {"message", message ? *message : Json(nullptr)}};
     } else {

@@ -26,11 +26,6 @@ namespace quorval {
 
 namespace {
 
-std::string messageOr(const std::string& message, const char* fallback)
-{
-    return message.empty() ? std::string(fallback) : message;
-}
-
 std::string lowerCase(std::string text)
 {
     for (char& c : text)
@@ -70,6 +65,35 @@ Json lateAnswer()
 Json ratingAnswer(std::int64_t code, const char* status, std::string message, Json data = nullptr)
 {
     return Json {{"code", code}, {"status", status}, {"message", std::move(message)}, {"data", std::move(data)}};
+}
+
+// The texts of one operation answered with a "status" key.
+struct StatusTexts {
+    const char* success;
+    const char* fallback;
+    const char* exceptionPrefix;
+};
+
+// The rating pair and the bonus claim: signed in first, one request, the
+// record written out on success.
+template <typename T, typename Send>
+QCoro::Task<Json> signedInStatusCall(ApiService& service, Send send, StatusTexts texts)
+{
+    std::string failure;
+    try {
+        co_await service.loadCredentials();
+        service.syncClientToken();
+        if (!service.token())
+            co_return ratingAnswer(401, "error", "Not authenticated");
+        QCoro::Task<ApiResponse<T>> request = send();
+        const ApiResponse<T> answer = co_await std::move(request);
+        if (answer.code != 0)
+            co_return ratingAnswer(answer.code, "error", messageOr(answer.message, texts.fallback));
+        co_return ratingAnswer(0, "success", texts.success, answer.data ? answer.data->toJson() : Json(nullptr));
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    co_return ratingAnswer(500, "error", texts.exceptionPrefix + failure);
 }
 
 // The auth flow counter held for one sign-in, registration or reset, and
@@ -564,62 +588,20 @@ QCoro::Task<Json> ApiService::removeDevice(std::string key)
 
 QCoro::Task<Json> ApiService::getRating()
 {
-    std::string failure;
-    try {
-        co_await loadCredentials();
-        syncClientToken();
-        if (!token_)
-            co_return ratingAnswer(401, "error", "Not authenticated");
-        auto send = ReviewApi().getRating();
-        const ApiResponse<Rating> answer = co_await std::move(send);
-        if (answer.code != 0)
-            co_return ratingAnswer(answer.code, "error", messageOr(answer.message, "Failed to get rating"));
-        co_return ratingAnswer(
-            0, "success", "Rating retrieved successfully", answer.data ? answer.data->toJson() : Json(nullptr));
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    co_return ratingAnswer(500, "error", "Failed to get rating: " + failure);
+    return signedInStatusCall<Rating>(*this, [] { return ReviewApi().getRating(); },
+        {"Rating retrieved successfully", "Failed to get rating", "Failed to get rating: "});
 }
 
 QCoro::Task<Json> ApiService::submitRating(std::int64_t stars)
 {
-    std::string failure;
-    try {
-        co_await loadCredentials();
-        syncClientToken();
-        if (!token_)
-            co_return ratingAnswer(401, "error", "Not authenticated");
-        auto send = ReviewApi().submitRating(stars);
-        const ApiResponse<Rating> answer = co_await std::move(send);
-        if (answer.code != 0)
-            co_return ratingAnswer(answer.code, "error", messageOr(answer.message, "Failed to submit rating"));
-        co_return ratingAnswer(
-            0, "success", "Rating submitted successfully", answer.data ? answer.data->toJson() : Json(nullptr));
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    co_return ratingAnswer(500, "error", "Failed to submit rating: " + failure);
+    return signedInStatusCall<Rating>(*this, [stars] { return ReviewApi().submitRating(stars); },
+        {"Rating submitted successfully", "Failed to submit rating", "Failed to submit rating: "});
 }
 
 QCoro::Task<Json> ApiService::claimBonus(std::string name)
 {
-    std::string failure;
-    try {
-        co_await loadCredentials();
-        syncClientToken();
-        if (!token_)
-            co_return ratingAnswer(401, "error", "Not authenticated");
-        auto send = BonusApi().claimBonus(std::move(name));
-        const ApiResponse<Bonus> answer = co_await std::move(send);
-        if (answer.code != 0)
-            co_return ratingAnswer(answer.code, "error", messageOr(answer.message, "Failed to claim bonus"));
-        co_return ratingAnswer(
-            0, "success", "Bonus claimed successfully", answer.data ? answer.data->toJson() : Json(nullptr));
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    co_return ratingAnswer(500, "error", "Failed to claim bonus: " + failure);
+    return signedInStatusCall<Bonus>(*this, [name = std::move(name)] { return BonusApi().claimBonus(name); },
+        {"Bonus claimed successfully", "Failed to claim bonus", "Failed to claim bonus: "});
 }
 
 } // namespace quorval

@@ -14,11 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string messageOr(const std::string& message, const char* fallback)
-{
-    return message.empty() ? std::string(fallback) : message;
-}
-
 // The "data" of an orders answer; fromCache marks the known list served in
 // place of a fresh one.
 Json ordersData(const std::vector<Json>& orders, bool fromCache = false)

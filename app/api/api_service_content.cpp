@@ -13,11 +13,6 @@ namespace {
 
 using Json = ApiService::Json;
 
-std::string messageOr(const std::string& message, const char* fallback)
-{
-    return message.empty() ? std::string(fallback) : message;
-}
-
 // The request core's answer as it came, with no message of our own.
 Json asAnswered(const ApiResponse<Json>& answer)
 {

@@ -52,4 +52,51 @@ std::int64_t ratePercent(double rate)
     return static_cast<std::int64_t>(std::llround(rate * 100.0));
 }
 
+bool isSuccess(const Json& result)
+{
+    const Json* code = read::field(result, "code");
+    return code && code->is_number_integer() && code->get<std::int64_t>() == 0;
+}
+
+const Json* successData(const Json& result)
+{
+    return isSuccess(result) ? read::field(result, "data") : nullptr;
+}
+
+std::string messageText(const Json& result, const char* fallback)
+{
+    const Json* message = read::field(result, "message");
+    const std::string text = message && !message->is_null() ? jsonTextForm(*message) : std::string();
+    return text.empty() ? std::string(fallback) : text;
+}
+
+Json mapOrEmpty(const Json& item)
+{
+    return item.is_object() ? item : Json::object();
+}
+
+std::vector<Json> mapsOf(const Json* list)
+{
+    std::vector<Json> maps;
+    if (list && list->is_array())
+        for (const Json& item : *list)
+            maps.push_back(mapOrEmpty(item));
+    return maps;
+}
+
+std::optional<std::vector<Json>> storedList(const std::optional<Json>& stored)
+{
+    if (!stored || !stored->is_array() || stored->empty())
+        return std::nullopt;
+    return std::vector<Json>(stored->begin(), stored->end());
+}
+
+Json arrayOf(const std::vector<Json>& list)
+{
+    Json array = Json::array();
+    for (const Json& item : list)
+        array.push_back(item);
+    return array;
+}
+
 } // namespace quorval::provider_json

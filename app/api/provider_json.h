@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorval::provider_json {
 
@@ -24,5 +26,24 @@ QString textOf(const Json& value);
 QVariant toVariant(const Json& value);
 // A number × 100, rounded halves away from zero.
 std::int64_t ratePercent(double rate);
+
+// --- Service result maps ------------------------------------------------
+
+// "code" is exactly the integer 0.
+bool isSuccess(const Json& result);
+// The result's "data" when the call succeeded and sent some.
+const Json* successData(const Json& result);
+// The result's "message" as text, or the fallback when it has none.
+std::string messageText(const Json& result, const char* fallback);
+
+// --- Lists of maps -------------------------------------------------------
+
+// A map with text keys passes; anything else becomes an empty map.
+Json mapOrEmpty(const Json& item);
+// The elements of a list, each a map; none when it is not a list.
+std::vector<Json> mapsOf(const Json* list);
+// A list the settings store holds, when it holds a non-empty one.
+std::optional<std::vector<Json>> storedList(const std::optional<Json>& stored);
+Json arrayOf(const std::vector<Json>& list);
 
 } // namespace quorval::provider_json

@@ -21,4 +21,11 @@ inline Json makeServiceResult(std::int64_t code, std::string message, Json data 
     return map;
 }
 
+// The backend's message, or the operation's default text when it sent an
+// empty one.
+inline std::string messageOr(const std::string& message, const char* fallback)
+{
+    return message.empty() ? std::string(fallback) : message;
+}
+
 } // namespace quorval

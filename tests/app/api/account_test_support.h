@@ -44,6 +44,8 @@ protected:
         // A sign-in's guard covers the refreshes after it: 3 s, so that a
         // busy machine does not time it out.
         timing->scale[quorval::ApiWait::guardLimit] = 0.1;
+        // Sign-in and registration make one attempt each: 3 s for it too.
+        timing->scale[quorval::ApiWait::attemptLimit] = 0.1;
         auto status = testing_support::runTask(service().initStorage());
         ASSERT_TRUE(status && status->isOk());
         quorval::NetworkManager::instance().setBaseUrlForTesting(backend.apiBaseUrl());

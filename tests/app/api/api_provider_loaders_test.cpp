@@ -246,6 +246,8 @@ TEST_F(ApiProviderLoadersTest, BadNoticeAnswersLeaveTheListAndTheCount)
 
 TEST_F(ApiProviderLoadersTest, ASecondNoticeLoadWhileOneRunsAnswersFalseAtOnce)
 {
+    // The held answer must not outlast the attempt and come back as a retry.
+    timing->scale[quorval::ApiWait::attemptLimit] = 0.2;
     signInAccount(fakes::FakeCatalogue::kDemoEmail);
     auto api = provider();
     backend.scriptOnce("GET", QStringLiteral("/v1/notices"),

@@ -108,7 +108,8 @@ TEST_F(ApiProviderSigninTest, TheClientsOwnFailuresAtSignInGiveTheDiscoveryText)
         {"backend refusal", FakeAnswer::envelope(401, "Invalid credentials"), "Invalid credentials"},
         {"refusal without a message", FakeAnswer::envelope(401, ""), "Login failed"},
     };
-    // The core's retries end well inside the guard.
+    // The core's four attempts (0.9 s each) end well inside the guard (9 s).
+    timing->scale[quorval::ApiWait::attemptLimit] = 0.03;
     timing->scale[quorval::ApiWait::guardLimit] = 0.3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
