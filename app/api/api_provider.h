@@ -389,6 +389,14 @@ private:
     void onSettingsChanged();
     void onUserEvent(const std::optional<Json>& user);
     void notify() { Q_EMIT changed(); }
+    // The end of a guarded operation: a failed guard's text becomes the last
+    // error; then one notification.
+    template <typename T> void finishGuarded(const RequestResult<T>& result)
+    {
+        if (!result.success)
+            lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        notify();
+    }
     Json* userMap();
     void clearMembershipState();
     void setRefreshingMembership(bool value);

@@ -114,9 +114,7 @@ QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, Login
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    if (!result.success)
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    notify();
+    finishGuarded(result);
     co_return result.data.value_or(false);
 }
 
@@ -165,9 +163,7 @@ QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QSt
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    if (!result.success)
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    notify();
+    finishGuarded(result);
     co_return result.data.value_or(false);
 }
 
@@ -212,9 +208,7 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString passw
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    if (!result.success)
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    notify();
+    finishGuarded(result);
     co_return result.data.value_or(false);
 }
 

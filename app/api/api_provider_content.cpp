@@ -266,9 +266,7 @@ QCoro::Task<> ApiProvider::loadDownline()
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self)
         co_return;
-    if (!result.success)
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    notify();
+    finishGuarded(result);
 }
 
 QCoro::Task<> ApiProvider::loadReferralStats()
@@ -315,9 +313,7 @@ QCoro::Task<> ApiProvider::loadReferralStats()
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self)
         co_return;
-    if (!result.success)
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    notify();
+    finishGuarded(result);
 }
 
 void ApiProvider::applyReferralStats(const Json& map)

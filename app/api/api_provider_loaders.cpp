@@ -244,9 +244,7 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self)
         co_return;
-    if (!result.success)
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
-    notify();
+    finishGuarded(result);
 }
 
 QCoro::Task<> ApiProvider::loadWallet()
