@@ -22,6 +22,8 @@
 
 namespace quorval {
 
+struct User;
+
 // The API layer's process-wide service: the stored session, the start-up
 // sequence and the operations the providers call. Its operations never fail
 // towards their callers: each answers a result map {"code", "message",
@@ -217,6 +219,8 @@ private:
     // Step 5 of the check: the token is dead; forgets it and the session.
     QCoro::Task<Json> expireSession(const std::optional<QString>& checkedToken);
     void publishUser() { Q_EMIT userChanged(currentUser_); }
+    // The fetched profile as the current user, with its device's id.
+    void takeProfile(const User& user);
     // The stored user when it reads as a map; a corrupt one is removed.
     QCoro::Task<std::optional<Json>> storedUser();
     QCoro::Task<> removeStored(const QString& key);

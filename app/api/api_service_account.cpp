@@ -121,6 +121,15 @@ private:
 
 // --- Sign-in, registration and password reset ------------------------------
 
+void ApiService::takeProfile(const User& user)
+{
+    currentUser_ = user.toJson();
+    currentDeviceId_.reset();
+    if (user.device)
+        currentDeviceId_ = QString::fromStdString(user.device->id);
+    markCurrentDevice();
+}
+
 QCoro::Task<Json> ApiService::adoptToken(std::string token, bool registration, Abandoned abandoned)
 {
     const QPointer<ApiService> self(this);
@@ -145,11 +154,7 @@ QCoro::Task<Json> ApiService::adoptToken(std::string token, bool registration, A
         co_return lateAnswer();
     }
     if (profile && profile->code == 0 && profile->data) {
-        currentUser_ = profile->data->toJson();
-        currentDeviceId_.reset();
-        if (profile->data->device)
-            currentDeviceId_ = QString::fromStdString(profile->data->device->id);
-        markCurrentDevice();
+        takeProfile(*profile->data);
         co_await saveSession();
         if (!self)
             co_return lateAnswer();
@@ -309,11 +314,7 @@ QCoro::Task<Json> ApiService::resetPassword(
                 co_return lateAnswer();
             }
             if (profile && profile->code == 0 && profile->data) {
-                currentUser_ = profile->data->toJson();
-                currentDeviceId_.reset();
-                if (profile->data->device)
-                    currentDeviceId_ = QString::fromStdString(profile->data->device->id);
-                markCurrentDevice();
+                takeProfile(*profile->data);
                 co_await saveSession();
                 if (!self)
                     co_return lateAnswer();
