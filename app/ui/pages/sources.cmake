@@ -2,6 +2,7 @@
 # the landing are built from.
 target_include_directories(app_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/area_seams.cpp ${CMAKE_CURRENT_LIST_DIR}/area_seams.h
     ${CMAKE_CURRENT_LIST_DIR}/page_layout.cpp ${CMAKE_CURRENT_LIST_DIR}/page_layout.h
     ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator_state.cpp ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator_state.h
 )
