@@ -158,6 +158,7 @@ QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
 #ifdef QUORVAL_DEV_SEAMS
     // A development aid: screenshots of any route, theme and language.
     const LaunchOptions launch = parseLaunchOptions(context.arguments());
+    applyBackendOption(launch);
     if (launch.route)
         Router::instance().setInitialLocation(*launch.route);
 #endif

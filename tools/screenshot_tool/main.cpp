@@ -4,19 +4,132 @@
 //   quorval-screenshot --out shop.png -- --route /shop --theme dark --locale ar
 // The app keeps its settings in a folder of this run, so a screenshot
 // never changes the user's own.
+//
+// Before the shot, --step runs, in order, on the drawn window:
+//   tap:<key>          clicks the centre of the visible item of that
+//                      objectName (waiting up to 5 s for it to show)
+//   type:<key>:<text>  clicks that item, then types the text key by key
+//   wait:<ms>          lets the app run
+// each followed by --step-settle milliseconds.
 
 #include "view/engine_project.h"
 #include "view/view_controller.h"
 
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The visible, enabled item of that objectName, searched depth first so a
+// dialog on top (added last) wins over the page below.
+QQuickItem* findVisibleItem(QQuickItem* root, const QString& key)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    const QList<QQuickItem*> children = root->childItems();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (QQuickItem* found = findVisibleItem(*it, key))
+            return found;
+    return root->objectName() == key && root->width() > 0 && root->height() > 0 ? root : nullptr;
+}
+
+void click(QQuickWindow& window, QQuickItem* item)
+{
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window.mapToGlobal(scene);
+    QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton, {});
+    QGuiApplication::sendEvent(&window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, {}, {});
+    QGuiApplication::sendEvent(&window, &release);
+}
+
+void type(QQuickWindow& window, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, {}, QString(character));
+        QGuiApplication::sendEvent(&window, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, {}, QString(character));
+        QGuiApplication::sendEvent(&window, &release);
+    }
+}
+
+// Runs the steps one after another on the event loop, then `done` with an
+// empty text, or with the reason the steps stopped.
+class StepRunner {
+public:
+    StepRunner(QQuickWindow& window, QStringList steps, int settle, std::function<void(QString)> done)
+        : window_(window)
+        , steps_(std::move(steps))
+        , settle_(settle)
+        , done_(std::move(done))
+    {
+    }
+
+    void next()
+    {
+        if (steps_.isEmpty()) {
+            done_({});
+            return;
+        }
+        const QString step = steps_.takeFirst();
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        if (kind == QLatin1String("wait")) {
+            bool ok = false;
+            const int ms = step.section(QLatin1Char(':'), 1).toInt(&ok);
+            if (!ok || ms < 0) {
+                done_(QStringLiteral("bad step \"%1\"").arg(step));
+                return;
+            }
+            QTimer::singleShot(ms, &window_, [this] { next(); });
+            return;
+        }
+        if (kind != QLatin1String("tap") && kind != QLatin1String("type")) {
+            done_(QStringLiteral("bad step \"%1\"").arg(step));
+            return;
+        }
+        const QString key = step.section(QLatin1Char(':'), 1, 1);
+        const QString text = step.section(QLatin1Char(':'), 2);
+        find(step, kind == QLatin1String("type"), key, text, QDeadlineTimer(5000));
+    }
+
+private:
+    void find(const QString& step, bool typing, const QString& key, const QString& text, QDeadlineTimer deadline)
+    {
+        QQuickItem* item = findVisibleItem(window_.contentItem(), key);
+        if (!item) {
+            if (deadline.hasExpired()) {
+                done_(QStringLiteral("no visible item \"%1\" for step \"%2\"").arg(key, step));
+                return;
+            }
+            QTimer::singleShot(100, &window_, [=, this] { find(step, typing, key, text, deadline); });
+            return;
+        }
+        click(window_, item);
+        if (typing)
+            type(window_, text);
+        QTimer::singleShot(settle_, &window_, [this] { next(); });
+    }
+
+    QQuickWindow& window_;
+    QStringList steps_;
+    int settle_;
+    std::function<void(QString)> done_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,7 +145,12 @@ int main(int argc, char** argv)
         QStringLiteral("height"), QStringLiteral("Window height."), QStringLiteral("px"), QStringLiteral("720"));
     const QCommandLineOption settleOption(QStringLiteral("settle"),
         QStringLiteral("Milliseconds to let animations finish."), QStringLiteral("ms"), QStringLiteral("1500"));
-    parser.addOptions({outOption, widthOption, heightOption, settleOption});
+    const QCommandLineOption stepOption(QStringLiteral("step"),
+        QStringLiteral("tap:<key>, type:<key>:<text> or wait:<ms>, run in order before the shot."),
+        QStringLiteral("step"));
+    const QCommandLineOption stepSettleOption(QStringLiteral("step-settle"),
+        QStringLiteral("Milliseconds after each step."), QStringLiteral("ms"), QStringLiteral("600"));
+    parser.addOptions({outOption, widthOption, heightOption, settleOption, stepOption, stepSettleOption});
     parser.addPositionalArgument(QStringLiteral("app-arguments"), QStringLiteral("Handed to the app."));
     parser.process(application);
 
@@ -68,22 +186,53 @@ int main(int argc, char** argv)
     const QString out = parser.value(outOption);
     const int settle = parser.value(settleOption).toInt();
     int status = 1;
+    const auto shoot = [&] {
+        const QImage image = window.grabWindow();
+        if (image.isNull() || !image.save(out, "PNG")) {
+            std::fprintf(stderr, "quorval-screenshot: cannot write %s\n", qPrintable(out));
+        } else {
+            std::printf("%s\n", qPrintable(out));
+            status = 0;
+        }
+        QGuiApplication::quit();
+    };
+    const QStringList steps = parser.values(stepOption);
+    const int stepSettle = parser.value(stepSettleOption).toInt();
+    std::unique_ptr<StepRunner> runner;
+    // A development build sets this once its launch options (theme,
+    // language, session) are applied; another build never does, and the
+    // tool goes on after a while.
+    const auto launchSettled = [deadline = std::make_shared<QDeadlineTimer>(30000)] {
+        return deadline->hasExpired() || qApp->property("quorvalLaunchSettled").toBool();
+    };
+    std::function<void()> afterLaunch;
     controller.engine()->callAfterNextFrame([&] {
         window.show();
-        QTimer::singleShot(settle, &window, [&] {
-            const QImage image = window.grabWindow();
-            if (image.isNull() || !image.save(out, "PNG")) {
-                std::fprintf(stderr, "quorval-screenshot: cannot write %s\n", qPrintable(out));
-            } else {
-                std::printf("%s\n", qPrintable(out));
-                status = 0;
+        afterLaunch = [&] {
+            if (!launchSettled()) {
+                QTimer::singleShot(100, &window, afterLaunch);
+                return;
             }
-            QGuiApplication::quit();
-        });
+            QTimer::singleShot(settle, &window, [&] {
+                runner = std::make_unique<StepRunner>(window, steps, stepSettle, [&](const QString& failure) {
+                    if (!failure.isEmpty()) {
+                        std::fprintf(stderr, "quorval-screenshot: %s\n", qPrintable(failure));
+                        QGuiApplication::exit(1);
+                        return;
+                    }
+                    if (steps.isEmpty())
+                        shoot();
+                    else
+                        QTimer::singleShot(settle, &window, shoot);
+                });
+                runner->next();
+            });
+        };
+        afterLaunch();
     });
     controller.forceRedraw();
-    QTimer::singleShot(30000, &application, [] {
-        std::fprintf(stderr, "quorval-screenshot: the app drew nothing within 30 s\n");
+    QTimer::singleShot(60000 + 6000 * steps.size(), &application, [] {
+        std::fprintf(stderr, "quorval-screenshot: no shot within its time\n");
         QGuiApplication::exit(1);
     });
     const int loop = application.exec();

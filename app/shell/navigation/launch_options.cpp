@@ -4,8 +4,14 @@
 #include "shell/providers.h"
 #include "shell/shell_logging.h"
 
+#include "api/api_provider.h"
+#include "api/api_service.h"
+#include "api/build_settings.h"
+
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QUrl>
 
 namespace quorval {
 
@@ -22,10 +28,19 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments)
         } else if (i + 1 < arguments.size()) {
             value = QString::fromStdString(arguments[i + 1]);
         }
-        std::optional<QString>* field = name == QLatin1String("--route") ? &options.route
-            : name == QLatin1String("--theme")                           ? &options.theme
-            : name == QLatin1String("--locale")                          ? &options.locale
-                                                                         : nullptr;
+        const std::pair<QLatin1String, std::optional<QString>*> fields[] = {
+            {QLatin1String("--route"), &options.route},
+            {QLatin1String("--theme"), &options.theme},
+            {QLatin1String("--locale"), &options.locale},
+            {QLatin1String("--backend"), &options.backend},
+            {QLatin1String("--extra-ca"), &options.extraCa},
+            {QLatin1String("--trusted-key"), &options.trustedKey},
+            {QLatin1String("--session"), &options.session},
+        };
+        std::optional<QString>* field = nullptr;
+        for (const auto& [optionName, target] : fields)
+            if (name == optionName)
+                field = target;
         if (!field || !value)
             continue;
         *field = *value;
@@ -35,10 +50,44 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments)
     return options;
 }
 
-QCoro::Task<> applyLaunchOptions(LaunchOptions options)
+#ifdef QUORVAL_DEV_SEAMS
+bool applyBackendOption(const LaunchOptions& options)
 {
-    if (!options.theme && !options.locale)
-        co_return;
+    if (!options.backend)
+        return true;
+    const QUrl origin(*options.backend);
+    if (!origin.isValid() || origin.scheme() != QLatin1String("https") || origin.host().isEmpty()
+        || !origin.path().isEmpty()) {
+        qCWarning(lcRouter).noquote() << "[Router] --backend wants an https origin, got" << *options.backend;
+        return false;
+    }
+    BuildSettings settings = BuildSettings::current();
+    settings.buildEndpoint = origin.toString() + QStringLiteral("/v1");
+    if (options.extraCa)
+        settings.extraCaFile = *options.extraCa;
+    if (options.trustedKey) {
+        const qsizetype equals = options.trustedKey->indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            qCWarning(lcRouter).noquote() << "[Router] --trusted-key wants keyId=key";
+            return false;
+        }
+        settings.trustedKeys = {{options.trustedKey->left(equals), options.trustedKey->mid(equals + 1)}};
+    }
+    BuildSettings::overrideForTesting(std::move(settings));
+    qCInfo(lcRouter).noquote() << "[Router] Launched against" << origin.toString();
+    return true;
+}
+#else
+bool applyBackendOption(const LaunchOptions& options)
+{
+    return !options.backend;
+}
+#endif
+
+namespace {
+
+QCoro::Task<> applyLook(LaunchOptions options)
+{
     QPointer<SettingsProvider> settings = Providers::instance().settings();
     if (!settings)
         co_return;
@@ -56,6 +105,61 @@ QCoro::Task<> applyLaunchOptions(LaunchOptions options)
     }
     qCInfo(lcRouter).noquote() << "[Router] Launched with theme" << options.theme.value_or(QStringLiteral("-"))
                                << "and locale" << options.locale.value_or(QStringLiteral("-"));
+}
+
+QCoro::Task<> settleSession(QString session)
+{
+    // The running sequence, or a finished one's ready future.
+    auto startup = ApiService::instance().runStartupSequence();
+    co_await std::move(startup);
+    QPointer<ApiProvider> api = Providers::instance().api();
+    if (!api)
+        co_return;
+    if (session == QLatin1String("signed-out")) {
+        if (api->isLoggedIn()) {
+            auto signOut = api->logout(true);
+            co_await std::move(signOut);
+        }
+    } else if (session == QLatin1String("guest")) {
+        if (!api->isLoggedIn()) {
+            auto guest = api->bootstrapGuestSilently();
+            co_await std::move(guest);
+        }
+    } else if (session.startsWith(QLatin1String("account:"))) {
+        // account:<login>:<password>; the password may hold colons.
+        const QString rest = session.mid(8);
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        if (colon <= 0) {
+            qCWarning(lcRouter).noquote() << "[Router] --session account: wants <login>:<password>";
+            co_return;
+        }
+        auto login = api->login(rest.left(colon), rest.mid(colon + 1));
+        const bool signedIn = co_await std::move(login);
+        if (!signedIn)
+            qCWarning(lcRouter).noquote() << "[Router] Launch sign-in failed for" << rest.left(colon);
+    } else {
+        qCWarning(lcRouter).noquote() << "[Router] Unknown --session" << session;
+        co_return;
+    }
+    qCInfo(lcRouter).noquote() << "[Router] Launched" << (api && api->isLoggedIn() ? "signed in" : "signed out");
+}
+
+} // namespace
+
+QCoro::Task<> applyLaunchOptions(LaunchOptions options)
+{
+    if (options.theme || options.locale) {
+        auto settled = applyLook(options);
+        co_await std::move(settled);
+    }
+    if (options.session) {
+        auto settled = settleSession(*options.session);
+        co_await std::move(settled);
+    }
+    // The screenshot tool shares the process and waits for this before it
+    // lets the page settle.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->setProperty(launchSettledProperty, true);
 }
 
 } // namespace quorval

@@ -10,20 +10,39 @@
 
 namespace quorval {
 
-// Development builds only: where the app starts and in which theme and
-// language, so that a screenshot can show any route. Given as the app's
-// arguments: --route /shop --theme dark --locale ar (also "--route=/shop").
+// Development builds only: where the app starts, in which theme and
+// language, against which backend and as whom, so that a screenshot can
+// show any route in any state. Given as the app's arguments:
+// --route /shop --theme dark --locale ar (also "--route=/shop").
 struct LaunchOptions {
     std::optional<QString> route;
     std::optional<QString> theme; // "light", "dark" or "system"
     std::optional<QString> locale; // a language code such as "ar" or "zh_SG"
+    // A local backend in place of the built-in endpoint: its origin
+    // ("https://127.0.0.1:8443"), the CA its certificate is made under and
+    // the key it presents ("keyId=key").
+    std::optional<QString> backend;
+    std::optional<QString> extraCa;
+    std::optional<QString> trustedKey;
+    // "signed-out", "guest" or "account:<login>:<password>", settled once
+    // the start-up sequence has run.
+    std::optional<QString> session;
 
-    bool empty() const { return !route && !theme && !locale; }
+    bool empty() const { return !route && !theme && !locale && !backend && !session; }
 };
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments);
 
-// Puts the theme and language into the settings store once it has loaded.
+// Points the build's settings at the backend of --backend (before any
+// request is made); false, with the reason logged, when the option is
+// malformed.
+bool applyBackendOption(const LaunchOptions& options);
+
+// Set true on the application object once the options are applied.
+inline constexpr const char* launchSettledProperty = "quorvalLaunchSettled";
+
+// Puts the theme and language into the settings store once it has loaded,
+// then settles the session.
 QCoro::Task<> applyLaunchOptions(LaunchOptions options);
 
 } // namespace quorval
