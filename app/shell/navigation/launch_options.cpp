@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QUrl>
 
@@ -35,7 +36,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments)
             {QLatin1String("--backend"), &options.backend},
             {QLatin1String("--extra-ca"), &options.extraCa},
             {QLatin1String("--trusted-key"), &options.trustedKey},
-            {QLatin1String("--session"), &options.session},
+            {QLatin1String("--user"), &options.user},
         };
         std::optional<QString>* field = nullptr;
         for (const auto& [optionName, target] : fields)
@@ -112,9 +113,15 @@ QCoro::Task<> settleSession(QString session)
     // The running sequence, or a finished one's ready future.
     auto startup = ApiService::instance().runStartupSequence();
     co_await std::move(startup);
-    QPointer<ApiProvider> api = Providers::instance().api();
-    if (!api)
+    // The root view builds the provider tree after its first frame.
+    Providers& providers = Providers::instance();
+    for (int attempt = 0; attempt < 20 && !providers.api(); ++attempt)
+        co_await qCoro(&providers, &Providers::treeChanged, std::chrono::milliseconds(500));
+    QPointer<ApiProvider> api = providers.api();
+    if (!api) {
+        qCWarning(lcRouter).noquote() << "[Router] No provider to settle the launch session with";
         co_return;
+    }
     if (session == QLatin1String("signed-out")) {
         if (api->isLoggedIn()) {
             auto signOut = api->logout(true);
@@ -130,7 +137,7 @@ QCoro::Task<> settleSession(QString session)
         const QString rest = session.mid(8);
         const qsizetype colon = rest.indexOf(QLatin1Char(':'));
         if (colon <= 0) {
-            qCWarning(lcRouter).noquote() << "[Router] --session account: wants <login>:<password>";
+            qCWarning(lcRouter).noquote() << "[Router] --user account: wants <login>:<password>";
             co_return;
         }
         auto login = api->login(rest.left(colon), rest.mid(colon + 1));
@@ -138,7 +145,7 @@ QCoro::Task<> settleSession(QString session)
         if (!signedIn)
             qCWarning(lcRouter).noquote() << "[Router] Launch sign-in failed for" << rest.left(colon);
     } else {
-        qCWarning(lcRouter).noquote() << "[Router] Unknown --session" << session;
+        qCWarning(lcRouter).noquote() << "[Router] Unknown --user" << session;
         co_return;
     }
     qCInfo(lcRouter).noquote() << "[Router] Launched" << (api && api->isLoggedIn() ? "signed in" : "signed out");
@@ -152,8 +159,8 @@ QCoro::Task<> applyLaunchOptions(LaunchOptions options)
         auto settled = applyLook(options);
         co_await std::move(settled);
     }
-    if (options.session) {
-        auto settled = settleSession(*options.session);
+    if (options.user) {
+        auto settled = settleSession(*options.user);
         co_await std::move(settled);
     }
     // The screenshot tool shares the process and waits for this before it

@@ -24,11 +24,12 @@ struct LaunchOptions {
     std::optional<QString> backend;
     std::optional<QString> extraCa;
     std::optional<QString> trustedKey;
-    // "signed-out", "guest" or "account:<login>:<password>", settled once
-    // the start-up sequence has run.
-    std::optional<QString> session;
+    // --user: "signed-out", "guest" or "account:<login>:<password>",
+    // settled once the start-up sequence has run. (Not "--session": Qt's
+    // own session option of that name never reaches the app.)
+    std::optional<QString> user;
 
-    bool empty() const { return !route && !theme && !locale && !backend && !session; }
+    bool empty() const { return !route && !theme && !locale && !backend && !user; }
 };
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments);

@@ -26,11 +26,11 @@ TEST(LaunchOptionsTest, ReadsRouteThemeAndLocaleInEitherForm)
 TEST(LaunchOptionsTest, ReadsTheBackendAndSession)
 {
     const auto options = parseLaunchOptions({"--backend=https://127.0.0.1:8453", "--extra-ca", "/tmp/ca.pem",
-        "--trusted-key", "quorval-dev=a2V5", "--session", "account:demo@quorval.test:pass:with:colons"});
+        "--trusted-key", "quorval-dev=a2V5", "--user", "account:demo@quorval.test:pass:with:colons"});
     EXPECT_EQ(options.backend, "https://127.0.0.1:8453");
     EXPECT_EQ(options.extraCa, "/tmp/ca.pem");
     EXPECT_EQ(options.trustedKey, "quorval-dev=a2V5");
-    EXPECT_EQ(options.session, "account:demo@quorval.test:pass:with:colons");
+    EXPECT_EQ(options.user, "account:demo@quorval.test:pass:with:colons");
     EXPECT_FALSE(options.empty());
 }
 
