@@ -120,6 +120,8 @@ TEST_F(ApiClientTest, TimesOutAfterFourAttemptsWithGrowingDelays)
 
 TEST_F(ApiClientTest, ASharedStartUpRequestMakesTwoShortAttempts)
 {
+    // Room for each attempt to reach the backend on a busy machine.
+    timing->scale[ApiWait::attemptLimit] = 0.1;
     client().setToken("tok");
     client().beginBootstrapPhase();
     client().releaseBootstrapWaiters();

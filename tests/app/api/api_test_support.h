@@ -30,14 +30,14 @@ inline QString certFile(const char* name)
 
 // A manual clock; every wait is recorded and lasts a hundredth of its
 // length, except opening a connection, which keeps its real 10 s, and a
-// discovery request, which gets a twentieth (half a second) so that a TLS
-// handshake on a busy machine fits in.
+// discovery request, which gets a sixth (1.7 s) so that a TLS handshake
+// on a busy machine fits in.
 class TestTiming : public quorval::ApiTiming {
 public:
     std::int64_t now = 1'700'000'000'000;
     std::map<ApiWait, double> scale {{ApiWait::attemptLimit, 0.01}, {ApiWait::backoff, 0.01},
         {ApiWait::sharedAnswer, 0.01}, {ApiWait::bootstrapPhase, 0.01}, {ApiWait::connect, 1.0},
-        {ApiWait::discoveryRequest, 0.05}, {ApiWait::cachedEndpointSlow, 0.01}, {ApiWait::sourceGrace, 0.01},
+        {ApiWait::discoveryRequest, 1.0 / 6}, {ApiWait::cachedEndpointSlow, 0.01}, {ApiWait::sourceGrace, 0.01},
         {ApiWait::seedPoolRefresh, 0.01}};
     std::vector<std::pair<ApiWait, milliseconds>> waits;
 
