@@ -1,6 +1,7 @@
 #include "shell/app_main.h"
 
 #include "api/api_service.h"
+#include "connection/dashboard/dashboard_services.h"
 #include "connection/vmx_channel.h"
 #include "core/app_messenger.h"
 #include "core/services/connectivity_service.h"
@@ -94,6 +95,9 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
     // The root's own navigations (the session hook's way to sign-in) go
     // through the app's router.
     QObject::connect(&rootApp->state(), &RootAppState::navigateRequested, &Router::instance(), &Router::go);
+    // The dashboard's navigations (shop, sign-in guide, registration).
+    DashboardNavigation::install({[](const QString& location) { Router::instance().go(location); },
+        [](const QString& location) { Router::instance().push(location); }});
     LoadedView view = loadView(context.qmlEngine(), rootView);
     if (!view)
         return attachInterfaceFailure(context, view.error);
