@@ -14,6 +14,7 @@
 #include "view/app_context.h"
 
 #ifdef QUORVAL_DEV_SEAMS
+#include "connection/dashboard/dashboard_demo.h"
 #include "shell/navigation/launch_options.h"
 #endif
 
@@ -164,6 +165,9 @@ QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
     const LaunchOptions launch = parseLaunchOptions(context.arguments());
     if (launch.route)
         Router::instance().setInitialLocation(*launch.route);
+    // The dashboard's screenshot states.
+    if (launch.dashboardState && !installDashboardDemo(*launch.dashboardState))
+        qCWarning(lcApp).noquote() << "Unknown dashboard state" << *launch.dashboardState;
 #endif
     // Qt Quick keeps no public knob for its decoded-image cache; the pixmap
     // cache is the nearest limit (in KiB).

@@ -1,10 +1,10 @@
 #include "connection/dashboard/dashboard_screen.h"
 
 #include "connection/app_lifecycle_watch.h"
+#include "connection/probes/deferred.h"
 #include "core/app_locale.h"
 #include "core/startup_trace.h"
 #include "core/tunnel_status.h"
-#include "connection/probes/deferred.h"
 #include "l10n/app_localizations.h"
 
 #include <QDateTime>
@@ -61,7 +61,10 @@ QString errorText(const std::exception_ptr& error)
     return QStringLiteral("unknown error");
 }
 
-bool nonEmpty(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool nonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
 
 // One notice on screen in the whole process, so a second dashboard's watch
 // never stacks another.
@@ -96,6 +99,7 @@ DashboardScreen::DashboardScreen(QObject* parent)
 DashboardScreen::DashboardScreen(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , dependencies_(resolved(std::move(dependencies)))
+    , expandedSection_(dependencies_.expandedSection)
 {
     if (dependencies_.followLifecycle) {
         lifecycle_ = std::make_unique<AppLifecycleWatch>([this](Qt::ApplicationState state) {
@@ -105,7 +109,10 @@ DashboardScreen::DashboardScreen(Dependencies dependencies, QObject* parent)
     }
 }
 
-DashboardScreen::~DashboardScreen() { dispose(); }
+DashboardScreen::~DashboardScreen()
+{
+    dispose();
+}
 
 void DashboardScreen::setDefaultDependencies(std::optional<Dependencies> dependencies)
 {
@@ -116,11 +123,14 @@ void DashboardScreen::attachToWindow(QQuickWindow* window)
 {
     if (!window || firstFrameDone_ || firstFrame_)
         return;
-    firstFrame_ = connect(window, &QQuickWindow::frameSwapped, this, [this] {
-        disconnect(firstFrame_);
-        firstFrame_ = {};
-        onFirstFrame();
-    }, Qt::QueuedConnection);
+    firstFrame_ = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            disconnect(firstFrame_);
+            firstFrame_ = {};
+            onFirstFrame();
+        },
+        Qt::QueuedConnection);
     window->update();
 }
 
@@ -632,8 +642,7 @@ std::optional<QString> DashboardScreen::membershipExpiry() const
     return std::nullopt;
 }
 
-std::optional<std::chrono::system_clock::time_point> DashboardScreen::parseExpiryUtc(
-    const std::optional<QString>& text)
+std::optional<std::chrono::system_clock::time_point> DashboardScreen::parseExpiryUtc(const std::optional<QString>& text)
 {
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
@@ -644,7 +653,7 @@ std::optional<std::chrono::system_clock::time_point> DashboardScreen::parseExpir
         return std::nullopt;
     // A text without a zone is UTC wall-clock time.
     if (parsed.timeSpec() == Qt::LocalTime)
-        parsed.setTimeZone(QTimeZone::UTC);
+        parsed.setTimeZone(QTimeZone::utc());
     return std::chrono::system_clock::time_point(std::chrono::milliseconds(parsed.toMSecsSinceEpoch()));
 }
 
@@ -755,10 +764,11 @@ QCoro::Task<> DashboardScreen::runLatencyTest(bool force)
     if (pingBatch_)
         pingBatch_->cancel();
     pingBatch_ = std::make_shared<ProbeBatch>();
-    auto pinging = ServerLatency::pingAll(servers, pingBatch_, [self](const QVariantMap& server, std::optional<int> ms) {
-        if (self)
-            self->onLatencyResult(server, ms);
-    });
+    auto pinging
+        = ServerLatency::pingAll(servers, pingBatch_, [self](const QVariantMap& server, std::optional<int> ms) {
+              if (self)
+                  self->onLatencyResult(server, ms);
+          });
     Q_UNUSED(pinging);
 }
 
@@ -958,9 +968,15 @@ void DashboardScreen::closeStatusNotice()
         notice->close();
 }
 
-bool DashboardScreen::isNoticeOpen() { return noticeSlot().open; }
+bool DashboardScreen::isNoticeOpen()
+{
+    return noticeSlot().open;
+}
 
-void DashboardScreen::resetNoticeForTesting() { noticeSlot() = {}; }
+void DashboardScreen::resetNoticeForTesting()
+{
+    noticeSlot() = {};
+}
 
 // ---- what the view shows ----
 
@@ -1012,36 +1028,69 @@ QString DashboardScreen::buttonLabel() const
     return buttonBusy() ? buttonSubtitle() : services_.tunnel->stateText(view_);
 }
 
-bool DashboardScreen::routeModeGlobal() const { return services_.settings && services_.settings->routeModeGlobal(); }
+bool DashboardScreen::routeModeGlobal() const
+{
+    return services_.settings && services_.settings->routeModeGlobal();
+}
 
-bool DashboardScreen::isAutoNode() const { return !services_.api || services_.api->isAutoNode(); }
+bool DashboardScreen::isAutoNode() const
+{
+    return !services_.api || services_.api->isAutoNode();
+}
 
 QString DashboardScreen::selectedNodeName() const
 {
     return services_.api ? services_.api->selectedNodeName() : QString();
 }
 
-bool DashboardScreen::showUsageWarning() const { return services_.api && services_.api->showUsageWarning(); }
+bool DashboardScreen::showUsageWarning() const
+{
+    return services_.api && services_.api->showUsageWarning();
+}
 
-bool DashboardScreen::isOverQuota() const { return services_.api && services_.api->isOverQuota(); }
+bool DashboardScreen::isOverQuota() const
+{
+    return services_.api && services_.api->isOverQuota();
+}
 
-qint64 DashboardScreen::monthUsageGb() const { return services_.api ? services_.api->monthUsageGb() : 0; }
+qint64 DashboardScreen::monthUsageGb() const
+{
+    return services_.api ? services_.api->monthUsageGb() : 0;
+}
 
-qint64 DashboardScreen::capGb() const { return services_.api ? services_.api->capGb() : 0; }
+qint64 DashboardScreen::capGb() const
+{
+    return services_.api ? services_.api->capGb() : 0;
+}
 
-bool DashboardScreen::showGuestCard() const { return services_.api && services_.api->isGuest(); }
+bool DashboardScreen::showGuestCard() const
+{
+    return services_.api && services_.api->isGuest();
+}
 
-bool DashboardScreen::showServiceLogs() const { return services_.settings && services_.settings->showServiceLogs(); }
+bool DashboardScreen::showServiceLogs() const
+{
+    return services_.settings && services_.settings->showServiceLogs();
+}
 
-QStringList DashboardScreen::logs() const { return services_.tunnel ? services_.tunnel->logs() : QStringList(); }
+QStringList DashboardScreen::logs() const
+{
+    return services_.tunnel ? services_.tunnel->logs() : QStringList();
+}
 
 QVariant DashboardScreen::latencyProgressValue() const
 {
     return latencyProgress_ ? QVariant(latencyProgress_->toMap()) : QVariant();
 }
 
-QVariantList DashboardScreen::servers() const { return services_.api ? services_.api->servers() : QVariantList(); }
+QVariantList DashboardScreen::servers() const
+{
+    return services_.api ? services_.api->servers() : QVariantList();
+}
 
-qint64 DashboardScreen::serverCountOffset() const { return services_.api ? services_.api->serverCountOffset() : 50; }
+qint64 DashboardScreen::serverCountOffset() const
+{
+    return services_.api ? services_.api->serverCountOffset() : 50;
+}
 
 } // namespace quorval

@@ -66,6 +66,8 @@ public:
         std::function<DashboardServices()> services;
         // Runs checkMembershipExpiry on the app's return to the foreground.
         bool followLifecycle = true;
+        // The section open from the start; development screenshots only.
+        QString expandedSection;
     };
 
     static constexpr std::chrono::milliseconds kCheckDelay {5000};

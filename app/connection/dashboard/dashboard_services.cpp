@@ -126,10 +126,7 @@ public:
             co_await std::move(loading);
         }
     }
-    QVariantList servers() const override
-    {
-        return api_ ? api_->property("servers").toList() : QVariantList();
-    }
+    QVariantList servers() const override { return api_ ? api_->property("servers").toList() : QVariantList(); }
     bool isAutoNode() const override { return !api_ || api_->isAutoNode(); }
     QString selectedNodeName() const override { return api_ ? api_->selectedNodeName() : QString(); }
     qint64 serverCountOffset() const override { return api_ ? api_->serverCountOffset() : 50; }
@@ -320,9 +317,15 @@ DashboardServices DashboardServices::fromProviderTree()
     return over(findVmxProvider(), findApiProvider(), findSettingsProvider());
 }
 
-void DashboardNavigation::install(DashboardNavigation installed) { navigation() = std::move(installed); }
+void DashboardNavigation::install(DashboardNavigation installed)
+{
+    navigation() = std::move(installed);
+}
 
-const DashboardNavigation& DashboardNavigation::installed() { return navigation(); }
+const DashboardNavigation& DashboardNavigation::installed()
+{
+    return navigation();
+}
 
 void DashboardNavigatorQml::go(const QString& location)
 {

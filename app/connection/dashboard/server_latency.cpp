@@ -96,7 +96,10 @@ QString LatencyFormat::kind(const QVariant& progress)
     return QStringLiteral("good");
 }
 
-QString LatencyFormat::text(const QVariant& progress) { return LatencyBadgeLook::textFor(fromValue(progress)); }
+QString LatencyFormat::text(const QVariant& progress)
+{
+    return LatencyBadgeLook::textFor(fromValue(progress));
+}
 
 const QString& ServerLatency::zoneDomain()
 {
@@ -104,9 +107,15 @@ const QString& ServerLatency::zoneDomain()
     return domain;
 }
 
-void ServerLatency::setPortForTesting(std::optional<int> port) { portOverride() = port; }
+void ServerLatency::setPortForTesting(std::optional<int> port)
+{
+    portOverride() = port;
+}
 
-int ServerLatency::port() { return portOverride().value_or(kPort); }
+int ServerLatency::port()
+{
+    return portOverride().value_or(kPort);
+}
 
 QVariantList ServerLatency::groupByCountry(const QVariantList& servers)
 {
@@ -157,9 +166,8 @@ QCoro::Task<std::optional<int>> ServerLatency::tcpLatency(QString host, ProbeSch
 {
     if (host.isEmpty())
         co_return std::nullopt;
-    ProbeScheduler::Run<std::optional<int>> run = [host](ProbeScheduler::Token token) {
-        return pingServer(host, std::move(token));
-    };
+    ProbeScheduler::Run<std::optional<int>> run
+        = [host](ProbeScheduler::Token token) { return pingServer(host, std::move(token)); };
     auto scheduled = ProbeScheduler::instance().schedule<std::optional<int>>(
         std::move(batch), probeKey(host), false, std::move(run));
     const std::optional<std::optional<int>> value = co_await std::move(scheduled);

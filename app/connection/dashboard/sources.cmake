@@ -2,6 +2,7 @@
 # latency test, the zone list's helpers and the views.
 target_sources(app_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/country_helper.cpp ${CMAKE_CURRENT_LIST_DIR}/country_helper.h
+    ${CMAKE_CURRENT_LIST_DIR}/dashboard_demo.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboard_demo.h
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboard_screen.h
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_services.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboard_services.h
     ${CMAKE_CURRENT_LIST_DIR}/server_latency.cpp ${CMAKE_CURRENT_LIST_DIR}/server_latency.h

@@ -21,7 +21,10 @@ ZoneList::ZoneList(QObject* parent)
 {
 }
 
-ZoneList::~ZoneList() { dispose(); }
+ZoneList::~ZoneList()
+{
+    dispose();
+}
 
 void ZoneList::attach(std::shared_ptr<DashboardApi> api, ChangeAction change)
 {
@@ -118,10 +121,11 @@ void ZoneList::startProbing()
     }
     Q_EMIT changed();
     QPointer<ZoneList> self(this);
-    auto pinging = ServerLatency::pingAll(servers_, probeBatch_, [self](const QVariantMap& server, std::optional<int> ms) {
-        if (self)
-            self->onResult(server, ms);
-    });
+    auto pinging
+        = ServerLatency::pingAll(servers_, probeBatch_, [self](const QVariantMap& server, std::optional<int> ms) {
+              if (self)
+                  self->onResult(server, ms);
+          });
     Q_UNUSED(pinging);
 }
 

@@ -25,6 +25,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments)
         std::optional<QString>* field = name == QLatin1String("--route") ? &options.route
             : name == QLatin1String("--theme")                           ? &options.theme
             : name == QLatin1String("--locale")                          ? &options.locale
+            : name == QLatin1String("--dashboard-state")                 ? &options.dashboardState
                                                                          : nullptr;
         if (!field || !value)
             continue;

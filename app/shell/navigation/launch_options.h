@@ -18,6 +18,10 @@ struct LaunchOptions {
     std::optional<QString> theme; // "light", "dark" or "system"
     std::optional<QString> locale; // a language code such as "ar" or "zh_SG"
 
+    // The dashboard in a scripted state: --dashboard-state connecting
+    // (disconnected, connecting, connected, usage, guest, logs, picker).
+    std::optional<QString> dashboardState;
+
     bool empty() const { return !route && !theme && !locale; }
 };
 

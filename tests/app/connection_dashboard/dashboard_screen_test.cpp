@@ -63,7 +63,7 @@ struct GateCase {
     int stops;
 };
 
-class DashboardGateTest : public DashboardScreenTest, public ::testing::WithParamInterface<GateCase> {};
+class DashboardGateTest : public DashboardScreenTest, public ::testing::WithParamInterface<GateCase> { };
 
 TEST_P(DashboardGateTest, PressPassesOrStopsAtTheFirstGateThatApplies)
 {
@@ -88,21 +88,20 @@ TEST_P(DashboardGateTest, PressPassesOrStopsAtTheFirstGateThatApplies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gates, DashboardGateTest,
-    ::testing::Values(
-        GateCase {"OfflineWhileStartedKeepsTheTunnel", QStringList {}, "STARTED", true, true, true, false,
-            "No network connection. Please check your Wi-Fi or mobile data.", "", 0, 0},
+    ::testing::Values(GateCase {"OfflineWhileStartedKeepsTheTunnel", QStringList {}, "STARTED", true, true, true, false,
+                          "No network connection. Please check your Wi-Fi or mobile data.", "", 0, 0},
         GateCase {"OnlyNoneIsOffline", QStringList {"none"}, "STOPPED", true, true, true, false,
             "No network connection. Please check your Wi-Fi or mobile data.", "", 0, 0},
         GateCase {"AFailedQueryCountsAsOnline", std::nullopt, "STOPPED", true, true, true, false, "", "", 1, 0},
         GateCase {"StartedStops", QStringList {"ethernet"}, "STARTED", true, false, false, true, "", "", 0, 1},
-        GateCase {"NoApiProvider", QStringList {"wifi"}, "STOPPED", false, true, true, false,
-            "Something went wrong", "", 0, 0},
-        GateCase {"SignedOut", QStringList {"wifi"}, "STOPPED", true, false, true, false,
-            "Please login to continue", "/profile?showLoginGuide=true", 0, 0},
+        GateCase {"NoApiProvider", QStringList {"wifi"}, "STOPPED", false, true, true, false, "Something went wrong",
+            "", 0, 0},
+        GateCase {"SignedOut", QStringList {"wifi"}, "STOPPED", true, false, true, false, "Please login to continue",
+            "/profile?showLoginGuide=true", 0, 0},
         GateCase {"NoMembership", QStringList {"wifi"}, "STOPPED", true, true, false, true,
             "Please activate a membership to continue", "/shop", 0, 0},
-        GateCase {"NoFlagButAFutureExpiryConnects", QStringList {"wifi"}, "INVALID", true, true, false, false, "",
-            "", 1, 0}),
+        GateCase {
+            "NoFlagButAFutureExpiryConnects", QStringList {"wifi"}, "INVALID", true, true, false, false, "", "", 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DashboardScreenTest, AnExpiredMembershipIsRefreshedBeforeTheStart)
@@ -133,8 +132,8 @@ TEST_F(DashboardScreenTest, AnExpiredMembershipIsRefreshedBeforeTheStart)
         EXPECT_EQ(texts(), c.messages);
         EXPECT_EQ(fakes.environment->locations, c.locations);
         if (c.refreshFails) {
-            EXPECT_TRUE(fakes.environment->lines.first().startsWith(
-                "[Dashboard] membership refresh before connect failed: "));
+            EXPECT_TRUE(
+                fakes.environment->lines.first().startsWith("[Dashboard] membership refresh before connect failed: "));
         }
     }
 }
@@ -280,8 +279,9 @@ TEST_F(DashboardScreenTest, AZonePickRestartsOnlyARunningTunnelOfASignedInUser)
         EXPECT_EQ(fakes.tunnel->stops(), c.stops) << c.name;
         EXPECT_EQ(fakes.tunnel->starts(), c.starts) << c.name;
         EXPECT_EQ(fakes.settings->zoneWrites.size(), c.zoneWrites) << c.name;
-        if (c.starts)
+        if (c.starts) {
             EXPECT_EQ(*fakes.tunnel->toggles.back(), "built(CONFIG,smart,JP)") << c.name;
+        }
     }
 }
 
@@ -348,8 +348,7 @@ TEST_F(DashboardScreenTest, TheRouteModeChangesLiveOrByARestart)
         EXPECT_EQ(fakes.api->fetchNows, c.fetchNows) << c.name;
         EXPECT_EQ(fakes.tunnel->starts(), c.restarts) << c.name;
         if (c.restarts) {
-            EXPECT_EQ(*fakes.tunnel->toggles.back(),
-                QStringLiteral("built(NOW,%1,-)").arg(c.to ? "global" : "smart"))
+            EXPECT_EQ(*fakes.tunnel->toggles.back(), QStringLiteral("built(NOW,%1,-)").arg(c.to ? "global" : "smart"))
                 << c.name;
         }
     }

@@ -134,8 +134,8 @@ TEST_F(LoopbackLatencyTest, ACancelledBatchReportsNothing)
 {
     auto batch = std::make_shared<quorval::ProbeBatch>();
     int results = 0;
-    auto pinging = ServerLatency::pingAll({server("DE", {}, "127.0.0.1")}, batch,
-        [&](const QVariantMap&, std::optional<int>) { ++results; });
+    auto pinging = ServerLatency::pingAll(
+        {server("DE", {}, "127.0.0.1")}, batch, [&](const QVariantMap&, std::optional<int>) { ++results; });
     batch->cancel();
     ASSERT_TRUE(testing_support::runTask(std::move(pinging)));
     EXPECT_EQ(results, 0);
@@ -176,9 +176,17 @@ TEST(CountryHelperTest, NamesAndCodesGiveIsoCodesAndFlags)
         const char* code;
     };
     const Case cases[] = {
-        {"UK", "GB"}, {"  uk ", "GB"}, {"united kingdom", "GB"}, {"Great Britain", "GB"}, {"hong kong", "HK"},
-        {"Hong Kong SAR China", "HK"}, {"jp", "JP"}, {"Atlantis", "ATLANTIS"}, {"Türkiye", "TR"},
-        {"Myanmar (Burma)", "MM"}, {"Åland Islands", "AX"},
+        {"UK", "GB"},
+        {"  uk ", "GB"},
+        {"united kingdom", "GB"},
+        {"Great Britain", "GB"},
+        {"hong kong", "HK"},
+        {"Hong Kong SAR China", "HK"},
+        {"jp", "JP"},
+        {"Atlantis", "ATLANTIS"},
+        {"Türkiye", "TR"},
+        {"Myanmar (Burma)", "MM"},
+        {"Åland Islands", "AX"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CountryHelper::toIsoCode(c.name), c.code) << c.name;
