@@ -14,7 +14,8 @@ TabPageScaffold {
     objectName: "dashboard-screen"
 
     readonly property var messages: LocalizationScope.messages
-    readonly property alias state: dashboardState
+    readonly property alias screenState: dashboardState
+    readonly property var hostWindow: Window.window
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
     readonly property real windowHeight: Window.height > 0 ? Window.height : height
     readonly property string localeTag: messages ? messages.localeCode : "en"
@@ -38,7 +39,9 @@ TabPageScaffold {
         view: screen
         onServerPickerReady: screen.openServerPicker()
     }
-    Component.onCompleted: dashboardState.attachToWindow(Window.window)
+    // The first frame starts the screen's work, once it is in a window.
+    onHostWindowChanged: if (hostWindow) dashboardState.attachToWindow(hostWindow)
+    Component.onCompleted: if (hostWindow) dashboardState.attachToWindow(hostWindow)
     Component.onDestruction: dashboardState.dispose()
 
     Component {
@@ -102,13 +105,14 @@ TabPageScaffold {
             readonly property bool sideBySide: dashboardState.stageSideBySide(innerWidth)
             radius: 24
             color: Theme.dark ? "#0E2433" : "#12384D"
-            height: stageGrid.height + 2 * padding
+            height: stageGrid.implicitHeight + 2 * padding
 
             GridLayout {
                 id: stageGrid
                 x: stage.padding
                 y: stage.padding
                 width: stage.innerWidth
+                height: implicitHeight
                 columns: stage.sideBySide ? 2 : 1
                 columnSpacing: 28
                 rowSpacing: 14
@@ -116,8 +120,8 @@ TabPageScaffold {
                 Item {
                     id: control
                     objectName: "dashboard-connection-control"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: stage.sideBySide ? 4 : 1
+                    // 4 : 5 beside the column, the gap of 28 between.
+                    Layout.preferredWidth: stage.sideBySide ? (stage.innerWidth - 28) * 4 / 9 : stage.innerWidth
                     Layout.alignment: Qt.AlignVCenter
                     Layout.preferredHeight: dashboardState.controlHeight(screen.windowHeight)
 
@@ -137,8 +141,7 @@ TabPageScaffold {
                 SpacedColumn {
                     id: column
                     objectName: "dashboard-connection-column"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: stage.sideBySide ? 5 : 1
+                    Layout.preferredWidth: stage.sideBySide ? (stage.innerWidth - 28) * 5 / 9 : stage.innerWidth
                     Layout.alignment: Qt.AlignVCenter
                     gap: 16
 

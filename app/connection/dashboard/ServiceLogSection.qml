@@ -12,7 +12,7 @@ Rectangle {
 
     property DashboardScreenState dashboard
     property var messages
-    readonly property bool open: dashboard && dashboard.expandedSection === "logs"
+    readonly property bool open: dashboard !== null && dashboard.expandedSection === "logs"
     readonly property var lines: dashboard ? dashboard.logs : []
 
     function lineColor(line) {
@@ -72,7 +72,7 @@ Rectangle {
                     onActivated: section.dashboard.copyLogs()
                 }
                 AppIcon {
-                    visible: section.dashboard && section.dashboard.hasTunnel && !section.open
+                    visible: section.dashboard !== null && section.dashboard.hasTunnel && !section.open
                     codePoint: 0xF078
                     size: 14
                     color: Theme.colors.onSurfaceVariant
@@ -81,7 +81,7 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 anchors.rightMargin: section.open ? 48 : 0
-                enabled: section.dashboard && section.dashboard.hasTunnel
+                enabled: section.dashboard !== null && section.dashboard.hasTunnel
                 cursorShape: Qt.PointingHandCursor
                 onClicked: section.dashboard.toggleLogs()
             }

@@ -10,7 +10,7 @@ Column {
     property DashboardScreenState dashboard
     property var messages
 
-    visible: dashboard && dashboard.hasTunnel
+    visible: dashboard !== null && dashboard.hasTunnel
     spacing: 4
 
     Text {

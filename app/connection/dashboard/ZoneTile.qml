@@ -16,7 +16,7 @@ Rectangle {
     signal tapped()
 
     readonly property bool auto: dashboard ? dashboard.isAutoNode : true
-    visible: dashboard && dashboard.hasApi
+    visible: dashboard !== null && dashboard.hasApi
     implicitHeight: row.implicitHeight + 24
     radius: 14
     color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.12 : 0.08)

@@ -209,11 +209,6 @@ void DashboardScreen::message(QQuickItem* context, DashboardMessageKind kind, co
         services_.environment->showMessage(context, kind, text, duration);
 }
 
-QCoro::Task<> DashboardScreen::sleep(std::chrono::milliseconds delay)
-{
-    return TimerWait::after(dependencies_.clock, delay);
-}
-
 void DashboardScreen::clearConnectFlags()
 {
     connectBusy_ = false;
@@ -517,6 +512,7 @@ QCoro::Task<> DashboardScreen::rebuildAndRestart(RebuildOptions options)
         co_return;
     const auto api = services.api;
     const auto environment = services.environment;
+    const auto clock = dependencies_.clock;
     const AppLocalizations& texts = textsFor(context);
 
     std::optional<QString> config;
@@ -554,7 +550,7 @@ QCoro::Task<> DashboardScreen::rebuildAndRestart(RebuildOptions options)
         auto stopping = tunnel->toggleVmx(context, std::nullopt);
         co_await std::move(stopping);
         for (int wait = 0; wait < kRestartPolls && tunnel->status() != kStopped; ++wait) {
-            auto pause = TimerWait::after(dependencies_.clock, kRestartPoll);
+            auto pause = TimerWait::after(clock, kRestartPoll);
             co_await std::move(pause);
         }
         if (tunnel->status() == kStopped) {
@@ -684,6 +680,7 @@ QCoro::Task<> DashboardScreen::disconnectOnExpiry()
     const auto tunnel = services_.tunnel;
     const auto api = services_.api;
     const auto environment = services_.environment;
+    const auto clock = dependencies_.clock;
     std::optional<QString> text;
     if (view_)
         text = textsFor(view_).membershipExpiredConnectionClosed();
@@ -693,7 +690,7 @@ QCoro::Task<> DashboardScreen::disconnectOnExpiry()
         co_await std::move(stopping);
         confirmed = tunnel->status() != kStarted;
         for (int round = 0; !confirmed && round < kExpiryPolls; ++round) {
-            auto pause = TimerWait::after(dependencies_.clock, kExpiryPoll);
+            auto pause = TimerWait::after(clock, kExpiryPoll);
             co_await std::move(pause);
             confirmed = tunnel->status() != kStarted;
         }

@@ -204,7 +204,6 @@ private:
     bool contextMounted(const QPointer<QQuickItem>& context) const { return mounted_ && context; }
     void message(QQuickItem* context, DashboardMessageKind kind, const QString& text,
         std::optional<std::chrono::milliseconds> duration = std::nullopt) const;
-    QCoro::Task<> sleep(std::chrono::milliseconds delay);
     void clearConnectFlags();
     void listen();
     void stopListening();

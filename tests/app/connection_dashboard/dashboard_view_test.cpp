@@ -59,8 +59,7 @@ protected:
     void show(QSize size)
     {
         engine.addImportPath(QStringLiteral("qrc:/"));
-        quorval::LoadedView view
-            = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(DASHBOARD_STAGE_QML)));
+        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(DASHBOARD_STAGE_QML)));
         ASSERT_TRUE(view) << view.error.toStdString();
         item = std::move(view.object);
         window.resize(size);
@@ -80,7 +79,7 @@ protected:
     DashboardScreen* state() const
     {
         QObject* screen = item ? item->property("screen").value<QObject*>() : nullptr;
-        return screen ? screen->property("state").value<DashboardScreen*>() : nullptr;
+        return screen ? screen->property("screenState").value<DashboardScreen*>() : nullptr;
     }
     QQuickItem* find(const char* key) const { return findItem(item.get(), QString::fromLatin1(key)); }
     QString text(const char* key) const
@@ -153,7 +152,8 @@ TEST_F(DashboardViewTest, TheStatusCardAndTheRouteModeControlFollowTheState)
     show({1000, 800});
     EXPECT_EQ(text("dashboard-status-headline"), "Disconnected");
     EXPECT_EQ(text("dashboard-status-line"), "Connect");
-    EXPECT_EQ(find("route-mode-info")->property("tooltip").toString(), QString::fromUtf8("Routing Mode · Global Routing"));
+    EXPECT_EQ(
+        find("route-mode-info")->property("tooltip").toString(), QString::fromUtf8("Routing Mode · Global Routing"));
     EXPECT_TRUE(find("route-mode-info")->isEnabled());
     fakes.tunnel->set("STARTED");
     settle();

@@ -7,6 +7,7 @@
 #include "connection/dashboard/dashboard_services.h"
 #include "connection/probes/deferred.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QVariantList>
 
@@ -322,9 +323,24 @@ public:
     }
 };
 
+// Lets the event loop deliver what a step set off: resumed coroutines go
+// through it.
+inline void settleEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+inline std::shared_ptr<shell_testing::ManualClock> makeClock()
+{
+    auto clock = std::make_shared<shell_testing::ManualClock>();
+    clock->onSettle = settleEvents;
+    return clock;
+}
+
 // One set of fakes and a clock, handed to a screen.
 struct FakeDashboard {
-    std::shared_ptr<shell_testing::ManualClock> clock = std::make_shared<shell_testing::ManualClock>();
+    std::shared_ptr<shell_testing::ManualClock> clock = makeClock();
     std::shared_ptr<FakeTunnel> tunnel = std::make_shared<FakeTunnel>();
     std::shared_ptr<FakeApi> api = std::make_shared<FakeApi>();
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
