@@ -1,5 +1,6 @@
 # Included from app/connection/CMakeLists.txt: the dashboard's state, its
 # latency test, the zone list's helpers and the views.
+target_include_directories(app_connection PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/country_helper.cpp ${CMAKE_CURRENT_LIST_DIR}/country_helper.h
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_demo.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboard_demo.h

@@ -339,9 +339,11 @@ TEST_F(DashboardScreenTest, TheRouteModeChangesLiveOrByARestart)
         fakes.tunnel->status_ = c.status;
         fakes.tunnel->switchAnswer = c.liveAnswer;
         make();
-        auto changing = screen->changeRouteMode(c.to);
-        EXPECT_EQ(screen->routeModeBusy() || c.routeWrites == 0, true);
-        ASSERT_TRUE(testing_support::runTask(std::move(changing))) << c.name;
+        bool sawBusy = false;
+        QObject::connect(screen.get(), &DashboardScreen::changed, [&] { sawBusy |= screen->routeModeBusy(); });
+        ASSERT_TRUE(testing_support::runTask(screen->changeRouteMode(c.to))) << c.name;
+        // Busy while it ran, which disables the control.
+        EXPECT_EQ(sawBusy, c.routeWrites > 0) << c.name;
         EXPECT_FALSE(screen->routeModeBusy()) << c.name;
         EXPECT_EQ(fakes.settings->routeWrites, c.routeWrites) << c.name;
         EXPECT_EQ(fakes.tunnel->switches.size(), c.switches) << c.name;
