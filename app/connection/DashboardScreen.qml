@@ -33,6 +33,7 @@ TabPageScaffold {
     }
 
     refresh: function() { dashboardState.startRefresh() }
+    onMessagesChanged: dashboardState.retranslate()
 
     DashboardScreenState {
         id: dashboardState

@@ -36,8 +36,9 @@ Rectangle {
         AppIcon {
             objectName: "latency-icon"
             visible: badge.kind !== "waiting"
-            // Signal off, one bar, full signal.
-            codePoint: badge.kind === "unreachable" ? 0xF6AC : badge.kind === "slow" ? 0xF68C : 0xF012
+            // No signal (a ban sign: the free face has no signal-off), else the
+            // signal bars; the colour tells slow from good.
+            codePoint: badge.kind === "unreachable" ? 0xF05E : 0xF012
             size: 12
             color: badge.tone
             anchors.verticalCenter: parent.verticalCenter

@@ -14,6 +14,7 @@ Column {
     spacing: 4
 
     Text {
+        width: card.width
         text: card.messages ? card.messages.status : ""
         color: "#B3E5F0"
         font.pixelSize: 12

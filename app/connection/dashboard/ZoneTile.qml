@@ -34,8 +34,8 @@ Rectangle {
             AppIcon {
                 anchors.centerIn: parent
                 visible: tile.auto
-                // Sparkles.
-                codePoint: 0xF890
+                // Wand with sparkles (the free face has no sparkles alone).
+                codePoint: 0xE2CA
                 size: 22
                 color: "#5EE0F5"
             }

@@ -100,6 +100,8 @@ public:
     // provider listeners, the status watch and the expiry guard.
     void onFirstFrame();
     Q_INVOKABLE void dispose();
+    // The view's language changed: every text is read again.
+    Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
     bool isMounted() const { return mounted_; }
 
     // The connect button's action.
