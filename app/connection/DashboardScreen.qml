@@ -39,6 +39,7 @@ TabPageScaffold {
         id: dashboardState
         view: screen
         onServerPickerReady: screen.openServerPicker()
+        onRouteModeDialogRequested: screen.openRouteModeDialog()
     }
     // The first frame starts the screen's work, once it is in a window.
     onHostWindowChanged: if (hostWindow) dashboardState.attachToWindow(hostWindow)

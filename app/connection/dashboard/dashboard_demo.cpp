@@ -20,6 +20,7 @@ struct DemoState {
     bool logs = false;
     bool openLogs = false;
     bool picker = false;
+    bool routeMode = false;
 };
 
 const AppLocalizations& textsFor(const QObject* view)
@@ -174,6 +175,10 @@ std::optional<DemoState> demoState(const QString& name)
         state.logs = true;
         return state;
     }
+    if (name == QLatin1String("route-mode")) {
+        state.routeMode = true;
+        return state;
+    }
     if (name == QLatin1String("picker")) {
         state.picker = true;
         state.usage = true;
@@ -192,6 +197,10 @@ bool installDashboardDemo(const QString& name)
     DashboardScreen::Dependencies dependencies;
     if (state->logs)
         dependencies.expandedSection = QStringLiteral("logs");
+    if (state->picker)
+        dependencies.openDialog = QStringLiteral("picker");
+    if (state->routeMode)
+        dependencies.openDialog = QStringLiteral("route-mode");
     dependencies.services = [state = *state] {
         DashboardServices real = DashboardServices::fromProviderTree();
         DashboardServices demo;

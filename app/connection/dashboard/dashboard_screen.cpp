@@ -149,6 +149,16 @@ void DashboardScreen::onFirstFrame()
     expiryTimer_.reset();
     expiryTimer_ = dependencies_.clock->callEvery(kExpiryInterval, [this] { checkMembershipExpiry(); });
     checkMembershipExpiry();
+    // After the launch language has been applied: the titles are taken when
+    // a dialog opens.
+    if (!dependencies_.openDialog.isEmpty()) {
+        demoDialogTimer_ = dependencies_.clock->callAfter(std::chrono::milliseconds(1500), [this] {
+            if (dependencies_.openDialog == QLatin1String("picker"))
+                openServerPicker();
+            else if (dependencies_.openDialog == QLatin1String("route-mode"))
+                Q_EMIT routeModeDialogRequested();
+        });
+    }
 }
 
 void DashboardScreen::listen()

@@ -66,8 +66,10 @@ public:
         std::function<DashboardServices()> services;
         // Runs checkMembershipExpiry on the app's return to the foreground.
         bool followLifecycle = true;
-        // The section open from the start; development screenshots only.
+        // The section open and the dialog ("picker", "route-mode") shown from
+        // the start; development screenshots only.
         QString expandedSection;
+        QString openDialog;
     };
 
     static constexpr std::chrono::milliseconds kCheckDelay {5000};
@@ -200,6 +202,8 @@ Q_SIGNALS:
     void changed();
     // The view opens the server picker.
     void serverPickerReady();
+    // The view opens the route-mode dialog.
+    void routeModeDialogRequested();
 
 private:
     struct Flow;
@@ -248,6 +252,7 @@ private:
     QMetaObject::Connection apiChanged_;
     QMetaObject::Connection settingsChanged_;
     QMetaObject::Connection firstFrame_;
+    std::unique_ptr<ClockTimer> demoDialogTimer_;
     std::unique_ptr<AppLifecycleWatch> lifecycle_;
 };
 

@@ -19,7 +19,8 @@ struct LaunchOptions {
     std::optional<QString> locale; // a language code such as "ar" or "zh_SG"
 
     // The dashboard in a scripted state: --dashboard-state connecting
-    // (disconnected, connecting, connected, usage, guest, logs, picker).
+    // (disconnected, connecting, connected, usage, guest, logs, picker,
+    // route-mode).
     std::optional<QString> dashboardState;
 
     bool empty() const { return !route && !theme && !locale; }
