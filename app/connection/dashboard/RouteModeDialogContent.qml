@@ -29,8 +29,8 @@ Column {
         delegate: Rectangle {
             id: row
             required property bool modelData
-            readonly property bool selected: options.globalAtOpen === modelData
-            objectName: modelData ? "route-mode-global" : "route-mode-smart"
+            readonly property bool selected: options.globalAtOpen === row.modelData
+            objectName: row.modelData ? "route-mode-global" : "route-mode-smart"
             width: options.width
             height: rowContent.height + 24
             radius: 12

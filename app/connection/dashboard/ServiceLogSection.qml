@@ -114,10 +114,11 @@ Rectangle {
                 model: section.lines
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: Text {
+                    id: lineText
                     required property string modelData
                     width: ListView.view.width
-                    text: modelData
-                    color: section.lineColor(modelData)
+                    text: lineText.modelData
+                    color: section.lineColor(lineText.modelData)
                     font.family: "monospace"
                     font.pixelSize: 11
                     lineHeight: 1.4

@@ -27,7 +27,12 @@ Column {
         onCloseRequested: list.ModalRoute.close()
         onUsageInfoRequested: list.usageInfoRequested()
     }
-    Component.onCompleted: Qt.callLater(zones.startProbing)
+    // Right after the first frame of the list.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: zones.startProbing()
+    }
     Component.onDestruction: zones.dispose()
 
     Rectangle {

@@ -1060,14 +1060,14 @@ bool DashboardScreen::isOverQuota() const
     return services_.api && services_.api->isOverQuota();
 }
 
-qint64 DashboardScreen::monthUsageGb() const
+int DashboardScreen::monthUsageGb() const
 {
-    return services_.api ? services_.api->monthUsageGb() : 0;
+    return services_.api ? int(services_.api->monthUsageGb()) : 0;
 }
 
-qint64 DashboardScreen::capGb() const
+int DashboardScreen::capGb() const
 {
-    return services_.api ? services_.api->capGb() : 0;
+    return services_.api ? int(services_.api->capGb()) : 0;
 }
 
 bool DashboardScreen::showGuestCard() const
@@ -1095,9 +1095,9 @@ QVariantList DashboardScreen::servers() const
     return services_.api ? services_.api->servers() : QVariantList();
 }
 
-qint64 DashboardScreen::serverCountOffset() const
+int DashboardScreen::serverCountOffset() const
 {
-    return services_.api ? services_.api->serverCountOffset() : 50;
+    return services_.api ? int(services_.api->serverCountOffset()) : 50;
 }
 
 } // namespace quorval

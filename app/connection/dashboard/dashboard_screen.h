@@ -50,14 +50,14 @@ class DashboardScreen : public QObject {
     Q_PROPERTY(QString selectedNodeName READ selectedNodeName NOTIFY changed)
     Q_PROPERTY(bool showUsageWarning READ showUsageWarning NOTIFY changed)
     Q_PROPERTY(bool isOverQuota READ isOverQuota NOTIFY changed)
-    Q_PROPERTY(qint64 monthUsageGb READ monthUsageGb NOTIFY changed)
-    Q_PROPERTY(qint64 capGb READ capGb NOTIFY changed)
+    Q_PROPERTY(int monthUsageGb READ monthUsageGb NOTIFY changed)
+    Q_PROPERTY(int capGb READ capGb NOTIFY changed)
     Q_PROPERTY(bool showGuestCard READ showGuestCard NOTIFY changed)
     Q_PROPERTY(bool showServiceLogs READ showServiceLogs NOTIFY changed)
     Q_PROPERTY(QStringList logs READ logs NOTIFY changed)
     Q_PROPERTY(QVariant latencyProgress READ latencyProgressValue NOTIFY changed)
     Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
-    Q_PROPERTY(qint64 serverCountOffset READ serverCountOffset NOTIFY changed)
+    Q_PROPERTY(int serverCountOffset READ serverCountOffset NOTIFY changed)
 
 public:
     struct Dependencies {
@@ -172,15 +172,15 @@ public:
     QString selectedNodeName() const;
     bool showUsageWarning() const;
     bool isOverQuota() const;
-    qint64 monthUsageGb() const;
-    qint64 capGb() const;
+    int monthUsageGb() const;
+    int capGb() const;
     bool showGuestCard() const;
     bool showServiceLogs() const;
     QStringList logs() const;
     const std::optional<LatencyTestProgress>& latencyProgress() const { return latencyProgress_; }
     QVariant latencyProgressValue() const;
     QVariantList servers() const;
-    qint64 serverCountOffset() const;
+    int serverCountOffset() const;
     const DashboardServices& services() const { return services_; }
     // The color kind of a service-log line: "error", "warning", "debug" or
     // "plain", by the first of the tags it contains anywhere.

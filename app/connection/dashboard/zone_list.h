@@ -23,7 +23,7 @@ namespace quorval {
 class ZoneList : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZoneListState)
-    Q_PROPERTY(DashboardScreen* dashboard READ dashboard WRITE setDashboard NOTIFY changed)
+    Q_PROPERTY(quorval::DashboardScreen* dashboard READ dashboard WRITE setDashboard NOTIFY changed)
     Q_PROPERTY(QString localeTag READ localeTag WRITE setLocaleTag NOTIFY changed)
     Q_PROPERTY(bool hasApi READ hasApi NOTIFY changed)
     Q_PROPERTY(bool isAutoNode READ isAutoNode NOTIFY changed)
