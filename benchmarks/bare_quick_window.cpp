@@ -4,8 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickView>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -16,8 +17,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.loadFromModule("QtQuick", "Rectangle");
-    view.setColor(QColor(0x15, 0x3E, 0x54));
+    QQmlComponent rectangle(view.engine());
+    rectangle.setData("import QtQuick\nRectangle { color: \"#153E54\" }\n", QUrl());
+    view.setContent(QUrl(), &rectangle, rectangle.create());
     view.resize(1280, 800);
     bool first = true;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
