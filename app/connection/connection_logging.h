@@ -10,5 +10,6 @@ namespace quorval {
 Q_DECLARE_LOGGING_CATEGORY(lcConnectionConfig)
 Q_DECLARE_LOGGING_CATEGORY(lcNodeSelectionStep)
 Q_DECLARE_LOGGING_CATEGORY(lcVmxProvider)
+Q_DECLARE_LOGGING_CATEGORY(lcDashboard)
 
 } // namespace quorval

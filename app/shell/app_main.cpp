@@ -1,6 +1,7 @@
 #include "shell/app_main.h"
 
 #include "api/api_service.h"
+#include "connection/dashboard/dashboard_services.h"
 #include "connection/vmx_channel.h"
 #include "core/app_messenger.h"
 #include "core/services/connectivity_service.h"
@@ -13,6 +14,7 @@
 #include "view/app_context.h"
 
 #ifdef QUORVAL_DEV_SEAMS
+#include "connection/dashboard/dashboard_demo.h"
 #include "shell/navigation/launch_options.h"
 #endif
 
@@ -94,6 +96,9 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
     // The root's own navigations (the session hook's way to sign-in) go
     // through the app's router.
     QObject::connect(&rootApp->state(), &RootAppState::navigateRequested, &Router::instance(), &Router::go);
+    // The dashboard's navigations (shop, sign-in guide, registration).
+    DashboardNavigation::install({[](const QString& location) { Router::instance().go(location); },
+        [](const QString& location) { Router::instance().push(location); }});
     LoadedView view = loadView(context.qmlEngine(), rootView);
     if (!view)
         return attachInterfaceFailure(context, view.error);
@@ -161,6 +166,9 @@ QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
     applyBackendOption(launch);
     if (launch.route)
         Router::instance().setInitialLocation(*launch.route);
+    // The dashboard's screenshot states.
+    if (launch.dashboardState && !installDashboardDemo(*launch.dashboardState))
+        qCWarning(lcApp).noquote() << "Unknown dashboard state" << *launch.dashboardState;
 #endif
     // Qt Quick keeps no public knob for its decoded-image cache; the pixmap
     // cache is the nearest limit (in KiB).

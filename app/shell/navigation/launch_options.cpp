@@ -37,6 +37,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments)
             {QLatin1String("--extra-ca"), &options.extraCa},
             {QLatin1String("--trusted-key"), &options.trustedKey},
             {QLatin1String("--user"), &options.user},
+            {QLatin1String("--dashboard-state"), &options.dashboardState},
         };
         std::optional<QString>* field = nullptr;
         for (const auto& [optionName, target] : fields)

@@ -29,7 +29,12 @@ struct LaunchOptions {
     // own session option of that name never reaches the app.)
     std::optional<QString> user;
 
-    bool empty() const { return !route && !theme && !locale && !backend && !user; }
+    // The dashboard in a scripted state: --dashboard-state connecting
+    // (disconnected, connecting, connected, usage, guest, logs, picker,
+    // route-mode).
+    std::optional<QString> dashboardState;
+
+    bool empty() const { return !route && !theme && !locale && !backend && !user && !dashboardState; }
 };
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments);

@@ -1,0 +1,25 @@
+# Included from app/connection/CMakeLists.txt: the dashboard's state, its
+# latency test, the zone list's helpers and the views.
+target_include_directories(app_connection PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_sources(app_connection PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/country_helper.cpp ${CMAKE_CURRENT_LIST_DIR}/country_helper.h
+    ${CMAKE_CURRENT_LIST_DIR}/dashboard_demo.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboard_demo.h
+    ${CMAKE_CURRENT_LIST_DIR}/dashboard_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboard_screen.h
+    ${CMAKE_CURRENT_LIST_DIR}/dashboard_services.cpp ${CMAKE_CURRENT_LIST_DIR}/dashboard_services.h
+    ${CMAKE_CURRENT_LIST_DIR}/server_latency.cpp ${CMAKE_CURRENT_LIST_DIR}/server_latency.h
+    ${CMAKE_CURRENT_LIST_DIR}/zone_list.cpp ${CMAKE_CURRENT_LIST_DIR}/zone_list.h
+)
+qt_target_qml_sources(app_connection QML_FILES
+    dashboard/DialogCloseAction.qml
+    dashboard/GuestAccountCard.qml
+    dashboard/IconAction.qml
+    dashboard/LatencyBadge.qml
+    dashboard/RouteModeControl.qml
+    dashboard/RouteModeDialogContent.qml
+    dashboard/ServiceLogSection.qml
+    dashboard/StatusCard.qml
+    dashboard/StatusNoticeBody.qml
+    dashboard/UsageLine.qml
+    dashboard/ZoneListView.qml
+    dashboard/ZoneTile.qml
+)

@@ -1,0 +1,180 @@
+#include "connection/dashboard/zone_list.h"
+
+#include "connection/dashboard/country_helper.h"
+
+#include <algorithm>
+
+namespace quorval {
+
+namespace {
+
+QString zoneOf(const QVariant& server)
+{
+    const QVariant country = server.toMap().value(QStringLiteral("country"));
+    return country.typeId() == QMetaType::QString ? country.toString() : QString();
+}
+
+} // namespace
+
+ZoneList::ZoneList(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ZoneList::~ZoneList()
+{
+    dispose();
+}
+
+void ZoneList::attach(std::shared_ptr<DashboardApi> api, ChangeAction change)
+{
+    disconnect(apiChanged_);
+    api_ = std::move(api);
+    change_ = std::move(change);
+    // A fixed copy: the picker shows the list it opened with.
+    servers_ = api_ ? api_->servers() : QVariantList();
+    if (api_)
+        apiChanged_ = connect(api_.get(), &DashboardNotifier::changed, this, &ZoneList::changed);
+    Q_EMIT changed();
+}
+
+void ZoneList::setDashboard(DashboardScreen* dashboard)
+{
+    if (dashboard_ == dashboard)
+        return;
+    dashboard_ = dashboard;
+    if (!dashboard) {
+        attach(nullptr, {});
+        return;
+    }
+    QPointer<DashboardScreen> target(dashboard);
+    attach(dashboard->services().api, [target](DashboardScreen::RebuildOptions options) -> QCoro::Task<> {
+        if (target) {
+            auto rebuilding = target->rebuildAndRestart(std::move(options));
+            co_await std::move(rebuilding);
+        }
+    });
+}
+
+void ZoneList::setLocaleTag(const QString& tag)
+{
+    if (localeTag_ == tag)
+        return;
+    localeTag_ = tag;
+    Q_EMIT changed();
+}
+
+QStringList ZoneList::zoneOrder() const
+{
+    QStringList zones;
+    for (const QVariant& server : servers_) {
+        const QString zone = zoneOf(server);
+        if (!zone.isEmpty() && !zones.contains(zone))
+            zones.append(zone);
+    }
+    // Plain text order of the names, no collation.
+    std::stable_sort(zones.begin(), zones.end(), [this](const QString& a, const QString& b) {
+        return CountryHelper::localizedCountryName(a, localeTag_) < CountryHelper::localizedCountryName(b, localeTag_);
+    });
+    return zones;
+}
+
+QVariantList ZoneList::zones() const
+{
+    if (!api_)
+        return {};
+    QHash<QString, int> counts;
+    for (const QVariant& server : servers_)
+        ++counts[zoneOf(server)];
+    QVariantList rows;
+    for (const QString& zone : zoneOrder()) {
+        const auto latency = zoneLatency(zone);
+        rows.append(QVariantMap {
+            {QStringLiteral("zone"), zone},
+            {QStringLiteral("name"), CountryHelper::localizedCountryName(zone, localeTag_)},
+            {QStringLiteral("flag"), CountryHelper::flagEmoji(zone)},
+            {QStringLiteral("count"), qint64(counts.value(zone)) + api_->serverCountOffset()},
+            {QStringLiteral("selected"), api_->selectedNodeName() == zone && !api_->isAutoNode()},
+            {QStringLiteral("locked"), api_->isZoneBlocked(zone)},
+            {QStringLiteral("latency"), latency ? QVariant(latency->toMap()) : QVariant()},
+        });
+    }
+    return rows;
+}
+
+std::optional<LatencyTestProgress> ZoneList::zoneLatency(const QString& zone) const
+{
+    const auto found = latency_.constFind(zone);
+    return found == latency_.constEnd() ? std::nullopt : std::optional<LatencyTestProgress>(*found);
+}
+
+void ZoneList::startProbing()
+{
+    if (probingStarted_ || servers_.isEmpty() || probeBatch_->isCancelled())
+        return;
+    probingStarted_ = true;
+    for (const QVariant& server : servers_) {
+        const QString zone = zoneOf(server);
+        if (zone.isEmpty())
+            continue;
+        ++latency_[zone].total;
+    }
+    Q_EMIT changed();
+    QPointer<ZoneList> self(this);
+    auto pinging
+        = ServerLatency::pingAll(servers_, probeBatch_, [self](const QVariantMap& server, std::optional<int> ms) {
+              if (self)
+                  self->onResult(server, ms);
+          });
+    Q_UNUSED(pinging);
+}
+
+void ZoneList::onResult(const QVariantMap& server, std::optional<int> ms)
+{
+    const QString zone = zoneOf(server);
+    auto found = latency_.find(zone);
+    if (found == latency_.end())
+        return;
+    found->add(ms);
+    Q_EMIT changed();
+}
+
+void ZoneList::selectZone(const QString& zone)
+{
+    if (!api_)
+        return;
+    if (api_->isZoneBlocked(zone)) {
+        Q_EMIT usageInfoRequested();
+        return;
+    }
+    api_->setSelectedNodeName(zone);
+    api_->selectNode(zone);
+    const ChangeAction change = change_;
+    Q_EMIT closeRequested();
+    if (change) {
+        auto changing = change({zone, false, false, true});
+        Q_UNUSED(changing);
+    }
+}
+
+void ZoneList::selectSmart()
+{
+    if (!api_)
+        return;
+    api_->selectNode(QStringLiteral("Smart"));
+    api_->setSelectedNodeName(QStringLiteral("Auto"));
+    const ChangeAction change = change_;
+    Q_EMIT closeRequested();
+    if (change) {
+        auto changing = change({std::nullopt, false, false, true});
+        Q_UNUSED(changing);
+    }
+}
+
+void ZoneList::dispose()
+{
+    probeBatch_->cancel();
+    disconnect(apiChanged_);
+}
+
+} // namespace quorval

@@ -1,0 +1,250 @@
+// The dashboard's view by element key: its breakpoints, the control's
+// height, what the parts show for the state, and the service log.
+
+#include "connection/dashboard/dashboard_screen.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
+#include "core/view_loader.h"
+#include "fake_dashboard_services.h"
+#include "shell/app_main.h"
+#include "support/quick_support.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using dashboard_testing::FakeDashboard;
+using quorval::DashboardScreen;
+using testing_support::findItem;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class DashboardViewTest : public ::testing::Test {
+protected:
+    FakeDashboard fakes;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> item;
+
+    void SetUp() override
+    {
+        quorval::registerQmlTypes();
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        fakes.clock->onSettle = settle;
+        DashboardScreen::Dependencies dependencies;
+        dependencies.clock = fakes.clock;
+        dependencies.services = [this] { return fakes.services(); };
+        dependencies.followLifecycle = false;
+        DashboardScreen::setDefaultDependencies(dependencies);
+        DashboardScreen::resetNoticeForTesting();
+    }
+    void TearDown() override
+    {
+        item.reset();
+        DashboardScreen::setDefaultDependencies(std::nullopt);
+        DashboardScreen::resetNoticeForTesting();
+    }
+
+    void show(QSize size)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(DASHBOARD_STAGE_QML)));
+        ASSERT_TRUE(view) << view.error.toStdString();
+        item = std::move(view.object);
+        window.resize(size);
+        item->setParentItem(window.contentItem());
+        item->setSize(size);
+        window.show();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return state() && state()->hasTunnel(); }));
+        settle();
+    }
+    void resize(QSize size)
+    {
+        window.resize(size);
+        item->setSize(size);
+        settle();
+    }
+
+    DashboardScreen* state() const
+    {
+        QObject* screen = item ? item->property("screen").value<QObject*>() : nullptr;
+        return screen ? screen->property("screenState").value<DashboardScreen*>() : nullptr;
+    }
+    QQuickItem* find(const char* key) const { return findItem(item.get(), QString::fromLatin1(key)); }
+    QString text(const char* key) const
+    {
+        QQuickItem* found = find(key);
+        return found ? found->property("text").toString() : QStringLiteral("<none>");
+    }
+    bool shown(const char* key) const
+    {
+        QQuickItem* found = find(key);
+        return found && found->isVisible();
+    }
+};
+
+TEST_F(DashboardViewTest, TheTitleIsTheAppNameBelow820)
+{
+    show({819, 800});
+    QQuickItem* header = find("dashboard-header");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(findItem(header, "page-header-title")->property("text").toString(), "Quorval");
+    resize({820, 800});
+    EXPECT_EQ(findItem(header, "page-header-title")->property("text").toString(), "Dashboard");
+    EXPECT_EQ(findItem(header, "page-header-subtitle")->property("text").toString(), "Move unseen. Stay protected.");
+    EXPECT_TRUE(findItem(header, "dashboard-notice-bell"));
+    EXPECT_TRUE(findItem(header, "dashboard-refresh"));
+}
+
+TEST_F(DashboardViewTest, TheStageStacksBelowAnInnerWidthOf570)
+{
+    // Side margins of 16 below 760 and the panel's 20 inside: 72 in all.
+    struct Case {
+        int windowWidth;
+        bool sideBySide;
+    };
+    for (const Case& c : {Case {641, false}, Case {642, true}}) {
+        if (!item)
+            show({c.windowWidth, 800});
+        else
+            resize({c.windowWidth, 800});
+        QQuickItem* stage = find("dashboard-connection-stage");
+        QQuickItem* control = find("dashboard-connection-control");
+        QQuickItem* column = find("dashboard-connection-column");
+        ASSERT_TRUE(stage && control && column);
+        EXPECT_DOUBLE_EQ(stage->property("innerWidth").toDouble(), c.windowWidth - 72.0);
+        const QRectF controlBox = testing_support::sceneBox(control);
+        const QRectF columnBox = testing_support::sceneBox(column);
+        if (c.sideBySide) {
+            EXPECT_NEAR(columnBox.left() - controlBox.right(), 28, 1);
+            // 4 : 5 of the width left by the gap.
+            EXPECT_NEAR(controlBox.width() / columnBox.width(), 0.8, 0.02);
+        } else {
+            EXPECT_NEAR(columnBox.top() - controlBox.bottom(), 14, 1);
+            EXPECT_NEAR(controlBox.width(), columnBox.width(), 1);
+        }
+    }
+}
+
+TEST_F(DashboardViewTest, TheControlIsFortyPercentOfTheWindowWithin210And290)
+{
+    show({1000, 400});
+    for (const auto& [height, expected] : {std::pair {400, 210.0}, std::pair {600, 240.0}, std::pair {1000, 290.0}}) {
+        resize({1000, height});
+        EXPECT_DOUBLE_EQ(find("dashboard-connection-control")->height(), expected) << height;
+    }
+}
+
+TEST_F(DashboardViewTest, TheStatusCardAndTheRouteModeControlFollowTheState)
+{
+    fakes.settings->global = true;
+    show({1000, 800});
+    EXPECT_EQ(text("dashboard-status-headline"), "Disconnected");
+    EXPECT_EQ(text("dashboard-status-line"), "Connect");
+    EXPECT_EQ(
+        find("route-mode-info")->property("tooltip").toString(), QString::fromUtf8("Routing Mode · Global Routing"));
+    EXPECT_TRUE(find("route-mode-info")->isEnabled());
+    fakes.tunnel->set("STARTED");
+    settle();
+    EXPECT_EQ(text("dashboard-status-headline"), "Connected");
+    EXPECT_EQ(find("dashboard-connect-button")->property("label").toString(), "Connected");
+    EXPECT_TRUE(find("dashboard-connect-button")->isEnabled());
+}
+
+TEST_F(DashboardViewTest, TheGuestCardAndTheUsageLineShowOnlyWhenTheyApply)
+{
+    struct Case {
+        bool guest;
+        bool usage;
+        bool overQuota;
+    };
+    for (const Case& c : {Case {false, false, false}, Case {true, true, false}, Case {true, true, true}}) {
+        fakes.api->guest = c.guest;
+        fakes.api->usageWarning = c.usage;
+        fakes.api->overQuota = c.overQuota;
+        fakes.api->used = 12;
+        fakes.api->cap = 100;
+        if (!item)
+            show({1000, 800});
+        Q_EMIT fakes.api->changed();
+        settle();
+        EXPECT_EQ(shown("dashboard-guest-card"), c.guest);
+        EXPECT_EQ(shown("dashboard-usage-line"), c.usage);
+        if (c.usage) {
+            EXPECT_EQ(text("dashboard-usage-text"), "Monthly Usage Limit: 12G/100G");
+        }
+    }
+}
+
+TEST_F(DashboardViewTest, TheZoneTileShowsSmartSelectionOrTheChosenZone)
+{
+    show({1000, 800});
+    EXPECT_EQ(text("dashboard-zone-name"), "Smart Selection");
+    EXPECT_TRUE(shown("dashboard-latency-badge"));
+    fakes.api->autoNode = false;
+    fakes.api->nodeName = "Germany";
+    Q_EMIT fakes.api->changed();
+    settle();
+    EXPECT_EQ(text("dashboard-zone-name"), "Germany");
+    EXPECT_EQ(text("dashboard-zone-flag"), QString::fromUtf16(u"\U0001F1E9\U0001F1EA"));
+    EXPECT_FALSE(shown("dashboard-latency-badge"));
+}
+
+TEST_F(DashboardViewTest, TheLogSectionShowsOnlyOnceUnlocked)
+{
+    fakes.tunnel->lines = {"[I] up"};
+    show({1000, 800});
+    EXPECT_FALSE(shown("dashboard-logs-heading"));
+    EXPECT_FALSE(shown("dashboard-service-log"));
+
+    fakes.settings->logsShown = true;
+    fakes.tunnel->lines.clear();
+    Q_EMIT fakes.settings->changed();
+    settle();
+    EXPECT_TRUE(shown("dashboard-logs-heading"));
+    EXPECT_TRUE(shown("dashboard-service-log"));
+    state()->toggleLogs();
+    settle();
+    EXPECT_TRUE(shown("dashboard-no-logs"));
+    EXPECT_EQ(text("dashboard-no-logs"), "No logs yet");
+    EXPECT_EQ(text("dashboard-log-count"), "0 log entries");
+    EXPECT_TRUE(shown("dashboard-copy-logs"));
+}
+
+// Idle means no frames: nothing on the dashboard animates once the tunnel
+// has settled and the latency test is over (here every server answers at
+// once, without a host to measure).
+TEST_F(DashboardViewTest, NothingIsDrawnWhileIdleConnectedOrDisconnected)
+{
+    fakes.api->serverList = {QVariantMap {{"country", "DE"}}};
+    show({1000, 800});
+    for (const char* status : {"STOPPED", "STARTED"}) {
+        fakes.tunnel->set(status);
+        // The label's cross-fade and the pose's switch run out first.
+        QElapsedTimer settleTimer;
+        settleTimer.start();
+        while (settleTimer.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        int frames = 0;
+        const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QObject::disconnect(counting);
+        EXPECT_EQ(frames, 0) << status;
+    }
+}
+
+} // namespace
