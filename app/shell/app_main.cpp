@@ -1,5 +1,6 @@
 #include "shell/app_main.h"
 
+#include "account/account_navigation.h"
 #include "api/api_service.h"
 #include "connection/vmx_channel.h"
 #include "core/app_messenger.h"
@@ -94,6 +95,11 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
     // The root's own navigations (the session hook's way to sign-in) go
     // through the app's router.
     QObject::connect(&rootApp->state(), &RootAppState::navigateRequested, &Router::instance(), &Router::go);
+    // --- The account screens' way to the router ---
+    AccountNavigation::install({[](const QString& location) { Router::instance().go(location); },
+        [](const QString& location) { Router::instance().push(location); },
+        [](const QVariant& result) { return Router::instance().pop(result); },
+        [] { return Router::instance().canPop(); }});
     LoadedView view = loadView(context.qmlEngine(), rootView);
     if (!view)
         return attachInterfaceFailure(context, view.error);
