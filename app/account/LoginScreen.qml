@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
@@ -25,7 +24,7 @@ Item {
     LoginScreenState {
         id: login
         view: screen
-        codeInput: codeLoader.item ? codeLoader.item.codeState : null
+        codeInput: codeBoxes.codeState
         onResetEntered: {
             resetExit.stop()
             resetEnter.restart()
@@ -278,17 +277,19 @@ Item {
                 objectName: "login-reset-steps"
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: screen.metrics.scale(8)
-                Repeater {
-                    model: 2
-                    Rectangle {
-                        required property int index
-                        width: screen.metrics.scale(index === login.resetStep ? 24 : 8)
-                        height: screen.metrics.scale(8)
-                        radius: height / 2
-                        color: index <= login.resetStep ? Theme.colors.primary
-                                                        : Qt.rgba(Theme.colors.outline.r, Theme.colors.outline.g,
-                                                                  Theme.colors.outline.b, 0.3)
-                    }
+                Rectangle {
+                    width: screen.metrics.scale(login.resetStep === 0 ? 24 : 8)
+                    height: screen.metrics.scale(8)
+                    radius: height / 2
+                    color: Theme.colors.primary
+                }
+                Rectangle {
+                    width: screen.metrics.scale(login.resetStep === 1 ? 24 : 8)
+                    height: screen.metrics.scale(8)
+                    radius: height / 2
+                    color: login.resetStep === 1 ? Theme.colors.primary
+                                                 : Qt.rgba(Theme.colors.outline.r, Theme.colors.outline.g,
+                                                           Theme.colors.outline.b, 0.3)
                 }
             }
             Item { width: 1; height: screen.metrics.scale(48) }
@@ -333,16 +334,12 @@ Item {
                     onToggleHidden: login.toggleConfirmPasswordHidden()
                 }
             }
-            Loader {
-                id: codeLoader
+            VerificationCodeInput {
+                id: codeBoxes
+                objectName: "login-code-input"
                 width: parent.width
-                active: login.resetMode && login.resetStep === 1
-                visible: active
-                sourceComponent: VerificationCodeInput {
-                    objectName: "login-code-input"
-                    width: codeLoader.width
-                    onCompleted: login.completeCode()
-                }
+                visible: login.resetStep === 1
+                onCompleted: login.completeCode()
             }
             Item { width: 1; height: screen.metrics.scale(32) }
             PrimaryButton {

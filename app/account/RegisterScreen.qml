@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic as Basic
 import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
-import Quorval.Api
 import Quorval.Account
 
 // The registration screen: the user-name or e-mail form, and the e-mail
@@ -31,7 +30,7 @@ Item {
         id: reg
         view: screen
         fromPurchase: screen.fromPurchase
-        codeInput: codeInput.codeState
+        codeInput: codeBoxes.codeState
         onCodeStepEntered: {
             codeExit.stop()
             codeEnter.restart()
@@ -115,56 +114,25 @@ Item {
                 Row {
                     width: parent.width
                     spacing: screen.metrics.scale(12)
-                    Repeater {
-                        model: [
-                            { key: "register-mode-username", email: false, icon: 0xF007, label: "username" },
-                            { key: "register-mode-email", email: true, icon: 0xF0E0, label: "email" }
-                        ]
-                        Rectangle {
-                            id: tile
-                            required property var modelData
-                            readonly property bool current: reg.emailMode === modelData.email
-                            objectName: modelData.key
-                            width: (parent.width - parent.spacing) / 2
-                            height: screen.metrics.scale(52)
-                            radius: screen.metrics.radius(12)
-                            color: current ? Theme.colors.primary : Theme.colors.surface
-                            border.width: current ? 0 : (activeFocus ? 2 : 1)
-                            border.color: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b,
-                                                  activeFocus ? 1 : 0.3)
-                            activeFocusOnTab: true
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: screen.text(modelData.label)
-                            Accessible.checked: current
-                            Keys.onSpacePressed: reg.emailMode = modelData.email
-                            Keys.onReturnPressed: reg.emailMode = modelData.email
-                            Row {
-                                anchors.centerIn: parent
-                                spacing: screen.metrics.scale(8)
-                                AppIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    codePoint: tile.modelData.icon
-                                    size: screen.metrics.iconSize(16)
-                                    color: tile.current ? "white" : Theme.colors.primary
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: screen.text(tile.modelData.label)
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: screen.metrics.fontSize(15)
-                                    font.weight: Font.DemiBold
-                                    color: tile.current ? "white" : Theme.colors.primary
-                                }
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: reg.emailMode = tile.modelData.email
-                            }
-                        }
+                    SignupModeTile {
+                        objectName: "register-mode-username"
+                        width: (parent.width - parent.spacing) / 2
+                        current: !reg.emailMode
+                        icon: 0xF007
+                        label: screen.text("username")
+                        onChosen: reg.emailMode = false
+                    }
+                    SignupModeTile {
+                        objectName: "register-mode-email"
+                        width: (parent.width - parent.spacing) / 2
+                        current: reg.emailMode
+                        icon: 0xF0E0
+                        label: screen.text("email")
+                        onChosen: reg.emailMode = true
                     }
                 }
                 Rectangle {
+                    id: notice
                     objectName: reg.emailMode ? "register-notice-email" : "register-notice-username"
                     readonly property color tint: reg.emailMode ? Theme.colors.primary : Theme.colors.error
                     width: parent.width
@@ -182,7 +150,7 @@ Item {
                             id: noticeIcon
                             codePoint: reg.emailMode ? 0xF05A : 0xF071
                             size: screen.metrics.iconSize(18)
-                            color: parent.parent.tint
+                            color: notice.tint
                         }
                         Text {
                             width: parent.width - noticeIcon.width - parent.spacing
@@ -434,7 +402,7 @@ Item {
                 opacity: 0.5
             }
             VerificationCodeInput {
-                id: codeInput
+                id: codeBoxes
                 objectName: "register-code-input"
                 width: parent.width
                 hasError: reg.codeError.length > 0

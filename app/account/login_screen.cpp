@@ -246,6 +246,9 @@ QCoro::Task<> LoginScreen::sendResetCode()
     const auto success = answer.find("success");
     if (success != answer.end() && success->is_boolean() && success->get<bool>()) {
         show(AccountMessageKind::success, texts().verificationCodeSent());
+        // The code step starts with empty boxes and no box focused.
+        if (codeInput_)
+            codeInput_->reset();
         resetStep_ = 1;
         Q_EMIT stateChanged();
         co_return;
@@ -292,6 +295,9 @@ void LoginScreen::goBack()
         return;
     }
     if (resetStep_ == 1) {
+        // The boxes go with the step.
+        if (codeInput_)
+            codeInput_->reset();
         resetStep_ = 0;
         Q_EMIT stateChanged();
         return;

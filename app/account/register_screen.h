@@ -51,13 +51,13 @@ class RegisterScreen : public QObject {
     Q_PROPERTY(bool confirmPasswordHidden READ confirmPasswordHidden NOTIFY stateChanged)
     Q_PROPERTY(bool codeSent READ codeSent NOTIFY stateChanged)
     Q_PROPERTY(QString codeError READ codeError NOTIFY stateChanged)
-    Q_PROPERTY(qint64 resendCountdown READ resendCountdown NOTIFY stateChanged)
+    Q_PROPERTY(int resendCountdown READ resendCountdownValue NOTIFY stateChanged)
     // The submit button's busy state: the provider's in user-name mode,
     // never in e-mail mode.
     Q_PROPERTY(bool submitBusy READ submitBusy NOTIFY providerChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY providerChanged)
     // The referrer's bonus days for the referral field's hint; -1 for none.
-    Q_PROPERTY(qint64 referrerBonusDays READ referrerBonusDays NOTIFY providerChanged)
+    Q_PROPERTY(int referrerBonusDays READ referrerBonusDaysValue NOTIFY providerChanged)
     Q_PROPERTY(quorval::VerificationCodeState* codeInput READ codeInput WRITE setCodeInput NOTIFY viewChanged)
 
 public:
@@ -116,10 +116,12 @@ public:
     bool codeSent() const { return codeSent_; }
     QString codeError() const { return codeError_; }
     qint64 resendCountdown() const { return resendCountdown_; }
+    int resendCountdownValue() const { return static_cast<int>(resendCountdown_); }
     bool isResendTimerRunning() const { return resendTimer_ != nullptr; }
     bool isLoading() const;
     bool submitBusy() const { return mode_ == SignupMode::username && isLoading(); }
     qint64 referrerBonusDays() const;
+    int referrerBonusDaysValue() const { return static_cast<int>(referrerBonusDays()); }
 
     // The form's fields, then the two consent boxes; true when all pass.
     bool validateForm();

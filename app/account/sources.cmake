@@ -15,4 +15,5 @@ qt_target_qml_sources(app_account QML_FILES
     ProfileBody.qml
     ProfileScreen.qml
     RegisterScreen.qml
+    SignupModeTile.qml
 )

@@ -27,6 +27,12 @@ void VerificationCodeState::clear()
     Q_EMIT focusRequested(0);
 }
 
+void VerificationCodeState::reset()
+{
+    boxes_ = QStringList(length(), QString());
+    Q_EMIT boxesChanged();
+}
+
 void VerificationCodeState::focusFirstBox()
 {
     Q_EMIT focusRequested(0);

@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE QString code() const { return boxes_.join(QString()); }
     // Every box empty, then the focus on the first; no `edited`.
     Q_INVOKABLE void clear();
+    // Every box empty and no focus moved: a code step shown afresh.
+    Q_INVOKABLE void reset();
     Q_INVOKABLE void focusFirstBox();
 
     // The user edited box `index` to `text` with the cursor at `cursor`:

@@ -159,9 +159,12 @@ TEST_F(LoginScreenTest, WithoutAProviderEveryActionSaysTheServiceIsUnavailable)
     screen->setCodeInput(&code);
     typeCode(QStringLiteral("123456"));
     awaitVoid(screen->confirmReset());
-    ASSERT_EQ(shown.size(), 3u);
+    // The user name also brought the reset's information first.
+    std::vector<QString> errors;
     for (const Shown& s : shown)
-        EXPECT_EQ(s.text, en->serviceUnavailable());
+        if (s.kind == AccountMessageKind::error)
+            errors.push_back(s.text);
+    EXPECT_EQ(errors, std::vector<QString>(3, en->serviceUnavailable()));
 }
 
 TEST_F(LoginScreenTest, TheForgotPasswordLinkTakesAnAddressAndTurnsAwayAUserName)

@@ -161,6 +161,13 @@ TEST(VerificationCodeState, ClearEmptiesAndFocusesTheFirstWithoutAnEdit)
     EXPECT_EQ(state.boxes(), QStringList(6, QString()));
     EXPECT_EQ(spies.lastFocus(), 0);
     EXPECT_EQ(spies.edited.size(), 0);
+
+    // A step shown afresh: empty, and the focus left alone.
+    state.boxInput(0, QStringLiteral("123"), 3);
+    const qsizetype focusBefore = spies.focus.size();
+    state.reset();
+    EXPECT_EQ(state.code(), QString());
+    EXPECT_EQ(spies.focus.size(), focusBefore);
 }
 
 } // namespace
