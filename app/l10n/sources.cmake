@@ -5,9 +5,6 @@
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-set(QUORVAL_SUPPORT_EMAIL "support@brenmoor.com" CACHE STRING
-    "The address the network-error messages give for assistance")
-
 set(_l10n_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(_l10n_data "${_l10n_dir}/messages")
 set(_l10n_gen "${CMAKE_CURRENT_BINARY_DIR}/l10n_gen")
@@ -53,6 +50,6 @@ target_include_directories(app_l10n PUBLIC "${_l10n_gen}")
 target_include_directories(app_l10n PRIVATE "${_l10n_gen}/l10n" "${_l10n_dir}")
 target_link_libraries(app_l10n PRIVATE ICU::uc ICU::i18n)
 set_property(SOURCE ${_l10n_dir}/support_email.cpp APPEND PROPERTY
-    COMPILE_DEFINITIONS "QUORVAL_SUPPORT_EMAIL=\"${QUORVAL_SUPPORT_EMAIL}\"")
+    COMPILE_DEFINITIONS "QUORVAL_SUPPORT_ADDRESS=\"${QUORVAL_SUPPORT_ADDRESS}\"")
 # The tests read the same data.
 set_property(GLOBAL PROPERTY QUORVAL_L10N_DATA_DIR "${_l10n_data}")

@@ -2,9 +2,9 @@
 
 namespace quorval {
 
-QString supportEmailAddress()
+QString supportContactAddress()
 {
-    return QStringLiteral(QUORVAL_SUPPORT_EMAIL);
+    return QStringLiteral(QUORVAL_SUPPORT_ADDRESS);
 }
 
 } // namespace quorval

@@ -4,8 +4,9 @@
 
 namespace quorval {
 
-// The address the network-error messages end with: a setting of the
-// deployment (the build setting QUORVAL_SUPPORT_EMAIL).
-QString supportEmailAddress();
+// The address the network-error messages end with and the app gives for
+// support: the deployment's one support-address setting
+// (QUORVAL_SUPPORT_ADDRESS).
+QString supportContactAddress();
 
 } // namespace quorval

@@ -1,5 +1,6 @@
 #include "shell/app_main.h"
 
+#include "account/account_navigation.h"
 #include "api/api_service.h"
 #include "connection/dashboard/dashboard_services.h"
 #include "connection/vmx_channel.h"
@@ -99,6 +100,11 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
     // The dashboard's navigations (shop, sign-in guide, registration).
     DashboardNavigation::install({[](const QString& location) { Router::instance().go(location); },
         [](const QString& location) { Router::instance().push(location); }});
+    // --- The account screens' way to the router ---
+    AccountNavigation::install({[](const QString& location) { Router::instance().go(location); },
+        [](const QString& location) { Router::instance().push(location); },
+        [](const QVariant& result) { return Router::instance().pop(result); },
+        [] { return Router::instance().canPop(); }});
     LoadedView view = loadView(context.qmlEngine(), rootView);
     if (!view)
         return attachInterfaceFailure(context, view.error);

@@ -650,8 +650,10 @@ FakeAnswer FakeCatalogue::registerAccount(const FakeRequest& request)
         if (accountByEmail(*email))
             return failure(409, "E-mail address already registered");
         const auto code = text(*body, "code");
-        if (!code)
+        if (!code) {
+            mailCode(*email);
             return failure(401, "Verification required: a code was sent to " + *email);
+        }
         if (*code != kVerificationCode)
             return failure(400, "Invalid verification code");
     }
@@ -684,6 +686,12 @@ FakeAnswer FakeCatalogue::registerAccount(const FakeRequest& request)
     return issue(*owner, "Registration successful");
 }
 
+void FakeCatalogue::mailCode(const std::string& to) const
+{
+    if (onCodeMailed)
+        onCodeMailed(to, kVerificationCode);
+}
+
 FakeAnswer FakeCatalogue::resetPassword(const FakeRequest& request)
 {
     const auto body = bodyOf(request);
@@ -693,8 +701,10 @@ FakeAnswer FakeCatalogue::resetPassword(const FakeRequest& request)
     if (!owner)
         return failure(404, "Account not found");
     const auto code = text(*body, "code");
-    if (!code)
+    if (!code) {
+        mailCode(*owner->email);
         return failure(401, "Verification code sent to your email: verification required");
+    }
     if (*code != kVerificationCode)
         return failure(400, "Invalid verification code");
     const auto password = text(*body, "password");
@@ -718,8 +728,10 @@ FakeAnswer FakeCatalogue::deleteAccount(const FakeRequest& request)
     // E-mail accounts confirm by code; user-name accounts have no address.
     if (owner->email) {
         const auto code = text(*body, "code");
-        if (!code)
+        if (!code) {
+            mailCode(*owner->email);
             return failure(401, "Verification code sent to your email: verification required");
+        }
         if (*code != kVerificationCode)
             return failure(400, "Invalid verification code");
     }

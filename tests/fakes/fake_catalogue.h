@@ -118,7 +118,8 @@ public:
     static constexpr const char* kDemoPassword = "demo-pass-1";
     static constexpr const char* kAdminEmail = "admin@quorval.test";
     static constexpr const char* kAdminPassword = "admin-pass-1";
-    static constexpr const char* kUsernameAccount = "mika";
+    // A user name the sign-in screen's rule accepts (8 to 20 letters and digits).
+    static constexpr const char* kUsernameAccount = "mika2026";
     static constexpr const char* kUsernamePassword = "mika-pass-1";
     // Over its monthly quota, with the countries it may still use.
     static constexpr const char* kOverQuotaEmail = "capped@quorval.test";
@@ -177,6 +178,9 @@ public:
         std::int64_t monthBytes = 92'000'000'000;
     };
     std::optional<GuestMembership> newGuestMembership;
+    // Told of every code the fake "mails" (to, code): the development
+    // backend prints it, as no mail leaves this machine.
+    std::function<void(const std::string& to, const std::string& code)> onCodeMailed;
     // Nodes that listen on loopback (FakeNodes): TLS name to port. Such a
     // node's outbound names 127.0.0.1 and the port, its name staying the
     // TLS server name.
@@ -214,6 +218,8 @@ private:
 
     FakeAnswer login(const FakeRequest& request);
     FakeAnswer registerAccount(const FakeRequest& request);
+    // Hands a "mailed" code to onCodeMailed.
+    void mailCode(const std::string& to) const;
     FakeAnswer resetPassword(const FakeRequest& request);
     FakeAnswer deleteAccount(const FakeRequest& request);
     FakeAnswer claimBonus(Session& session, const FakeRequest& request);

@@ -90,6 +90,12 @@ int main(int argc, char** argv)
         std::printf("quorval-devbackend: %zu tunnel nodes listening on 127.0.0.1\n", nodes.ports().size());
     }
     catalogue.install(backend);
+    // No mail leaves this machine: each code the backend would mail is
+    // printed for the person trying the app.
+    catalogue.onCodeMailed = [](const std::string& to, const std::string& code) {
+        std::printf("quorval-devbackend: verification code for %s: %s\n", to.c_str(), code.c_str());
+        std::fflush(stdout);
+    };
     backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted, trustedKey.left(equals), trustedKey.mid(equals + 1));
     using fakes::FakeAnswer;
     const QByteArray seedFile = parser.value(seedLabelOption).toUtf8().toBase64() + "\n";

@@ -43,7 +43,7 @@ TEST_F(ApiProviderSigninTest, TheIdentifierIsTrimmedAndSentUnderOneKey)
     };
     const Case cases[] = {
         {"  demo@quorval.test \t", FakeCatalogue::kDemoPassword, "email", "username", "demo@quorval.test"},
-        {" mika ", FakeCatalogue::kUsernamePassword, "username", "email", "mika"},
+        {" mika2026 ", FakeCatalogue::kUsernamePassword, "username", "email", "mika2026"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identifier);

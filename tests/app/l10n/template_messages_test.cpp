@@ -152,8 +152,8 @@ TEST(TemplateMessages, SupportAddressEndsTheNetworkErrors)
     }
     EXPECT_TRUE(
         messagesFor("ja")->noNetworkContact(address).endsWith(QStringLiteral("こちらにご連絡ください：") + address));
-    EXPECT_FALSE(supportEmailAddress().isEmpty());
-    EXPECT_TRUE(supportEmailAddress().contains(QLatin1Char('@')));
+    EXPECT_FALSE(supportContactAddress().isEmpty());
+    EXPECT_TRUE(supportContactAddress().contains(QLatin1Char('@')));
 }
 
 TEST(TemplateMessages, AboutTexts)

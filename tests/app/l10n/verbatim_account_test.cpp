@@ -125,6 +125,13 @@ const char* const kAccountEnglish[] = {
     R"(Serial Number)",
     R"(Total Devices)",
     R"(Updated)",
+    // The sign-in and registration screens' own.
+    R"(Sign in to continue)",
+    R"(Enter your email address and a new password. We'll email you a 6-digit code to confirm the change.)",
+    R"(Enter the 6-digit code sent to your email)",
+    R"(Password reset failed)",
+    R"(Please enter the complete 6-digit code)",
+    R"(Verification code resent)",
 };
 
 // Single languages whose translation the product fixes word for word.
@@ -152,7 +159,7 @@ constexpr QChar kEmDash(0x2014);
 TEST(VerbatimAccount, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kAccountEnglish);
-    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u);
+    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u + 6u);
 }
 
 TEST(VerbatimAccount, FixedTranslationsAreReproduced)

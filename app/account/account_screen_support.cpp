@@ -1,0 +1,64 @@
+#include "account/account_screen_support.h"
+
+#include "core/app_locale.h"
+#include "ui/messenger/vmx_messenger.h"
+
+namespace quorval {
+
+AccountScreenDependencies AccountScreenDependencies::resolved() const
+{
+    AccountScreenDependencies deps = *this;
+    if (!deps.clock)
+        deps.clock = Clock::system();
+    if (!deps.findApi)
+        deps.findApi = [] { return findApiProvider(); };
+    if (!deps.showMessage) {
+        deps.showMessage = [](QQuickItem* view, AccountMessageKind kind, const QString& text) {
+            switch (kind) {
+            case AccountMessageKind::success:
+                VmxMessenger::showSuccess(view, text);
+                return;
+            case AccountMessageKind::error:
+                VmxMessenger::showError(view, text);
+                return;
+            case AccountMessageKind::info:
+                VmxMessenger::showInfo(view, text);
+                return;
+            }
+        };
+    }
+    // Read at the moment of navigating: the shell installs its router
+    // after the types are registered.
+    if (!deps.navigation.go)
+        deps.navigation.go = [](const QString& location) {
+            if (const auto& go = AccountNavigation::installed().go)
+                go(location);
+        };
+    if (!deps.navigation.push)
+        deps.navigation.push = [](const QString& location) {
+            if (const auto& push = AccountNavigation::installed().push)
+                push(location);
+        };
+    if (!deps.navigation.pop)
+        deps.navigation.pop = [](const QVariant& result) {
+            const auto& pop = AccountNavigation::installed().pop;
+            return pop ? pop(result) : false;
+        };
+    if (!deps.navigation.canPop)
+        deps.navigation.canPop = [] {
+            const auto& canPop = AccountNavigation::installed().canPop;
+            return canPop ? canPop() : false;
+        };
+    return deps;
+}
+
+AppLocalizations& ScreenTexts::of(const QQuickItem* view)
+{
+    if (AppLocalizations* messages = view ? AppLocalizations::forContext(view) : nullptr)
+        return *messages;
+    if (!english_)
+        english_ = AppLocalizations::forLocale(AppLocale(QStringLiteral("en")));
+    return *english_;
+}
+
+} // namespace quorval

@@ -1,0 +1,362 @@
+#include "account/login_screen.h"
+
+#include "core/services/tap_throttle.h"
+#include "l10n/support_email.h"
+#include "ui/forms/form_rules.h"
+
+namespace quorval {
+
+namespace {
+
+std::optional<AccountScreenDependencies>& defaultDependencies()
+{
+    static std::optional<AccountScreenDependencies> dependencies;
+    return dependencies;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(QObject* parent)
+    : LoginScreen(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+{
+}
+
+LoginScreen::LoginScreen(AccountScreenDependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies.resolved())
+{
+}
+
+LoginScreen::~LoginScreen()
+{
+    dispose();
+}
+
+void LoginScreen::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
+{
+    defaultDependencies() = std::move(dependencies);
+}
+
+void LoginScreen::setView(QQuickItem* view)
+{
+    if (view_ == view)
+        return;
+    view_ = view;
+    Q_EMIT viewChanged();
+}
+
+ApiProvider* LoginScreen::api() const
+{
+    return deps_.findApi ? deps_.findApi() : nullptr;
+}
+
+void LoginScreen::setCodeInput(VerificationCodeState* input)
+{
+    if (codeInput_ == input)
+        return;
+    codeInput_ = input;
+    Q_EMIT viewChanged();
+}
+
+#define QUORVAL_FIELD_SETTER(Name, member)                                                                             \
+    void LoginScreen::set##Name(const QString& text)                                                                   \
+    {                                                                                                                  \
+        if (member == text)                                                                                            \
+            return;                                                                                                    \
+        member = text;                                                                                                 \
+        Q_EMIT fieldsChanged();                                                                                        \
+    }
+QUORVAL_FIELD_SETTER(Identifier, identifier_)
+QUORVAL_FIELD_SETTER(Password, password_)
+QUORVAL_FIELD_SETTER(ResetEmail, resetEmail_)
+QUORVAL_FIELD_SETTER(NewPassword, newPassword_)
+QUORVAL_FIELD_SETTER(ConfirmPassword, confirmPassword_)
+#undef QUORVAL_FIELD_SETTER
+
+AppLocalizations& LoginScreen::texts()
+{
+    return texts_.of(view_);
+}
+
+void LoginScreen::show(AccountMessageKind kind, const QString& text)
+{
+    if (deps_.showMessage)
+        deps_.showMessage(view_, kind, text);
+}
+
+DiscoveryFailureMessages LoginScreen::failureMessages()
+{
+    AppLocalizations& t = texts();
+    const QString address = supportContactAddress();
+    DiscoveryFailureMessages messages;
+    messages.noNetwork = t.noNetworkContact(address);
+    messages.serverUnreachable = t.serverUnreachableContact(address);
+    messages.bitlyBlocked = t.shortenerBlockedContact(address);
+    messages.githubBlocked = t.contentDeliveryBlockedContact(address);
+    messages.cloudflareBlocked = t.cdnBlockedContact(address);
+    messages.unknown = t.genericErrorContact(address);
+    return messages;
+}
+
+std::optional<QString> LoginScreen::validateIdentifier(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return texts().pleaseEnterEmailOrUsername();
+    const bool valid = hasAtSign(trimmed) ? isValidEmail(trimmed) : isValidUsername(trimmed);
+    if (!valid)
+        return texts().enterValidEmailOrUsername();
+    return std::nullopt;
+}
+
+std::optional<QString> LoginScreen::validatePassword(const QString& text)
+{
+    if (text.isEmpty())
+        return texts().enterYourPassword();
+    return std::nullopt;
+}
+
+std::optional<QString> LoginScreen::validateResetEmail(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return texts().pleaseEnterYourEmail();
+    if (!hasAtSign(trimmed) && isValidUsername(trimmed))
+        return texts().usernameAccountNoPasswordReset();
+    // As typed: a blank around the address fails here.
+    if (!isValidEmail(text))
+        return texts().resetEnterValidEmail();
+    return std::nullopt;
+}
+
+void LoginScreen::tapSignIn()
+{
+    if (!mounted_)
+        return;
+    // The button ignores taps while busy; Enter in a field comes here too.
+    if (ApiProvider* provider = api(); provider && provider->isLoading())
+        return;
+    if (!tapThrottle(tap_keys::loginButton))
+        return;
+    auto running = submitLogin();
+    Q_UNUSED(running);
+}
+
+void LoginScreen::tapResetAction()
+{
+    if (!mounted_)
+        return;
+    // The button ignores taps while busy; Enter in a field comes here too.
+    if (ApiProvider* provider = api(); provider && provider->isLoading())
+        return;
+    if (!tapThrottle(tap_keys::resetPasswordButton))
+        return;
+    Q_EMIT feedbackRequested();
+    if (resetStep_ == 0) {
+        auto running = sendResetCode();
+        Q_UNUSED(running);
+    } else {
+        auto running = confirmReset();
+        Q_UNUSED(running);
+    }
+}
+
+void LoginScreen::completeCode()
+{
+    if (!mounted_ || !resetMode_ || resetStep_ != 1)
+        return;
+    auto running = confirmReset();
+    Q_UNUSED(running);
+}
+
+QCoro::Task<> LoginScreen::submitLogin()
+{
+    const QPointer<LoginScreen> self(this);
+    identifierError_ = validateIdentifier(identifier_);
+    passwordError_ = validatePassword(password_);
+    Q_EMIT stateChanged();
+    if (identifierError_ || passwordError_)
+        co_return;
+    QPointer<ApiProvider> provider = api();
+    if (!provider) {
+        show(AccountMessageKind::error, texts().serviceUnavailable());
+        co_return;
+    }
+    AppLocalizations& t = texts();
+    LoginTexts loginTexts;
+    loginTexts.fallbackMessage = t.loginFailed();
+    loginTexts.connectingMessage = t.connectingToServerPleaseWait();
+    loginTexts.failureMessages = failureMessages();
+    const bool signedIn = co_await provider->login(identifier_.trimmed(), password_, loginTexts);
+    if (!self || !mounted_)
+        co_return;
+    if (signedIn) {
+        show(AccountMessageKind::success, texts().welcomeBack());
+        successTimer_ = deps_.clock->callAfter(successDelay, [this] {
+            successTimer_.reset();
+            if (mounted_)
+                deps_.navigation.go(dashboardLocation);
+        });
+        co_return;
+    }
+    const QString error = provider ? provider->lastError() : QString();
+    show(AccountMessageKind::error, error.isEmpty() ? texts().loginFailed() : error);
+}
+
+void LoginScreen::openReset()
+{
+    if (!mounted_)
+        return;
+    Q_EMIT feedbackRequested();
+    const QString trimmed = identifier_.trimmed();
+    const bool username = !trimmed.isEmpty() && !hasAtSign(trimmed) && isValidUsername(trimmed);
+    if (username)
+        show(AccountMessageKind::info, texts().usernameAccountNoPasswordReset());
+    resetMode_ = true;
+    resetEmail_ = username ? QString() : trimmed;
+    resetEmailError_.reset();
+    Q_EMIT fieldsChanged();
+    Q_EMIT stateChanged();
+    Q_EMIT resetEntered();
+}
+
+QCoro::Task<> LoginScreen::sendResetCode()
+{
+    const QPointer<LoginScreen> self(this);
+    resetEmailError_ = validateResetEmail(resetEmail_);
+    Q_EMIT stateChanged();
+    if (resetEmailError_)
+        co_return;
+    if (newPassword_ != confirmPassword_) {
+        show(AccountMessageKind::error, texts().resetPasswordsDoNotMatch());
+        co_return;
+    }
+    if (newPassword_.size() < minimumPasswordLength) {
+        show(AccountMessageKind::error, texts().passwordMinLength());
+        co_return;
+    }
+    QPointer<ApiProvider> provider = api();
+    if (!provider) {
+        show(AccountMessageKind::error, texts().serviceUnavailable());
+        co_return;
+    }
+    const ApiProvider::Json answer = co_await provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_);
+    if (!self || !mounted_)
+        co_return;
+    const auto success = answer.find("success");
+    if (success != answer.end() && success->is_boolean() && success->get<bool>()) {
+        show(AccountMessageKind::success, texts().verificationCodeSent());
+        // The code step starts with empty boxes and no box focused.
+        if (codeInput_)
+            codeInput_->reset();
+        resetStep_ = 1;
+        Q_EMIT stateChanged();
+        co_return;
+    }
+    const auto message = answer.find("message");
+    const QString text = message != answer.end() && message->is_string()
+        ? QString::fromStdString(message->get<std::string>())
+        : QString();
+    show(AccountMessageKind::error, text.isEmpty() ? texts().passwordResetFailed() : text);
+}
+
+QCoro::Task<> LoginScreen::confirmReset()
+{
+    const QPointer<LoginScreen> self(this);
+    const QString code = codeInput_ ? codeInput_->code() : QString();
+    if (code.size() != VerificationCodeState::defaultLength) {
+        show(AccountMessageKind::error, texts().enterSixDigitCode());
+        co_return;
+    }
+    QPointer<ApiProvider> provider = api();
+    if (!provider) {
+        // Like the other two actions: say why nothing happens.
+        show(AccountMessageKind::error, texts().serviceUnavailable());
+        co_return;
+    }
+    const bool reset = co_await provider->resetPassword(resetEmail_.trimmed(), code, newPassword_);
+    if (!self || !mounted_)
+        co_return;
+    if (reset) {
+        show(AccountMessageKind::success, texts().passwordResetSuccessfully());
+        deps_.navigation.go(dashboardLocation);
+        co_return;
+    }
+    const QString error = provider ? provider->lastError() : QString();
+    show(AccountMessageKind::error, error.isEmpty() ? texts().passwordResetFailed() : error);
+}
+
+void LoginScreen::goBack()
+{
+    if (!mounted_)
+        return;
+    if (!resetMode_) {
+        deps_.navigation.go(profileLocation);
+        return;
+    }
+    if (resetStep_ == 1) {
+        // The boxes go with the step.
+        if (codeInput_)
+            codeInput_->reset();
+        resetStep_ = 0;
+        Q_EMIT stateChanged();
+        return;
+    }
+    Q_EMIT resetExitRequested();
+}
+
+void LoginScreen::finishResetExit()
+{
+    if (!mounted_ || !resetMode_)
+        return;
+    resetMode_ = false;
+    resetStep_ = 0;
+    resetEmailError_.reset();
+    Q_EMIT resetFieldsCleared();
+    // The view's fields tell their emptied text back; the state is empty
+    // either way.
+    resetEmail_.clear();
+    newPassword_.clear();
+    confirmPassword_.clear();
+    if (codeInput_)
+        codeInput_->clear();
+    Q_EMIT fieldsChanged();
+    Q_EMIT stateChanged();
+}
+
+void LoginScreen::createAccount()
+{
+    if (!mounted_)
+        return;
+    Q_EMIT feedbackRequested();
+    deps_.navigation.push(registerLocation);
+}
+
+void LoginScreen::togglePasswordHidden()
+{
+    Q_EMIT feedbackRequested();
+    passwordHidden_ = !passwordHidden_;
+    Q_EMIT stateChanged();
+}
+
+void LoginScreen::toggleNewPasswordHidden()
+{
+    Q_EMIT feedbackRequested();
+    newPasswordHidden_ = !newPasswordHidden_;
+    Q_EMIT stateChanged();
+}
+
+void LoginScreen::toggleConfirmPasswordHidden()
+{
+    Q_EMIT feedbackRequested();
+    confirmPasswordHidden_ = !confirmPasswordHidden_;
+    Q_EMIT stateChanged();
+}
+
+void LoginScreen::dispose()
+{
+    mounted_ = false;
+    successTimer_.reset();
+}
+
+} // namespace quorval

@@ -1,0 +1,129 @@
+// The two screens as views, by element key: Enter in a field submits its
+// form through the form's throttle, Tab walks the sign-in form in reading
+// order, and the registration's code step shows its error under the boxes.
+
+#include "screen_test_support.h"
+
+#include "account/login_screen.h"
+#include "account/register_screen.h"
+#include "shell/app_main.h"
+#include "support/quick_support.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+using namespace screen_testing;
+using testing_support::findItem;
+
+class ScreenViewTest : public ScreenFixture {
+protected:
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        quorval::registerQmlTypes();
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        quorval::LoginScreen::setDefaultDependencies(dependencies());
+        quorval::RegisterScreen::setDefaultDependencies(dependencies());
+        window.resize(720, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        quorval::LoginScreen::setDefaultDependencies(std::nullopt);
+        quorval::RegisterScreen::setDefaultDependencies(std::nullopt);
+        ScreenFixture::TearDown();
+    }
+    void load(const char* file)
+    {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Quorval/Account/%1").arg(QLatin1String(file))));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(root);
+        root->setParentItem(window.contentItem());
+        root->setSize(window.size());
+    }
+    QQuickItem* item(const char* key) { return findItem(root.get(), QString::fromLatin1(key)); }
+    void typeInto(const char* key, const char* text)
+    {
+        QQuickItem* field = item(key);
+        ASSERT_TRUE(field) << key;
+        field->forceActiveFocus();
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(&window, *c);
+    }
+    QString focused() const { return window.activeFocusItem() ? window.activeFocusItem()->objectName() : QString(); }
+};
+
+TEST_F(ScreenViewTest, EnterInEitherSignInFieldSubmitsOnceThroughTheThrottle)
+{
+    load("LoginScreen.qml");
+    typeInto("login-identifier", "demo@quorval.test");
+    typeInto("login-password", "wrong-password");
+    QTest::keyClick(&window, Qt::Key_Return);
+    item("login-identifier")->forceActiveFocus();
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !shown.empty(); }, std::chrono::seconds(20)));
+    settle();
+    EXPECT_EQ(requests("POST", "/v1/auth/login"), 1);
+    EXPECT_EQ(lastKind(), AccountMessageKind::error);
+}
+
+TEST_F(ScreenViewTest, TabWalksTheSignInFormInReadingOrder)
+{
+    load("LoginScreen.qml");
+    item("login-identifier")->forceActiveFocus();
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        order << focused();
+    }
+    EXPECT_EQ(order,
+        (QStringList {QStringLiteral("login-password"), QStringLiteral("login-password-eye"),
+            QStringLiteral("login_button"), QStringLiteral("login-forgot-password"),
+            QStringLiteral("login-create-account")}));
+}
+
+TEST_F(ScreenViewTest, AFieldErrorShowsUnderItsField)
+{
+    load("LoginScreen.qml");
+    typeInto("login-identifier", "abcdefg");
+    QTest::keyClick(&window, Qt::Key_Return);
+    QQuickItem* error = item("login-identifier-error");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(), en->enterValidEmailOrUsername());
+}
+
+TEST_F(ScreenViewTest, TheCodeStepShowsItsErrorAndTheBoxesSubmitWhenComplete)
+{
+    load("RegisterScreen.qml");
+    QQuickItem* emailTile = item("register-mode-email");
+    ASSERT_TRUE(emailTile);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, emailTile->mapToScene(QPointF(10, 10)).toPoint());
+    typeInto("register-email", "viewer@quorval.test");
+    typeInto("register-password", "password1");
+    typeInto("register-confirm-password", "password1");
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return item("register-code-view") && item("register-code-view")->isVisible(); },
+        std::chrono::seconds(20)));
+    item("code-box-0")->forceActiveFocus();
+    for (char c : std::string("999999"))
+        QTest::keyClick(&window, c);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return item("register-code-error")->isVisible(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(item("register-code-error")->property("text").toString(), en->invalidVerificationCode());
+}
+
+} // namespace
