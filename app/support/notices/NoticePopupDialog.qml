@@ -120,14 +120,14 @@ ModalRoute {
                 objectName: "notice-popup-list"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredHeight: item.implicitHeight
+                Layout.preferredHeight: entry.implicitHeight
                 clip: true
                 contentWidth: width
-                contentHeight: item.implicitHeight
+                contentHeight: entry.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
 
                 Column {
-                    id: item
+                    id: entry
                     objectName: "notice-popup-item-" + route.noticeId
                     x: route.s(20)
                     width: list.width - 2 * route.s(20)

@@ -158,7 +158,7 @@ void NoticeBell::onApplicationStateChanged(Qt::ApplicationState state)
         refreshUnreadCount();
 }
 
-NoticeBell::Reading NoticeBell::read(ApiProvider* api)
+NoticeBell::Reading NoticeBell::readProvider(ApiProvider* api)
 {
     Reading reading;
     if (!api)
@@ -177,7 +177,7 @@ void NoticeBell::rebuild()
     if (!mounted_)
         return;
     ApiProvider* api = lookUpApi();
-    const Reading reading = read(api);
+    const Reading reading = readProvider(api);
     const bool differs = reading.signedIn != signedIn_ || reading.unreadCount != unreadCount_;
     signedIn_ = reading.signedIn;
     unreadCount_ = reading.unreadCount;
@@ -234,7 +234,7 @@ QCoro::Task<bool> NoticeBell::checkNewNotices()
     if (shared.popupInProgress || !mounted_)
         co_return false;
     QPointer<ApiProvider> api = lookUpApi();
-    const Reading reading = read(api);
+    const Reading reading = readProvider(api);
     if (!reading.signedIn || reading.unreadCount <= 0)
         co_return false;
 

@@ -103,7 +103,7 @@ private:
         qint64 unreadCount = 0;
         qsizetype noticeCount = 0;
     };
-    static Reading read(ApiProvider* api);
+    static Reading readProvider(ApiProvider* api);
     ApiProvider* lookUpApi() const;
     void runAfterFrame(std::function<void()> callback);
     void onFirstFrame();

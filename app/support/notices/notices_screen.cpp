@@ -57,6 +57,16 @@ AppLocalizations& english()
     return *messages;
 }
 
+// The form outlives no publication it started: the texts and the provider
+// travel with the call.
+QCoro::Task<bool> publishThrough(QPointer<ApiProvider> api, QString title, QString content)
+{
+    if (!api)
+        co_return false;
+    auto publication = api->publishNotice(std::move(title), std::move(content));
+    co_return co_await std::move(publication);
+}
+
 template <typename Read, typename T> T guarded(Read&& read, T fallback)
 {
     try {
@@ -210,12 +220,8 @@ QCoro::Task<> NoticesScreen::composeNotice()
     QPointer<ApiProvider> api = api_;
     if (!api || !mounted_)
         co_return;
-    auto* form = new NoticeComposeForm([api](QString title, QString content) -> QCoro::Task<bool> {
-        if (!api)
-            co_return false;
-        auto publication = api->publishNotice(std::move(title), std::move(content));
-        co_return co_await std::move(publication);
-    });
+    auto* form = new NoticeComposeForm(
+        [api](QString title, QString content) { return publishThrough(api, std::move(title), std::move(content)); });
     QPointer<ModalRoute> route = dependencies_.openCompose(view_, form);
     if (!route) {
         delete form;

@@ -371,3 +371,41 @@ TEST_F(NoticeBellTest, AfterARestartTheBadgeIsTheBackendsAndNothingIsAnnouncedAg
     EXPECT_FALSE(await(bell->checkNewNotices()));
     EXPECT_EQ(popups.size(), 1u);
 }
+
+TEST(NoticeTimeText, TheTimeOfDayFollowsTheSystemsClockFormInTheActiveLanguage)
+{
+    struct Case {
+        const char* locale;
+        bool uses24Hour;
+        QTime time;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", true, QTime(15, 7), "15:07"},
+        {"en", false, QTime(15, 7), "3:07\u202FPM"},
+        {"de", false, QTime(15, 7), "15:07"},
+        {"en", true, QTime(0, 5), "00:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.uses24Hour ? " 24h" : " own"));
+        const QString text
+            = quorval::NoticeTime::formatNoticeTime(c.time, quorval::NoticeTime::localeFor(c.locale), c.uses24Hour);
+        // The narrow no-break space before the day period is the data's
+        // choice; either space reads the same.
+        QString normalised = text;
+        normalised.replace(QChar(0x202F), QChar(' '));
+        QString expected = QString::fromUtf8(c.text);
+        expected.replace(QChar(0x202F), QChar(' '));
+        EXPECT_EQ(normalised, expected);
+    }
+    quorval::NoticeTime::setSystemUses24HourForTesting(true);
+    quorval::DateTime local;
+    local.utc = false;
+    local.time
+        = std::chrono::sys_days(std::chrono::year(2026) / 3 / 9) + std::chrono::hours(8) + std::chrono::minutes(30);
+    const QString line = quorval::NoticeTime::timestampLine(local, quorval::NoticeTime::localeFor("en"));
+    EXPECT_TRUE(line.contains("2026")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" \u00B7 08:30"))) << line.toStdString();
+    EXPECT_EQ(quorval::NoticeTime::localeFor("zh").script(), QLocale::TraditionalChineseScript);
+    quorval::NoticeTime::setSystemUses24HourForTesting(std::nullopt);
+}

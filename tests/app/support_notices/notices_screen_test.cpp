@@ -216,7 +216,7 @@ TEST(NoticeComposeChecks, LengthsCountVisibleCharactersOfTheTrimmedText)
         EXPECT_EQ(NoticeComposeForm::titleValid(c.text), c.title);
         EXPECT_EQ(NoticeComposeForm::contentValid(c.text), c.content);
     }
-    NoticeComposeForm form({});
+    NoticeComposeForm form(NoticeComposeForm::Publish {});
     form.setTitle(QString(101, 'x'));
     EXPECT_EQ(form.title(), QString(100, 'x'));
     form.setTitle(pile.repeated(101));

@@ -183,8 +183,9 @@ TEST_F(NoticesViewTest, TheBadgeCapsItsTextAndASignedOutBellLeadsToSignIn)
         if (c.count) {
             api = signedInProvider();
             backend.script("GET", kUnreadCount, fakes::FakeAnswer::success(Json {{"unread_count", *c.count}}));
-            // Every notice already announced: no popup over the bell.
-            catalogue.notices.clear();
+            // No notices to announce; the reload keeps the count.
+            backend.script("GET", kNotices,
+                fakes::FakeAnswer::success(Json {{"notices", Json::array()}, {"unread_count", *c.count}}));
         } else {
             service().setSessionForTesting(std::nullopt, std::nullopt);
             api = std::make_unique<ApiProvider>(service());
@@ -336,6 +337,84 @@ TEST_F(NoticesViewTest, TheLegalDialogsShowTheDocumentOrTheFallback)
         look(QStringLiteral("legal-%1-light-wide-en").arg(QLatin1String(c.name)));
         click("legal-close-button");
         ASSERT_TRUE(waitGone("legal-text"));
+        backend.clearScripts();
+        stage.reset();
+        api.reset();
+    }
+}
+
+// Only with QUORVAL_GALLERY_DIR: the views to look at in both themes, wide
+// and narrow, in a Latin, a CJK and an Arabic language.
+TEST_F(NoticesViewTest, GalleryInBothThemesAndThreeScripts)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+        GTEST_SKIP() << "set QUORVAL_GALLERY_DIR to write the gallery";
+    struct Variant {
+        const char* name;
+        bool dark;
+        QSize size;
+        const char* locale;
+    };
+    const Variant variants[] = {
+        {"light-wide-en", false, {1100, 760}, "en"},
+        {"dark-narrow-en", true, {400, 760}, "en"},
+        {"dark-wide-zh", true, {1100, 760}, "zh"},
+        {"light-narrow-zh", false, {400, 760}, "zh"},
+        {"light-wide-ar", false, {1100, 760}, "ar"},
+        {"dark-narrow-ar", true, {400, 760}, "ar"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const QString name = QString::fromLatin1(v.name);
+        quorval::ThemeState::instance().show(v.dark ? quorval::darkTheme() : quorval::lightTheme());
+        catalogue = fakes::FakeCatalogue();
+        quorval::NoticePopupStore::clearMemoryForTesting();
+        quorval::KeyValueStore::shared().store->remove(quorval::NoticePopupStore::baseKey + QStringLiteral(".")
+            + QString::fromStdString(catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->uuid));
+
+        api = signedInProvider();
+        ASSERT_TRUE(await(api->loadNotices()));
+        show("bell", v.size, QString::fromLatin1(v.locale));
+        ASSERT_TRUE(waitShown("notice-popup-dialog"));
+        look("bell-popup-" + name);
+        click("notice-popup-close-button");
+        ASSERT_TRUE(waitGone("notice-popup-dialog"));
+        look("bell-2-" + name);
+        stage.reset();
+
+        api = signedInProvider(fakes::FakeCatalogue::kAdminEmail);
+        show("screen", v.size, QString::fromLatin1(v.locale));
+        ASSERT_TRUE(waitShown("notice-card-n-301"));
+        ASSERT_TRUE(await(api->markNoticeRead(QStringLiteral("n-303"))));
+        look("screen-admin-" + name);
+        click("notice-compose-button");
+        ASSERT_TRUE(waitShown("notice-compose-dialog"));
+        type("notice-compose-title", QStringLiteral("Four"));
+        click("notice-compose-submit");
+        ASSERT_TRUE(waitShown("notice-compose-title-error"));
+        look("compose-errors-" + name);
+        click("notice-compose-cancel");
+        ASSERT_TRUE(waitGone("notice-compose-dialog"));
+        backend.script("GET", QStringLiteral("/v1/public/legal"),
+            fakes::FakeAnswer::success(Json {{"legals", Json::array({catalogue.legalDocument})}}));
+        quorval::LegalDocuments::instance().openPrivacyPolicy(stage.get());
+        ASSERT_TRUE(waitShown("legal-text"));
+        look("legal-privacy-" + name);
+        click("legal-close-button");
+        ASSERT_TRUE(waitGone("legal-text"));
+        backend.script(
+            "GET", QStringLiteral("/v1/public/legal"), fakes::FakeAnswer::envelope(500, "Internal Server Error"));
+        quorval::LegalDocuments::instance().openTermsOfUse(stage.get());
+        ASSERT_TRUE(waitShown("legal-text"));
+        look("legal-terms-fallback-" + name);
+        backend.clearScripts();
+        stage.reset();
+
+        api = signedInProvider();
+        backend.script("GET", kNotices, fakes::FakeAnswer::envelope(500, "Database unavailable"));
+        show("screen", v.size, QString::fromLatin1(v.locale));
+        ASSERT_TRUE(waitShown("notice-load-error"));
+        look("screen-error-" + name);
         backend.clearScripts();
         stage.reset();
         api.reset();
