@@ -8,5 +8,8 @@ qt_target_qml_sources(app_ui QML_FILES
     controls/AppProgressBar.qml
     controls/AppSwitch.qml
     controls/AppTextField.qml
+    controls/CodeBox.qml
+    controls/PrimaryButton.qml
     controls/ShoppingBagOutline.qml
+    controls/VerificationCodeInput.qml
 )
