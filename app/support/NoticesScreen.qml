@@ -104,10 +104,9 @@ PageBackdrop {
                     }
                 }
 
-                // The page's standard gap below its header.
                 Item {
                     Layout.fillWidth: true
-                    implicitHeight: 24
+                    implicitHeight: FormRules.responsiveGap(screen.metrics)
                 }
 
                 Item {
