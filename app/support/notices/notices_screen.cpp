@@ -276,6 +276,11 @@ void NoticesScreen::tapCompose()
     Q_UNUSED(task);
 }
 
+bool NoticesScreen::available() const
+{
+    return !api_.isNull();
+}
+
 QVariantList NoticesScreen::notices() const
 {
     QVariantList out;

@@ -66,7 +66,7 @@ public:
     Q_INVOKABLE void tapMarkAll();
     Q_INVOKABLE void tapCompose();
 
-    bool available() const { return api_ != nullptr; }
+    bool available() const;
     QVariantList notices() const;
     qint64 unreadCount() const;
     bool isAdmin() const;
