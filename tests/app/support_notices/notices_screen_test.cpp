@@ -9,6 +9,8 @@
 #include "support/notices/notices_screen.h"
 #include "ui/messenger/modal_route.h"
 
+#include <QSignalSpy>
+
 using namespace notices_testing;
 using namespace std::chrono_literals;
 using quorval::ModalRoute;
@@ -277,8 +279,9 @@ TEST_F(NoticesScreenTest, PublishingKeepsTheDialogOpenUntilTheNoticeWentOut)
         form->submit();
         EXPECT_EQ(form->titleError(), c.titleError);
         EXPECT_EQ(form->contentError(), c.contentError);
-        if (c.requests > 0)
-            EXPECT_TRUE(published.wait(5000) || published.count() == 1);
+        if (c.requests > 0) {
+            EXPECT_TRUE(published.count() == 1 || published.wait(5000));
+        }
         EXPECT_EQ(requests("POST", kPublish), c.requests);
         EXPECT_EQ(catalogue.notices.size(), before + c.added);
         ASSERT_TRUE(composeRoute);
