@@ -24,6 +24,10 @@ ModalRoute {
     function s(x) { return metrics.scale(x) }
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function text(name, fallback) { return messages ? messages[name] : fallback }
+    // The fields' icons stand at the start of the line, right in a
+    // right-to-left language.
+    readonly property bool mirrored: LayoutMirroring.enabled
+    readonly property real iconInset: s(40)
 
     exitDuration: 150
     Component.onCompleted: {
@@ -111,7 +115,8 @@ ModalRoute {
                         id: titleField
                         objectName: "notice-compose-title"
                         Layout.fillWidth: true
-                        leftPadding: route.s(40)
+                        leftPadding: route.mirrored ? Theme.input.paddingHorizontal : route.iconInset
+                        rightPadding: route.mirrored ? route.iconInset : Theme.input.paddingHorizontal
                         hasError: route.form.titleError
                         text: route.form.title
                         onTextChanged: {
@@ -174,8 +179,8 @@ ModalRoute {
                         Basic.TextArea {
                             id: contentField
                             objectName: "notice-compose-content"
-                            leftPadding: route.s(40)
-                            rightPadding: Theme.input.paddingHorizontal
+                            leftPadding: route.mirrored ? Theme.input.paddingHorizontal : route.iconInset
+                            rightPadding: route.mirrored ? route.iconInset : Theme.input.paddingHorizontal
                             topPadding: Theme.input.paddingVertical
                             bottomPadding: Theme.input.paddingVertical
                             wrapMode: TextEdit.Wrap
@@ -200,7 +205,7 @@ ModalRoute {
                                                                        : Theme.input.borderColor
 
                                 AppIcon {
-                                    x: route.s(12)
+                                    x: route.mirrored ? parent.width - width - route.s(12) : route.s(12)
                                     y: contentField.topPadding + route.s(2)
                                     codePoint: 0xF036
                                     size: route.metrics.iconSize(16)
@@ -249,12 +254,17 @@ ModalRoute {
                     id: send
                     objectName: "notice-compose-submit"
                     enabled: !route.form.publishing
-                    leftPadding: buttonStyle.paddingHorizontal + route.s(22)
+                    // A narrow window shortens the label rather than the card.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    leftPadding: buttonStyle.paddingHorizontal + (route.mirrored ? 0 : route.s(22))
+                    rightPadding: buttonStyle.paddingHorizontal + (route.mirrored ? route.s(22) : 0)
                     text: route.text("sendToAllUsers", "Send to all users")
                     onClicked: route.form.submit()
 
                     Item {
-                        x: send.buttonStyle.paddingHorizontal
+                        x: route.mirrored ? send.width - width - send.buttonStyle.paddingHorizontal
+                                          : send.buttonStyle.paddingHorizontal
                         anchors.verticalCenter: parent.verticalCenter
                         width: route.s(16)
                         height: route.s(16)

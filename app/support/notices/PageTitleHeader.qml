@@ -29,6 +29,8 @@ Column {
 
     Rectangle {
         objectName: "page-title-header-bar"
+        // A column places no child at its mirrored side by itself.
+        x: header.LayoutMirroring.enabled ? header.width - width : 0
         width: header.metrics.scale(34)
         height: header.metrics.scale(3)
         radius: height / 2
