@@ -28,10 +28,14 @@ PageBackdrop {
     Component.onCompleted: screenState.attach(screen)
     Component.onDestruction: screenState.dispose()
 
+    function routerOf(navigator) { return navigator ? navigator.router : null }
+
     function goBack() {
-        const navigator = Basic.StackView.view
-        if (navigator && navigator.router)
-            navigator.router.pop()
+        // The root navigator carries the app's router; this area may not
+        // name its type.
+        const router = routerOf(Basic.StackView.view)
+        if (router)
+            router.pop()
     }
 
     Text {
@@ -95,7 +99,7 @@ PageBackdrop {
 
                     NoticeIconButton {
                         objectName: "notice-mark-all-read"
-                        visible: screenState.unreadCount > 0
+                        visible: screenState.hasUnread
                         Layout.alignment: Qt.AlignTop
                         codePoint: 0xF560
                         ink: screen.primary

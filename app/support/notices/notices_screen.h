@@ -28,6 +28,7 @@ class NoticesScreen : public QObject {
     Q_PROPERTY(bool available READ available NOTIFY changed)
     Q_PROPERTY(QVariantList notices READ notices NOTIFY changed)
     Q_PROPERTY(qint64 unreadCount READ unreadCount NOTIFY changed)
+    Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(bool showSpinner READ showSpinner NOTIFY changed)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
@@ -69,6 +70,7 @@ public:
     bool available() const;
     QVariantList notices() const;
     qint64 unreadCount() const;
+    bool hasUnread() const { return unreadCount() > 0; }
     bool isAdmin() const;
     bool isLoading() const;
     bool showSpinner() const;
