@@ -89,7 +89,7 @@ Item {
             text: bellState.badgeText
             textFormat: Text.PlainText
             color: Theme.colors.onError
-            font.pixelSize: bell.metrics.fontSize(10)
+            font.pixelSize: bell.metrics.fontSize(11)
             font.weight: Font.ExtraBold
         }
     }
