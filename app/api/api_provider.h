@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace quorval {
@@ -323,8 +324,8 @@ public:
     // or the answer holds no number.
     QCoro::Task<bool> loadUnreadNoticeCount();
     // An unknown id is false and a read notice true, both without a
-    // request. The notice is looked up again after the request, so a list
-    // replaced meanwhile is patched only where that notice now stands.
+    // request; so is a notice whose mark is still on its way (false). The notice is looked up again after the request,
+    // so a list replaced meanwhile is patched only where that notice now stands.
     QCoro::Task<bool> markNoticeRead(QString noticeId);
     QCoro::Task<bool> markAllNoticesRead();
     // Administrators only; after trimming, the title 5 to 100 and the
@@ -497,6 +498,11 @@ private:
     std::optional<QString> walletAccountId_;
     // The running legal sync, shared by its callers.
     std::shared_ptr<struct LegalSync> pendingLegalSync_;
+
+    // --- Read marks in flight ---
+    // A notice whose read mark is on its way is not marked again, so a
+    // second tap cannot lower the unread count twice.
+    std::set<std::string> noticeReadsInFlight_;
 };
 
 // The ApiProvider of the root view's tree, or null without one; as

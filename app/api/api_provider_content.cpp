@@ -86,10 +86,20 @@ QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
         co_return false;
     if (found->isRead)
         co_return true;
-    auto request = service_.markNoticeRead(id);
-    const Json result = co_await std::move(request);
+    if (!noticeReadsInFlight_.insert(id).second)
+        co_return false;
+    Json result;
+    try {
+        auto request = service_.markNoticeRead(id);
+        result = co_await std::move(request);
+    } catch (...) {
+        if (self)
+            noticeReadsInFlight_.erase(id);
+        throw;
+    }
     if (!self)
         co_return false;
+    noticeReadsInFlight_.erase(id);
     if (!pj::isSuccess(result)) {
         notify();
         co_return false;

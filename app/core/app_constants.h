@@ -15,6 +15,14 @@ struct AppConstants {
     static inline QString audLabel = QStringLiteral("A$");
     static inline QString usdLabel = QStringLiteral("US$");
 
+    // --- Legal document icons ---
+    // Glyphs of the icon font: the privacy policy's in the solid face, the
+    // terms' in the regular face.
+    static constexpr int privacyIconCodePoint = 0xF3ED;
+    static constexpr bool privacyIconRegular = false;
+    static constexpr int termsIconCodePoint = 0xF15C;
+    static constexpr bool termsIconRegular = true;
+
     // Back to the values before any build, for tests.
     static void reset();
 };

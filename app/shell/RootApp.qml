@@ -3,6 +3,7 @@ import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
 import Quorval.Shell
+import Quorval.Support
 
 // The app's root view. Everything below follows the settings store through
 // bindings: a change of theme or language restyles the views in place.
@@ -12,6 +13,20 @@ Rectangle {
     color: Theme.scaffoldBackground
 
     readonly property AppConfiguration configuration: Providers.configuration
+
+    // The support area's bell and legal dialogs on the other areas' pages,
+    // which may not import it; the bell's way out goes to the router.
+    Component {
+        id: noticeBell
+        NoticeBell {
+            onNavigate: location => Router.push(location)
+        }
+    }
+    Component.onCompleted: {
+        AreaSeams.noticeBell = noticeBell
+        AreaSeams.showTermsOfUse = item => LegalDocuments.openTermsOfUse(item)
+        AreaSeams.showPrivacyPolicy = item => LegalDocuments.openPrivacyPolicy(item)
+    }
 
     // Every view below reads its texts from the active language's message
     // set; the window caption follows the application name.

@@ -1,0 +1,67 @@
+#include "support/notices/notice_time.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <chrono>
+
+namespace quorval {
+
+namespace {
+
+std::optional<bool>& uses24HourOverride()
+{
+    static std::optional<bool> value;
+    return value;
+}
+
+bool hasDayPeriod(const QString& format)
+{
+    return format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QLocale NoticeTime::localeFor(const QString& code)
+{
+    if (code == QLatin1String("zh"))
+        return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    if (code == QLatin1String("zh_SG"))
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::Singapore);
+    return code.isEmpty() ? QLocale(QLocale::English) : QLocale(code);
+}
+
+bool NoticeTime::systemUses24Hour()
+{
+    if (uses24HourOverride())
+        return *uses24HourOverride();
+    return !hasDayPeriod(QLocale::system().timeFormat(QLocale::ShortFormat));
+}
+
+void NoticeTime::setSystemUses24HourForTesting(std::optional<bool> uses24Hour)
+{
+    uses24HourOverride() = uses24Hour;
+}
+
+QString NoticeTime::formatNoticeTime(const QTime& time, const QLocale& locale, bool uses24Hour)
+{
+    if (uses24Hour)
+        return locale.toString(time, QStringLiteral("HH:mm"));
+    return locale.toString(time, locale.timeFormat(QLocale::ShortFormat));
+}
+
+QString NoticeTime::timestampLine(const DateTime& createdAt, const QLocale& locale)
+{
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(createdAt.time.time_since_epoch()).count();
+    // A date read without a zone already holds local wall time.
+    const QDateTime local = createdAt.utc ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime()
+                                          : QDateTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).date(),
+                                              QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).time());
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QLatin1String("yyyy")) && dateFormat.contains(QLatin1String("yy")))
+        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(local.date(), dateFormat) + QStringLiteral(" \u00B7 ")
+        + formatNoticeTime(local.time(), locale);
+}
+
+} // namespace quorval

@@ -1,0 +1,335 @@
+#include "support/notices/notices_screen.h"
+
+#include "api/api_provider.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "support/notices/notice_compose_form.h"
+#include "support/notices/notice_time.h"
+#include "ui/messenger/after_next_frame.h"
+#include "ui/messenger/messenger_host.h"
+#include "ui/messenger/modal_route.h"
+#include "ui/messenger/vmx_messenger.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace quorval {
+
+namespace {
+
+const QUrl kComposeUrl(QStringLiteral("qrc:/Quorval/Support/notices/NoticeComposeDialog.qml"));
+
+ModalRoute* openComposeDialog(QQuickItem* view, NoticeComposeForm* form)
+{
+    MessengerHost* host = VmxMessenger::hostFor(view);
+    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
+    if (!host || !engine)
+        return nullptr;
+    auto* component = new QQmlComponent(engine, kComposeUrl, host);
+    ModalRoute* route = host->openRoute(component, {{QStringLiteral("form"), QVariant::fromValue(form)}});
+    if (!route) {
+        delete component;
+        return nullptr;
+    }
+    component->setParent(route);
+    return route;
+}
+
+std::optional<NoticesScreen::Dependencies>& defaultDependencies()
+{
+    static std::optional<NoticesScreen::Dependencies> dependencies;
+    return dependencies;
+}
+
+NoticesScreen::Dependencies resolved(NoticesScreen::Dependencies dependencies)
+{
+    if (!dependencies.api)
+        dependencies.api = [] { return findApiProvider(); };
+    if (!dependencies.openCompose)
+        dependencies.openCompose = &openComposeDialog;
+    return dependencies;
+}
+
+AppLocalizations& english()
+{
+    static const std::unique_ptr<AppLocalizations> messages = AppLocalizations::forLocale(localeFromCode("en"));
+    return *messages;
+}
+
+// The form outlives no publication it started: the texts and the provider
+// travel with the call.
+QCoro::Task<bool> publishThrough(QPointer<ApiProvider> api, QString title, QString content)
+{
+    if (!api)
+        co_return false;
+    auto publication = api->publishNotice(std::move(title), std::move(content));
+    co_return co_await std::move(publication);
+}
+
+template <typename Read, typename T> T guarded(Read&& read, T fallback)
+{
+    try {
+        return read();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+NoticesScreen::NoticesScreen(QObject* parent)
+    : NoticesScreen(defaultDependencies().value_or(Dependencies {}), parent)
+{
+}
+
+NoticesScreen::NoticesScreen(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , dependencies_(resolved(std::move(dependencies)))
+{
+    try {
+        api_ = dependencies_.api();
+    } catch (...) {
+        api_ = nullptr;
+    }
+    if (api_)
+        apiConnection_ = connect(api_, &ApiProvider::changed, this, &NoticesScreen::changed);
+}
+
+NoticesScreen::~NoticesScreen()
+{
+    dispose();
+}
+
+void NoticesScreen::setDefaultDependencies(std::optional<Dependencies> dependencies)
+{
+    defaultDependencies() = std::move(dependencies);
+}
+
+void NoticesScreen::attach(QQuickItem* view)
+{
+    if (attached_ || !mounted_)
+        return;
+    attached_ = true;
+    view_ = view;
+    callAfterNextFrame(view ? view->window() : nullptr, this, [this] {
+        if (!mounted_)
+            return;
+        auto load = loadNotices(false);
+        Q_UNUSED(load);
+    });
+}
+
+void NoticesScreen::dispose()
+{
+    mounted_ = false;
+    disconnect(apiConnection_);
+}
+
+void NoticesScreen::setLocaleCode(const QString& code)
+{
+    if (code == localeCode_)
+        return;
+    localeCode_ = code;
+    Q_EMIT changed();
+}
+
+QString NoticesScreen::text(const char* id) const
+{
+    LocalizationScope* scope = view_ ? LocalizationScope::nearest(view_) : nullptr;
+    const AppLocalizations* messages = scope && scope->messages() ? scope->messages() : &english();
+    return messages->property(id).toString();
+}
+
+void NoticesScreen::showError(const char* id) const
+{
+    if (mounted_)
+        VmxMessenger::showError(view_, text(id));
+}
+
+void NoticesScreen::showSuccess(const char* id) const
+{
+    if (mounted_)
+        VmxMessenger::showSuccess(view_, text(id));
+}
+
+QCoro::Task<> NoticesScreen::loadNotices(bool showError)
+{
+    QPointer<NoticesScreen> self(this);
+    QPointer<ApiProvider> api = api_;
+    bool loaded = false;
+    if (api) {
+        try {
+            auto load = api->loadNotices();
+            loaded = co_await std::move(load);
+        } catch (...) {
+            loaded = false;
+        }
+    }
+    if (!self)
+        co_return;
+    const bool failedBefore = loadFailed_;
+    // Only the body's empty state tells of a failure; one that comes with
+    // notices already shown leaves them.
+    loadFailed_ = !loaded && noticesEmpty();
+    if (failedBefore != loadFailed_)
+        Q_EMIT changed();
+    if (!loaded && showError)
+        self->showError("unableToRefreshNotices");
+}
+
+QCoro::Task<> NoticesScreen::markRead(QString noticeId)
+{
+    QPointer<ApiProvider> api = api_;
+    if (!api)
+        co_return;
+    const std::string id = noticeId.toStdString();
+    bool unread = false;
+    for (const Notice& notice : api->notices())
+        if (notice.id == id)
+            unread = !notice.isRead;
+    if (!unread)
+        co_return;
+    try {
+        auto mark = api->markNoticeRead(noticeId);
+        co_await std::move(mark);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> NoticesScreen::markAllRead()
+{
+    QPointer<NoticesScreen> self(this);
+    QPointer<ApiProvider> api = api_;
+    if (!api)
+        co_return;
+    bool failed = false;
+    try {
+        auto mark = api->markAllNoticesRead();
+        co_await std::move(mark);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self)
+        self->showError("unableToRefreshNotices");
+}
+
+QCoro::Task<> NoticesScreen::composeNotice()
+{
+    QPointer<NoticesScreen> self(this);
+    QPointer<ApiProvider> api = api_;
+    if (!api || !mounted_)
+        co_return;
+    auto* form = new NoticeComposeForm(
+        [api](QString title, QString content) { return publishThrough(api, std::move(title), std::move(content)); });
+    QPointer<ModalRoute> route = dependencies_.openCompose(view_, form);
+    if (!route) {
+        delete form;
+        co_return;
+    }
+    form->setParent(route);
+    // The dialog stays open while the notice goes out: a failure keeps
+    // the texts, a success closes it.
+    connect(form, &NoticeComposeForm::published, route, [self, route](bool success) {
+        if (success && route)
+            route->close(true);
+        if (!self)
+            return;
+        if (success)
+            self->showSuccess("noticeSentToAllUsers");
+        else
+            self->showError("unableToSendNotice");
+    });
+    auto closing = routeResult(route);
+    co_await std::move(closing);
+}
+
+void NoticesScreen::pullRefresh(const QJSValue& done)
+{
+    auto run = [](QPointer<NoticesScreen> self, QJSValue callback) -> QCoro::Task<> {
+        if (self) {
+            auto load = self->loadNotices(true);
+            co_await std::move(load);
+        }
+        if (callback.isCallable())
+            callback.call();
+    };
+    auto task = run(QPointer<NoticesScreen>(this), done);
+    Q_UNUSED(task);
+}
+
+void NoticesScreen::tapCard(const QString& noticeId)
+{
+    auto task = markRead(noticeId);
+    Q_UNUSED(task);
+}
+
+void NoticesScreen::tapMarkAll()
+{
+    auto task = markAllRead();
+    Q_UNUSED(task);
+}
+
+void NoticesScreen::tapCompose()
+{
+    auto task = composeNotice();
+    Q_UNUSED(task);
+}
+
+bool NoticesScreen::available() const
+{
+    return !api_.isNull();
+}
+
+QVariantList NoticesScreen::notices() const
+{
+    QVariantList out;
+    if (!api_)
+        return out;
+    const QLocale locale = NoticeTime::localeFor(localeCode_);
+    const std::vector<Notice> list = guarded([&] { return api_->notices(); }, std::vector<Notice> {});
+    for (const Notice& notice : list)
+        out.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
+            {QStringLiteral("title"), QString::fromStdString(notice.title)},
+            {QStringLiteral("content"), QString::fromStdString(notice.content)},
+            {QStringLiteral("isRead"), notice.isRead},
+            {QStringLiteral("timestamp"), NoticeTime::timestampLine(notice.createdAt, locale)}});
+    return out;
+}
+
+bool NoticesScreen::noticesEmpty() const
+{
+    return !api_ || guarded([&] { return api_->notices().empty(); }, true);
+}
+
+qint64 NoticesScreen::unreadCount() const
+{
+    return api_ ? guarded([&] { return static_cast<qint64>(api_->unreadNoticeCount()); }, qint64 {0}) : 0;
+}
+
+bool NoticesScreen::isAdmin() const
+{
+    return api_ && guarded([&] { return api_->isAdmin(); }, false);
+}
+
+bool NoticesScreen::isLoading() const
+{
+    return api_ && guarded([&] { return api_->isLoadingNotices(); }, false);
+}
+
+bool NoticesScreen::showSpinner() const
+{
+    return isLoading() && noticesEmpty();
+}
+
+bool NoticesScreen::showEmpty() const
+{
+    return !isLoading() && noticesEmpty() && !loadFailed_;
+}
+
+bool NoticesScreen::showLoadError() const
+{
+    return !isLoading() && noticesEmpty() && loadFailed_;
+}
+
+} // namespace quorval

@@ -1,0 +1,7 @@
+#include "support/support_logging.h"
+
+namespace quorval {
+
+Q_LOGGING_CATEGORY(lcSupport, "quorval.support")
+
+} // namespace quorval

@@ -1,0 +1,422 @@
+// The notices views by their element keys against the fake catalogue: the
+// bell with its badge and popup, the screen's cards, header and compose
+// dialog (its checks, a failed and a refused publication keeping the texts),
+// and the legal dialogs. With QUORVAL_GALLERY_DIR set it writes what it
+// shows, in both themes, wide and narrow, in three scripts.
+
+#include "notices_test_support.h"
+
+#include "core/theme.h"
+#include "core/theme_state.h"
+#include "core/view_loader.h"
+#include "shell/app_main.h"
+#include "support/legal/legal_documents.h"
+#include "support/notices/notices_screen.h"
+#include "support/quick_support.h"
+#include "ui/messenger/messenger_host.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace notices_testing;
+using namespace std::chrono_literals;
+using quorval::NoticeBell;
+using quorval::NoticesScreen;
+using testing_support::findItem;
+
+namespace {
+
+class NoticesViewTest : public NoticesFixture {
+protected:
+    std::unique_ptr<ApiProvider> api;
+
+    void SetUp() override
+    {
+        NoticesFixture::SetUp();
+        quorval::registerQmlTypes();
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        NoticeBell::Dependencies bell;
+        bell.api = [this] { return api.get(); };
+        NoticeBell::setDefaultDependencies(bell);
+        NoticesScreen::Dependencies screen;
+        screen.api = [this] { return api.get(); };
+        NoticesScreen::setDefaultDependencies(screen);
+        quorval::LegalDocuments::Dependencies legal;
+        legal.api = [this] { return api.get(); };
+        legal.settings = [] { return nullptr; };
+        quorval::LegalDocuments::instance().setDependencies(legal);
+    }
+
+    void TearDown() override
+    {
+        stage.reset();
+        window.reset();
+        api.reset();
+        NoticeBell::setDefaultDependencies(std::nullopt);
+        NoticesScreen::setDefaultDependencies(std::nullopt);
+        quorval::LegalDocuments::instance().setDependencies(std::nullopt);
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        NoticesFixture::TearDown();
+    }
+
+    void show(const char* mode, QSize size = {1000, 760}, const QString& locale = QStringLiteral("en"))
+    {
+        stage.reset();
+        window = std::make_unique<QQuickWindow>();
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(NOTICES_STAGE_QML)),
+            {{QStringLiteral("mode"), QString::fromLatin1(mode)}, {QStringLiteral("locale"), locale}});
+        ASSERT_TRUE(view) << view.error.toStdString();
+        stage = std::move(view.object);
+        window->resize(size);
+        stage->setParentItem(window->contentItem());
+        stage->setSize(size);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QQuickItem* find(const QString& key) const { return findItem(window->contentItem(), key); }
+    bool shown(const QString& key) const
+    {
+        QQuickItem* item = find(key);
+        return item && item->isVisible();
+    }
+    bool waitShown(const QString& key)
+    {
+        return testing_support::waitUntil([&] { return shown(key); });
+    }
+    bool waitGone(const QString& key)
+    {
+        return testing_support::waitUntil([&] { return !shown(key); });
+    }
+
+    void click(const QString& key)
+    {
+        QQuickItem* item = find(key);
+        ASSERT_TRUE(item) << key.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QString textOf(const QString& key) const
+    {
+        QQuickItem* item = find(key);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    quorval::MessengerHost* messenger() const
+    {
+        return qobject_cast<quorval::MessengerHost*>(find(QStringLiteral("stage-messenger")));
+    }
+    QString snackBar() const
+    {
+        return messenger() && messenger()->snackBarShown() ? messenger()->snackBar().message : "";
+    }
+
+    void look(const QString& name)
+    {
+        if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+            return;
+        testing_support::spin(400ms);
+        testing_support::saveForLooking(window->grabWindow(), name + QStringLiteral(".png"));
+    }
+
+    // A field's text as typing it would set it.
+    void type(const QString& key, const QString& text)
+    {
+        QQuickItem* field = find(key);
+        ASSERT_TRUE(field) << key.toStdString();
+        field->setProperty("text", text);
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> stage;
+};
+
+} // namespace
+
+TEST_F(NoticesViewTest, TheBellShowsTheCountAndThePopupAnnouncesTheNewestOnce)
+{
+    api = signedInProvider();
+    ASSERT_TRUE(await(api->loadNotices()));
+    show("bell");
+    ASSERT_TRUE(waitShown("notice-unread-badge"));
+    EXPECT_EQ(textOf("notice-unread-badge-text"), "2");
+    ASSERT_TRUE(waitShown("notice-popup-dialog"));
+    EXPECT_TRUE(find("notice-popup-item-n-301"));
+    EXPECT_EQ(textOf("notice-popup-more-unread"), "1 more unread in your inbox");
+    EXPECT_TRUE(shown("notice-popup-close-icon"));
+    EXPECT_TRUE(shown("notice-popup-close-button"));
+    look("bell-popup-light-wide-en");
+    click("notice-popup-view-all");
+    ASSERT_TRUE(waitGone("notice-popup-dialog"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return stage->property("navigated").toString() == "/notices"; }));
+
+    ASSERT_TRUE(await(api->markNoticeRead(QStringLiteral("n-301"))));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return textOf("notice-unread-badge-text") == "1"; }));
+    ASSERT_TRUE(await(api->markAllNoticesRead()));
+    EXPECT_TRUE(waitGone("notice-unread-badge"));
+    look("bell-zero-light-wide-en");
+    click("notice-bell-button");
+    EXPECT_EQ(stage->property("navigated").toString(), "/notices");
+    // Nothing more to announce.
+    EXPECT_FALSE(shown("notice-popup-dialog"));
+}
+
+TEST_F(NoticesViewTest, TheBadgeCapsItsTextAndASignedOutBellLeadsToSignIn)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> count; // none: signed out
+        const char* badge;
+        const char* location;
+    };
+    const Case cases[] = {
+        {"signed out", std::nullopt, "", "/login"},
+        {"one", 1, "1", "/notices"},
+        {"a hundred", 100, "99+", "/notices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.count) {
+            api = signedInProvider();
+            backend.script("GET", kUnreadCount, fakes::FakeAnswer::success(Json {{"unread_count", *c.count}}));
+            // No notices to announce; the reload keeps the count.
+            backend.script("GET", kNotices,
+                fakes::FakeAnswer::success(Json {{"notices", Json::array()}, {"unread_count", *c.count}}));
+        } else {
+            service().setSessionForTesting(std::nullopt, std::nullopt);
+            api = std::make_unique<ApiProvider>(service());
+        }
+        show("bell");
+        if (c.count) {
+            ASSERT_TRUE(testing_support::waitUntil([&] { return textOf("notice-unread-badge-text") == c.badge; }));
+            EXPECT_TRUE(shown("notice-unread-badge"));
+        } else {
+            testing_support::spin(100ms);
+            EXPECT_FALSE(shown("notice-unread-badge"));
+        }
+        look(QStringLiteral("bell-%1-light-wide-en").arg(c.count.value_or(0)));
+        click("notice-bell-button");
+        EXPECT_EQ(stage->property("navigated").toString(), c.location);
+        backend.clearScripts();
+        stage.reset();
+        api.reset();
+    }
+}
+
+TEST_F(NoticesViewTest, TheScreenShowsCardsMarksThemReadAndOffersMarkAll)
+{
+    api = signedInProvider();
+    show("screen");
+    ASSERT_TRUE(waitShown("notice-card-n-301"));
+    EXPECT_TRUE(shown("notice-unread-n-301"));
+    EXPECT_TRUE(shown("notice-unread-n-302"));
+    EXPECT_FALSE(shown("notice-unread-n-303"));
+    EXPECT_TRUE(shown("notice-mark-all-read"));
+    EXPECT_TRUE(shown("notice-back-button"));
+    EXPECT_FALSE(shown("notice-compose-button"));
+    EXPECT_FALSE(shown("notice-empty-state"));
+    look("screen-cards-light-wide-en");
+
+    backend.clearRequests();
+    click("notice-card-n-303");
+    click("notice-card-n-301");
+    click("notice-card-n-301");
+    ASSERT_TRUE(waitGone("notice-unread-n-301"));
+    EXPECT_EQ(api->unreadNoticeCount(), 1);
+    EXPECT_EQ(requests("POST", kMarkRead), 1);
+
+    click("notice-mark-all-read");
+    ASSERT_TRUE(waitGone("notice-mark-all-read"));
+    EXPECT_FALSE(shown("notice-unread-n-302"));
+    EXPECT_EQ(snackBar(), "");
+}
+
+TEST_F(NoticesViewTest, AnEmptyListAndAFailedFirstLoadAreToldApart)
+{
+    struct Case {
+        const char* name;
+        fakes::FakeAnswer answer;
+        const char* key;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"empty", fakes::FakeAnswer::success(Json {{"notices", Json::array()}, {"unread_count", 0}}),
+            "notice-empty-state", "No notices"},
+        {"failed", fakes::FakeAnswer::envelope(500, "Database unavailable"), "notice-load-error",
+            "Unable to refresh notices."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api = signedInProvider();
+        backend.script("GET", kNotices, c.answer);
+        show("screen");
+        ASSERT_TRUE(waitShown(QString::fromLatin1(c.key)));
+        EXPECT_EQ(textOf("notice-empty-title"), QString::fromLatin1(c.title));
+        EXPECT_FALSE(shown("notice-mark-all-read"));
+        // The first load tells nothing in a snack bar.
+        EXPECT_EQ(snackBar(), "");
+        look(QStringLiteral("screen-%1-light-wide-en").arg(QLatin1String(c.name)));
+        backend.clearScripts();
+        stage.reset();
+        api.reset();
+    }
+}
+
+TEST_F(NoticesViewTest, TheComposeDialogChecksKeepsItsTextsOnFailureAndClosesOnSuccess)
+{
+    api = signedInProvider(fakes::FakeCatalogue::kAdminEmail);
+    show("screen");
+    ASSERT_TRUE(waitShown("notice-compose-button"));
+    const std::size_t before = catalogue.notices.size();
+
+    // Cancel sends nothing and shows nothing.
+    click("notice-compose-button");
+    ASSERT_TRUE(waitShown("notice-compose-dialog"));
+    click("notice-compose-cancel");
+    ASSERT_TRUE(waitGone("notice-compose-dialog"));
+    EXPECT_EQ(requests("POST", kPublish), 0);
+    EXPECT_EQ(snackBar(), "");
+
+    click("notice-compose-button");
+    ASSERT_TRUE(waitShown("notice-compose-dialog"));
+    type("notice-compose-title", QStringLiteral("  Four  "));
+    type("notice-compose-content", QStringLiteral("123456789"));
+    click("notice-compose-submit");
+    ASSERT_TRUE(waitShown("notice-compose-title-error"));
+    EXPECT_TRUE(shown("notice-compose-content-error"));
+    EXPECT_EQ(requests("POST", kPublish), 0);
+    look("compose-errors-light-wide-en");
+
+    // The backend's check: the role was revoked after sign-in.
+    catalogue.accountByEmail(fakes::FakeCatalogue::kAdminEmail)->role = "user";
+    type("notice-compose-title", QStringLiteral("Prices for the new year"));
+    type("notice-compose-content", QStringLiteral("Plans keep their price for a year after purchase."));
+    click("notice-compose-submit");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return snackBar() == "Unable to send notice."; }));
+    EXPECT_EQ(requests("POST", kPublish), 1);
+    EXPECT_EQ(catalogue.notices.size(), before);
+    EXPECT_TRUE(shown("notice-compose-dialog"));
+    EXPECT_EQ(textOf("notice-compose-title"), "Prices for the new year");
+    EXPECT_EQ(textOf("notice-compose-content"), "Plans keep their price for a year after purchase.");
+    look("compose-refused-light-wide-en");
+
+    catalogue.accountByEmail(fakes::FakeCatalogue::kAdminEmail)->role = "admin";
+    click("notice-compose-submit");
+    ASSERT_TRUE(waitGone("notice-compose-dialog"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return snackBar() == "Notice sent to all users."; }));
+    EXPECT_EQ(catalogue.notices.size(), before + 1);
+    EXPECT_EQ(requests("POST", kPublish), 2);
+}
+
+TEST_F(NoticesViewTest, TheLegalDialogsShowTheDocumentOrTheFallback)
+{
+    struct Case {
+        const char* name;
+        fakes::FakeAnswer answer;
+        const char* text;
+    };
+    const auto doc = Json {{"id", 1}, {"hash", "h"}, {"user_agreement", "  These are the terms.\n"},
+        {"privacy_policy", "Privacy."}, {"created_at", "2026-01-01T00:00:00Z"}, {"updated_at", "2026-01-01T00:00:00Z"}};
+    const Case cases[] = {
+        {"document", fakes::FakeAnswer::success(Json {{"legals", Json::array({doc})}}), "These are the terms."},
+        {"fallback", fakes::FakeAnswer::envelope(500, "Internal Server Error"), "Not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api = std::make_unique<ApiProvider>(service());
+        backend.script("GET", QStringLiteral("/v1/public/legal"), c.answer);
+        show("screen");
+        quorval::LegalDocuments::instance().openTermsOfUse(stage.get());
+        ASSERT_TRUE(waitShown("legal-text"));
+        EXPECT_EQ(textOf("app-dialog-title"), "Terms of Use");
+        EXPECT_EQ(textOf("legal-text"), QString::fromLatin1(c.text));
+        look(QStringLiteral("legal-%1-light-wide-en").arg(QLatin1String(c.name)));
+        click("legal-close-button");
+        ASSERT_TRUE(waitGone("legal-text"));
+        backend.clearScripts();
+        stage.reset();
+        api.reset();
+    }
+}
+
+// Only with QUORVAL_GALLERY_DIR: the views to look at in both themes, wide
+// and narrow, in a Latin, a CJK and an Arabic language.
+TEST_F(NoticesViewTest, GalleryInBothThemesAndThreeScripts)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+        GTEST_SKIP() << "set QUORVAL_GALLERY_DIR to write the gallery";
+    struct Variant {
+        const char* name;
+        bool dark;
+        QSize size;
+        const char* locale;
+    };
+    const Variant variants[] = {
+        {"light-wide-en", false, {1100, 760}, "en"},
+        {"dark-narrow-en", true, {400, 760}, "en"},
+        {"dark-wide-zh", true, {1100, 760}, "zh"},
+        {"light-narrow-zh", false, {400, 760}, "zh"},
+        {"light-wide-ar", false, {1100, 760}, "ar"},
+        {"dark-narrow-ar", true, {400, 760}, "ar"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const QString name = QString::fromLatin1(v.name);
+        quorval::ThemeState::instance().show(v.dark ? quorval::darkTheme() : quorval::lightTheme());
+        catalogue = fakes::FakeCatalogue();
+        quorval::NoticePopupStore::clearMemoryForTesting();
+        quorval::KeyValueStore::shared().store->remove(quorval::NoticePopupStore::baseKey + QStringLiteral(".")
+            + QString::fromStdString(catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->uuid));
+
+        api = signedInProvider();
+        ASSERT_TRUE(await(api->loadNotices()));
+        show("bell", v.size, QString::fromLatin1(v.locale));
+        ASSERT_TRUE(waitShown("notice-popup-dialog"));
+        look("bell-popup-" + name);
+        click("notice-popup-close-button");
+        ASSERT_TRUE(waitGone("notice-popup-dialog"));
+        look("bell-2-" + name);
+        stage.reset();
+
+        api = signedInProvider(fakes::FakeCatalogue::kAdminEmail);
+        show("screen", v.size, QString::fromLatin1(v.locale));
+        ASSERT_TRUE(waitShown("notice-card-n-301"));
+        ASSERT_TRUE(await(api->markNoticeRead(QStringLiteral("n-303"))));
+        look("screen-admin-" + name);
+        click("notice-compose-button");
+        ASSERT_TRUE(waitShown("notice-compose-dialog"));
+        type("notice-compose-title", QStringLiteral("Four"));
+        click("notice-compose-submit");
+        ASSERT_TRUE(waitShown("notice-compose-title-error"));
+        look("compose-errors-" + name);
+        click("notice-compose-cancel");
+        ASSERT_TRUE(waitGone("notice-compose-dialog"));
+        backend.script("GET", QStringLiteral("/v1/public/legal"),
+            fakes::FakeAnswer::success(Json {{"legals", Json::array({catalogue.legalDocument})}}));
+        quorval::LegalDocuments::instance().openPrivacyPolicy(stage.get());
+        ASSERT_TRUE(waitShown("legal-text"));
+        look("legal-privacy-" + name);
+        click("legal-close-button");
+        ASSERT_TRUE(waitGone("legal-text"));
+        backend.script(
+            "GET", QStringLiteral("/v1/public/legal"), fakes::FakeAnswer::envelope(500, "Internal Server Error"));
+        quorval::LegalDocuments::instance().openTermsOfUse(stage.get());
+        ASSERT_TRUE(waitShown("legal-text"));
+        look("legal-terms-fallback-" + name);
+        backend.clearScripts();
+        stage.reset();
+
+        api = signedInProvider();
+        backend.script("GET", kNotices, fakes::FakeAnswer::envelope(500, "Database unavailable"));
+        show("screen", v.size, QString::fromLatin1(v.locale));
+        ASSERT_TRUE(waitShown("notice-load-error"));
+        look("screen-error-" + name);
+        backend.clearScripts();
+        stage.reset();
+        api.reset();
+    }
+}
