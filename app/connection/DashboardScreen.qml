@@ -67,7 +67,10 @@ TabPageScaffold {
     Component {
         id: usageInfoContent
         Text {
-            width: parent ? parent.width : 300
+            objectName: "usage-limit-info"
+            padding: 20
+            topPadding: 8
+            width: parent ? parent.width : 340
             text: screen.messages ? screen.messages.monthlyUsageUsedUp : ""
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText

@@ -21,7 +21,9 @@ Column {
     }
 
     Component.onCompleted: initialGlobal = dashboard ? dashboard.routeModeGlobal : false
-    width: parent ? parent.width : 320
+    width: parent ? parent.width : 352
+    padding: 16
+    topPadding: 8
     spacing: 8
 
     Repeater {
@@ -31,7 +33,7 @@ Column {
             required property bool modelData
             readonly property bool selected: options.globalAtOpen === row.modelData
             objectName: row.modelData ? "route-mode-global" : "route-mode-smart"
-            width: options.width
+            width: options.width - 32
             height: rowContent.height + 24
             radius: 12
             color: selected ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.12)
