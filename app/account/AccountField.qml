@@ -1,5 +1,6 @@
 import QtQuick
 import Quorval.Core
+import Quorval.L10n
 import Quorval.Ui
 
 // A form field of the sign-in and registration screens: the themed field
@@ -25,6 +26,9 @@ Column {
     signal toggleHidden()
 
     readonly property var metrics: Responsive.metrics
+    // The language's direction places the icon and the eye; set here, not
+    // by mirrored anchors, so the paddings follow the same rule.
+    readonly property bool rightToLeft: Qt.locale(LocalizationScope.locale).textDirection === Qt.RightToLeft
     spacing: 4
 
     AppTextField {
@@ -34,14 +38,18 @@ Column {
         placeholderText: box.label
         hasError: box.errorText.length > 0
         echoMode: box.secret && box.hidden ? TextInput.Password : TextInput.Normal
-        leftPadding: box.metrics.scale(44)
-        rightPadding: box.secret ? box.metrics.scale(44) : box.metrics.scale(16)
+        // The icon sits at the start and the eye at the end, in either
+        // writing direction.
+        readonly property real startPadding: box.metrics.scale(44)
+        readonly property real endPadding: box.secret ? box.metrics.scale(44) : box.metrics.scale(16)
+        leftPadding: box.rightToLeft ? endPadding : startPadding
+        rightPadding: box.rightToLeft ? startPadding : endPadding
         Accessible.name: box.label
         onAccepted: box.submitted()
 
         AppIcon {
-            anchors.left: parent.left
-            anchors.leftMargin: box.metrics.scale(16)
+            LayoutMirroring.enabled: false
+            x: box.rightToLeft ? parent.width - width - box.metrics.scale(16) : box.metrics.scale(16)
             anchors.verticalCenter: parent.verticalCenter
             codePoint: box.icon
             size: box.metrics.iconSize(16)
@@ -51,7 +59,8 @@ Column {
         Item {
             objectName: box.fieldName + "-eye"
             visible: box.secret
-            anchors.right: parent.right
+            LayoutMirroring.enabled: false
+            x: box.rightToLeft ? 0 : parent.width - width
             anchors.verticalCenter: parent.verticalCenter
             width: box.metrics.scale(44)
             height: parent.height
