@@ -168,8 +168,8 @@ std::vector<ContractCase> contractCases()
             "/auth/login", bytes(R"({"email":"demo@quorval.test","password":"demo-pass-1",)" + kDevice + "}"), 0,
             recordShapes<AuthResult>({{"id", "101"}, {"token", "qv_token"}})),
         row("AuthApi_login_byUserNameWithoutADeviceMap", Operation::authLogin,
-            sender<AuthResult>([] { return AuthApi().login(nullptr, "mika-pass-1", std::nullopt, "mika"); }),
-            "/auth/login", R"({"username":"mika","password":"mika-pass-1","name":"","serial":"","system":""})"),
+            sender<AuthResult>([] { return AuthApi().login(nullptr, "mika-pass-1", std::nullopt, "mika2026"); }),
+            "/auth/login", R"({"username":"mika2026","password":"mika-pass-1","name":"","serial":"","system":""})"),
         row("AuthApi_register", Operation::authRegister, sender<AuthResult>([] {
             return AuthApi().registerAccount(
                 kIdentity, std::nullopt, "pw-123456", "contract-user", std::nullopt, "DEMO2026");
@@ -197,9 +197,9 @@ std::vector<ContractCase> contractCases()
             bytes(R"({"email":"demo@quorval.test","password":"new-pass-1",)" + kDevice + R"(,"code":"246810"})"), 0,
             mapShapes({{"token", "qv_reset"}, {"id", "101"}})),
         row("AuthApi_requestAccountDeletion", Operation::authRequestAccountDeletion, sender<Json>([] {
-            return AuthApi().requestAccountDeletion(kIdentity, "mika-pass-1", std::nullopt, "mika");
+            return AuthApi().requestAccountDeletion(kIdentity, "mika-pass-1", std::nullopt, "mika2026");
         }),
-            "/auth/delete", bytes(R"({"username":"mika","password":"mika-pass-1",)" + kDevice + "}"), 0,
+            "/auth/delete", bytes(R"({"username":"mika2026","password":"mika-pass-1",)" + kDevice + "}"), 0,
             mapShapes({{"deleted", true}})),
         row("AuthApi_requestAccountDeletion_byEmailMailsACode", Operation::authRequestAccountDeletion, sender<Json>([] {
             return AuthApi().requestAccountDeletion(kIdentity, "demo-pass-1", "demo@quorval.test");
