@@ -12,6 +12,7 @@
 #include "shell/navigation/router.h"
 #include "shell/root_app.h"
 #include "shell/shell_logging.h"
+#include "shop/shop_dependencies.h"
 #include "view/app_context.h"
 
 #ifdef QUORVAL_DEV_SEAMS
@@ -105,6 +106,12 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
         [](const QString& location) { Router::instance().push(location); },
         [](const QVariant& result) { return Router::instance().pop(result); },
         [] { return Router::instance().canPop(); }});
+    // --- The shop's way to the router, and where it stands ---
+    ShopNavigation::install({[](const QString& location) { Router::instance().go(location); },
+        [](const QString& location) { Router::instance().push(location); },
+        [](const QString& location) { return Router::instance().pushForResult(location); }});
+    QObject::connect(&Router::instance(), &Router::locationChanged, &ShopRoute::instance(),
+        [] { ShopRoute::instance().setLocation(Router::instance().locationText()); });
     LoadedView view = loadView(context.qmlEngine(), rootView);
     if (!view)
         return attachInterfaceFailure(context, view.error);

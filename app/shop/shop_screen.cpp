@@ -563,6 +563,16 @@ void ShopScreen::signIn()
     deps_.navigation.push(loginLocation);
 }
 
+QString ShopScreen::bonusTitleOf(const QVariantMap& bonus)
+{
+    return bonusTitle(texts(), bonus.value(QStringLiteral("name")).toString());
+}
+
+QString ShopScreen::bonusDurationOf(const QVariantMap& bonus)
+{
+    return bonusDurationText(texts(), bonus.value(QStringLiteral("days")).toDouble());
+}
+
 QCoro::Task<> ShopScreen::onRenewPressed()
 {
     if (!tapThrottle(QStringLiteral("renew_membership_button")))

@@ -119,6 +119,9 @@ public:
     Q_INVOKABLE void onUpgradeTap();
     Q_INVOKABLE void onRenewTap();
     Q_INVOKABLE void signIn();
+    // The share-bonus dialog's title and duration of a bonus map.
+    Q_INVOKABLE QString bonusTitleOf(const QVariantMap& bonus);
+    Q_INVOKABLE QString bonusDurationOf(const QVariantMap& bonus);
 
     QCoro::Task<> onRenewPressed();
     QCoro::Task<> claimBonusAction(QString name);

@@ -1,0 +1,314 @@
+#include "shop/orders_screen.h"
+
+#include "api/catalogue/product_catalogue.h"
+#include "api/catalogue/variant_json.h"
+#include "core/money_format.h"
+#include "l10n/app_localizations.h"
+#include "shop/order_texts.h"
+
+#include <algorithm>
+
+namespace quorval {
+
+namespace {
+
+std::optional<ShopScreenDependencies>& defaultDependencies()
+{
+    static std::optional<ShopScreenDependencies> dependencies;
+    return dependencies;
+}
+
+QString statusOf(const Json& order)
+{
+    if (!order.is_object())
+        return {};
+    const auto it = order.find("status");
+    if (it == order.end() || it->is_null())
+        return {};
+    return QString::fromStdString(jsonTextForm(*it));
+}
+
+// The exact text, as the chips and the filter compare it.
+bool statusIs(const Json& order, const char* status)
+{
+    if (!order.is_object())
+        return false;
+    const auto it = order.find("status");
+    return it != order.end() && it->is_string() && it->get<std::string>() == status;
+}
+
+} // namespace
+
+OrdersScreen::OrdersScreen(QObject* parent)
+    : OrdersScreen(defaultDependencies().value_or(ShopScreenDependencies {}), parent)
+{
+}
+
+OrdersScreen::OrdersScreen(ShopScreenDependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies.resolved())
+{
+    followProvider();
+}
+
+OrdersScreen::~OrdersScreen()
+{
+    dispose();
+}
+
+void OrdersScreen::setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies)
+{
+    defaultDependencies() = std::move(dependencies);
+}
+
+void OrdersScreen::setView(QQuickItem* view)
+{
+    if (view_ == view)
+        return;
+    view_ = view;
+    followProvider();
+    Q_EMIT changed();
+}
+
+void OrdersScreen::setMessages(QObject* messages)
+{
+    if (messages_ == messages)
+        return;
+    messages_ = messages;
+    Q_EMIT changed();
+}
+
+ApiProvider* OrdersScreen::api() const
+{
+    return deps_.findApi ? deps_.findApi() : nullptr;
+}
+
+void OrdersScreen::followProvider()
+{
+    ApiProvider* provider = api();
+    if (provider == followed_)
+        return;
+    disconnect(providerChanges_);
+    followed_ = provider;
+    if (provider)
+        providerChanges_ = connect(provider, &ApiProvider::changed, this, [this] {
+            if (mounted_)
+                Q_EMIT changed();
+        });
+}
+
+void OrdersScreen::dispose()
+{
+    if (!mounted_)
+        return;
+    mounted_ = false;
+    disconnect(providerChanges_);
+}
+
+AppLocalizations& OrdersScreen::texts()
+{
+    if (auto* messages = qobject_cast<AppLocalizations*>(messages_.data()))
+        return *messages;
+    return texts_.of(view_);
+}
+
+std::vector<Json> OrdersScreen::catalogue() const
+{
+    const ApiProvider* provider = api();
+    if (!provider || provider->products().empty())
+        return {};
+    return normalizeProducts(provider->products());
+}
+
+bool OrdersScreen::loading() const
+{
+    const ApiProvider* provider = api();
+    return provider && provider->isLoading();
+}
+
+QString OrdersScreen::body() const
+{
+    const ApiProvider* provider = api();
+    if (!provider)
+        return {};
+    if (provider->isLoading() && provider->orders().empty())
+        return QStringLiteral("spinner");
+    if (provider->lastErrorText())
+        return QStringLiteral("error");
+    if (!provider->filteredOrders().empty())
+        return QStringLiteral("list");
+    return QStringLiteral("empty");
+}
+
+QString OrdersScreen::errorText() const
+{
+    const ApiProvider* provider = api();
+    return provider ? provider->lastError() : QString();
+}
+
+QString OrdersScreen::filter() const
+{
+    const ApiProvider* provider = api();
+    return provider ? provider->orderStatusFilter() : QStringLiteral("all");
+}
+
+QString OrdersScreen::emptyText()
+{
+    AppLocalizations& t = texts();
+    const QString current = filter();
+    if (current == QLatin1String("all"))
+        return t.startShoppingToSeeOrders();
+    return t.noOrdersWithStatus(orderStatusLabel(t, current));
+}
+
+int OrdersScreen::orderCount() const
+{
+    const ApiProvider* provider = api();
+    return provider ? int(provider->orders().size()) : 0;
+}
+
+int OrdersScreen::completedCount() const
+{
+    const ApiProvider* provider = api();
+    if (!provider)
+        return 0;
+    const auto& list = provider->orders();
+    return int(std::count_if(list.begin(), list.end(), [](const Json& o) { return statusIs(o, "completed"); }));
+}
+
+int OrdersScreen::pendingCount() const
+{
+    const ApiProvider* provider = api();
+    if (!provider)
+        return 0;
+    const auto& list = provider->orders();
+    return int(std::count_if(list.begin(), list.end(), [](const Json& o) { return statusIs(o, "pending"); }));
+}
+
+QString OrdersScreen::totalSpentText() const
+{
+    const ApiProvider* provider = api();
+    return formatAud(provider ? totalSpent(provider->orders(), catalogue()) : 0.0);
+}
+
+QVariantList OrdersScreen::orders()
+{
+    QVariantList cards;
+    const ApiProvider* provider = api();
+    if (!provider)
+        return cards;
+    AppLocalizations& t = texts();
+    const std::vector<Json> products = catalogue();
+    for (const Json& map : provider->filteredOrders()) {
+        QVariantMap card;
+        const std::optional<Order> order = tryParseOrder(map);
+        card.insert(QStringLiteral("valid"), order.has_value());
+        if (!order) {
+            cards.push_back(card);
+            continue;
+        }
+        const QString status = QString::fromStdString(order->status);
+        const IconGlyph icon = orderStatusIcon(status);
+        const auto colour = orderStatusColor(status);
+        card.insert(QStringLiteral("order"), variantFromJson(map));
+        card.insert(QStringLiteral("id"), QString::fromStdString(order->id));
+        card.insert(QStringLiteral("status"), status);
+        card.insert(QStringLiteral("statusLabel"), orderStatusLabel(t, status));
+        card.insert(QStringLiteral("statusColor"), colour ? colour->name() : QString());
+        card.insert(QStringLiteral("styled"), orderStatusHasStyle(status));
+        card.insert(QStringLiteral("iconCode"), icon.codePoint);
+        card.insert(QStringLiteral("iconRegular"), icon.regular);
+        card.insert(QStringLiteral("productName"), orderProductName(t, map, products));
+        card.insert(QStringLiteral("timeText"), relativeTimeText(order->createdAt));
+        card.insert(QStringLiteral("amountText"), formatAud(orderAmount(map, products)));
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+void OrdersScreen::onInit()
+{
+    auto running = refresh();
+    Q_UNUSED(running);
+}
+
+void OrdersScreen::startRefresh()
+{
+    auto running = refresh();
+    Q_UNUSED(running);
+}
+
+void OrdersScreen::retry()
+{
+    if (ApiProvider* provider = api()) {
+        auto running = provider->loadOrders(0, 50);
+        Q_UNUSED(running);
+    }
+}
+
+void OrdersScreen::setFilter(const QString& filter)
+{
+    Q_EMIT feedbackRequested();
+    if (ApiProvider* provider = api())
+        provider->setOrderStatusFilter(filter);
+}
+
+QCoro::Task<> OrdersScreen::refresh()
+{
+    const QPointer<OrdersScreen> self(this);
+    const QPointer<ApiProvider> provider = api();
+    if (!provider || !provider->isLoggedIn())
+        co_return;
+    co_await provider->loadOrders(0, 50);
+    if (self && mounted_)
+        Q_EMIT changed();
+}
+
+QVariantMap OrdersScreen::details(const QVariantMap& orderMap)
+{
+    AppLocalizations& t = texts();
+    const Json map = jsonFromVariant(orderMap);
+    const std::vector<Json> products = catalogue();
+    QVariantMap rows;
+    rows.insert(QStringLiteral("id"), orderMap.value(QStringLiteral("id")).toString());
+    rows.insert(QStringLiteral("status"), orderStatusLabel(t, statusOf(map)));
+    const QVariant amount = orderMap.value(QStringLiteral("amount"));
+    rows.insert(QStringLiteral("amount"),
+        amount.isValid() && !amount.isNull() ? QString::fromStdString(jsonTextForm(map["amount"]))
+                                             : QStringLiteral("1"));
+    if (map.contains("created_at")) {
+        std::optional<DateTime> created;
+        if (map["created_at"].is_string())
+            created = tryParseUtcDate(std::string_view(map["created_at"].get_ref<const std::string&>()));
+        rows.insert(QStringLiteral("created"), relativeTimeText(created));
+    }
+    rows.insert(QStringLiteral("product"), orderProductName(t, map, products));
+    rows.insert(QStringLiteral("productId"), orderMap.value(QStringLiteral("product_id")).toString());
+    rows.insert(QStringLiteral("cancellable"), statusIs(map, "pending"));
+    return rows;
+}
+
+void OrdersScreen::startCancel(const QVariantMap& order)
+{
+    auto running = confirmCancelOrder(order);
+    Q_UNUSED(running);
+}
+
+QCoro::Task<> OrdersScreen::confirmCancelOrder(QVariantMap order)
+{
+    const QPointer<OrdersScreen> self(this);
+    const QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return;
+    const bool cancelled = co_await provider->cancelOrder(order.value(QStringLiteral("id")).toString());
+    if (!self || !mounted_)
+        co_return;
+    if (cancelled) {
+        deps_.showMessage(view_, ShopMessageKind::success, texts().orderCancelledSuccessfully());
+        co_return;
+    }
+    const QString error = provider ? provider->lastError() : QString();
+    deps_.showMessage(view_, ShopMessageKind::error, error.isEmpty() ? texts().somethingWentWrong() : error);
+}
+
+} // namespace quorval

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "shop/shop_dependencies.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace quorval {
+
+class AppLocalizations;
+
+// The orders screen's state: the summary, the three filters with their
+// counts, one card per order of the filtered list, the details of an order
+// and the cancellation of a pending one. The screen keeps no data of its
+// own; it reads the provider and rebuilds when it notifies.
+class OrdersScreen : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(OrdersScreenState)
+    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY changed)
+    Q_PROPERTY(QObject* messages READ messages WRITE setMessages NOTIFY changed)
+    Q_PROPERTY(bool hasProvider READ hasProvider NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // "spinner", "error", "list" or "empty".
+    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(QString filter READ filter NOTIFY changed)
+    Q_PROPERTY(int orderCount READ orderCount NOTIFY changed)
+    Q_PROPERTY(int completedCount READ completedCount NOTIFY changed)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
+    Q_PROPERTY(QString totalSpentText READ totalSpentText NOTIFY changed)
+    // One map per entry of the filtered list: "valid" (false: drawn as
+    // nothing), "order" (the map), "id", "status", "statusLabel",
+    // "statusColor" (empty: the theme's on-surface), "styled", "iconCode",
+    // "iconRegular", "productName", "timeText", "amountText".
+    Q_PROPERTY(QVariantList orders READ orders NOTIFY changed)
+
+public:
+    explicit OrdersScreen(QObject* parent = nullptr);
+    OrdersScreen(ShopScreenDependencies dependencies, QObject* parent = nullptr);
+    ~OrdersScreen() override;
+
+    static void setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies);
+
+    QQuickItem* view() const { return view_; }
+    void setView(QQuickItem* view);
+    QObject* messages() const { return messages_; }
+    void setMessages(QObject* messages);
+    ApiProvider* api() const;
+
+    bool hasProvider() const { return api() != nullptr; }
+    bool loading() const;
+    QString body() const;
+    QString errorText() const;
+    QString emptyText();
+    QString filter() const;
+    int orderCount() const;
+    int completedCount() const;
+    int pendingCount() const;
+    QString totalSpentText() const;
+    QVariantList orders();
+
+    // After the first frame: the first refresh.
+    Q_INVOKABLE void onInit();
+    // The pull-down and the header's refresh.
+    Q_INVOKABLE void startRefresh();
+    // The error state's retry: the load itself, without the sign-in test.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void setFilter(const QString& filter);
+    // The rows of the details dialog: "id", "status", "amount", "created"
+    // (absent without "created_at"), "product", "productId", "cancellable".
+    Q_INVOKABLE QVariantMap details(const QVariantMap& order);
+    // The details dialog's cancel action (the dialog has closed).
+    Q_INVOKABLE void startCancel(const QVariantMap& order);
+    Q_INVOKABLE void dispose();
+    bool isMounted() const { return mounted_; }
+
+    QCoro::Task<> refresh();
+    QCoro::Task<> confirmCancelOrder(QVariantMap order);
+
+Q_SIGNALS:
+    void changed();
+    void feedbackRequested();
+
+private:
+    AppLocalizations& texts();
+    std::vector<Json> catalogue() const;
+    void followProvider();
+
+    ShopScreenDependencies deps_;
+    ShopTexts texts_;
+    QPointer<QQuickItem> view_;
+    QPointer<QObject> messages_;
+    QPointer<ApiProvider> followed_;
+    QMetaObject::Connection providerChanges_;
+    bool mounted_ = true;
+};
+
+} // namespace quorval
