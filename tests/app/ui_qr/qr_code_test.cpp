@@ -87,7 +87,7 @@ TEST(QrCodeTest, LevelAndLengthChooseTheVersion)
     const QString link = QStringLiteral("https://go.quorval.test/97853747/DEMO42");
     const int low = encodeQr(link, QrLevel::L).size;
     const int high = encodeQr(link, QrLevel::H).size;
-    EXPECT_EQ(low, 25); // version 2 holds 40 bytes at L
+    EXPECT_EQ(low, 29); // 39 bytes need version 3 at L
     EXPECT_GT(high, low);
     EXPECT_GT(encodeQr(link.repeated(4), QrLevel::H).size, high);
     EXPECT_TRUE(encodeQr(QString(8000, QLatin1Char('x')), QrLevel::H).isNull());
