@@ -1,6 +1,6 @@
 #include "shop/payment/payment_money.h"
 
-#include "core/app_constants.h"
+#include "core/money_format.h"
 
 namespace quorval {
 
@@ -24,7 +24,7 @@ QString centsAsDollars(std::int64_t cents)
 
 QString audAmountText(std::int64_t cents)
 {
-    return AppConstants::audLabel + centsAsDollars(cents);
+    return formatAud(double(cents));
 }
 
 } // namespace quorval

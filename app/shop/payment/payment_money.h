@@ -16,7 +16,7 @@ bool balanceCovers(std::int64_t balance, std::int64_t amount, int percent);
 std::int64_t cashbackCents(std::int64_t amount, int percent);
 // The amount in dollars with exactly two decimals, sign kept ("-1.05").
 QString centsAsDollars(std::int64_t cents);
-// The AUD label in front of the dollars.
+// formatAud of whole cents.
 QString audAmountText(std::int64_t cents);
 
 } // namespace quorval

@@ -7,7 +7,6 @@ target_sources(app_shop PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/payment_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_qr_code.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_qr_code.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_money.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_money.h
-    ${CMAKE_CURRENT_LIST_DIR}/payment_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_sheet.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_screen.h
 )
 qt_target_qml_sources(app_shop QML_FILES
@@ -16,7 +15,6 @@ qt_target_qml_sources(app_shop QML_FILES
     payment/PaymentHeader.qml
     payment/PaymentMethodPanel.qml
     payment/PaymentQrPanel.qml
-    payment/PaymentSheet.qml
     payment/PaymentStatusPanel.qml
 )
 # The payment address as a QR code (error correction L).

@@ -6,18 +6,19 @@ import Quorval.L10n
 import Quorval.Ui
 import Quorval.Shop
 
-// The payment sheet: a bottom sheet 80 % of the window tall that no tap
-// beside it, no drag and no Escape closes; the state decides when it goes.
-// Header, the body of the state, the action bar.
+// The payment sheet the purchase entry opens (SheetPaymentLauncher): a
+// bottom sheet 80 % of the window tall that no tap beside it, no drag and
+// no Escape closes; its state decides when it goes, with the payment's
+// result map or with none. Header, the body of the state, the action bar.
 ModalRoute {
     id: route
     objectName: "payment-sheet-route"
 
     // The plan with "quantity", the total and the usable balance, in cents.
-    required property var product
-    required property real amount
-    required property real availableBalance
-    required property int quantity
+    property var product: ({})
+    property real amount: 0
+    property real availableBalance: 0
+    property int quantity: 1
 
     readonly property var messages: LocalizationScope.messages
     readonly property var metrics: Responsive.metrics
