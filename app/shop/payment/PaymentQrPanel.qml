@@ -34,12 +34,15 @@ Flickable {
             height: width
             radius: panel.s(12)
             color: "#FFFFFF"
-            PaymentQrCode {
+            QrCodeView {
                 objectName: "payment-qr-code"
                 anchors.centerIn: parent
                 width: panel.s(180)
                 height: width
-                margin: panel.s(10)
+                level: QrCodeView.Low
+                quietZone: panel.s(10)
+                foreground: "black"
+                background: "white"
                 text: panel.screen.paymentUrl
             }
         }

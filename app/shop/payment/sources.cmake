@@ -5,7 +5,6 @@ target_sources(app_shop PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/card_token_client.cpp ${CMAKE_CURRENT_LIST_DIR}/card_token_client.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_errors.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_errors.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_logging.h
-    ${CMAKE_CURRENT_LIST_DIR}/payment_qr_code.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_qr_code.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_money.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_money.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_screen.h
 )
@@ -17,7 +16,3 @@ qt_target_qml_sources(app_shop QML_FILES
     payment/PaymentQrPanel.qml
     payment/PaymentStatusPanel.qml
 )
-# The payment address as a QR code (error correction L).
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-target_link_libraries(app_shop PRIVATE PkgConfig::QRENCODE)
