@@ -24,6 +24,10 @@ ModalRoute {
     readonly property var metrics: Responsive.metrics
     readonly property color onSurface: Theme.colors.onSurface
     property bool entered: false
+    // The method-unavailable dialog shows in the sheet's place; the route
+    // closes when the dialog does.
+    property bool hidden: false
+    readonly property bool shown: entered && open && !hidden
 
     function s(x) { return metrics.scale(x) }
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -46,9 +50,13 @@ ModalRoute {
         quantity: route.quantity
         onCloseRequested: result => route.close(result)
         onMethodUnavailable: {
-            route.close()
-            VmxMessenger.showAppDialog(null, route.text("paymentMethodUnavailable"), 0xF071,
-                                          unavailableContent, unavailableAction, Theme.colors.error)
+            route.hidden = true
+            const dialog = VmxMessenger.showAppDialog(sheet, route.text("paymentMethodUnavailable"), 0xF071,
+                                                      unavailableContent, unavailableAction, Theme.colors.error)
+            if (dialog)
+                dialog.then(() => route.close())
+            else
+                route.close()
         }
         onFocusRequested: field => {
             if (field === "expiry")
@@ -84,7 +92,7 @@ ModalRoute {
     Rectangle {
         anchors.fill: parent
         color: "#8A000000"
-        opacity: route.entered && route.open ? 1 : 0
+        opacity: route.shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
         MouseArea { anchors.fill: parent }
     }
@@ -95,7 +103,7 @@ ModalRoute {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width, route.s(720))
         height: parent.height * 0.8
-        y: route.entered && route.open ? parent.height - height : parent.height
+        y: route.shown ? parent.height - height : parent.height
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         radius: route.s(20)
         color: Theme.colors.surface

@@ -34,10 +34,10 @@ Flickable {
 
     component CardCell: Basic.TextField {
         Layout.fillWidth: true
-        Layout.preferredHeight: form.s(52)
-        leftPadding: form.s(14)
-        rightPadding: form.s(40)
-        font.pixelSize: form.metrics.fontSize(16)
+        Layout.preferredHeight: Responsive.metrics.scale(52)
+        leftPadding: Responsive.metrics.scale(14)
+        rightPadding: Responsive.metrics.scale(40)
+        font.pixelSize: Responsive.metrics.fontSize(16)
         color: Theme.colors.onSurface
         placeholderTextColor: Theme.colors.onSurfaceVariant
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
@@ -45,7 +45,7 @@ Flickable {
             color: "transparent"
             border.width: parent.activeFocus ? 2 : 0
             border.color: Theme.colors.primary
-            radius: form.s(8)
+            radius: Responsive.metrics.scale(8)
         }
     }
 
