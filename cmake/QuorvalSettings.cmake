@@ -44,6 +44,8 @@ set(QUORVAL_BYPASS_LAUNCH_THRESHOLD "20" CACHE STRING "Launches that use the ear
 set(QUORVAL_SUPPORT_ADDRESS "support@quorval.example" CACHE STRING "Support e-mail address")
 set(QUORVAL_ZONE_DOMAIN "zones.quorval.example" CACHE STRING "Domain under which zones have host names")
 set(QUORVAL_PRODUCT_WEB_ADDRESS "https://www.quorval.example" CACHE STRING "Product web address (https, no path)")
+# The card processor's API origin (HTTPS, no path): its documented host.
+set(QUORVAL_CARD_PROCESSOR_ORIGIN "https://api.stripe.com" CACHE STRING "Card processor origin (https, no path)")
 # Development and test builds only: a PEM file of one more CA to trust.
 set(QUORVAL_EXTRA_CA_FILE "" CACHE FILEPATH "Extra trusted CA (PEM), development/test builds only")
 
@@ -58,7 +60,7 @@ endif()
 # C++ string literals of the values.
 foreach(_name BUILD_ENDPOINT DEFAULT_ENDPOINT API_HOST_PREFIX API_HOST_SUFFIX ROOM_ID TRUSTED_KEYS FALLBACK_SEEDS
               CDN_TRACE_URL SHORTENER_URL SHORTENER_NAME DNS_PUBLIC_HOST RAW_FILE_HOST MIRROR_HOST PROXY_MIRRORS
-              CODE_HOST_ORG SUPPORT_ADDRESS ZONE_DOMAIN PRODUCT_WEB_ADDRESS EXTRA_CA_FILE)
+              CODE_HOST_ORG SUPPORT_ADDRESS ZONE_DOMAIN PRODUCT_WEB_ADDRESS CARD_PROCESSOR_ORIGIN EXTRA_CA_FILE)
     set(_value "${QUORVAL_${_name}}")
     string(REPLACE "\\" "\\\\" _value "${_value}")
     string(REPLACE "\"" "\\\"" _value "${_value}")

@@ -64,6 +64,7 @@ BuildSettings BuildSettings::compiledIn()
     settings.supportAddress = QString::fromUtf8(QUORVAL_SETTING_SUPPORT_ADDRESS);
     settings.zoneDomain = QString::fromUtf8(QUORVAL_SETTING_ZONE_DOMAIN);
     settings.productWebAddress = QString::fromUtf8(QUORVAL_SETTING_PRODUCT_WEB_ADDRESS);
+    settings.cardProcessorOrigin = QString::fromUtf8(QUORVAL_SETTING_CARD_PROCESSOR_ORIGIN);
 #ifdef QUORVAL_DEV_SEAMS
     settings.extraCaFile = QString::fromUtf8(QUORVAL_SETTING_EXTRA_CA_FILE);
 #endif

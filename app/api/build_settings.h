@@ -43,6 +43,8 @@ struct BuildSettings {
     QString supportAddress;
     QString zoneDomain;
     QString productWebAddress;
+    // The card processor's origin (https), whose /v1/tokens makes card tokens.
+    QString cardProcessorOrigin;
     // A PEM file with one more CA to trust; always empty in a shipping build.
     QString extraCaFile;
 

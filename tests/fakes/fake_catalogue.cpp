@@ -55,7 +55,6 @@ std::optional<Json> bodyOf(const FakeRequest& request)
 }
 
 const FakeAnswer kBadBody = FakeAnswer::envelope(400, "Invalid request body");
-const std::vector<std::string> kPaymentMethods = {"card", "alipay", "wechat", "balance"};
 
 } // namespace
 
@@ -285,7 +284,7 @@ Json FakeCatalogue::orderMap(const CatalogueOrder& order) const
 {
     Json map = {{"id", order.id}, {"product_id", order.productId}, {"product_name", productName(order.productId)},
         {"price", productPrice(order.productId)}, {"amount", order.amount}, {"status", order.status},
-        {"payment_methods", kPaymentMethods}, {"pk", kPublishableKey}, {"created_at", iso(order.createdAt)},
+        {"payment_methods", paymentMethods}, {"pk", kEncodedPublishableKey}, {"created_at", iso(order.createdAt)},
         {"updated_at", iso(order.updatedAt)}};
     return map;
 }
@@ -521,7 +520,17 @@ void FakeCatalogue::install(FakeBackend& backend)
     signedIn(
         "POST", "/subscribe/confirm", [this](Session& s, const FakeRequest& r) { return confirmSubscription(s, r); });
 
-    signedIn("POST", "/payment", [this](Session& s, const FakeRequest& r) { return createPayment(s, r); });
+    signedIn("POST", "/payment",
+        [this, &backend](Session& s, const FakeRequest& r) { return createPayment(s, r, backend.origin()); });
+    // The payment page of a code payment: opening it pays.
+    backend.route("GET", QStringLiteral("/pay/{id}"), [this](const FakeRequest& r) {
+        bool numeric = false;
+        const qlonglong id = r.captures.value(0).toLongLong(&numeric);
+        if (!numeric || !payPayment(id))
+            return FakeAnswer::raw(404, "<!doctype html><title>Quorval</title><p>No such payment.</p>", "text/html");
+        return FakeAnswer::raw(
+            200, "<!doctype html><title>Quorval</title><p>Paid. Return to the app.</p>", "text/html");
+    });
     signedIn("PUT", "/confirm/payment/{id}", [this](Session& s, const FakeRequest& r) { return confirmPayment(s, r); });
 
     signedIn("POST", "/promo", [this](Session&, const FakeRequest& r) { return checkPromo(r); });
@@ -844,7 +853,7 @@ FakeAnswer FakeCatalogue::createOrder(Session& session, const FakeRequest& reque
         return failure(404, "Product not found");
     const auto amount = body->find("amount");
     if (amount == body->end() || !amount->is_number_integer() || amount->get<std::int64_t>() < 1
-        || amount->get<std::int64_t>() > 10)
+        || amount->get<std::int64_t>() > 12)
         return failure(400, "Invalid amount");
     orders.push_back(CatalogueOrder {"ord-" + std::to_string(nextId()), session.accountId, productId,
         amount->get<std::int64_t>(), "pending", now(), now()});
@@ -1032,7 +1041,7 @@ FakeAnswer FakeCatalogue::confirmSubscription(Session& session, const FakeReques
     return failure(404, "Subscription not found");
 }
 
-FakeAnswer FakeCatalogue::createPayment(Session& session, const FakeRequest& request)
+FakeAnswer FakeCatalogue::createPayment(Session& session, const FakeRequest& request, const QString& origin)
 {
     const auto body = bodyOf(request);
     if (!body)
@@ -1046,40 +1055,91 @@ FakeAnswer FakeCatalogue::createPayment(Session& session, const FakeRequest& req
     if (order->status != "pending")
         return failure(409, "Order is not awaiting payment");
     const std::string method = text(*body, "method").value_or("");
-    if (std::find(kPaymentMethods.begin(), kPaymentMethods.end(), method) == kPaymentMethods.end())
-        return failure(400, "Unsupported payment method: " + method);
-    if (method == "card" && !text(*body, "token"))
-        return failure(400, "Card token required");
-    std::int64_t discount = 0;
+    if (std::find(paymentMethods.begin(), paymentMethods.end(), method) == paymentMethods.end())
+        return failure(400, "Validation error: method must be one of the order's payment methods");
+    std::int64_t percent = 0;
     if (const auto promo = text(*body, "promo_code")) {
         const auto it = promoCodes.find(upper(*promo));
         if (it == promoCodes.end())
-            return failure(400, "Invalid promotion code");
-        discount = it->second;
+            return failure(400, "BadRequest: invalid promo code");
+        if (method == "balance")
+            return failure(400, "BadRequest: promo code cannot be used with wallet balance");
+        percent = it->second;
     }
-    const std::int64_t total = std::max<std::int64_t>(0, productPrice(order->productId) * order->amount - discount);
+    const std::int64_t price = productPrice(order->productId) * order->amount;
+    // A full discount leaves nothing to pay, by any method.
+    const bool free = percent >= 100;
+    const std::optional<std::string> token = text(*body, "token");
+    if (method == "card" && !free) {
+        if (!token)
+            return failure(400, "Card token required");
+        if (!cardTokens.contains(*token))
+            return failure(402, "Your card was declined");
+        cardTokens.erase(*token);
+    }
 
     CatalogueAccount& owner = *account(session.accountId);
-    CataloguePayment payment {nextId(), order->id, method, "pending", pendingConfirmations, total, discount};
-    if (method == "balance") {
-        if (std::max<std::int64_t>(0, owner.balance - owner.clearingBalance) < total)
+    CataloguePayment payment {nextId(), order->id, method, "pending", 0, price, percent, 0};
+    if (percent > 0 && percent < 100)
+        payment.cashback = (price * percent + 50) / 100;
+    Json answer = {{"id", payment.id}};
+    if (free) {
+        settlePayment(payment, "succeeded");
+    } else if (method == "balance") {
+        if (std::max<std::int64_t>(0, owner.balance - owner.clearingBalance) < price)
             return failure(400, "insufficient balance");
-        owner.balance -= total;
+        owner.balance -= price;
         owner.transactions.push_back(
-            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "purchase"}, {"amount", -total},
+            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "purchase"}, {"amount", -price},
                 {"status", "completed"}, {"description", "Order " + order->id}, {"created_at", iso(now())}});
-        payment.status = "succeeded";
-        payment.pendingLeft = 0;
-        completeOrder(*order);
+        settlePayment(payment, "succeeded");
+    } else if (method == "card" && !cardPaymentRedirects) {
+        settlePayment(payment, "succeeded");
+    } else {
+        // A code payment (or a scripted card check): paid on its page.
+        payment.pendingLeft = method == "card" ? pendingConfirmations : -1;
+        const std::string url = origin.toStdString() + "/pay/" + std::to_string(payment.id);
+        answer["redirect_url"] = url;
+        if (onPaymentPage)
+            onPaymentPage(method, url);
     }
     payments.push_back(payment);
-    Json answer = {{"id", payment.id}, {"status", payment.status}};
-    if (method == "alipay" || method == "wechat")
-        answer["redirect_url"] = "https://pay.quorval.test/checkout/" + std::to_string(payment.id);
-    answer["promo_discount"] = discount;
-    answer["amount"] = total;
+    answer["status"] = payment.status;
+    answer["promo_discount"] = percent;
+    answer["amount"] = price;
     answer["currency"] = owner.currency;
     return FakeAnswer::success(answer, "Payment created");
+}
+
+void FakeCatalogue::settlePayment(CataloguePayment& payment, const std::string& status)
+{
+    payment.status = status;
+    payment.pendingLeft = 0;
+    if (status != "succeeded" && status != "completed")
+        return;
+    const auto order = std::find_if(
+        orders.begin(), orders.end(), [&](const CatalogueOrder& candidate) { return candidate.id == payment.orderId; });
+    if (order == orders.end() || order->status == "completed")
+        return;
+    completeOrder(*order);
+    CatalogueAccount* buyer = account(order->accountId);
+    if (buyer && payment.cashback > 0) {
+        buyer->balance += payment.cashback;
+        buyer->transactions.push_back(
+            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "promo_cashback"}, {"amount", payment.cashback},
+                {"status", "completed"}, {"description", "Promo cashback " + order->id}, {"created_at", iso(now())}});
+    }
+}
+
+bool FakeCatalogue::payPayment(std::int64_t paymentId)
+{
+    for (CataloguePayment& payment : payments)
+        if (payment.id == paymentId) {
+            if (payment.status == "pending")
+                settlePayment(payment, "succeeded");
+            return true;
+        }
+    return false;
 }
 
 FakeAnswer FakeCatalogue::confirmPayment(Session& session, const FakeRequest& request)
@@ -1093,13 +1153,14 @@ FakeAnswer FakeCatalogue::confirmPayment(Session& session, const FakeRequest& re
             [&](const CatalogueOrder& candidate) { return candidate.id == payment.orderId; });
         if (order == orders.end() || order->accountId != session.accountId)
             break;
-        if (payment.status == "pending") {
-            if (payment.pendingLeft > 0) {
+        if (scriptedConfirmStatus) {
+            if (payment.status == "pending")
+                settlePayment(payment, *scriptedConfirmStatus);
+        } else if (payment.status == "pending" && payment.pendingLeft >= 0) {
+            if (payment.pendingLeft > 0)
                 --payment.pendingLeft;
-            } else {
-                payment.status = "succeeded";
-                completeOrder(*order);
-            }
+            else
+                settlePayment(payment, "succeeded");
         }
         return FakeAnswer::success(
             Json {{"id", payment.id}, {"status", payment.status}, {"order_id", payment.orderId}});

@@ -90,12 +90,16 @@ struct CataloguePayment {
     std::int64_t id = 0;
     std::string orderId;
     std::string method;
-    // "pending", then "succeeded"
+    // "pending", then "succeeded" (or a scripted "failed", "cancelled")
     std::string status = "pending";
-    // Confirmations still answered "pending".
+    // Confirmations still answered "pending"; -1: until its payment page
+    // is opened.
     int pendingLeft = 0;
     std::int64_t total = 0;
+    // The promotion's percentage.
     std::int64_t promoDiscount = 0;
+    // Credited to the buyer's wallet when the payment completes.
+    std::int64_t cashback = 0;
 };
 
 struct CatalogueSubscription {
@@ -125,6 +129,8 @@ public:
     static constexpr const char* kOverQuotaEmail = "capped@quorval.test";
     // The card processor's publishable key handed out with orders.
     static constexpr const char* kPublishableKey = "pk_test_quorval_local";
+    // As orders carry it: base64 of the key.
+    static constexpr const char* kEncodedPublishableKey = "cGtfdGVzdF9xdW9ydmFsX2xvY2Fs";
 
     // The clock dates everything, in UTC; the wall clock by default.
     explicit FakeCatalogue(Clock clock = {});
@@ -160,11 +166,28 @@ public:
     std::vector<CatalogueSubscription> subscriptions;
     // Bonus offers: name to days.
     std::vector<std::pair<std::string, double>> bonusOffers;
-    // Promotion codes (upper case) to their discount in cents.
+    // Promotion codes (8 upper-case letters and digits) to their
+    // percentage; the percentage of what was paid comes back to the wallet.
     std::map<std::string, std::int64_t> promoCodes;
+    // The methods every order offers, in this order.
+    std::vector<std::string> paymentMethods = {"card", "alipay", "wechat_pay", "balance"};
+    // Card tokens the card processor issued: a card payment with one
+    // succeeds at once.
+    std::set<std::string> cardTokens = {"tok_visa"};
+    // Scripts of the payment side: every confirmation answers this status
+    // (and the payment takes it: "failed", "cancelled", "completed"); a card
+    // payment answers a payment page as a code payment does.
+    std::optional<std::string> scriptedConfirmStatus;
+    bool cardPaymentRedirects = false;
+    // Told of every payment page handed out (method, address), so the
+    // development backend can print it; opening the address pays.
+    std::function<void(const std::string& method, const std::string& url)> onPaymentPage;
+    // Marks a payment paid as its payment page does; false for none.
+    bool payPayment(std::int64_t paymentId);
     Json legalDocument;
     Json rule;
-    // How many payment confirmations answer "pending" before "succeeded".
+    // How many confirmations of a card payment with a payment page answer
+    // "pending" before "succeeded".
     int pendingConfirmations = 1;
     std::int64_t deviceLimit = 5;
     // The configuration's local proxy port; 0 lets the core pick a free one.
@@ -201,6 +224,7 @@ private:
     CatalogueDevice& attachDevice(CatalogueAccount& account, const Json& body);
     void extendMembership(CatalogueAccount& account, double days);
     void completeOrder(CatalogueOrder& order);
+    void settlePayment(CataloguePayment& payment, const std::string& status);
     void creditCommissions(const CatalogueAccount& buyer, std::int64_t amount);
 
     Json userMap(const CatalogueAccount& account, const Session& session) const;
@@ -237,7 +261,7 @@ private:
     FakeAnswer subscribe(Session& session, const FakeRequest& request);
     FakeAnswer subscriptionStatus(Session& session, const FakeRequest& request);
     FakeAnswer confirmSubscription(Session& session, const FakeRequest& request);
-    FakeAnswer createPayment(Session& session, const FakeRequest& request);
+    FakeAnswer createPayment(Session& session, const FakeRequest& request, const QString& origin);
     FakeAnswer confirmPayment(Session& session, const FakeRequest& request);
     FakeAnswer checkPromo(const FakeRequest& request);
     static FakeAnswer bootstrap(const FakeBackend& backend, const FakeRequest& request);

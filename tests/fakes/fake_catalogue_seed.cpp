@@ -86,7 +86,7 @@ void FakeCatalogue::seed()
     }
 
     bonusOffers = {{"welcome_bonus", 3}, {"refer_bonus", 7}, {"share_bonus", 1}};
-    promoCodes = {{"WELCOME10", 100}, {"SPRING25", 250}};
+    promoCodes = {{"WELCOM10", 10}, {"SPRING25", 25}, {"FREEPASS", 100}};
 
     const auto makeAccount = [&](std::int64_t id, const char* uuid, int createdDaysAgo) {
         CatalogueAccount account;

@@ -6,9 +6,13 @@
 // this backend. It prints each request it receives (method and path).
 // With --node-cert and --node-key, the tunnel nodes of the
 // configuration it hands out listen on loopback too (TLS under their own
-// names), so node selection's probes meet real sockets.
+// names), so node selection's probes meet real sockets. The card
+// processor's stand-in listens on a second port (--processor-port, 0 for
+// any free one) with the same certificate; each payment page of a code
+// payment is printed, and opening it pays.
 
 #include "fakes/fake_backend.h"
+#include "fakes/fake_card_processor.h"
 #include "fakes/fake_catalogue.h"
 #include "fakes/fake_nodes.h"
 
@@ -43,8 +47,11 @@ int main(int argc, char** argv)
         QStringLiteral("file"));
     const QCommandLineOption nodeKeyOption(
         QStringLiteral("node-key"), QStringLiteral("PEM key of the node certificate."), QStringLiteral("file"));
+    const QCommandLineOption processorPortOption(QStringLiteral("processor-port"),
+        QStringLiteral("Port of the card processor's stand-in on 127.0.0.1 (0: any free)."), QStringLiteral("port"),
+        QStringLiteral("0"));
     parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, guestMembershipOption,
-        nodeCertOption, nodeKeyOption});
+        nodeCertOption, nodeKeyOption, processorPortOption});
     parser.process(application);
 
     bool portOk = false;
@@ -125,6 +132,32 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
     std::printf("quorval-devbackend listening on https://127.0.0.1:%u\n", listening);
+    std::fflush(stdout);
+
+    // The card processor: tokens it issues pay at once on the backend.
+    fakes::FakeBackend processorServer;
+    fakes::FakeCardProcessor processor;
+    processor.expectedKey = fakes::FakeCatalogue::kPublishableKey;
+    processor.onTokenIssued = [&catalogue](const std::string& token) { catalogue.cardTokens.insert(token); };
+    processor.install(processorServer);
+    const uint processorPort = parser.value(processorPortOption).toUInt();
+    const quint16 processorListening = processorServer.listen(static_cast<quint16>(processorPort), tls);
+    if (processorListening == 0) {
+        std::fprintf(
+            stderr, "quorval-devbackend: cannot listen for the card processor on 127.0.0.1:%u\n", processorPort);
+        return 1;
+    }
+    // Only the method and path: the body is the card.
+    QObject::connect(&processorServer, &fakes::FakeBackend::requestReceived, [](const fakes::FakeRequest& request) {
+        std::printf("quorval-devbackend: card processor received %s %s\n", request.method.constData(),
+            qPrintable(request.path));
+        std::fflush(stdout);
+    });
+    catalogue.onPaymentPage = [](const std::string& method, const std::string& url) {
+        std::printf("quorval-devbackend: payment page (%s), open it to pay: %s\n", method.c_str(), url.c_str());
+        std::fflush(stdout);
+    };
+    std::printf("quorval-devbackend card processor listening on https://127.0.0.1:%u\n", processorListening);
     std::fflush(stdout);
     return application.exec();
 }

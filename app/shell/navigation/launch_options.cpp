@@ -36,6 +36,7 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments)
             {QLatin1String("--backend"), &options.backend},
             {QLatin1String("--extra-ca"), &options.extraCa},
             {QLatin1String("--trusted-key"), &options.trustedKey},
+            {QLatin1String("--card-processor"), &options.cardProcessor},
             {QLatin1String("--user"), &options.user},
             {QLatin1String("--dashboard-state"), &options.dashboardState},
         };
@@ -74,6 +75,15 @@ bool applyBackendOption(const LaunchOptions& options)
             return false;
         }
         settings.trustedKeys = {{options.trustedKey->left(equals), options.trustedKey->mid(equals + 1)}};
+    }
+    if (options.cardProcessor) {
+        const QUrl processor(*options.cardProcessor);
+        if (!processor.isValid() || processor.scheme() != QLatin1String("https") || processor.host().isEmpty()
+            || !processor.path().isEmpty()) {
+            qCWarning(lcRouter).noquote() << "[Router] --card-processor wants an https origin";
+            return false;
+        }
+        settings.cardProcessorOrigin = processor.toString();
     }
     BuildSettings::overrideForTesting(std::move(settings));
     qCInfo(lcRouter).noquote() << "[Router] Launched against" << origin.toString();

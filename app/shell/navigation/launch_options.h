@@ -24,6 +24,9 @@ struct LaunchOptions {
     std::optional<QString> backend;
     std::optional<QString> extraCa;
     std::optional<QString> trustedKey;
+    // The local card processor's origin (the development backend's second
+    // port), in place of the build's.
+    std::optional<QString> cardProcessor;
     // --user: "signed-out", "guest" or "account:<login>:<password>",
     // settled once the start-up sequence has run. (Not "--session": Qt's
     // own session option of that name never reaches the app.)

@@ -42,18 +42,17 @@ TEST_F(CatalogueFlow, ACardPaymentMovesFromPendingToSucceededAndPaysTheReferrers
     ASSERT_EQ(order.code, 0) << order.message;
     ASSERT_TRUE(order.data.has_value());
     EXPECT_EQ(order.data->status, "pending");
-    EXPECT_EQ(order.data->pk, std::optional<std::string>(fakes::FakeCatalogue::kPublishableKey));
+    EXPECT_EQ(order.data->pk, std::optional<std::string>(fakes::FakeCatalogue::kEncodedPublishableKey));
 
+    // A card token the processor issued pays at once.
     const auto payment = await(PaymentApi().createPayment("card", order.data->id, "SPRING25", "tok_visa"));
     ASSERT_EQ(payment.code, 0) << payment.message;
-    EXPECT_EQ(payment.data->at("status"), "pending");
-    EXPECT_EQ(payment.data->at("promo_discount"), 250);
+    EXPECT_EQ(payment.data->at("status"), "succeeded");
+    EXPECT_EQ(payment.data->at("promo_discount"), 25);
     const std::int64_t paymentId = payment.data->at("id").get<std::int64_t>();
 
-    const auto first = await(PaymentApi().confirmPayment(paymentId));
-    EXPECT_EQ(first.data->at("status"), "pending");
-    const auto second = await(PaymentApi().confirmPayment(paymentId));
-    EXPECT_EQ(second.data->at("status"), "succeeded");
+    const auto confirmed = await(PaymentApi().confirmPayment(paymentId));
+    EXPECT_EQ(confirmed.data->at("status"), "succeeded");
     EXPECT_EQ(await(OrderApi().confirmOrder(order.data->id)).data->status, "completed");
 
     // Two quarters on top of the running membership.

@@ -333,9 +333,9 @@ std::vector<ContractCase> contractCases()
             sender<Json>([] { return SubscriptionApi().confirm("alipay", "pi_2001", "sub_2001"); }),
             "/subscribe/confirm", R"({"subscription_id":"sub_2001","payment_intent_id":"pi_2001","method":"alipay"})"),
         row("PaymentApi_createPayment", Operation::paymentCreatePayment,
-            sender<Json>([] { return PaymentApi().createPayment("card", "ord-3003", "WELCOME10", "tok_visa"); }),
-            "/payment", R"({"id":"ord-3003","method":"card","token":"tok_visa","promo_code":"WELCOME10"})", 0,
-            mapShapes({{"id", 6002}, {"status", "pending"}, {"promo_discount", 100}})),
+            sender<Json>([] { return PaymentApi().createPayment("card", "ord-3003", "WELCOM10", "tok_visa"); }),
+            "/payment", R"({"id":"ord-3003","method":"card","token":"tok_visa","promo_code":"WELCOM10"})", 0,
+            mapShapes({{"id", 6002}, {"status", "pending"}, {"promo_discount", 10}})),
         row("PaymentApi_createPayment_withAnEmptyPromoCodeAndNoToken", Operation::paymentCreatePayment,
             sender<Json>([] { return PaymentApi().createPayment("alipay", "ord-3003", "", std::nullopt); }), "/payment",
             R"({"id":"ord-3003","method":"alipay"})"),
@@ -343,8 +343,8 @@ std::vector<ContractCase> contractCases()
             sender<Json>([] { return PaymentApi().confirmPayment(6001); }), "/confirm/payment/6001", "", 0,
             mapShapes({{"status", "succeeded"}})),
         row("PromoApi_checkCode", Operation::promoCheckCode,
-            sender<Json>([] { return PromoApi().checkCode("WELCOME10"); }), "/promo", R"({"code":"WELCOME10"})", 0,
-            mapShapes({{"code", "WELCOME10"}, {"discount", 100}})),
+            sender<Json>([] { return PromoApi().checkCode("WELCOM10"); }), "/promo", R"({"code":"WELCOM10"})", 0,
+            mapShapes({{"code", "WELCOM10"}, {"discount", 10}})),
     };
 }
 

@@ -143,6 +143,19 @@ const char* const kShopEnglish[] = {
     R"(Start shopping to see your orders here)",
     R"(Total Orders)",
     R"(Total Spent)",
+    // The payment sheet's dialog, cancellation, method titles and hints.
+    R"(Could not cancel the pending order on the server. Please try again.)",
+    R"(Payment Method Unavailable)",
+    R"(OK)",
+    R"(Klarna)",
+    R"(Afterpay)",
+    R"(AU Bank Debit)",
+    R"(Link)",
+    R"(Zip)",
+    R"(1234 1234 1234 1234)",
+    R"(MM / YY)",
+    R"(CVC)",
+    R"(SPRING25)",
 };
 
 // Texts whose wording is fixed beyond English: the English text in every
@@ -152,6 +165,15 @@ const std::vector<FixedText> kFixed = {
     {"Bonus", {}},
     {"Alipay", {"zh", "zh_SG"}},
     {"WeChat Pay", {"zh"}},
+    {"Klarna", {}},
+    {"Afterpay", {}},
+    {"AU Bank Debit", {}},
+    {"Link", {}},
+    {"Zip", {}},
+    {"1234 1234 1234 1234", {}},
+    {"MM / YY", {}},
+    {"CVC", {}},
+    {"SPRING25", {}},
 };
 
 // Single languages whose translation the product fixes word for word.
@@ -166,7 +188,7 @@ const char* const kArea = "shop";
 TEST(VerbatimShop, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kShopEnglish);
-    EXPECT_EQ(std::size(kShopEnglish), 58u + 45u + 20u);
+    EXPECT_EQ(std::size(kShopEnglish), 58u + 45u + 20u + 12u);
 }
 
 TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)

@@ -1,0 +1,352 @@
+#pragma once
+
+#include "api/api_provider.h"
+#include "core/clock.h"
+#include "l10n/app_localizations.h"
+#include "shop/payment/card_checks.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorval {
+
+class PaymentStates : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PaymentState)
+    QML_UNCREATABLE("An enumeration")
+public:
+    enum class Value { selectMethod, processing, cardInput, qrCode, redirecting, polling, success, error };
+    Q_ENUM(Value)
+};
+using PaymentState = PaymentStates::Value;
+
+// "_PaymentState." and the value's name.
+QString paymentStateText(PaymentState state);
+
+// What the payment sheet takes from the app; tests replace any part.
+struct PaymentDependencies {
+    std::shared_ptr<Clock> clock;
+    std::function<ApiProvider*()> findApi;
+    // (view or null, text): an error snack bar.
+    std::function<void(QQuickItem*, const QString&)> showError;
+    // Whether the sheet's route is the topmost one.
+    std::function<bool()> isTopRoute;
+    // Hands an http or https address to the system; phone platforms only.
+    std::function<QCoro::Task<bool>(QUrl)> openUrl;
+    // The card processor's origin; none: the build setting.
+    std::optional<QUrl> processorOrigin;
+    std::chrono::milliseconds tokenLimit {30'000};
+    // Whether this is a phone platform (iOS or Android).
+    bool phonePlatform = false;
+    // The local date the expiry is checked against.
+    std::function<QDate()> today;
+
+    PaymentDependencies resolved() const;
+};
+
+// The payment sheet's state: one order for the plan it was opened with,
+// the method list and promo code, the card form, the payment with its
+// status polling, the cancellation of the pending order, and the result it
+// closes with. The view lays out its fields and hands it every tap; after
+// each wait it checks that the sheet is still shown, and a status answer
+// from before a retry, a leave or an end state changes nothing.
+class PaymentScreen : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PaymentScreenState)
+    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
+    // Inputs, set before start().
+    Q_PROPERTY(QVariantMap product READ product WRITE setProduct NOTIFY inputsChanged)
+    Q_PROPERTY(double amount READ amountValue WRITE setAmount NOTIFY inputsChanged)
+    Q_PROPERTY(double availableBalance READ availableBalanceValue WRITE setAvailableBalance NOTIFY inputsChanged)
+    Q_PROPERTY(int quantity READ quantity WRITE setQuantity NOTIFY inputsChanged)
+
+    Q_PROPERTY(quorval::PaymentStates::Value state READ state NOTIFY changed)
+    Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
+    Q_PROPERTY(QStringList paymentMethods READ paymentMethods NOTIFY changed)
+    Q_PROPERTY(QStringList offeredMethods READ offeredMethods NOTIFY changed)
+    Q_PROPERTY(QString selectedMethod READ selectedMethod NOTIFY changed)
+    Q_PROPERTY(bool hasSelectedMethod READ hasSelectedMethod NOTIFY changed)
+    Q_PROPERTY(QString paymentUrl READ paymentUrl NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(int secondsToNextCheck READ secondsToNextCheck NOTIFY changed)
+    Q_PROPERTY(bool isCancelling READ isCancelling NOTIFY changed)
+    Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY changed)
+    // The action bar.
+    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed)
+    Q_PROPERTY(bool primaryEnabled READ primaryEnabled NOTIFY changed)
+    Q_PROPERTY(QString leaveLabel READ leaveLabel NOTIFY changed)
+    Q_PROPERTY(bool leaveEnabled READ leaveEnabled NOTIFY changed)
+    // The balance tile.
+    Q_PROPERTY(bool balanceEnabled READ balanceEnabled NOTIFY changed)
+    Q_PROPERTY(QString balanceSubtitle READ balanceSubtitle NOTIFY changed)
+    // The promo section.
+    Q_PROPERTY(QString promoText READ promoText NOTIFY changed)
+    Q_PROPERTY(QString appliedPromoCode READ appliedPromoCodeText NOTIFY changed)
+    Q_PROPERTY(bool hasAppliedPromo READ hasAppliedPromo NOTIFY changed)
+    Q_PROPERTY(int promoPercent READ promoPercent NOTIFY changed)
+    Q_PROPERTY(QString promoError READ promoErrorText NOTIFY changed)
+    Q_PROPERTY(bool isApplyingPromo READ isApplyingPromo NOTIFY changed)
+    Q_PROPERTY(QString promoAppliedLine READ promoAppliedLine NOTIFY changed)
+    Q_PROPERTY(QString promoCashbackNote READ promoCashbackNote NOTIFY changed)
+    Q_PROPERTY(QString qrCashbackText READ qrCashbackText NOTIFY changed)
+    Q_PROPERTY(QString qrInstruction READ qrInstruction NOTIFY changed)
+    // The card form.
+    Q_PROPERTY(QString cardNumber READ cardNumber NOTIFY cardChanged)
+    Q_PROPERTY(QString expiry READ expiry NOTIFY cardChanged)
+    Q_PROPERTY(QString cvc READ cvc NOTIFY cardChanged)
+    Q_PROPERTY(quorval::CardBrand::Type cardType READ cardType NOTIFY cardChanged)
+    Q_PROPERTY(QString cardBrandName READ cardBrandName NOTIFY cardChanged)
+    Q_PROPERTY(QColor cardBrandColor READ cardBrandColor NOTIFY cardChanged)
+    Q_PROPERTY(int cvcMaxLength READ cvcMaxLength NOTIFY cardChanged)
+    Q_PROPERTY(bool isCardNumberValid READ isCardNumberValid NOTIFY cardChanged)
+    Q_PROPERTY(bool isExpiryValid READ isExpiryValid NOTIFY cardChanged)
+    Q_PROPERTY(bool isCvcValid READ isCvcValid NOTIFY cardChanged)
+    Q_PROPERTY(bool cardNumberFocused READ cardNumberFocused WRITE setCardNumberFocused NOTIFY cardChanged)
+    Q_PROPERTY(bool expiryFocused READ expiryFocused WRITE setExpiryFocused NOTIFY cardChanged)
+    Q_PROPERTY(bool cvcFocused READ cvcFocused WRITE setCvcFocused NOTIFY cardChanged)
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    static constexpr std::chrono::milliseconds pollInterval {15'000};
+    static constexpr std::chrono::milliseconds tickInterval {1'000};
+    static constexpr std::chrono::milliseconds closeDelay {1'000};
+    static constexpr int maxStatusChecks = 60;
+    // The card processor's prefix of publishable keys.
+    static inline const QString publishableKeyPrefix = QStringLiteral("pk_");
+
+    struct Inputs {
+        Json product = Json::object();
+        std::int64_t amount = 0; // cents
+        std::int64_t availableBalance = 0; // cents
+        int quantity = 1;
+    };
+
+    explicit PaymentScreen(QObject* parent = nullptr);
+    PaymentScreen(PaymentDependencies dependencies, QObject* parent = nullptr);
+    ~PaymentScreen() override;
+
+    // What states made from QML take; tests put theirs in.
+    static void setDefaultDependencies(std::optional<PaymentDependencies> dependencies);
+
+    QQuickItem* view() const { return view_; }
+    void setView(QQuickItem* view);
+
+    QVariantMap product() const;
+    void setProduct(const QVariantMap& product);
+    double amountValue() const { return double(inputs_.amount); }
+    void setAmount(double cents);
+    double availableBalanceValue() const { return double(inputs_.availableBalance); }
+    void setAvailableBalance(double cents);
+    int quantity() const { return inputs_.quantity; }
+    void setQuantity(int quantity);
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return inputs_; }
+
+    PaymentState state() const { return state_; }
+    QString stateName() const { return paymentStateText(state_); }
+    QString title();
+    QString amountText() const;
+    QStringList paymentMethods() const { return paymentMethods_; }
+    // The methods the panel shows a tile for, in the order's order.
+    QStringList offeredMethods() const;
+    QString selectedMethod() const { return selectedMethod_.value_or(QString()); }
+    bool hasSelectedMethod() const { return selectedMethod_ && !selectedMethod_->isEmpty(); }
+    const std::optional<QString>& orderId() const { return orderId_; }
+    const std::optional<QString>& publishableKey() const { return publishableKey_; }
+    const std::optional<std::int64_t>& paymentId() const { return paymentId_; }
+    QString paymentUrl() const { return paymentUrl_.value_or(QString()); }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    // The error panel's text: the message, else the generic failure text.
+    QString errorText();
+    int secondsToNextCheck() const { return secondsToNextCheck_; }
+    int pollCount() const { return pollCount_; }
+    bool isPolling() const { return bool(pollTimer_); }
+    bool isCancelling() const { return isCancelling_; }
+    int cancelFailures() const { return cancelFailures_; }
+    bool isCompleted() const { return isCompleted_; }
+    bool isOrderCreationRunning() const { return orderCreationRunning_; }
+
+    QString primaryLabel();
+    bool primaryEnabled() const;
+    QString leaveLabel();
+    bool leaveEnabled() const { return !isCancelling_ && state_ != PaymentState::success; }
+
+    bool balanceEnabled() const;
+    QString balanceSubtitle();
+
+    QString promoText() const { return promoText_; }
+    const std::optional<QString>& appliedPromoCode() const { return appliedPromoCode_; }
+    QString appliedPromoCodeText() const { return appliedPromoCode_.value_or(QString()); }
+    bool hasAppliedPromo() const { return appliedPromoCode_.has_value(); }
+    const std::optional<int>& promoDiscount() const { return promoDiscount_; }
+    // The percentage, 0 when absent.
+    int promoPercent() const { return promoDiscount_.value_or(0); }
+    const std::optional<QString>& promoError() const { return promoError_; }
+    QString promoErrorText() const { return promoError_.value_or(QString()); }
+    bool isApplyingPromo() const { return isApplyingPromo_; }
+    QString promoAppliedLine();
+    QString promoCashbackNote();
+    QString qrCashbackText();
+    QString qrInstruction();
+
+    QString cardNumber() const { return cardNumber_; }
+    QString expiry() const { return expiry_; }
+    QString cvc() const { return cvc_; }
+    CardType cardType() const { return cardType_; }
+    QString cardBrandName() const;
+    QColor cardBrandColor() const;
+    int cvcMaxLength() const { return cvcLength(cardType_); }
+    bool isCardNumberValid() const { return isCardNumberValid_; }
+    bool isExpiryValid() const { return isExpiryValid_; }
+    bool isCvcValid() const { return isCvcValid_; }
+    bool cardNumberFocused() const { return cardNumberFocused_; }
+    void setCardNumberFocused(bool focused);
+    bool expiryFocused() const { return expiryFocused_; }
+    void setExpiryFocused(bool focused);
+    bool cvcFocused() const { return cvcFocused_; }
+    void setCvcFocused(bool focused);
+
+    // The result the sheet closes with after a completed payment.
+    Json paymentResult() const;
+
+    // The view's edits: each takes what the field holds after the edit and
+    // keeps it shaped by the field's filters; the view shows the property.
+    Q_INVOKABLE void editCardNumber(const QString& text);
+    Q_INVOKABLE void editExpiry(const QString& text);
+    Q_INVOKABLE void editCvc(const QString& text);
+    Q_INVOKABLE void editPromo(const QString& text);
+
+    // Opening: the order is created while the sheet opens.
+    Q_INVOKABLE void start();
+    // A tap on an enabled method tile.
+    Q_INVOKABLE void selectMethod(const QString& method);
+    // The action bar.
+    Q_INVOKABLE void primaryAction();
+    Q_INVOKABLE void leave();
+    // The promo section's apply button and its keyboard submit.
+    Q_INVOKABLE void applyPromo();
+    Q_INVOKABLE void removePromoCode();
+    // The sheet is gone: nothing after a wait shows, changes or closes.
+    Q_INVOKABLE void dispose();
+    bool isMounted() const { return mounted_; }
+
+    QCoro::Task<> startOrder();
+    QCoro::Task<> createOrder();
+    QCoro::Task<> submitPayment(std::optional<QString> cardToken = std::nullopt);
+    QCoro::Task<> submitCardPayment();
+    QCoro::Task<std::optional<QString>> createCardToken();
+    QCoro::Task<> checkPaymentStatus();
+    QCoro::Task<> retryPayment();
+    QCoro::Task<> leavePayment();
+    QCoro::Task<> applyPromoCode();
+    void pollTick();
+
+Q_SIGNALS:
+    void viewChanged();
+    void inputsChanged();
+    void changed();
+    void cardChanged();
+    // The sheet closes: with the result map after a completed payment,
+    // with none on every other way out.
+    void closeRequested(const QVariant& result);
+    // The sheet closes and the method-unavailable dialog shows.
+    void methodUnavailable();
+    // The focus moves to "expiry" or "cvc".
+    void focusRequested(const QString& field);
+    // The platform's tap feedback; a desktop has nothing to shake.
+    void feedbackRequested();
+    // The running order creation ended.
+    void orderCreationEnded();
+
+private:
+    AppLocalizations& texts();
+    ApiProvider* api() const;
+    std::optional<QString> token() const;
+    QCoro::Task<> prepareClient(const QString& token);
+    void setState(PaymentState state);
+    void failPayment(const QString& message);
+    void completePayment();
+    void showMethodUnavailable();
+    void showPaymentUrl();
+    void startPolling();
+    void stopPolling();
+    void onCardNumberChanged();
+    void onExpiryChanged();
+    void onCvcChanged();
+    void resetPaymentData();
+    QCoro::Task<> restartOrder(std::optional<QString> cancelledOrder);
+    // Whether the order was paid since the last check: one status request
+    // before the order is cancelled; a paid one completes.
+    QCoro::Task<bool> completedBeforeCancel();
+    QCoro::Task<bool> cancelPendingOrder(QString orderId);
+    QCoro::Task<bool> cancelIfPending(std::optional<QString> orderId, std::function<void(const QString&)> onError);
+    void closeWith(const QVariant& result);
+    void showErrorSnack(const QString& text);
+
+    PaymentDependencies deps_;
+    std::unique_ptr<AppLocalizations> english_;
+    QPointer<QQuickItem> view_;
+    Inputs inputs_;
+    bool mounted_ = true;
+    bool started_ = false;
+
+    PaymentState state_ = PaymentState::selectMethod;
+    std::optional<QString> orderId_;
+    QStringList paymentMethods_;
+    std::optional<QString> selectedMethod_;
+    std::optional<QString> publishableKey_;
+    std::optional<std::int64_t> paymentId_;
+    std::optional<QString> paymentUrl_;
+    std::optional<QString> errorMessage_;
+    bool orderCreationRunning_ = false;
+    bool isCancelling_ = false;
+    int cancelFailures_ = 0;
+    bool isCompleted_ = false;
+    std::unique_ptr<ClockTimer> pollTimer_;
+    int pollCount_ = 0;
+    int secondsToNextCheck_ = 0;
+    std::optional<std::chrono::milliseconds> nextCheckAt_;
+    std::unique_ptr<ClockTimer> closeTimer_;
+    // Bumped by a retry, a leave and an end state: answers of an older
+    // round are dropped.
+    std::uint64_t generation_ = 0;
+
+    QString promoText_;
+    std::optional<QString> appliedPromoCode_;
+    std::optional<int> promoDiscount_;
+    std::optional<QString> promoError_;
+    bool isApplyingPromo_ = false;
+
+    QString cardNumber_;
+    QString expiry_;
+    QString cvc_;
+    CardType cardType_ = CardType::unknown;
+    bool isCardNumberValid_ = false;
+    bool isExpiryValid_ = false;
+    bool isCvcValid_ = false;
+    bool cardNumberFocused_ = false;
+    bool expiryFocused_ = false;
+    bool cvcFocused_ = false;
+};
+
+} // namespace quorval

@@ -1,0 +1,18 @@
+# Included from app/shop/CMakeLists.txt: the payment sheet, its card checks,
+# money rules, error texts and the card processor's token client.
+target_sources(app_shop PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/card_checks.cpp ${CMAKE_CURRENT_LIST_DIR}/card_checks.h
+    ${CMAKE_CURRENT_LIST_DIR}/card_token_client.cpp ${CMAKE_CURRENT_LIST_DIR}/card_token_client.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_errors.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_errors.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_logging.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_money.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_money.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_screen.h
+)
+qt_target_qml_sources(app_shop QML_FILES
+    payment/PaymentActionBar.qml
+    payment/PaymentCardForm.qml
+    payment/PaymentHeader.qml
+    payment/PaymentMethodPanel.qml
+    payment/PaymentQrPanel.qml
+    payment/PaymentStatusPanel.qml
+)
