@@ -133,7 +133,7 @@ PageBackdrop {
 
                 WalletBalanceCard {
                     Layout.fillWidth: true
-                    walletState: walletState
+                    walletState: screen.screenState
                     onBreakdownTapped: screen.showClearingInfo()
                 }
 
@@ -185,7 +185,7 @@ PageBackdrop {
                             objectName: "wallet-transaction-" + index
                             width: list.width
                             icon: modelData.icon
-                            color: modelData.color
+                            tint: modelData.color
                             title: modelData.title
                             subtitle: modelData.subtitle
                             amountText: modelData.amount

@@ -9,7 +9,7 @@ Rectangle {
     id: tile
 
     property int icon: 0
-    property color color: "#4CAF50"
+    property color tint: "#4CAF50"
     property string title
     property string subtitle
     property string amountText
@@ -41,12 +41,12 @@ Rectangle {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 20
-            color: tile.withAlpha(tile.color, 0.1)
+            color: tile.withAlpha(tile.tint, 0.1)
             AppIcon {
                 anchors.centerIn: parent
                 codePoint: tile.icon
                 size: 24
-                color: tile.color
+                color: tile.tint
             }
         }
         ColumnLayout {
@@ -81,7 +81,7 @@ Rectangle {
             LayoutMirroring.enabled: false
             font.pixelSize: tile.metrics.fontSize(15)
             font.weight: Font.Bold
-            color: tile.color
+            color: tile.tint
         }
     }
 }

@@ -399,7 +399,8 @@ ModalRoute {
                                 Layout.preferredWidth: route.form.bankFieldCount === 2 ? 2 : 1
                                 label: route.labels.bank1 || ""
                                 hint: route.labels.bank1Hint || ""
-                                icon: route.form.bankFieldCount === 1 ? 0xF1F0 : 0xF555
+                                icon: route.form.bankFieldCount === 1 ? 0xF642 : 0xF555
+                                iconBrand: route.form.bankFieldCount === 1
                                 leftToRight: true
                                 inputHints: route.form.bankFieldCount === 1 ? Qt.ImhEmailCharactersOnly : Qt.ImhDigitsOnly
                                 error: route.errorOf("bank1")

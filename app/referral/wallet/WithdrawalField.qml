@@ -11,6 +11,8 @@ ColumnLayout {
     property string label
     property string hint
     property int icon: 0
+    // The icon from the brands face (the Alipay mark).
+    property bool iconBrand: false
     property string error
     property int inputHints: Qt.ImhNone
     property alias text: input.text
@@ -40,7 +42,7 @@ ColumnLayout {
         placeholderText: item.hint
         hasError: item.error.length > 0
         inputMethodHints: item.inputHints
-        LayoutMirroring.enabled: item.leftToRight ? false : LayoutMirroring.enabled
+        LayoutMirroring.enabled: !item.leftToRight && item.LayoutMirroring.enabled
         horizontalAlignment: item.leftToRight ? TextInput.AlignLeft : undefined
         leftPadding: item.mirrored ? Theme.input.paddingHorizontal : item.iconInset
         rightPadding: item.mirrored ? item.iconInset : Theme.input.paddingHorizontal
@@ -49,6 +51,7 @@ ColumnLayout {
             x: item.mirrored ? parent.width - width - item.metrics.scale(12) : item.metrics.scale(12)
             anchors.verticalCenter: parent.verticalCenter
             codePoint: item.icon
+            brand: item.iconBrand
             size: item.metrics.iconSize(16)
             color: Theme.colors.onSurfaceVariant
         }

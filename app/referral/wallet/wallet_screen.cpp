@@ -266,7 +266,6 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
     if (withdrawalPending() || form_)
         co_return;
     auto* form = new WithdrawalDialog(availableCents, rules, {});
-    QPointer<WithdrawalDialog> guardForm(form);
     QPointer<ModalRoute> route = deps_.openForm(view_, form);
     if (!route) {
         delete form;

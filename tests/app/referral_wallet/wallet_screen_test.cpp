@@ -5,6 +5,7 @@
 #include "wallet_test_support.h"
 
 #include "referral/wallet/wallet_screen.h"
+#include "referral/wallet/wallet_transactions.h"
 #include "ui/messenger/modal_route.h"
 
 #include <QCoro/QCoroSignal>

@@ -10,7 +10,9 @@
 #include "core/utc_date.h"
 #include "l10n/app_localizations.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace wallet_testing {
 

@@ -84,8 +84,9 @@ TEST(WithdrawalCurrenciesTest, BankFieldLabelsAndHintsForEveryKey)
         EXPECT_EQ(quorval::bankFieldLabel(key, en), QString::fromUtf8(c.english));
         for (const char* language : kLanguages) {
             const QString shown = quorval::bankFieldLabel(key, messagesFor(language));
-            if (c.fixed)
+            if (c.fixed) {
                 EXPECT_EQ(shown, QString::fromUtf8(c.english)) << language;
+            }
         }
     }
     // The localised ones follow the language.
@@ -96,9 +97,11 @@ TEST(WithdrawalCurrenciesTest, BankFieldLabelsAndHintsForEveryKey)
         SCOPED_TRACE(c.key);
         const QString key = QString::fromLatin1(c.key);
         EXPECT_EQ(quorval::bankFieldHint(key, en), QString::fromUtf8(c.english));
-        for (const char* language : kLanguages)
-            if (c.fixed)
+        for (const char* language : kLanguages) {
+            if (c.fixed) {
                 EXPECT_EQ(quorval::bankFieldHint(key, messagesFor(language)), QString::fromUtf8(c.english)) << language;
+            }
+        }
     }
     EXPECT_EQ(quorval::bankFieldHint(QStringLiteral("alipayAccountHint"), messagesFor("zh_SG")),
         messagesFor("zh_SG").phoneOrEmail());
@@ -157,10 +160,11 @@ TEST(WithdrawalCurrenciesTest, EveryCodeHasItsInstructionAndOthersNone)
         EXPECT_TRUE(english.startsWith(QLatin1String("Enter your")));
         for (const char* language : kLanguages) {
             const QString shown = row.instructions(messagesFor(language));
-            if (localised.count(row.code))
+            if (localised.count(row.code)) {
                 EXPECT_NE(shown, english) << language;
-            else
+            } else {
                 EXPECT_EQ(shown, english) << language;
+            }
         }
     }
     EXPECT_EQ(quorval::withdrawalInstructions(QStringLiteral("XYZ"), en), QString());

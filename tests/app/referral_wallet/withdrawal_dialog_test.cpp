@@ -7,6 +7,8 @@
 
 #include "referral/wallet/withdrawal_dialog.h"
 
+#include <QSignalSpy>
+
 #include <QCoro/QCoroSignal>
 
 using namespace wallet_testing;
