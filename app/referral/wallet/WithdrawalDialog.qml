@@ -62,8 +62,11 @@ ModalRoute {
         objectName: "withdrawal-dialog"
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(route.width, route.s(640))
-        height: route.height * 0.85
-        y: route.entered && route.open ? route.height - height : route.height
+        // The rounded bottom corners hang below the window: only the top
+        // ones show.
+        readonly property real shownHeight: route.height * 0.85
+        height: shownHeight + radius
+        y: route.entered && route.open ? route.height - shownHeight : route.height
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         radius: route.s(24)
         color: Theme.dark ? "#1A1A1A" : "#FFFFFF"
@@ -72,7 +75,7 @@ ModalRoute {
 
         ColumnLayout {
             anchors.fill: parent
-            anchors.bottomMargin: -panel.radius
+            anchors.bottomMargin: panel.radius
             spacing: 0
 
             Rectangle {
@@ -138,7 +141,7 @@ ModalRoute {
                 Layout.fillHeight: true
                 clip: true
                 contentWidth: width
-                contentHeight: fields.implicitHeight + route.s(40) + panel.radius
+                contentHeight: fields.implicitHeight + route.s(40)
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: !route.menuOpen
 
@@ -535,12 +538,13 @@ ModalRoute {
             id: menu
             objectName: "withdrawal-currency-menu"
             visible: route.menuOpen
-            readonly property point anchor: picker.mapToItem(panel, 0, picker.height)
+            // Placed when it opens; the form does not scroll while it is open.
+            readonly property point anchor: route.menuOpen ? picker.mapToItem(panel, 0, picker.height) : Qt.point(0, 0)
             x: anchor.x
             y: anchor.y + route.s(4)
             width: picker.width
             height: Math.min(menuList.contentHeight,
-                             Math.max(route.s(80), panel.height - y - route.s(8)), route.height / 2)
+                             Math.max(route.s(80), panel.shownHeight - y - route.s(8)), route.height / 2)
             radius: route.s(12)
             color: Theme.dark ? "#262626" : "#FFFFFF"
             border.width: 1

@@ -100,6 +100,9 @@ protected:
         return out;
     }
 
+    // Closed routes go a moment later.
+    static bool closed(const QPointer<ModalRoute>& route) { return !route || !route->isOpen(); }
+
     int requests(const char* method, const QString& path) const { return backend.requestCount(method, path); }
 
     // Opens the form through the gate with the provider's available money.
@@ -240,7 +243,7 @@ TEST_F(WalletScreenTest, AnAcceptedWithdrawalClosesTheFormAndReloadsTheWallet)
         QByteArray(R"({"name":"Demo User","account":"DE89370400440532013000",)"
                    R"("address":"1 Example Way","city":"Berlin","post":"10115",)"
                    R"("target_currency":"EUR"})"));
-    EXPECT_FALSE(routes[0]->isOpen());
+    EXPECT_TRUE(closed(routes[0]));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_FALSE(shown[0].error);
     EXPECT_EQ(shown[0].text, QStringLiteral("Withdrawal request submitted successfully"));
@@ -346,13 +349,13 @@ TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
         fillEuro(*form);
         awaitVoid(form->submit());
         EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
-        ModalRoute* route = routes.back().data();
+        QPointer<ModalRoute> route = routes.back();
         if (c.dismissFirst)
             route->dismiss();
         const int walletLoads = requests("GET", kWallet);
         Q_EMIT held.release();
         EXPECT_TRUE(testing_support::waitUntil([&] { return !wallet->withdrawalPending(); }));
-        EXPECT_FALSE(route->isOpen());
+        EXPECT_TRUE(closed(route));
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back().text, QStringLiteral("Withdrawal request submitted successfully"));
         EXPECT_FALSE(shown.back().onView);
