@@ -61,8 +61,6 @@ WalletScreen::Dependencies resolved(WalletScreen::Dependencies deps)
         deps.api = [] { return findApiProvider(); };
     if (!deps.openForm)
         deps.openForm = &openWithdrawalForm;
-    if (!deps.productName)
-        deps.productName = [](const QString& name) { return name; };
     if (!deps.send)
         deps.send = &WalletScreen::sendThroughClient;
     if (!deps.show)
@@ -199,6 +197,13 @@ const AppLocalizations& WalletScreen::texts() const
 {
     LocalizationScope* scope = view_ ? LocalizationScope::nearest(view_) : nullptr;
     return scope && scope->messages() ? *scope->messages() : englishMessages();
+}
+
+std::function<QString(const QString&)> WalletScreen::productNames(const AppLocalizations& messages) const
+{
+    if (deps_.productName)
+        return deps_.productName;
+    return [&messages](const QString& name) { return wallet::planDisplayName(messages, name); };
 }
 
 void WalletScreen::showOn(QQuickItem* context, bool error, const QString& text)
@@ -480,7 +485,7 @@ QVariantList WalletScreen::transactionRows() const
         out.append(QVariantMap {
             {QStringLiteral("icon"), int(wallet::reasonIcon(transaction))},
             {QStringLiteral("color"), wallet::transactionColor(transaction)},
-            {QStringLiteral("title"), wallet::transactionTitle(m, transaction, products, deps_.productName)},
+            {QStringLiteral("title"), wallet::transactionTitle(m, transaction, products, productNames(m))},
             {QStringLiteral("subtitle"), wallet::timeAgoText(wallet::textField(transaction, "created_at"))},
             {QStringLiteral("amount"), wallet::signedAmountText(transaction)},
         });
@@ -505,7 +510,7 @@ QVariantMap WalletScreen::details(int index) const
         {QStringLiteral("status"), m.completed()},
         {QStringLiteral("created"), wallet::textField(transaction, "created_at").value_or(QString())},
         {QStringLiteral("amount"), wallet::plainAmountText(amount)},
-        {QStringLiteral("description"), wallet::transactionTitle(m, transaction, products, deps_.productName)},
+        {QStringLiteral("description"), wallet::transactionTitle(m, transaction, products, productNames(m))},
     };
 }
 

@@ -144,6 +144,8 @@ Q_SIGNALS:
 private:
     const AppLocalizations& texts() const;
     std::vector<Json> shownTransactions() const;
+    // The plan names of purchase titles.
+    std::function<QString(const QString&)> productNames(const AppLocalizations& messages) const;
     void showOn(QQuickItem* context, bool error, const QString& text);
     static void finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, QPointer<WalletScreen> self);
     // The answer's messages: the success without a view, a refusal on its

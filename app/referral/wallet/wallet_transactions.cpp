@@ -156,6 +156,28 @@ QString transactionTitle(const AppLocalizations& messages, const Json& transacti
     return reasonLabel(messages, reason);
 }
 
+QString planDisplayName(const AppLocalizations& messages, const QString& name)
+{
+    const QString key = name.toLower();
+    // Longest words first: "semi-annual" before "annual", "two-year" before "year".
+    const std::pair<const char*, QString (AppLocalizations::*)() const> periods[] = {
+        {"two-year", &AppLocalizations::twoYearPackage},
+        {"2 year", &AppLocalizations::twoYearPackage},
+        {"half-year", &AppLocalizations::semiAnnualPackage},
+        {"semi-annual", &AppLocalizations::semiAnnualPackage},
+        {"quarter", &AppLocalizations::quarterlyPackage},
+        {"annual", &AppLocalizations::annualPackage},
+        {"year", &AppLocalizations::annualPackage},
+        {"month", &AppLocalizations::monthlyPackage},
+        {"week", &AppLocalizations::weeklyPackage},
+        {"daily", &AppLocalizations::dailyPackage},
+    };
+    for (const auto& [word, member] : periods)
+        if (key.contains(QLatin1String(word)))
+            return (messages.*member)();
+    return name + QStringLiteral(" Package");
+}
+
 bool matchesFilter(const QString& filter, const Json& transaction)
 {
     if (filter == QLatin1String("credit"))

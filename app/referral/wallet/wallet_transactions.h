@@ -59,6 +59,9 @@ std::optional<QString> productIdFromReference(const QString& reference);
 QString transactionTitle(const AppLocalizations& messages, const Json& transaction, const std::vector<Json>& products,
     const std::function<QString(const QString&)>& productName);
 bool matchesFilter(const QString& filter, const Json& transaction);
+// The shown name of a plan for a purchase title: the localised package name
+// of its period word, else the name followed by " Package".
+QString planDisplayName(const AppLocalizations& messages, const QString& name);
 
 // The relative time of a timestamp text, in English in every language:
 // empty for none, the text itself when it does not parse, "Just now" for
