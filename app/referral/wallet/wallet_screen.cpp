@@ -339,13 +339,17 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
             std::rethrow_exception(request->failure);
         co_return request->answer;
     };
-    ViewContext dialogContext(routeOpen(route) ? context : nullptr);
-    auto guardedWait = runWithTimeout(std::move(wait), dialogContext, true);
+    auto guardedWait = runWithTimeout(std::move(wait), ViewContext(), false);
     const RequestResult<Json> result = co_await std::move(guardedWait);
-    if (!result.success)
-        request->late = !request->answered;
-    else
+    if (result.success) {
         settleAnswer(*request, self);
+        co_return;
+    }
+    // The guard's text (the time-out, or the failure's friendly text) on
+    // the form while it is still shown.
+    request->late = !request->answered;
+    if (self && routeOpen(route))
+        self->showOn(route, true, QString::fromStdString(result.error.value_or(std::string())));
 }
 
 void WalletScreen::finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, QPointer<WalletScreen> self)

@@ -186,6 +186,7 @@ TEST_F(WalletScreenTest, APageLeftWhileTheRulesLoadShowsNothing)
 
 TEST_F(WalletScreenTest, SignedOutTheGateAsksForASignIn)
 {
+    service().setSessionForTesting(std::nullopt, std::nullopt);
     api = std::make_unique<ApiProvider>(service());
     auto wallet = screen();
     awaitVoid(wallet->openWithdrawal(82250));
