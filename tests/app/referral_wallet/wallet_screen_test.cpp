@@ -56,6 +56,8 @@ protected:
     void SetUp() override
     {
         BackendProviderFixture::SetUp();
+        // The guard's 30 s last 3 s: room for a busy machine.
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
         quorval::WithdrawalRequest::inFlight().reset();
     }
 
@@ -307,6 +309,8 @@ TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
 {
     signedIn();
     awaitVoid(api->loadReferralRules());
+    // One attempt outlasts the guard: the page gives up, the request does not.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
     backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
     auto wallet = screen();
     WithdrawalDialog* form = openForm(*wallet);
