@@ -200,9 +200,9 @@ void FakeCatalogue::creditCommissions(const CatalogueAccount& buyer, std::int64_
             {"amount", commission}, {"distance", distance}, {"created_at", iso(now())}});
         earner->clearingBalance += commission;
         earner->balance += commission;
-        earner->transactions.push_back(
-            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "commission"}, {"amount", commission},
-                {"status", "clearing"}, {"description", "Referral commission"}, {"created_at", iso(now())}});
+        earner->transactions.push_back(Json {{"id", "t-" + std::to_string(nextId())}, {"type", "credit"},
+            {"reason", "commission"}, {"amount", commission}, {"status", "clearing"},
+            {"description", "Referral commission"}, {"created_at", iso(now())}});
         referrer = earner->referrerId;
     }
 }
@@ -968,10 +968,16 @@ FakeAnswer FakeCatalogue::withdraw(Session& session, const FakeRequest& request)
     const auto body = bodyOf(request);
     if (!body)
         return kBadBody;
-    for (const char* key : {"name", "account", "address", "city", "post", "target_currency"})
-        if (text(*body, key).value_or("").empty())
+    // An Alipay payout (CNY) has no address, city or postal code.
+    const std::string currency = text(*body, "target_currency").value_or("");
+    const bool alipay = currency == "CNY";
+    for (const char* key : {"name", "account", "address", "city", "post", "target_currency"}) {
+        const bool optional = alipay
+            && (std::string_view(key) == "address" || std::string_view(key) == "city"
+                || std::string_view(key) == "post");
+        if (!optional && text(*body, key).value_or("").empty())
             return failure(400, std::string("Missing bank details: ") + key);
-    const std::string currency = *text(*body, "target_currency");
+    }
     const Json& supported = rule["supported_currencies"];
     if (std::find(supported.begin(), supported.end(), currency) == supported.end())
         return failure(400, "Unsupported currency: " + currency);
@@ -980,10 +986,11 @@ FakeAnswer FakeCatalogue::withdraw(Session& session, const FakeRequest& request)
     if (available < rule["min_withdraw_config"].get<std::int64_t>())
         return failure(400, "Available balance is below the minimum withdrawal");
     const std::int64_t fee = rule["withdrawal_fee_config"].get<std::int64_t>();
+    // The whole available balance leaves; clearing money stays.
     owner.balance -= available;
-    Json transaction = {{"id", "t-" + std::to_string(nextId())}, {"type", "withdrawal"}, {"amount", -available},
-        {"fee", fee}, {"status", "pending"}, {"currency", owner.currency}, {"target_currency", currency},
-        {"description", "Withdrawal to bank account"}, {"created_at", iso(now())}};
+    Json transaction = {{"id", "t-" + std::to_string(nextId())}, {"type", "debit"}, {"reason", "withdrawal"},
+        {"amount", available}, {"fee", fee}, {"status", "pending"}, {"currency", owner.currency},
+        {"target_currency", currency}, {"description", "Withdrawal to bank account"}, {"created_at", iso(now())}};
     owner.transactions.push_back(transaction);
     return FakeAnswer::success(Json {{"id", transaction["id"]}, {"status", "pending"}, {"amount", available},
                                    {"fee", fee}, {"target_currency", currency}},
@@ -1090,8 +1097,9 @@ FakeAnswer FakeCatalogue::createPayment(Session& session, const FakeRequest& req
             return failure(400, "insufficient balance");
         owner.balance -= price;
         owner.transactions.push_back(
-            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "purchase"}, {"amount", -price},
-                {"status", "completed"}, {"description", "Order " + order->id}, {"created_at", iso(now())}});
+            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "debit"}, {"reason", "purchase"}, {"amount", price},
+                {"reference", "order:" + order->id + ",product:" + order->productId}, {"status", "completed"},
+                {"description", "Order " + order->id}, {"created_at", iso(now())}});
         settlePayment(payment, "succeeded");
     } else if (method == "card" && !cardPaymentRedirects) {
         settlePayment(payment, "succeeded");
@@ -1126,7 +1134,7 @@ void FakeCatalogue::settlePayment(CataloguePayment& payment, const std::string& 
     if (buyer && payment.cashback > 0) {
         buyer->balance += payment.cashback;
         buyer->transactions.push_back(
-            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "promo_cashback"}, {"amount", payment.cashback},
+            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "credit"}, {"reason", "promo_cashback"}, {"amount", payment.cashback},
                 {"status", "completed"}, {"description", "Promo cashback " + order->id}, {"created_at", iso(now())}});
     }
 }

@@ -164,16 +164,22 @@ void FakeCatalogue::seed()
     };
     demo.commissions = {commission(9001, mika.id, 1800, 1, 110), commission(9002, noor.id, 3000, 1, 65),
         commission(9003, lee.id, 250, 2, 18), commission(9004, noor.id, 1800, 1, 4)};
+    // Oldest first: the wallet's list comes newest first.
+    const auto transaction
+        = [&](const char* id, const char* type, const char* reason, std::int64_t amount, const char* status, int ago) {
+              return Json {{"id", id}, {"type", type}, {"reason", reason}, {"amount", amount}, {"status", status},
+                  {"created_at", iso(daysAgo(ago)).toStdString()}};
+          };
     demo.transactions = {
-        Json {{"id", "t-7001"}, {"type", "commission"}, {"amount", 1800}, {"status", "completed"},
-            {"description", "Referral commission"}, {"created_at", iso(daysAgo(110)).toStdString()}},
-        Json {{"id", "t-7002"}, {"type", "commission"}, {"amount", 3000}, {"status", "completed"},
-            {"description", "Referral commission"}, {"created_at", iso(daysAgo(65)).toStdString()}},
-        Json {{"id", "t-7003"}, {"type", "cashback"}, {"amount", 900}, {"status", "completed"},
-            {"description", "Purchase cashback"}, {"created_at", iso(daysAgo(30)).toStdString()}},
-        Json {{"id", "t-7004"}, {"type", "commission"}, {"amount", 250}, {"status", "clearing"},
-            {"description", "Referral commission"}, {"created_at", iso(daysAgo(18)).toStdString()}},
+        transaction("t-7001", "credit", "commission", 1800, "completed", 110),
+        transaction("t-7002", "credit", "commission", 3000, "completed", 65),
+        transaction("t-7003", "debit", "purchase", 999, "completed", 46),
+        transaction("t-7004", "credit", "promo_cashback", 900, "completed", 30),
+        transaction("t-7005", "credit", "commission", 250, "clearing", 18),
+        transaction("t-7006", "debit", "commission_reversal", 150, "completed", 9),
+        transaction("t-7007", "credit", "deposit", 2000, "completed", 4),
     };
+    demo.transactions[2]["reference"] = "order:ord-3002,product:p-quarterly";
 
     // Over its monthly cap: only some countries stay open to it.
     CatalogueAccount capped = makeAccount(1007, "6f1d0c9e-3b1a-4c55-9f7e-1a2b3c4d5e07", 60);
@@ -245,8 +251,9 @@ void FakeCatalogue::seed()
         {"revenue_requirements", {0, 50000, 200000}},
         {"min_withdraw_config", 50000},
         {"withdrawal_fee_config", 200},
-        {"rate_fee_config", {{"AUD", 0.0}, {"HKD", 0.01}, {"CNY", 0.015}}},
-        {"supported_currencies", {"AUD", "HKD", "CNY"}},
+        // The factor left after the conversion fee, per target currency.
+        {"rate_fee_config", {{"AUD", 1.0}, {"HKD", 0.99}, {"CNY", 0.985}, {"EUR", 0.97}, {"USD", 0.98}}},
+        {"supported_currencies", {"AUD", "HKD", "CNY", "EUR", "USD"}},
         {"server_count_per_region_offset", 50},
         {"referral_short_domains", Json::array({"qv.quorval.test", Json {{"domain", "go.quorval.test"}}})},
         {"display_prices",

@@ -1,0 +1,521 @@
+#include "wallet_screen.h"
+
+#include "wallet_transactions.h"
+
+#include "api/api_client.h"
+#include "api/api_provider.h"
+#include "api/guarded_call.h"
+#include "api/requests/wallet_api.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "ui/messenger/after_next_frame.h"
+#include "ui/messenger/messenger_host.h"
+#include "ui/messenger/modal_route.h"
+#include "ui/messenger/vmx_messenger.h"
+
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <QCoro/QCoroSignal>
+
+#include <cmath>
+
+namespace quorval {
+
+namespace {
+
+const QUrl kFormUrl(QStringLiteral("qrc:/Quorval/Referral/wallet/WithdrawalDialog.qml"));
+
+ModalRoute* openWithdrawalForm(QQuickItem* view, WithdrawalDialog* form)
+{
+    MessengerHost* host = VmxMessenger::hostFor(view);
+    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
+    if (!host || !engine)
+        return nullptr;
+    auto* component = new QQmlComponent(engine, kFormUrl, host);
+    if (component->isError()) {
+        qWarning() << component->errors();
+        delete component;
+        return nullptr;
+    }
+    ModalRoute* route = host->openRoute(component, {{QStringLiteral("form"), QVariant::fromValue(form)}});
+    if (!route) {
+        delete component;
+        return nullptr;
+    }
+    component->setParent(route);
+    return route;
+}
+
+std::optional<WalletScreen::Dependencies>& defaultDependencies()
+{
+    static std::optional<WalletScreen::Dependencies> dependencies;
+    return dependencies;
+}
+
+WalletScreen::Dependencies resolved(WalletScreen::Dependencies deps)
+{
+    if (!deps.api)
+        deps.api = [] { return findApiProvider(); };
+    if (!deps.openForm)
+        deps.openForm = &openWithdrawalForm;
+    if (!deps.send)
+        deps.send = &WalletScreen::sendThroughClient;
+    if (!deps.show)
+        deps.show = [](QQuickItem* context, bool error, const QString& text) {
+            if (error)
+                VmxMessenger::showError(context, text);
+            else
+                VmxMessenger::showSuccess(context, text);
+        };
+    return deps;
+}
+
+template <typename Read, typename T> T guarded(Read&& read, T fallback)
+{
+    try {
+        return read();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+QCoro::Task<bool> loadWalletOf(QPointer<ApiProvider> api)
+{
+    if (api) {
+        auto load = api->loadWallet();
+        co_await std::move(load);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> loadRulesOf(QPointer<ApiProvider> api)
+{
+    if (api) {
+        auto load = api->loadReferralRules();
+        co_await std::move(load);
+    }
+    co_return true;
+}
+
+bool routeOpen(const QPointer<ModalRoute>& route)
+{
+    return route && route->isOpen();
+}
+
+} // namespace
+
+std::shared_ptr<WithdrawalRequest>& WithdrawalRequest::inFlight()
+{
+    static std::shared_ptr<WithdrawalRequest> current;
+    return current;
+}
+
+QObject& WithdrawalRequest::tracker()
+{
+    static WithdrawalTracker tracker;
+    return tracker;
+}
+
+WalletScreen::WalletScreen(QObject* parent)
+    : WalletScreen(defaultDependencies().value_or(Dependencies {}), parent)
+{
+}
+
+WalletScreen::WalletScreen(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(resolved(std::move(dependencies)))
+{
+    api_ = guarded([&] { return deps_.api(); }, static_cast<ApiProvider*>(nullptr));
+    if (api_)
+        apiConnection_ = connect(api_, &ApiProvider::changed, this, &WalletScreen::changed);
+    trackerConnection_ = connect(static_cast<WithdrawalTracker*>(&WithdrawalRequest::tracker()),
+        &WithdrawalTracker::changed, this, &WalletScreen::changed);
+    acceptedConnection_ = connect(
+        static_cast<WithdrawalTracker*>(&WithdrawalRequest::tracker()), &WithdrawalTracker::accepted, this, [this] {
+            if (!mounted_)
+                return;
+            auto load = reload();
+            Q_UNUSED(load);
+        });
+}
+
+WalletScreen::~WalletScreen()
+{
+    dispose();
+}
+
+void WalletScreen::setDefaultDependencies(std::optional<Dependencies> dependencies)
+{
+    defaultDependencies() = std::move(dependencies);
+}
+
+QCoro::Task<WalletScreen::Json> WalletScreen::sendThroughClient(QString token, WithdrawalTexts texts)
+{
+    ApiClient& client = ApiClient::instance();
+    if (!client.isInitialized()) {
+        auto start = client.initialize();
+        co_await std::move(start);
+    }
+    client.setToken(token.toStdString());
+    client.applyRoomId();
+    // The request names its texts in its own order: each goes by name.
+    const WalletApi wallet(client);
+    auto request = wallet.updateBankDetails(/*account=*/texts.account.toStdString(),
+        /*address=*/texts.address.toStdString(), /*city=*/texts.city.toStdString(),
+        /*name=*/texts.name.toStdString(), /*post=*/texts.post.toStdString(),
+        /*targetCurrency=*/texts.targetCurrency.toStdString());
+    const ApiResponse<Json> answer = co_await std::move(request);
+    co_return Json {{"code", answer.code}, {"message", answer.message}};
+}
+
+void WalletScreen::attach(QQuickItem* view)
+{
+    if (attached_ || !mounted_)
+        return;
+    attached_ = true;
+    view_ = view;
+    callAfterNextFrame(view ? view->window() : nullptr, this, [this] {
+        if (!mounted_)
+            return;
+        auto load = reload();
+        Q_UNUSED(load);
+    });
+}
+
+void WalletScreen::dispose()
+{
+    mounted_ = false;
+    disconnect(apiConnection_);
+    disconnect(trackerConnection_);
+    disconnect(acceptedConnection_);
+}
+
+const AppLocalizations& WalletScreen::texts() const
+{
+    LocalizationScope* scope = view_ ? LocalizationScope::nearest(view_) : nullptr;
+    return scope && scope->messages() ? *scope->messages() : englishMessages();
+}
+
+std::function<QString(const QString&)> WalletScreen::productNames(const AppLocalizations& messages) const
+{
+    if (deps_.productName)
+        return deps_.productName;
+    return [&messages](const QString& name) { return wallet::planDisplayName(messages, name); };
+}
+
+void WalletScreen::showOn(QQuickItem* context, bool error, const QString& text)
+{
+    deps_.show(context, error, text);
+}
+
+QCoro::Task<> WalletScreen::reload()
+{
+    QPointer<WalletScreen> self(this);
+    QPointer<ApiProvider> api = api_;
+    if (!api || !guarded([&] { return api->isLoggedIn(); }, false))
+        co_return;
+    // Both at once; a failure shows nothing and leaves the provider's values.
+    auto wallet = runWithTimeout([api] { return loadWalletOf(api); }, ViewContext(view_), false);
+    auto rules = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(view_), false);
+    co_await std::move(wallet);
+    co_await std::move(rules);
+    if (self && self->mounted_)
+        Q_EMIT self->changed();
+}
+
+std::int64_t WalletScreen::minimumWithdrawal(const Json& payoutRules)
+{
+    if (!payoutRules.is_object())
+        return 50000;
+    const auto found = payoutRules.find("min_withdraw_config");
+    if (found == payoutRules.end() || !found->is_number())
+        return 50000;
+    if (found->is_number_integer())
+        return found->get<std::int64_t>();
+    const double value = found->get<double>();
+    return std::isfinite(value) ? std::llround(value) : 50000;
+}
+
+QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
+{
+    QPointer<WalletScreen> self(this);
+    QPointer<ApiProvider> api = api_;
+    if (!api || !guarded([&] { return api->isLoggedIn(); }, false)) {
+        showOn(view_, true, texts().pleaseLoginToContinue());
+        co_return;
+    }
+    // A withdrawal still on its way (or its form still open) takes no
+    // second form: the backend may yet carry the first one out.
+    if (withdrawalPending() || form_)
+        co_return;
+    Json rules = api->payoutRules();
+    if (rules.empty()) {
+        auto load = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(view_), false);
+        co_await std::move(load);
+        if (!self || !self->mounted_ || !api)
+            co_return;
+        rules = api->payoutRules();
+        if (rules.empty()) {
+            showOn(view_, true, texts().withdrawalFeeInfoNotAvailable());
+            co_return;
+        }
+    }
+    const std::int64_t minimum = minimumWithdrawal(rules);
+    if (availableCents < minimum) {
+        showOn(view_, true, texts().minimumWithdrawalBalance() + QStringLiteral(": ") + wallet::moneyText(minimum));
+        co_return;
+    }
+    if (withdrawalPending() || form_)
+        co_return;
+    auto* form = new WithdrawalDialog(availableCents, rules, {});
+    QPointer<ModalRoute> route = deps_.openForm(view_, form);
+    if (!route) {
+        delete form;
+        co_return;
+    }
+    form->setParent(route);
+    form_ = form;
+    // The form is handed the page's callback once its route is known.
+    form->setOnSubmit([self, route](WithdrawalTexts sent) -> QCoro::Task<> {
+        if (self) {
+            auto submit = self->submitWithdrawal(route, std::move(sent));
+            co_await std::move(submit);
+        }
+    });
+    Q_EMIT changed();
+}
+
+QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, WithdrawalTexts sent)
+{
+    QPointer<WalletScreen> self(this);
+    QQuickItem* context = route ? static_cast<QQuickItem*>(route.data()) : nullptr;
+    QPointer<ApiProvider> api = api_;
+    if (!api) {
+        showOn(context, true, texts().serviceUnavailable());
+        co_return;
+    }
+    const std::optional<QString> token = guarded([&] { return api->authToken(); }, std::optional<QString>());
+    if (!token) {
+        showOn(context, true, texts().pleaseLoginToContinue());
+        co_return;
+    }
+    if (withdrawalPending())
+        co_return;
+
+    auto request = std::make_shared<WithdrawalRequest>();
+    request->route = route;
+    request->form = form_;
+    WithdrawalRequest::inFlight() = request;
+    if (form_)
+        form_->setHeldBusy(true);
+    Q_EMIT static_cast<WithdrawalTracker&>(WithdrawalRequest::tracker()).changed();
+
+    // The request runs on its own: the guard's limit does not cancel it, and
+    // its answer settles the page whenever it comes.
+    auto run = [](std::shared_ptr<WithdrawalRequest> request, Dependencies deps, QString token,
+                   WithdrawalTexts sent) -> QCoro::Task<> {
+        try {
+            auto send = deps.send(std::move(token), std::move(sent));
+            request->answer = co_await std::move(send);
+        } catch (...) {
+            request->failure = std::current_exception();
+        }
+        request->answered = true;
+        Q_EMIT request->done();
+    };
+    finishWithdrawal(request, self);
+    auto started = run(request, deps_, *token, std::move(sent));
+    Q_UNUSED(started);
+
+    auto wait = [request]() -> QCoro::Task<Json> {
+        if (!request->answered) {
+            auto done = qCoro(request.get(), &WithdrawalRequest::done);
+            co_await std::move(done);
+        }
+        if (request->failure)
+            std::rethrow_exception(request->failure);
+        co_return request->answer;
+    };
+    auto guardedWait = runWithTimeout(std::move(wait), ViewContext(), false);
+    const RequestResult<Json> result = co_await std::move(guardedWait);
+    if (result.success) {
+        settleAnswer(*request, self);
+        co_return;
+    }
+    // The guard's text (the time-out, or the failure's friendly text) on
+    // the form while it is still shown.
+    request->late = !request->answered;
+    if (self && routeOpen(route))
+        self->showOn(route, true, QString::fromStdString(result.error.value_or(std::string())));
+}
+
+void WalletScreen::finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, QPointer<WalletScreen> self)
+{
+    // Whatever the guard made of it, the answer ends the pending state; a
+    // late one is reported as an answer in time would have been.
+    connect(request.get(), &WithdrawalRequest::done, request.get(), [self, weak = std::weak_ptr(request)] {
+        const auto request = weak.lock();
+        if (!request)
+            return;
+        if (request->form)
+            request->form->setHeldBusy(false);
+        if (WithdrawalRequest::inFlight() == request) {
+            WithdrawalRequest::inFlight().reset();
+            Q_EMIT static_cast<WithdrawalTracker&>(WithdrawalRequest::tracker()).changed();
+        }
+        if (request->late)
+            settleAnswer(*request, self);
+    });
+}
+
+void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<WalletScreen>& self)
+{
+    if (request.failure)
+        return;
+    const bool open = routeOpen(request.route);
+    const AppLocalizations& m = self ? self->texts() : englishMessages();
+    const auto show = [&](QQuickItem* context, bool error, const QString& text) {
+        if (self)
+            self->showOn(context, error, text);
+        else if (error)
+            VmxMessenger::showError(context, text);
+        else
+            VmxMessenger::showSuccess(context, text);
+    };
+    if (request.answer.value("code", -1) == 0) {
+        // An accepted withdrawal is told and shown even when its form was
+        // dismissed or its page left meanwhile.
+        if (open)
+            request.route->close(true);
+        show(nullptr, false, m.withdrawalRequestSubmitted());
+        Q_EMIT static_cast<WithdrawalTracker&>(WithdrawalRequest::tracker()).accepted();
+        return;
+    }
+    if (!open)
+        return;
+    const auto message = request.answer.find("message");
+    const QString text = message != request.answer.end() && message->is_string()
+        ? QString::fromStdString(message->get<std::string>())
+        : QString();
+    show(request.route, true, text.isEmpty() ? m.withdrawalFailed() : text);
+}
+
+void WalletScreen::pullRefresh(const QJSValue& done)
+{
+    auto run = [](QPointer<WalletScreen> self, QJSValue callback) -> QCoro::Task<> {
+        if (self) {
+            auto load = self->reload();
+            co_await std::move(load);
+        }
+        if (callback.isCallable())
+            callback.call();
+    };
+    auto task = run(QPointer<WalletScreen>(this), done);
+    Q_UNUSED(task);
+}
+
+void WalletScreen::tapRefresh()
+{
+    auto task = reload();
+    Q_UNUSED(task);
+}
+
+void WalletScreen::tapWithdraw()
+{
+    Q_EMIT feedbackRequested();
+    const std::int64_t availableNow = api_ ? guarded([&] { return api_->availableBalance(); }, std::int64_t {0}) : 0;
+    auto task = openWithdrawal(availableNow);
+    Q_UNUSED(task);
+}
+
+QString WalletScreen::walletId() const
+{
+    return api_ ? guarded([&] { return api_->walletId(); }, QString()) : QString();
+}
+
+QString WalletScreen::balanceText() const
+{
+    return wallet::moneyText(api_ ? guarded([&] { return api_->balance(); }, std::int64_t {0}) : 0);
+}
+
+QString WalletScreen::clearingText() const
+{
+    return wallet::moneyText(api_ ? guarded([&] { return api_->clearingBalance(); }, std::int64_t {0}) : 0);
+}
+
+QString WalletScreen::availableText() const
+{
+    return wallet::moneyText(api_ ? guarded([&] { return api_->availableBalance(); }, std::int64_t {0}) : 0);
+}
+
+bool WalletScreen::showBreakdown() const
+{
+    return api_ && guarded([&] { return api_->clearingBalance() > 0; }, false);
+}
+
+void WalletScreen::setFilter(const QString& filter)
+{
+    Q_EMIT feedbackRequested();
+    filter_ = filter;
+    Q_EMIT changed();
+}
+
+bool WalletScreen::showSpinner() const
+{
+    return api_ && guarded([&] { return api_->isLoading(); }, false);
+}
+
+std::vector<WalletScreen::Json> WalletScreen::shownTransactions() const
+{
+    std::vector<Json> out;
+    if (!api_)
+        return out;
+    for (const Json& transaction : guarded([&] { return api_->transactions(); }, std::vector<Json> {}))
+        if (wallet::matchesFilter(filter_, transaction))
+            out.push_back(transaction);
+    return out;
+}
+
+QVariantList WalletScreen::transactionRows() const
+{
+    QVariantList out;
+    const AppLocalizations& m = texts();
+    const std::vector<Json> products
+        = api_ ? guarded([&] { return api_->products(); }, std::vector<Json> {}) : std::vector<Json> {};
+    for (const Json& transaction : shownTransactions())
+        out.append(QVariantMap {
+            {QStringLiteral("icon"), int(wallet::reasonIcon(transaction))},
+            {QStringLiteral("color"), wallet::transactionColor(transaction)},
+            {QStringLiteral("title"), wallet::transactionTitle(m, transaction, products, productNames(m))},
+            {QStringLiteral("subtitle"), wallet::timeAgoText(wallet::textField(transaction, "created_at"))},
+            {QStringLiteral("amount"), wallet::signedAmountText(transaction)},
+        });
+    return out;
+}
+
+QVariantMap WalletScreen::details(int index) const
+{
+    const std::vector<Json> shown = shownTransactions();
+    if (index < 0 || std::size_t(index) >= shown.size())
+        return {};
+    const Json& transaction = shown[std::size_t(index)];
+    const AppLocalizations& m = texts();
+    const std::vector<Json> products
+        = api_ ? guarded([&] { return api_->products(); }, std::vector<Json> {}) : std::vector<Json> {};
+    const std::int64_t amount = wallet::signedAmount(transaction);
+    return QVariantMap {
+        {QStringLiteral("accent"), amount > 0 ? wallet::kCreditColor : wallet::kDebitColor},
+        {QStringLiteral("id"), wallet::textField(transaction, "id").value_or(QString())},
+        {QStringLiteral("reason"),
+            wallet::reasonLabel(m, wallet::textField(transaction, "reason").value_or(QString()))},
+        {QStringLiteral("status"), m.completed()},
+        {QStringLiteral("created"), wallet::textField(transaction, "created_at").value_or(QString())},
+        {QStringLiteral("amount"), wallet::plainAmountText(amount)},
+        {QStringLiteral("description"), wallet::transactionTitle(m, transaction, products, productNames(m))},
+    };
+}
+
+} // namespace quorval

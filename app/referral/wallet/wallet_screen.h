@@ -1,0 +1,167 @@
+#pragma once
+
+#include "withdrawal_dialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorval {
+
+class ApiProvider;
+class AppLocalizations;
+class ModalRoute;
+
+// A withdrawal sent and not yet answered; its answer may outlive the
+// guard's time limit, the form and the page.
+class WithdrawalRequest : public QObject {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+    bool answered = false;
+    // {"code", "message"} of the answer.
+    Json answer;
+    std::exception_ptr failure;
+    // The guard gave up waiting: the answer is reported when it comes.
+    bool late = false;
+    QPointer<ModalRoute> route;
+    QPointer<WithdrawalDialog> form;
+
+    // The one withdrawal of the process not yet answered, or null: a page
+    // opened again still sees it.
+    static std::shared_ptr<WithdrawalRequest>& inFlight();
+    // Tells every page when the one in flight changes.
+    static QObject& tracker();
+
+Q_SIGNALS:
+    void done();
+};
+
+class WithdrawalTracker : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void changed();
+    // A withdrawal was accepted: every shown wallet page reloads.
+    void accepted();
+};
+
+// The wallet page's state: the provider's balances and transactions as the
+// page shows them, the reloads, the withdrawal gate and the withdrawal
+// itself. Every message and navigation after a wait checks that the view
+// it belongs to is still shown.
+class WalletScreen : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(WalletScreenState)
+    Q_PROPERTY(bool available READ available NOTIFY changed)
+    Q_PROPERTY(QString walletId READ walletId NOTIFY changed)
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
+    Q_PROPERTY(QString totalText READ balanceText NOTIFY changed)
+    Q_PROPERTY(QString clearingText READ clearingText NOTIFY changed)
+    Q_PROPERTY(QString availableText READ availableText NOTIFY changed)
+    Q_PROPERTY(bool showBreakdown READ showBreakdown NOTIFY changed)
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
+    Q_PROPERTY(bool showSpinner READ showSpinner NOTIFY changed)
+    Q_PROPERTY(QVariantList transactions READ transactionRows NOTIFY changed)
+    // A withdrawal has been sent and not answered: no second one.
+    Q_PROPERTY(bool withdrawalPending READ withdrawalPending NOTIFY changed)
+
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Dependencies {
+        std::function<ApiProvider*()> api;
+        // Opens the withdrawal form over `view`; null when it cannot be shown.
+        std::function<ModalRoute*(QQuickItem* view, WithdrawalDialog* form)> openForm;
+        // The shown plan name of a product's name.
+        std::function<QString(const QString&)> productName;
+        // Sends the withdrawal with the token; answers {"code", "message"}.
+        std::function<QCoro::Task<Json>(QString token, WithdrawalTexts texts)> send;
+        // A snack bar on `context` (the root's when null): error or success.
+        std::function<void(QQuickItem* context, bool error, const QString& text)> show;
+    };
+
+    explicit WalletScreen(QObject* parent = nullptr);
+    WalletScreen(Dependencies dependencies, QObject* parent = nullptr);
+    ~WalletScreen() override;
+
+    static void setDefaultDependencies(std::optional<Dependencies> dependencies);
+    // The app's own sending: the shared ApiClient, PUT /wallet.
+    static QCoro::Task<Json> sendThroughClient(QString token, WithdrawalTexts texts);
+
+    // Reloads once after the view's first frame.
+    Q_INVOKABLE void attach(QQuickItem* view);
+    Q_INVOKABLE void dispose();
+    bool isMounted() const { return mounted_; }
+
+    QCoro::Task<> reload();
+    QCoro::Task<> openWithdrawal(std::int64_t availableCents);
+    QCoro::Task<> submitWithdrawal(QPointer<ModalRoute> route, WithdrawalTexts texts);
+    // The form open now, if any.
+    WithdrawalDialog* openForm() const { return form_; }
+
+    // For the view: the pull's reload calls `done` when it ends.
+    Q_INVOKABLE void pullRefresh(const QJSValue& done);
+    Q_INVOKABLE void tapRefresh();
+    Q_INVOKABLE void tapWithdraw();
+    // The rows of the details dialog of the transaction at `index` of the
+    // shown list.
+    Q_INVOKABLE QVariantMap details(int index) const;
+    Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
+
+    bool available() const { return api_ != nullptr; }
+    QString walletId() const;
+    QString balanceText() const;
+    QString clearingText() const;
+    QString availableText() const;
+    bool showBreakdown() const;
+    QString filter() const { return filter_; }
+    void setFilter(const QString& filter);
+    bool showSpinner() const;
+    QVariantList transactionRows() const;
+    bool withdrawalPending() const { return WithdrawalRequest::inFlight() != nullptr; }
+
+    // The minimum from the payout rules, in cents.
+    static std::int64_t minimumWithdrawal(const Json& payoutRules);
+
+Q_SIGNALS:
+    void changed();
+    // The view gives the platform's tap feedback.
+    void feedbackRequested();
+
+private:
+    const AppLocalizations& texts() const;
+    std::vector<Json> shownTransactions() const;
+    // The plan names of purchase titles.
+    std::function<QString(const QString&)> productNames(const AppLocalizations& messages) const;
+    void showOn(QQuickItem* context, bool error, const QString& text);
+    static void finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, QPointer<WalletScreen> self);
+    // The answer's messages: the success without a view, a refusal on its
+    // form while that is open.
+    static void settleAnswer(WithdrawalRequest& request, const QPointer<WalletScreen>& self);
+
+    Dependencies deps_;
+    QPointer<QQuickItem> view_;
+    QPointer<ApiProvider> api_;
+    QMetaObject::Connection apiConnection_;
+    QPointer<WithdrawalDialog> form_;
+    bool attached_ = false;
+    bool mounted_ = true;
+    QString filter_ = QStringLiteral("all");
+    QMetaObject::Connection trackerConnection_;
+    QMetaObject::Connection acceptedConnection_;
+};
+
+} // namespace quorval

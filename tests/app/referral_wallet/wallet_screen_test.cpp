@@ -1,0 +1,389 @@
+// The wallet page's state against the fake catalogue: the figures it
+// shows, the withdrawal gate, and the withdrawal with every outcome of its
+// request, including one that answers only after the guard gave up.
+
+#include "wallet_test_support.h"
+
+#include "referral/wallet/wallet_screen.h"
+#include "referral/wallet/wallet_transactions.h"
+#include "ui/messenger/modal_route.h"
+
+#include <QCoro/QCoroSignal>
+
+using namespace wallet_testing;
+using namespace std::chrono_literals;
+using quorval::ModalRoute;
+using quorval::WalletScreen;
+using quorval::WithdrawalDialog;
+using quorval::WithdrawalTexts;
+
+namespace {
+
+const QString kWallet = QStringLiteral("/v1/wallet");
+const QString kRule = QStringLiteral("/v1/public/rule");
+
+struct Shown {
+    bool onView;
+    bool error;
+    QString text;
+};
+
+// A send the test answers by hand.
+class HeldSend : public QObject {
+    Q_OBJECT
+public:
+    int calls = 0;
+    Json answer;
+    QCoro::Task<Json> send(QString, WithdrawalTexts)
+    {
+        ++calls;
+        auto released = qCoro(this, &HeldSend::release);
+        co_await std::move(released);
+        co_return answer;
+    }
+Q_SIGNALS:
+    void release();
+};
+
+class WalletScreenTest : public BackendProviderFixture {
+protected:
+    std::unique_ptr<ApiProvider> api;
+    std::vector<Shown> shown;
+    std::vector<QPointer<ModalRoute>> routes;
+    std::vector<QPointer<WithdrawalDialog>> forms;
+    std::function<QCoro::Task<Json>(QString, WithdrawalTexts)> send;
+
+    void SetUp() override
+    {
+        BackendProviderFixture::SetUp();
+        // The guard's 30 s last 3 s: room for a busy machine.
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
+        quorval::WithdrawalRequest::inFlight().reset();
+    }
+
+    void TearDown() override
+    {
+        for (auto& route : routes)
+            delete route.data();
+        quorval::WithdrawalRequest::inFlight().reset();
+        api.reset();
+        BackendProviderFixture::TearDown();
+    }
+
+    ApiProvider& signedIn()
+    {
+        signInAccount(fakes::FakeCatalogue::kDemoEmail);
+        api = std::make_unique<ApiProvider>(service());
+        return *api;
+    }
+
+    std::unique_ptr<WalletScreen> screen()
+    {
+        WalletScreen::Dependencies deps;
+        deps.api = [this] { return api.get(); };
+        deps.openForm = [this](QQuickItem*, WithdrawalDialog* form) {
+            forms.emplace_back(form);
+            routes.emplace_back(new ModalRoute());
+            return routes.back().data();
+        };
+        deps.show = [this](QQuickItem* context, bool error, const QString& text) {
+            shown.push_back({context != nullptr, error, text});
+        };
+        deps.send = send;
+        return std::make_unique<WalletScreen>(deps);
+    }
+
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const Shown& s : shown)
+            if (s.error)
+                out.append(s.text);
+        return out;
+    }
+
+    // Closed routes go a moment later.
+    static bool closed(const QPointer<ModalRoute>& route) { return !route || !route->isOpen(); }
+
+    int requests(const char* method, const QString& path) const { return backend.requestCount(method, path); }
+
+    // Opens the form through the gate with the provider's available money.
+    WithdrawalDialog* openForm(WalletScreen& wallet)
+    {
+        awaitVoid(wallet.openWithdrawal(api->availableBalance()));
+        return forms.empty() ? nullptr : forms.back().data();
+    }
+
+    static void fillEuro(WithdrawalDialog& form)
+    {
+        form.selectCurrency(QStringLiteral("EUR"));
+        form.setHolderName(QStringLiteral("Demo User"));
+        form.setBank1(QStringLiteral("DE89370400440532013000"));
+        form.setAddress(QStringLiteral("1 Example Way"));
+        form.setCity(QStringLiteral("Berlin"));
+        form.setPostal(QStringLiteral("10115"));
+    }
+};
+
+} // namespace
+
+TEST_F(WalletScreenTest, TheGateOpensAtTheMinimumAndRefusesOneCentBelow)
+{
+    struct Case {
+        const char* name;
+        std::int64_t available;
+        Json minimum;
+        const char* message;
+    } cases[] = {
+        {"exactly the minimum", 50000, 50000, nullptr},
+        {"one cent below", 49999, 50000, "Minimum withdrawal balance: A$500.00"},
+        {"no minimum sent: 500.00", 49999, nullptr, "Minimum withdrawal balance: A$500.00"},
+        {"a minimum of 0 with nothing available", 0, 0, nullptr},
+    };
+    signedIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        forms.clear();
+        if (c.minimum.is_null())
+            catalogue.rule.erase("min_withdraw_config");
+        else
+            catalogue.rule["min_withdraw_config"] = c.minimum;
+        awaitVoid(api->loadReferralRules());
+        auto wallet = screen();
+        awaitVoid(wallet->openWithdrawal(c.available));
+        if (c.message) {
+            EXPECT_TRUE(forms.empty());
+            EXPECT_EQ(errors(), QStringList {QString::fromUtf8(c.message)});
+        } else {
+            ASSERT_EQ(forms.size(), 1u);
+            EXPECT_EQ(forms[0]->amount(), c.available);
+            EXPECT_TRUE(shown.empty());
+        }
+    }
+}
+
+TEST_F(WalletScreenTest, RulesAreLoadedAtTheTapWhenNoneAreHeld)
+{
+    signedIn();
+    ASSERT_TRUE(api->payoutRules().empty());
+    auto wallet = screen();
+    awaitVoid(wallet->openWithdrawal(82250));
+    EXPECT_EQ(requests("GET", kRule), 1);
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_TRUE(forms[0]->supportedCodes().contains(QStringLiteral("EUR")));
+}
+
+TEST_F(WalletScreenTest, APageLeftWhileTheRulesLoadShowsNothing)
+{
+    signedIn();
+    auto wallet = screen();
+    auto gate = wallet->openWithdrawal(82250);
+    wallet->dispose();
+    awaitVoid(std::move(gate));
+    EXPECT_EQ(requests("GET", kRule), 1);
+    EXPECT_TRUE(forms.empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(WalletScreenTest, SignedOutTheGateAsksForASignIn)
+{
+    service().setSessionForTesting(std::nullopt, std::nullopt);
+    api = std::make_unique<ApiProvider>(service());
+    auto wallet = screen();
+    awaitVoid(wallet->openWithdrawal(82250));
+    EXPECT_TRUE(forms.empty());
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("Please login to continue")});
+}
+
+TEST_F(WalletScreenTest, TheFiguresAndTransactionsAsThePageShowsThem)
+{
+    const FixedNow now(quorval::currentTime());
+    signedIn();
+    auto wallet = screen();
+    awaitVoid(wallet->reload());
+    EXPECT_EQ(wallet->walletId(), QStringLiteral("w-1001"));
+    EXPECT_EQ(wallet->balanceText(), QStringLiteral("A$864.50"));
+    EXPECT_EQ(wallet->clearingText(), QStringLiteral("A$42.00"));
+    EXPECT_EQ(wallet->availableText(), QStringLiteral("A$822.50"));
+    EXPECT_TRUE(wallet->showBreakdown());
+    const QVariantList rows = wallet->transactionRows();
+    ASSERT_EQ(rows.size(), 7);
+    // Newest first, as the backend sends them.
+    EXPECT_EQ(rows[0].toMap().value("title").toString(), QStringLiteral("Deposit"));
+    EXPECT_EQ(rows[0].toMap().value("amount").toString(), QStringLiteral("+A$20.00"));
+    EXPECT_EQ(rows[0].toMap().value("subtitle").toString(), QStringLiteral("4 days ago"));
+    EXPECT_EQ(rows[1].toMap().value("amount").toString(), QStringLiteral("-A$1.50"));
+    wallet->setFilter(QStringLiteral("debit"));
+    EXPECT_EQ(wallet->transactionRows().size(), 2);
+    const QVariantMap details = wallet->details(0);
+    EXPECT_EQ(details.value("reason").toString(), QStringLiteral("Referral Reward Reversed"));
+    EXPECT_EQ(details.value("amount").toString(), QStringLiteral("A$1.50"));
+    EXPECT_EQ(details.value("status").toString(), QStringLiteral("Completed"));
+    EXPECT_EQ(details.value("accent").value<QColor>(), quorval::wallet::kDebitColor);
+
+    // Nothing clearing hides the breakdown.
+    catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->clearingBalance = 0;
+    awaitVoid(wallet->reload());
+    EXPECT_FALSE(wallet->showBreakdown());
+}
+
+TEST_F(WalletScreenTest, AnAcceptedWithdrawalClosesTheFormAndReloadsTheWallet)
+{
+    signedIn();
+    auto wallet = screen();
+    awaitVoid(wallet->reload());
+    const std::int64_t availableBefore = api->availableBalance();
+    WithdrawalDialog* form = openForm(*wallet);
+    ASSERT_NE(form, nullptr);
+    fillEuro(*form);
+    const int walletLoads = requests("GET", kWallet);
+    awaitVoid(form->submit());
+
+    const auto puts = backend.requestsTo("PUT", kWallet);
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].body,
+        QByteArray(R"({"name":"Demo User","account":"DE89370400440532013000",)"
+                   R"("address":"1 Example Way","city":"Berlin","post":"10115",)"
+                   R"("target_currency":"EUR"})"));
+    EXPECT_TRUE(closed(routes[0]));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0].error);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Withdrawal request submitted successfully"));
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return requests("GET", kWallet) > walletLoads && !api->isLoading(); }));
+    EXPECT_LT(api->availableBalance(), availableBefore);
+    ASSERT_FALSE(api->transactions().empty());
+    EXPECT_EQ(api->transactions()[0].value("reason", ""), "withdrawal");
+    EXPECT_FALSE(wallet->withdrawalPending());
+}
+
+TEST_F(WalletScreenTest, TheBodyCarriesTheSixTextsByNameAndNoAmount)
+{
+    signedIn();
+    auto wallet = screen();
+    routes.emplace_back(new ModalRoute());
+    awaitVoid(wallet->submitWithdrawal(
+        routes.back(), WithdrawalTexts {"the name", "the account", "the address", "the city", "the post", "AUD"}));
+    const auto puts = backend.requestsTo("PUT", kWallet);
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].body,
+        QByteArray(R"({"name":"the name","account":"the account","address":"the address",)"
+                   R"("city":"the city","post":"the post","target_currency":"AUD"})"));
+}
+
+TEST_F(WalletScreenTest, ARefusalKeepsTheFormWithItsEntriesAndShowsTheBackendsMessage)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        const char* message;
+    } cases[] = {
+        {"with a message", R"({"code":400,"message":"Account closed at the bank","data":null})",
+            "Account closed at the bank"},
+        {"without one", R"({"code":400,"message":"","data":null})", "Withdrawal failed"},
+    };
+    signedIn();
+    awaitVoid(api->loadReferralRules());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        backend.script("PUT", kWallet, fakes::FakeAnswer::raw(200, c.answer));
+        auto wallet = screen();
+        WithdrawalDialog* form = openForm(*wallet);
+        ASSERT_NE(form, nullptr);
+        fillEuro(*form);
+        awaitVoid(form->submit());
+        EXPECT_TRUE(routes.back()->isOpen());
+        EXPECT_EQ(errors(), QStringList {QString::fromUtf8(c.message)});
+        EXPECT_TRUE(shown.back().onView);
+        EXPECT_EQ(form->bank1(), QStringLiteral("DE89370400440532013000"));
+        EXPECT_EQ(form->city(), QStringLiteral("Berlin"));
+        EXPECT_FALSE(form->busy());
+        backend.clearScripts();
+        routes.back()->close();
+    }
+}
+
+TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
+{
+    signedIn();
+    awaitVoid(api->loadReferralRules());
+    // One attempt outlasts the guard: the page gives up, the request does not.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
+    auto wallet = screen();
+    WithdrawalDialog* form = openForm(*wallet);
+    ASSERT_NE(form, nullptr);
+    fillEuro(*form);
+    awaitVoid(form->submit());
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+    EXPECT_TRUE(routes[0]->isOpen());
+    // The backend may still carry it out: the form stays busy, a second
+    // tap sends nothing, and the gate opens no new form.
+    EXPECT_TRUE(wallet->withdrawalPending());
+    EXPECT_TRUE(form->busy());
+    awaitVoid(form->submit());
+    awaitVoid(wallet->submitWithdrawal(routes[0], form->composedTexts()));
+    routes[0]->close();
+    awaitVoid(wallet->openWithdrawal(api->availableBalance()));
+    auto reopened = screen();
+    EXPECT_TRUE(reopened->withdrawalPending());
+    awaitVoid(reopened->openWithdrawal(api->availableBalance()));
+    EXPECT_EQ(forms.size(), 1u);
+    EXPECT_EQ(requests("PUT", kWallet), 1);
+}
+
+TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
+{
+    struct Case {
+        const char* name;
+        bool dismissFirst;
+    } cases[] = {{"form still open", false}, {"form dismissed meanwhile", true}};
+    signedIn();
+    awaitVoid(api->loadReferralRules());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        HeldSend held;
+        held.answer = Json {{"code", 0}, {"message", "Withdrawal requested"}};
+        send = [&held](QString token, WithdrawalTexts texts) { return held.send(std::move(token), std::move(texts)); };
+        auto wallet = screen();
+        WithdrawalDialog* form = openForm(*wallet);
+        ASSERT_NE(form, nullptr);
+        fillEuro(*form);
+        awaitVoid(form->submit());
+        EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+        QPointer<ModalRoute> route = routes.back();
+        if (c.dismissFirst)
+            route->dismiss();
+        const int walletLoads = requests("GET", kWallet);
+        Q_EMIT held.release();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !wallet->withdrawalPending(); }));
+        EXPECT_TRUE(closed(route));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().text, QStringLiteral("Withdrawal request submitted successfully"));
+        EXPECT_FALSE(shown.back().onView);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return requests("GET", kWallet) > walletLoads; }));
+        EXPECT_EQ(held.calls, 1);
+        EXPECT_EQ(requests("PUT", kWallet), 0);
+        awaitVoid(wallet->reload());
+    }
+}
+
+TEST_F(WalletScreenTest, WithoutATokenNothingIsSent)
+{
+    signedIn();
+    awaitVoid(api->loadReferralRules());
+    auto wallet = screen();
+    WithdrawalDialog* form = openForm(*wallet);
+    ASSERT_NE(form, nullptr);
+    fillEuro(*form);
+    service().setSessionForTesting(std::nullopt, std::nullopt);
+    awaitVoid(form->submit());
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("Please login to continue")});
+    EXPECT_EQ(requests("PUT", kWallet), 0);
+    EXPECT_TRUE(routes[0]->isOpen());
+}
+
+#include "wallet_screen_test.moc"
