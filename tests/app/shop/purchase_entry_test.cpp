@@ -153,8 +153,9 @@ TEST_F(PurchaseEntry, GuestPaths)
         auto screen = shop();
         await(screen->purchaseMembership(plan(), 3));
         EXPECT_EQ(awaited.size(), c.answer ? 1u : 0u) << c.what;
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(awaited[0], "/register?from=purchase") << c.what;
+        }
         ASSERT_EQ(payments->requests.size(), c.reachesPayment ? 1u : 0u) << c.what;
         if (c.reachesPayment) {
             EXPECT_EQ(payments->requests[0].quantity, 3) << c.what;
