@@ -9,11 +9,12 @@ Item {
     id: section
 
     required property var shop
-    required property var screen
+    required property var host
     readonly property color accent: Theme.colors.primary
 
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
+    height: implicitHeight
     implicitHeight: shop.bonusesLoading ? loadingCard.implicitHeight
                   : shop.bonuses.length === 0 ? emptyCard.implicitHeight : list.implicitHeight
 
@@ -30,7 +31,7 @@ Item {
         visible: !section.shop.bonusesLoading && section.shop.bonuses.length === 0
         Text {
             width: parent.width
-            text: section.screen.t("noBonusesAvailable")
+            text: section.host.t("noBonusesAvailable")
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: section.withAlpha(Theme.colors.onSurface, 0.6)
@@ -104,7 +105,7 @@ Item {
                                 Text {
                                     id: pill
                                     anchors.centerIn: parent
-                                    text: "+" + card.modelData.duration + " " + section.screen.t("free")
+                                    text: "+" + card.modelData.duration + " " + section.host.t("free")
                                     textFormat: Text.PlainText
                                     font.pixelSize: 12
                                     font.weight: 600
@@ -137,9 +138,9 @@ Item {
                                     font.pixelSize: 11
                                     font.weight: 600
                                     color: Theme.colors.onPrimary
-                                    text: !card.signedIn ? (card.modelData.name === "welcome_bonus" ? section.screen.t("registerToClaim") : section.screen.t("share"))
-                                        : card.state_ === "available" ? (card.modelData.share ? section.screen.t("share") : section.screen.t("claimNow"))
-                                        : card.state_ === "claimed" ? section.screen.t("claimed") : section.screen.t("bonusLocked")
+                                    text: !card.signedIn ? (card.modelData.name === "welcome_bonus" ? section.host.t("registerToClaim") : section.host.t("share"))
+                                        : card.state_ === "available" ? (card.modelData.share ? section.host.t("share") : section.host.t("claimNow"))
+                                        : card.state_ === "claimed" ? section.host.t("claimed") : section.host.t("bonusLocked")
                                 }
                             }
                         }
@@ -147,7 +148,7 @@ Item {
                     Text {
                         visible: !card.signedIn
                         Layout.fillWidth: true
-                        text: card.modelData.share ? section.screen.t("signUpAndShareToClaim") : section.screen.t("signUpNowToGetBonus")
+                        text: card.modelData.share ? section.host.t("signUpAndShareToClaim") : section.host.t("signUpNowToGetBonus")
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font.pixelSize: 13
@@ -165,7 +166,7 @@ Item {
                             AppIcon { anchors.verticalCenter: parent.verticalCenter; size: 14; color: "white"; codePoint: card.modelData.share ? 0xF1E0 : 0xF0A9 }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: section.screen.t("createAccountNow")
+                                text: section.host.t("createAccountNow")
                                 textFormat: Text.PlainText
                                 font.pixelSize: 14
                                 font.weight: 700

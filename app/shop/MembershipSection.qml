@@ -11,7 +11,7 @@ Item {
     objectName: "shop-membership-section"
 
     required property var shop
-    required property var screen
+    required property var host
     readonly property var card: shop.membershipCard
     readonly property string form: card.state || ""
     readonly property color surfaceInk: "#0A2B43"
@@ -34,7 +34,6 @@ Item {
                        : section.form === "expired" ? expired
                        : section.form === "trial" || section.form === "active" ? full
                        : null
-        implicitHeight: item ? item.implicitHeight : 0
     }
 
     Component {
@@ -60,7 +59,7 @@ Item {
                         spacing: 4
                         Text {
                             Layout.fillWidth: true
-                            text: section.screen.t("shopSignedOutTitle")
+                            text: section.host.t("shopSignedOutTitle")
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             font.pixelSize: 15
@@ -69,7 +68,7 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: section.screen.t("shopSignedOutHint")
+                            text: section.host.t("shopSignedOutHint")
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             font.pixelSize: 13
@@ -80,7 +79,7 @@ Item {
                 AppButton {
                     objectName: "shop-sign-in"
                     Layout.fillWidth: true
-                    text: section.screen.t("signIn")
+                    text: section.host.t("signIn")
                     onClicked: section.shop.signIn()
                 }
             }
@@ -110,7 +109,7 @@ Item {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: section.screen.t("noMembershipYet")
+                text: section.host.t("noMembershipYet")
                 textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: section.withAlpha(section.textInk, 0.5)
@@ -158,7 +157,7 @@ Item {
                 AppButton {
                     objectName: "shop-renew"
                     variant: "text"
-                    text: section.screen.t("renewMembership")
+                    text: section.host.t("renewMembership")
                     onClicked: section.shop.onRenewTap()
                 }
             }
@@ -272,7 +271,7 @@ Item {
                         AppIcon { codePoint: 0xF0AA; size: 16; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: section.screen.t("upgradeMembership")
+                            text: section.host.t("upgradeMembership")
                             textFormat: Text.PlainText
                             font.pixelSize: 14
                             font.weight: 600

@@ -9,8 +9,9 @@ Item {
     id: section
 
     required property var shop
-    required property var screen
+    required property var host
 
+    height: implicitHeight
     implicitHeight: shop.plansLoading ? loadingCard.implicitHeight
                   : shop.plans.length === 0 ? emptyCard.implicitHeight : grid.implicitHeight
 
@@ -28,7 +29,7 @@ Item {
         visible: !section.shop.plansLoading && section.shop.plans.length === 0
         Text {
             width: parent.width
-            text: section.screen.t("noProductsAvailable")
+            text: section.host.t("noProductsAvailable")
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.6)
@@ -48,7 +49,7 @@ Item {
                 title: modelData.title
                 subtitle: modelData.subtitle
                 badge: modelData.badge
-                actionLabel: section.screen.t("purchase")
+                actionLabel: section.host.t("purchase")
                 onTapped: section.shop.onPlanTap(modelData.id)
                 body: Column {
                     spacing: 3

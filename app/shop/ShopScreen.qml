@@ -139,20 +139,20 @@ Item {
             }
 
             ShopBody {
-                lead: MembershipSection { shop: shopState; screen: screen }
+                lead: MembershipSection { shop: shopState; host: screen }
                 first: CollapsibleSection {
                     objectName: "shop-plans-section"
                     title: screen.t("shopPlansTitle")
                     open: shopState.plansExpanded
                     onToggled: shopState.togglePlans()
-                    body: PlansSection { shop: shopState; screen: screen }
+                    body: PlansSection { shop: shopState; host: screen }
                 }
                 second: CollapsibleSection {
                     objectName: "shop-bonus-section"
                     title: screen.t("shopBonusesTitle")
                     open: shopState.bonusesExpanded
                     onToggled: shopState.toggleBonuses()
-                    body: BonusSection { shop: shopState; screen: screen }
+                    body: BonusSection { shop: shopState; host: screen }
                 }
             }
         }

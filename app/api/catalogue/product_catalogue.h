@@ -7,6 +7,7 @@
 // records/referral.h and the currency labels of AppConstants.
 
 #include "core/json_read.h"
+#include "l10n/app_localizations.h"
 
 #include <QObject>
 #include <QString>
@@ -22,8 +23,6 @@ class QQmlEngine;
 class QJSEngine;
 
 namespace quorval {
-
-class AppLocalizations;
 
 // The platform part of the rule price keys ("windows_onetime").
 inline constexpr const char* currentPlatformKey = "windows";

@@ -97,10 +97,11 @@ TEST(Catalogue, AnchorPriceAndBadges)
         const auto entries = normalizeProducts({product("x", c.price, c.period, c.original), product("top", 99999, 9)});
         const Json& entry = entries[0];
         EXPECT_EQ(entry["originalPrice"].get<double>(), c.expectedOriginal) << c.what;
-        if (c.badge)
+        if (c.badge) {
             EXPECT_EQ(entry["badge"], c.badge) << c.what;
-        else
+        } else {
             EXPECT_TRUE(entry["badge"].is_null()) << c.what;
+        }
     }
 }
 
