@@ -876,6 +876,7 @@ QCoro::Task<bool> PaymentScreen::cancelPendingOrder(QString orderId)
 QCoro::Task<bool> PaymentScreen::cancelIfPending(
     std::optional<QString> orderId, std::function<void(const QString&)> onError)
 {
+    const QPointer<PaymentScreen> self(this);
     if (!orderId || orderId->isEmpty())
         co_return true;
     bool cancelled = false;
@@ -885,6 +886,8 @@ QCoro::Task<bool> PaymentScreen::cancelIfPending(
     } catch (const std::exception& error) {
         qCWarning(lcPayment).noquote() << "[Payment] cancelOrder error: " + QString::fromUtf8(error.what());
     }
+    if (!self)
+        co_return false;
     if (!cancelled && onError)
         onError(texts().couldNotCancelPendingOrder());
     co_return cancelled;
