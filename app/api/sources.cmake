@@ -27,4 +27,9 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/traced_http_client.cpp ${CMAKE_CURRENT_LIST_DIR}/traced_http_client.h
     ${CMAKE_CURRENT_LIST_DIR}/tunnel_control.h
 )
+# The plan catalogue, shared by the shop, the payment sheet and the wallet.
+target_sources(app_api PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/catalogue/product_catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/product_catalogue.h
+    ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.h
+)
 target_link_libraries(app_api PUBLIC Qt6::Network QCoro6::Network)

@@ -7,9 +7,11 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_messenger.cpp ${CMAKE_CURRENT_LIST_DIR}/app_messenger.h
     ${CMAKE_CURRENT_LIST_DIR}/clock.cpp ${CMAKE_CURRENT_LIST_DIR}/clock.h
     ${CMAKE_CURRENT_LIST_DIR}/core_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/core_logging.h
+    ${CMAKE_CURRENT_LIST_DIR}/elapsed_time.cpp ${CMAKE_CURRENT_LIST_DIR}/elapsed_time.h
     ${CMAKE_CURRENT_LIST_DIR}/device_identity.cpp ${CMAKE_CURRENT_LIST_DIR}/device_identity.h
     ${CMAKE_CURRENT_LIST_DIR}/json_read.cpp ${CMAKE_CURRENT_LIST_DIR}/json_read.h
     ${CMAKE_CURRENT_LIST_DIR}/key_value_store.cpp ${CMAKE_CURRENT_LIST_DIR}/key_value_store.h
+    ${CMAKE_CURRENT_LIST_DIR}/money_format.cpp ${CMAKE_CURRENT_LIST_DIR}/money_format.h
     ${CMAKE_CURRENT_LIST_DIR}/package_info.cpp ${CMAKE_CURRENT_LIST_DIR}/package_info.h
     ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.cpp ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.h
     ${CMAKE_CURRENT_LIST_DIR}/provider_tree.cpp ${CMAKE_CURRENT_LIST_DIR}/provider_tree.h
@@ -21,6 +23,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/settings_keys.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_load.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/settings_provider.h
+    ${CMAKE_CURRENT_LIST_DIR}/share_bonus_refresh.cpp ${CMAKE_CURRENT_LIST_DIR}/share_bonus_refresh.h
     ${CMAKE_CURRENT_LIST_DIR}/startup_trace.cpp ${CMAKE_CURRENT_LIST_DIR}/startup_trace.h
     ${CMAKE_CURRENT_LIST_DIR}/store_status.h
     ${CMAKE_CURRENT_LIST_DIR}/theme.cpp ${CMAKE_CURRENT_LIST_DIR}/theme.h

@@ -27,4 +27,10 @@ void AreaSeams::setShowPrivacyPolicy(const QJSValue& function)
     emit changed();
 }
 
+void AreaSeams::setOpenReferralShare(const QJSValue& function)
+{
+    openReferralShare_ = function;
+    emit changed();
+}
+
 } // namespace quorval

@@ -23,6 +23,10 @@ class AreaSeams : public QObject {
     Q_PROPERTY(QJSValue showTermsOfUse READ showTermsOfUse WRITE setShowTermsOfUse NOTIFY changed)
     // function(item): opens the privacy policy over the page of `item`.
     Q_PROPERTY(QJSValue showPrivacyPolicy READ showPrivacyPolicy WRITE setShowPrivacyPolicy NOTIFY changed)
+    // function(item, bonus): opens the referral area's share dialog for the
+    // bonus map over the page of `item` (the shop's share bonus); the dialog
+    // sets ShareBonusRefresh.pending once a share went out.
+    Q_PROPERTY(QJSValue openReferralShare READ openReferralShare WRITE setOpenReferralShare NOTIFY changed)
 
 public:
     explicit AreaSeams(QObject* parent = nullptr);
@@ -33,6 +37,8 @@ public:
     void setShowTermsOfUse(const QJSValue& function);
     QJSValue showPrivacyPolicy() const { return showPrivacyPolicy_; }
     void setShowPrivacyPolicy(const QJSValue& function);
+    QJSValue openReferralShare() const { return openReferralShare_; }
+    void setOpenReferralShare(const QJSValue& function);
 
 signals:
     void changed();
@@ -41,6 +47,7 @@ private:
     QPointer<QQmlComponent> noticeBell_;
     QJSValue showTermsOfUse_;
     QJSValue showPrivacyPolicy_;
+    QJSValue openReferralShare_;
 };
 
 } // namespace quorval

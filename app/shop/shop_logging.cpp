@@ -1,0 +1,7 @@
+#include "shop/shop_logging.h"
+
+namespace quorval {
+
+Q_LOGGING_CATEGORY(lcShop, "quorval.shop")
+
+} // namespace quorval

@@ -1,0 +1,717 @@
+#include "shop/shop_screen.h"
+
+#include "api/catalogue/product_catalogue.h"
+#include "api/catalogue/variant_json.h"
+#include "api/records/bonus.h"
+#include "api/records/membership.h"
+#include "connection/app_lifecycle_watch.h"
+#include "core/money_format.h"
+#include "core/services/tap_throttle.h"
+#include "core/share_bonus_refresh.h"
+#include "l10n/app_localizations.h"
+#include "shop/bonus_texts.h"
+#include "shop/membership_status.h"
+#include "shop/shop_logging.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+
+namespace quorval {
+
+namespace {
+
+using namespace std::chrono;
+
+std::optional<ShopScreenDependencies>& defaultDependencies()
+{
+    static std::optional<ShopScreenDependencies> dependencies;
+    return dependencies;
+}
+
+const Json* fieldOf(const Json& map, const char* key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
+std::optional<double> numberAt(const Json& map, const char* key)
+{
+    const Json* value = fieldOf(map, key);
+    return value && value->is_number() ? std::optional<double>(value->get<double>()) : std::nullopt;
+}
+
+QString textAt(const Json& map, const char* key)
+{
+    const Json* value = fieldOf(map, key);
+    if (!value || value->is_null())
+        return {};
+    return QString::fromStdString(jsonTextForm(*value));
+}
+
+QVariantMap variantMap(const Json& map)
+{
+    return variantFromJson(map).toMap();
+}
+
+QString shopIdentityOf(const std::optional<Json>& user)
+{
+    if (!user || !user->is_object())
+        return QStringLiteral("authenticated");
+    for (const char* key : {"id", "uuid", "email"}) {
+        const Json* value = fieldOf(*user, key);
+        if (value && !value->is_null())
+            return QString::fromStdString(jsonTextForm(*value));
+    }
+    return QStringLiteral("authenticated");
+}
+
+} // namespace
+
+ShopScreen::ShopScreen(QObject* parent)
+    : ShopScreen(defaultDependencies().value_or(ShopScreenDependencies {}), parent)
+{
+}
+
+ShopScreen::ShopScreen(ShopScreenDependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies.resolved())
+{
+    followProvider();
+    routeChanges_ = connect(&ShopRoute::instance(), &ShopRoute::locationChanged, this,
+        [this](const QString& location) { onRouteChanged(location); });
+    // Both the platform's resume and the window's return from the task bar
+    // lead here; a resume may so arrive twice, and only the first sees a set
+    // share flag.
+    lifecycle_ = std::make_unique<AppLifecycleWatch>([this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            onAppResumed();
+    });
+}
+
+ShopScreen::~ShopScreen()
+{
+    dispose();
+}
+
+void ShopScreen::setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies)
+{
+    defaultDependencies() = std::move(dependencies);
+}
+
+void ShopScreen::setView(QQuickItem* view)
+{
+    if (view_ == view)
+        return;
+    view_ = view;
+    followProvider();
+    Q_EMIT viewChanged();
+    Q_EMIT changed();
+}
+
+void ShopScreen::setMessages(QObject* messages)
+{
+    if (messages_ == messages)
+        return;
+    messages_ = messages;
+    Q_EMIT changed();
+}
+
+ApiProvider* ShopScreen::api() const
+{
+    return deps_.findApi ? deps_.findApi() : nullptr;
+}
+
+void ShopScreen::followProvider()
+{
+    ApiProvider* provider = api();
+    if (provider == followed_)
+        return;
+    disconnect(providerChanges_);
+    followed_ = provider;
+    if (provider)
+        providerChanges_ = connect(provider, &ApiProvider::changed, this, [this] {
+            if (mounted_)
+                Q_EMIT changed();
+        });
+}
+
+void ShopScreen::dispose()
+{
+    if (!mounted_)
+        return;
+    mounted_ = false;
+    lifecycle_.reset();
+    disconnect(providerChanges_);
+    disconnect(routeChanges_);
+}
+
+AppLocalizations& ShopScreen::texts()
+{
+    if (auto* messages = qobject_cast<AppLocalizations*>(messages_.data()))
+        return *messages;
+    return texts_.of(view_);
+}
+
+void ShopScreen::show(ShopMessageKind kind, const QString& text)
+{
+    if (deps_.showMessage)
+        deps_.showMessage(view_, kind, text);
+}
+
+void ShopScreen::rebuild()
+{
+    if (mounted_)
+        Q_EMIT changed();
+}
+
+bool ShopScreen::signedIn() const
+{
+    const ApiProvider* provider = api();
+    return provider && provider->isLoggedIn();
+}
+
+bool ShopScreen::plansLoading() const
+{
+    const ApiProvider* provider = api();
+    return provider && provider->isLoading();
+}
+
+bool ShopScreen::bonusesLoading() const
+{
+    const ApiProvider* provider = api();
+    return provider && provider->isLoadingBonuses();
+}
+
+// --- What the cards show ------------------------------------------------------
+
+QVariantMap ShopScreen::membershipCard()
+{
+    QVariantMap card;
+    const ApiProvider* provider = api();
+    if (!provider)
+        return card;
+    if (provider->isRefreshingMembership()) {
+        card.insert(QStringLiteral("state"), QStringLiteral("loading"));
+        return card;
+    }
+    const std::optional<Json>& map = provider->membership();
+    if (!map || map->is_null()) {
+        card.insert(QStringLiteral("state"), QStringLiteral("empty"));
+        return card;
+    }
+    AppLocalizations& t = texts();
+    Membership membership;
+    try {
+        membership = Membership::fromJson(*map);
+    } catch (...) {
+        // A map that does not read is no membership to show as running.
+        membership = Membership {};
+    }
+    card.insert(QStringLiteral("title"), membershipStatusTitle(t, *map));
+    const QString expiry = formatExpiryDate(membership.expiresAt());
+    if (membershipIsExpired(membership)) {
+        card.insert(QStringLiteral("state"), QStringLiteral("expired"));
+        card.insert(QStringLiteral("expiryText"), t.expiredOn(expiry));
+        return card;
+    }
+    const bool trial = membershipIsTrial(membership);
+    const QString form = trial ? QStringLiteral("trial") : QStringLiteral("active");
+    card.insert(QStringLiteral("state"), form);
+    const Json* label = fieldOf(*map, "status_label");
+    card.insert(QStringLiteral("subtitle"),
+        label && label->is_string() ? QString::fromStdString(label->get<std::string>())
+                                    : membershipStatusLabel(t, form));
+    card.insert(QStringLiteral("progress"),
+        membershipPeriodProgress(
+            QString::fromStdString(membership.updatedAt), QString::fromStdString(membership.expiredAt)));
+    card.insert(QStringLiteral("expiryText"), t.validUntil(expiry));
+    const auto daysLeft = membershipDaysLeft(membership);
+    const bool anyLeft = daysLeft > 0 || membershipHoursLeft(membership) > 0 || membershipMinutesLeft(membership) > 0;
+    card.insert(QStringLiteral("timeLeftText"), anyLeft ? membershipTimeLeftText(t, membership) : QString());
+    card.insert(QStringLiteral("urgency"),
+        daysLeft <= 7        ? QStringLiteral("error")
+            : daysLeft <= 14 ? QStringLiteral("warning")
+                             : QStringLiteral("accent"));
+    return card;
+}
+
+Json ShopScreen::toDisplayPlan(const Json& entry)
+{
+    Json plan = entry;
+    const QString name = textAt(entry, "name");
+    if (const auto code = storeProductCodes(name))
+        plan["apple_sku"] = code->toStdString();
+    plan["billing"] = "onetime";
+    if (const auto display = displayPriceFor(name))
+        plan["display_price"] = *display;
+    else if (const auto price = numberAt(entry, "price"))
+        plan["display_price"] = static_cast<std::int64_t>(*price);
+    else
+        plan["display_price"] = 0;
+    if (const auto usd = displayPriceUsdFor(name))
+        plan["displayPriceUsd"] = *usd;
+    plan["badge"] = name == QLatin1String("Annual") ? Json("MOST_POPULAR") : Json(nullptr);
+    return plan;
+}
+
+QVariantList ShopScreen::plans()
+{
+    QVariantList cards;
+    const ApiProvider* provider = api();
+    if (!provider)
+        return cards;
+    AppLocalizations& t = texts();
+    for (const Json& entry : normalizeProducts(provider->products())) {
+        const Json plan = toDisplayPlan(entry);
+        const QString badge = localizeBadge(t,
+            plan["badge"].is_string() ? std::optional<QString>(QString::fromStdString(plan["badge"].get<std::string>()))
+                                      : std::nullopt);
+        QVariantMap card;
+        card.insert(QStringLiteral("id"), textAt(plan, "id"));
+        card.insert(QStringLiteral("plan"), variantMap(plan));
+        card.insert(QStringLiteral("title"), ProductHelper::getProductName(t, textAt(plan, "name")));
+        card.insert(QStringLiteral("subtitle"), formatPeriodDuration(t, numberAt(plan, "period").value_or(30.0)));
+        card.insert(QStringLiteral("badge"), badge);
+        card.insert(QStringLiteral("highlighted"), !badge.isEmpty());
+        card.insert(QStringLiteral("usdAnchorPrice"), formatUsdAnchorPrice(plan).value_or(QString()));
+        const auto usd = numberAt(plan, "displayPriceUsd");
+        card.insert(QStringLiteral("usdPrice"), usd ? formatUsd(*usd) : QString());
+        card.insert(QStringLiteral("audOriginalPrice"), planHasDiscount(plan) ? formatOriginalPrice(plan) : QString());
+        card.insert(QStringLiteral("audPrice"), formatPrice(plan));
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+QVariantList ShopScreen::bonuses()
+{
+    QVariantList cards;
+    const ApiProvider* provider = api();
+    if (!provider)
+        return cards;
+    AppLocalizations& t = texts();
+    std::vector<Json> shown;
+    for (const Json& bonus : provider->bonuses()) {
+        if (textAt(bonus, "name") != QLatin1String("refer_bonus"))
+            shown.push_back(bonus);
+    }
+    std::stable_partition(shown.begin(), shown.end(),
+        [](const Json& bonus) { return textAt(bonus, "name") == QLatin1String("share_bonus"); });
+    for (const Json& map : shown) {
+        Bonus bonus;
+        try {
+            bonus = Bonus::fromJson(map);
+        } catch (...) {
+            bonus.name = textAt(map, "name").toStdString();
+        }
+        const QString name = QString::fromStdString(bonus.name);
+        const bool available = bonus.available.value_or(false);
+        const bool claimed = bonus.claimed.value_or(false) && !available;
+        QVariantMap card;
+        card.insert(QStringLiteral("name"), name);
+        card.insert(QStringLiteral("bonus"), variantMap(map));
+        card.insert(QStringLiteral("title"), bonusTitle(t, name));
+        card.insert(QStringLiteral("duration"), bonusDurationText(t, bonus.days));
+        card.insert(QStringLiteral("state"),
+            available     ? QStringLiteral("available")
+                : claimed ? QStringLiteral("claimed")
+                          : QStringLiteral("locked"));
+        card.insert(QStringLiteral("share"), name == QLatin1String("share_bonus"));
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+// --- Hooks ------------------------------------------------------------------
+
+void ShopScreen::onFirstFrame()
+{
+    if (!mounted_)
+        return;
+    followProvider();
+    auto reload = refreshIfNeeded(false);
+    Q_UNUSED(reload);
+    if (api()) {
+        auto rules = refreshRules();
+        Q_UNUSED(rules);
+    }
+    initialLoadDone_ = true;
+    if (!lastLocation_ && !ShopRoute::instance().location().isEmpty())
+        lastLocation_ = ShopRoute::instance().location();
+    Q_EMIT changed();
+}
+
+void ShopScreen::onAppResumed()
+{
+    if (!initialLoadDone_ || !mounted_)
+        return;
+    if (takePendingShareBonusRefresh()) {
+        auto bonuses = refreshBonusesAfterShare();
+        Q_UNUSED(bonuses);
+        return;
+    }
+    auto reload = refreshIfNeeded(false);
+    Q_UNUSED(reload);
+}
+
+void ShopScreen::onRouteChanged(const QString& location)
+{
+    if (!initialLoadDone_ || !mounted_)
+        return;
+    const bool returned
+        = location.startsWith(shopLocation) && lastLocation_ && !lastLocation_->startsWith(shopLocation);
+    lastLocation_ = location;
+    if (returned) {
+        auto reload = refreshIfNeeded(false);
+        Q_UNUSED(reload);
+    }
+}
+
+void ShopScreen::startPullToRefresh()
+{
+    auto refresh = onPullToRefresh();
+    Q_UNUSED(refresh);
+}
+
+QString ShopScreen::currentIdentity(const ApiProvider& api)
+{
+    return shopIdentityOf(api.user());
+}
+
+QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
+{
+    const QPointer<ShopScreen> self(this);
+    const QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return;
+    const bool isSignedIn = provider->isLoggedIn();
+    if (!isSignedIn)
+        lastIdentity_.reset();
+    const QString identity = currentIdentity(*provider);
+    const bool identityChanged = shopIdentityChanged(identity, force, isSignedIn, lastIdentity_);
+    const std::vector<Json> planList = provider->products();
+    const bool plansPresent = !planList.empty();
+    const bool bonusesPresent = !provider->bonuses().empty();
+    const bool planMissing = plansPresent && !hasTwoYearPlan(planList);
+    if (!force && !identityChanged && !planMissing && plansPresent && bonusesPresent)
+        co_return;
+
+    const milliseconds now = deps_.clock->now();
+    if (!force && !identityChanged && !planMissing && lastReloadAt_ && now - *lastReloadAt_ < reloadThrottle)
+        co_return;
+    // Set before the first wait: reloads started meanwhile see it.
+    lastReloadAt_ = now;
+
+    co_await provider->loadShop();
+    if (!self || !provider)
+        co_return;
+    if (planMissing) {
+        co_await loadShopDataIfPlanMissing(planList, [provider]() -> QCoro::Task<> {
+            if (provider)
+                co_await provider->loadShopData(false);
+        });
+        if (!self || !provider)
+            co_return;
+    }
+    if (identityChanged) {
+        co_await provider->refreshMembership();
+        if (!self)
+            co_return;
+        lastIdentity_ = identity;
+    }
+    rebuild();
+}
+
+QCoro::Task<bool> ShopScreen::loadShopDataIfPlanMissing(std::vector<Json> plans, std::function<QCoro::Task<>()> loader)
+{
+    if (plans.empty() || hasTwoYearPlan(plans))
+        co_return false;
+    co_await loader();
+    co_return true;
+}
+
+QCoro::Task<> ShopScreen::refreshBonusesAfterShare()
+{
+    const QPointer<ShopScreen> self(this);
+    const QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return;
+    co_await provider->loadBonuses(true);
+    if (self)
+        rebuild();
+}
+
+QCoro::Task<> ShopScreen::refreshRules()
+{
+    const QPointer<ShopScreen> self(this);
+    const QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return;
+    try {
+        co_await provider->loadRules();
+    } catch (...) {
+        co_return;
+    }
+    if (self)
+        rebuild();
+}
+
+QCoro::Task<> ShopScreen::onPullToRefresh()
+{
+    const QPointer<ShopScreen> self(this);
+    const QPointer<ApiProvider> provider = api();
+    if (provider)
+        co_await provider->loadShopData(true);
+    if (!self)
+        co_return;
+    co_await refreshIfNeeded(true);
+}
+
+// --- Taps -------------------------------------------------------------------
+
+void ShopScreen::togglePlans()
+{
+    Q_EMIT feedbackRequested();
+    plansExpanded_ = !plansExpanded_;
+    Q_EMIT changed();
+}
+
+void ShopScreen::toggleBonuses()
+{
+    Q_EMIT feedbackRequested();
+    bonusesExpanded_ = !bonusesExpanded_;
+    Q_EMIT changed();
+}
+
+void ShopScreen::onPlanTap(const QString& planId)
+{
+    const ApiProvider* provider = api();
+    if (!provider || !tapThrottle(QStringLiteral("product_card_") + planId))
+        return;
+    Q_EMIT feedbackRequested();
+    for (const Json& entry : normalizeProducts(provider->products())) {
+        if (textAt(entry, "id") == planId) {
+            auto sheet = openPlanSheet(toDisplayPlan(entry));
+            Q_UNUSED(sheet);
+            return;
+        }
+    }
+}
+
+void ShopScreen::onBonusTap(const QString& name)
+{
+    if (!tapThrottle(QStringLiteral("bonus_card_") + name))
+        return;
+    Q_EMIT feedbackRequested();
+    if (name == QLatin1String("share_bonus")) {
+        const ApiProvider* provider = api();
+        if (!provider)
+            return;
+        for (const Json& bonus : provider->bonuses()) {
+            if (textAt(bonus, "name") == name) {
+                Q_EMIT shareBonusDialogRequested(variantMap(bonus));
+                return;
+            }
+        }
+        return;
+    }
+    auto claim = claimBonusAction(name);
+    Q_UNUSED(claim);
+}
+
+void ShopScreen::onSignedOutBonusTap(const QString& name)
+{
+    if (!tapThrottle(QStringLiteral("bonus_card_") + name))
+        return;
+    Q_EMIT feedbackRequested();
+    deps_.navigation.push(registerLocation);
+}
+
+std::optional<Json> ShopScreen::dearestPlan() const
+{
+    const ApiProvider* provider = api();
+    if (!provider || provider->products().empty())
+        return std::nullopt;
+    return pickDearestPlan(normalizeProducts(provider->products()));
+}
+
+void ShopScreen::onUpgradeTap()
+{
+    if (!tapThrottle(QStringLiteral("trial_upgrade_button")))
+        return;
+    Q_EMIT feedbackRequested();
+    // The plain plan entry: no rule price, store code or billing.
+    if (const auto plan = dearestPlan()) {
+        auto sheet = openPlanSheet(*plan);
+        Q_UNUSED(sheet);
+    }
+}
+
+void ShopScreen::onRenewTap()
+{
+    Q_EMIT feedbackRequested();
+    auto renew = onRenewPressed();
+    Q_UNUSED(renew);
+}
+
+void ShopScreen::signIn()
+{
+    Q_EMIT feedbackRequested();
+    deps_.navigation.push(loginLocation);
+}
+
+QCoro::Task<> ShopScreen::onRenewPressed()
+{
+    if (!tapThrottle(QStringLiteral("renew_membership_button")))
+        co_return;
+    Q_EMIT feedbackRequested();
+    if (const auto plan = dearestPlan())
+        co_await openPlanSheet(*plan);
+}
+
+QCoro::Task<> ShopScreen::claimBonusAction(QString name)
+{
+    const QPointer<ShopScreen> self(this);
+    const QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return;
+    bool claimed = false;
+    try {
+        claimed = co_await provider->claimBonus(name);
+    } catch (...) {
+        claimed = false;
+    }
+    if (!self || !mounted_)
+        co_return;
+    if (claimed) {
+        Q_EMIT feedbackRequested();
+        show(ShopMessageKind::success, texts().bonusClaimedSuccessfully());
+    } else {
+        show(ShopMessageKind::error, texts().failedToClaimBonus());
+    }
+}
+
+// --- Purchase entry -----------------------------------------------------------
+
+QCoro::Task<> ShopScreen::openPlanSheet(Json plan)
+{
+    const QPointer<ShopScreen> self(this);
+    const std::optional<int> quantity = co_await deps_.openPlanSheet(view_, variantMap(plan));
+    if (!self || !mounted_ || !quantity)
+        co_return;
+    co_await onPlanConfirmed(std::move(plan), *quantity);
+}
+
+QCoro::Task<bool> ShopScreen::onPlanConfirmed(Json plan, int quantity)
+{
+    // The sheet has closed with the quantity by now.
+    co_return co_await purchaseMembership(std::move(plan), quantity);
+}
+
+QCoro::Task<bool> ShopScreen::purchaseMembership(Json plan, int quantity)
+{
+    const QPointer<ShopScreen> self(this);
+    if (!tapThrottle(QStringLiteral("purchase_membership_") + textAt(plan, "id"), purchaseThrottle))
+        co_return false;
+    QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return false;
+    if (!provider->isLoggedIn()) {
+        show(ShopMessageKind::info, texts().pleaseLoginFirstToPurchase());
+        co_return false;
+    }
+    if (provider->isGuest()) {
+        const bool register_ = co_await showGuestPurchaseDialog();
+        if (!self || !mounted_ || !register_)
+            co_return false;
+        co_await deps_.navigation.pushForResult(registerForPurchaseLocation);
+        if (!self || !mounted_ || !provider || !provider->isLoggedIn() || provider->isGuest())
+            co_return false;
+    }
+    Json order = plan;
+    order["quantity"] = quantity;
+    co_return co_await completePurchase(std::move(order));
+}
+
+QCoro::Task<bool> ShopScreen::completePurchase(Json order)
+{
+    const QPointer<ShopScreen> self(this);
+    QPointer<ApiProvider> provider = api();
+    try {
+        const double unitPrice = numberAt(order, "display_price").value_or(numberAt(order, "price").value_or(0.0));
+        const double balance = provider ? double(provider->availableBalance()) : 0.0;
+        const std::optional<PaymentResult> result = co_await openPayment(order, unitPrice, balance);
+        if (!result || !result->value(QStringLiteral("success")).toBool() || !self || !mounted_)
+            co_return false;
+        // Each reload reports its own failures; none of them undoes the
+        // payment.
+        if (provider) {
+            try {
+                co_await provider->refreshMembership();
+            } catch (...) {
+            }
+        }
+        if (provider) {
+            try {
+                co_await provider->loadOrders();
+            } catch (...) {
+            }
+        }
+        if (provider) {
+            try {
+                co_await provider->loadWallet();
+            } catch (...) {
+            }
+        }
+        if (!self || !mounted_)
+            co_return false;
+        afterPurchaseRefresh();
+        show(ShopMessageKind::success, QStringLiteral("Purchase successful"));
+        if (result->value(QStringLiteral("cashback_credited")).toBool())
+            deps_.navigation.push(walletLocation);
+        co_return true;
+    } catch (const std::exception& error) {
+        qCWarning(lcShop).noquote() << QStringLiteral("[Shop] Purchase failed: ") + QString::fromUtf8(error.what());
+    } catch (...) {
+        qCWarning(lcShop).noquote() << QStringLiteral("[Shop] Purchase failed");
+    }
+    if (self && mounted_)
+        show(ShopMessageKind::error, QStringLiteral("Purchase failed"));
+    co_return false;
+}
+
+QCoro::Task<std::optional<PaymentResult>> ShopScreen::openPayment(Json order, double unitPrice, double availableBalance)
+{
+    // Every plan of this system is paid once; there is no subscription.
+    const auto quantity = static_cast<int>(numberAt(order, "quantity").value_or(1.0));
+    co_return co_await openPaymentScreen(availableBalance, std::move(order), quantity, unitPrice * quantity);
+}
+
+QCoro::Task<std::optional<PaymentResult>> ShopScreen::openPaymentScreen(
+    double availableBalance, Json order, int quantity, double amount)
+{
+    PaymentRequest request;
+    request.product = variantMap(order);
+    request.amount = amount;
+    request.availableBalance = availableBalance;
+    request.quantity = quantity;
+    co_return co_await deps_.payments->openPaymentScreen(view_, std::move(request));
+}
+
+QCoro::Task<bool> ShopScreen::showGuestPurchaseDialog()
+{
+    co_return co_await deps_.askGuestPurchase(view_);
+}
+
+void ShopScreen::afterPurchaseRefresh()
+{
+    if (ApiProvider* provider = api()) {
+        auto refresh = provider->refreshMembership();
+        Q_UNUSED(refresh);
+    }
+}
+
+} // namespace quorval

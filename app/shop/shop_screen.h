@@ -1,0 +1,182 @@
+#pragma once
+
+#include "shop/payment_launcher.h"
+#include "shop/shop_dependencies.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace quorval {
+
+class AppLifecycleWatch;
+class AppLocalizations;
+
+// The shop tab's state: what its membership card, plan cards and bonus
+// cards show, the reload policy behind its hooks (first frame, returns to
+// the foreground and to "/shop", the pull-down), and the purchase entry
+// from a plan to the payment sheet. The view lays out what it reads here
+// and hands it every tap; after every wait it checks that the tab is still
+// there.
+class ShopScreen : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ShopScreenState)
+    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
+    // The view's message set, so that a change of language re-reads the
+    // texts.
+    Q_PROPERTY(QObject* messages READ messages WRITE setMessages NOTIFY changed)
+    Q_PROPERTY(bool hasProvider READ hasProvider NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool plansExpanded READ plansExpanded NOTIFY changed)
+    Q_PROPERTY(bool bonusesExpanded READ bonusesExpanded NOTIFY changed)
+    Q_PROPERTY(bool plansLoading READ plansLoading NOTIFY changed)
+    Q_PROPERTY(bool bonusesLoading READ bonusesLoading NOTIFY changed)
+    Q_PROPERTY(bool initialLoadDone READ initialLoadDone NOTIFY changed)
+    // {"state": "loading", "empty", "expired", "trial", "active" or "none"
+    // (no colour set for it), "title", "subtitle", "expiryText",
+    // "timeLeftText", "urgency" ("error", "warning", "accent"), "progress"}.
+    Q_PROPERTY(QVariantMap membershipCard READ membershipCard NOTIFY changed)
+    // One map per plan card: "id", "plan" (the display plan), "title",
+    // "subtitle", "badge", "usdAnchorPrice", "usdPrice", "audOriginalPrice",
+    // "audPrice" (absent lines empty), "highlighted".
+    Q_PROPERTY(QVariantList plans READ plans NOTIFY changed)
+    // One map per bonus card: "name", "bonus" (the map), "title",
+    // "duration", "state" ("available", "claimed", "locked"), "share".
+    Q_PROPERTY(QVariantList bonuses READ bonuses NOTIFY changed)
+
+public:
+    static inline const QString shopLocation = QStringLiteral("/shop");
+    static inline const QString loginLocation = QStringLiteral("/login");
+    static inline const QString registerLocation = QStringLiteral("/register");
+    static inline const QString registerForPurchaseLocation = QStringLiteral("/register?from=purchase");
+    static inline const QString walletLocation = QStringLiteral("/wallet");
+    static constexpr std::chrono::milliseconds reloadThrottle {30'000};
+    static constexpr std::chrono::milliseconds purchaseThrottle {1'000};
+
+    explicit ShopScreen(QObject* parent = nullptr);
+    ShopScreen(ShopScreenDependencies dependencies, QObject* parent = nullptr);
+    ~ShopScreen() override;
+
+    // What states made from QML take; tests put theirs in.
+    static void setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies);
+
+    QQuickItem* view() const { return view_; }
+    void setView(QQuickItem* view);
+    QObject* messages() const { return messages_; }
+    void setMessages(QObject* messages);
+    ApiProvider* api() const;
+
+    bool hasProvider() const { return api() != nullptr; }
+    bool signedIn() const;
+    bool plansExpanded() const { return plansExpanded_; }
+    bool bonusesExpanded() const { return bonusesExpanded_; }
+    bool plansLoading() const;
+    bool bonusesLoading() const;
+    bool initialLoadDone() const { return initialLoadDone_; }
+    QVariantMap membershipCard();
+    QVariantList plans();
+    QVariantList bonuses();
+
+    // --- Hooks ---------------------------------------------------------------
+
+    // After the first frame: the first reload, the rules, then the hooks
+    // are live.
+    Q_INVOKABLE void onFirstFrame();
+    // Back to the foreground: the bonuses after a share, else the policy.
+    Q_INVOKABLE void onAppResumed();
+    // The router's location changed.
+    Q_INVOKABLE void onRouteChanged(const QString& location);
+    // The pull-down and the header's refresh button.
+    Q_INVOKABLE void startPullToRefresh();
+    // The tab is gone: nothing after a wait shows, changes or navigates.
+    Q_INVOKABLE void dispose();
+    bool isMounted() const { return mounted_; }
+
+    QCoro::Task<> refreshIfNeeded(bool force = false);
+    // Runs `loader` when the list is not empty and lacks the 730-day plan.
+    static QCoro::Task<bool> loadShopDataIfPlanMissing(std::vector<Json> plans, std::function<QCoro::Task<>()> loader);
+    QCoro::Task<> refreshBonusesAfterShare();
+    QCoro::Task<> refreshRules();
+    QCoro::Task<> onPullToRefresh();
+
+    // --- Taps ------------------------------------------------------------------
+
+    Q_INVOKABLE void togglePlans();
+    Q_INVOKABLE void toggleBonuses();
+    // A plan card or its button, by the plan's id.
+    Q_INVOKABLE void onPlanTap(const QString& planId);
+    Q_INVOKABLE void onBonusTap(const QString& name);
+    Q_INVOKABLE void onSignedOutBonusTap(const QString& name);
+    Q_INVOKABLE void onUpgradeTap();
+    Q_INVOKABLE void onRenewTap();
+    Q_INVOKABLE void signIn();
+
+    QCoro::Task<> onRenewPressed();
+    QCoro::Task<> claimBonusAction(QString name);
+
+    // --- Purchase entry --------------------------------------------------------
+
+    // The display plan of a plan card's entry.
+    static Json toDisplayPlan(const Json& entry);
+    // The plan sheet for a plan; a confirmed quantity goes on to the
+    // purchase.
+    QCoro::Task<> openPlanSheet(Json plan);
+    QCoro::Task<bool> onPlanConfirmed(Json plan, int quantity);
+    QCoro::Task<bool> purchaseMembership(Json plan, int quantity);
+    QCoro::Task<bool> completePurchase(Json order);
+    // The payment route: the sheet for the order at unit price × quantity.
+    QCoro::Task<std::optional<PaymentResult>> openPayment(Json order, double unitPrice, double availableBalance);
+    QCoro::Task<std::optional<PaymentResult>> openPaymentScreen(
+        double availableBalance, Json order, int quantity, double amount);
+    QCoro::Task<bool> showGuestPurchaseDialog();
+    void afterPurchaseRefresh();
+
+    // The identity the reload policy follows: id, else uuid, else e-mail,
+    // else "authenticated".
+    static QString currentIdentity(const ApiProvider& api);
+
+    const std::optional<std::chrono::milliseconds>& lastReloadAt() const { return lastReloadAt_; }
+    const std::optional<QString>& lastIdentity() const { return lastIdentity_; }
+
+Q_SIGNALS:
+    void viewChanged();
+    void changed();
+    // The view opens the share bonus's details dialog for the bonus map.
+    void shareBonusDialogRequested(const QVariantMap& bonus);
+    // The platform's tap feedback; a desktop has nothing to shake.
+    void feedbackRequested();
+
+private:
+    AppLocalizations& texts();
+    void show(ShopMessageKind kind, const QString& text);
+    void rebuild();
+    void followProvider();
+    std::optional<Json> dearestPlan() const;
+
+    ShopScreenDependencies deps_;
+    ShopTexts texts_;
+    QPointer<QQuickItem> view_;
+    QPointer<QObject> messages_;
+    QPointer<ApiProvider> followed_;
+    QMetaObject::Connection providerChanges_;
+    QMetaObject::Connection routeChanges_;
+    std::unique_ptr<AppLifecycleWatch> lifecycle_;
+    bool mounted_ = true;
+    bool initialLoadDone_ = false;
+    bool plansExpanded_ = true;
+    bool bonusesExpanded_ = false;
+    std::optional<std::chrono::milliseconds> lastReloadAt_;
+    std::optional<QString> lastIdentity_;
+    std::optional<QString> lastLocation_;
+};
+
+} // namespace quorval
