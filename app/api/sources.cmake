@@ -28,6 +28,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tunnel_control.h
 )
 # The plan catalogue, shared by the shop, the payment sheet and the wallet.
+target_include_directories(app_api PRIVATE ${CMAKE_CURRENT_LIST_DIR}/catalogue)
 target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/catalogue/product_catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/product_catalogue.h
     ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.h
