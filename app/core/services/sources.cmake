@@ -7,6 +7,9 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/responsive.cpp ${CMAKE_CURRENT_LIST_DIR}/responsive.h
     ${CMAKE_CURRENT_LIST_DIR}/responsive_metrics.cpp ${CMAKE_CURRENT_LIST_DIR}/responsive_metrics.h
     ${CMAKE_CURRENT_LIST_DIR}/tap_throttle.cpp ${CMAKE_CURRENT_LIST_DIR}/tap_throttle.h
+    # The share sheet and gallery saver clients, and the haptics call.
+    ${CMAKE_CURRENT_LIST_DIR}/platform_channels.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gallery_saver.h ${CMAKE_CURRENT_LIST_DIR}/share_sheet.h
 )
 # The icon font's faces, at ":/assets/fonts/<file>".
 set(quorval_icon_fonts fa-solid-900.ttf fa-regular-400.ttf fa-brands-400.ttf)

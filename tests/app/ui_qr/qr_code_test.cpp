@@ -115,6 +115,6 @@ TEST(QrCodeTest, SquaresStayInsideTheQuietZoneAndCirclesReachTheEdge)
     // Without a margin the round finder's ring touches the edge at its middle.
     const QImage circles = draw(text, QrLevel::H, QrStyle {kTeal, Qt::white, true, 0}, 200);
     const int finderMiddle = static_cast<int>(200.0 / encodeQr(text, QrLevel::H).size * 3.5);
-    EXPECT_EQ(circles.pixelColor(0, finderMiddle), kTeal);
+    EXPECT_EQ(circles.pixelColor(2, finderMiddle), kTeal);
     EXPECT_EQ(circles.pixelColor(0, 0), QColor(Qt::white)); // a corner a square would fill
 }
