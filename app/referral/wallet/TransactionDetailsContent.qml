@@ -1,5 +1,4 @@
 import QtQuick
-import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
 

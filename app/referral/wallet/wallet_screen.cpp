@@ -431,6 +431,11 @@ void WalletScreen::tapWithdraw()
     Q_UNUSED(task);
 }
 
+bool WalletScreen::available() const
+{
+    return !api_.isNull();
+}
+
 QString WalletScreen::walletId() const
 {
     return api_ ? guarded([&] { return api_->walletId(); }, QString()) : QString();

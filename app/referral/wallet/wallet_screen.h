@@ -121,7 +121,7 @@ public:
     Q_INVOKABLE QVariantMap details(int index) const;
     Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
 
-    bool available() const { return api_ != nullptr; }
+    bool available() const;
     QString walletId() const;
     QString balanceText() const;
     QString clearingText() const;

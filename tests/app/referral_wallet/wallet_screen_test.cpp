@@ -4,6 +4,8 @@
 
 #include "wallet_test_support.h"
 
+#include "provider_test_support.h"
+
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/wallet_transactions.h"
 #include "ui/messenger/modal_route.h"
@@ -11,6 +13,7 @@
 #include <QCoro/QCoroSignal>
 
 using namespace wallet_testing;
+using namespace provider_testing;
 using namespace std::chrono_literals;
 using quorval::ModalRoute;
 using quorval::WalletScreen;

@@ -1,9 +1,10 @@
 #pragma once
 
-// The wallet's states over ApiProvider and the fake catalogue, and the
-// message sets the pure functions read.
+// The message sets the wallet's pure functions read, and the records'
+// clock held still.
 
-#include "provider_test_support.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/app_constants.h"
 #include "core/app_locale.h"
@@ -16,7 +17,7 @@
 
 namespace wallet_testing {
 
-using namespace provider_testing;
+using Json = nlohmann::ordered_json;
 
 inline const quorval::AppLocalizations& messagesFor(const char* code)
 {

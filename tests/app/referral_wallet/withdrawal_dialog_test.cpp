@@ -7,6 +7,8 @@
 
 #include "referral/wallet/withdrawal_dialog.h"
 
+#include "support/test_support.h"
+
 #include <QSignalSpy>
 
 #include <QCoro/QCoroSignal>
