@@ -5,6 +5,7 @@
 
 #include "channels/method_channel.h"
 #include "plugins/platform_plugins.h"
+#include "support/test_support.h"
 
 #include <QCoro/QCoroTask>
 
@@ -83,12 +84,33 @@ TEST(UrlLauncherChannelTest, HostAnswersAndErrorsReachTheCaller)
             result.success(engine::EncodableValue(true));
     });
     UrlLauncher launcher(&link.appSide());
-    EXPECT_TRUE(QCoro::waitFor(launcher.launch(QStringLiteral("https://quorval.example/a"))));
+    // "ok", "threw" or nothing when the call never ended.
+    auto outcome = [&launcher](QString url) -> QCoro::Task<QString> {
+        try {
+            const bool handed = co_await launcher.launch(url);
+            co_return handed ? QStringLiteral("ok") : QStringLiteral("refused");
+        } catch (const quorval::UrlLaunchError&) {
+            co_return QStringLiteral("threw");
+        }
+    };
+    EXPECT_EQ(testing_support::runTask(outcome(QStringLiteral("https://quorval.example/a"))), QStringLiteral("ok"));
     EXPECT_EQ(seen, QStringList {QStringLiteral("https://quorval.example/a")});
     fail = true;
-    EXPECT_THROW(QCoro::waitFor(launcher.launch(QStringLiteral("https://quorval.example/b"))), quorval::UrlLaunchError);
+    EXPECT_EQ(testing_support::runTask(outcome(QStringLiteral("https://quorval.example/b"))), QStringLiteral("threw"));
+}
+
+TEST(UrlLauncherChannelTest, WithoutAHostEveryLaunchFails)
+{
     UrlLauncher silent(nullptr);
-    EXPECT_THROW(QCoro::waitFor(silent.launch(QStringLiteral("https://quorval.example/c"))), quorval::UrlLaunchError);
+    auto outcome = [&silent]() -> QCoro::Task<bool> {
+        try {
+            co_await silent.launch(QStringLiteral("https://quorval.example/c"));
+        } catch (const quorval::UrlLaunchError&) {
+            co_return true;
+        }
+        co_return false;
+    };
+    EXPECT_EQ(testing_support::runTask(outcome()), true);
 }
 
 } // namespace
