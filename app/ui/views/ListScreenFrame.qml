@@ -54,7 +54,7 @@ PageBackdrop {
         property: "progress"
         from: 0
         to: 1
-        duration: ListScreenMotion.listDurationMs
+        duration: 1200
         running: false
     }
 
