@@ -89,17 +89,19 @@ Item {
             spacing: 12
             activeFocusOnTab: false
             delegate: StaggeredEntry {
+                id: entry
                 required property var modelData
                 required property int index
                 width: list.width
                 height: deviceCard.height
                 motion: frame.motion
+                entryIndex: index
                 DeviceCard {
                     id: deviceCard
-                    width: parent.width
-                    device: parent.modelData
+                    width: entry.width
+                    device: entry.modelData
                     currentLabel: screen.t("current")
-                    onOpened: screen.showDeviceDetails(parent.modelData)
+                    onOpened: screen.showDeviceDetails(entry.modelData)
                 }
             }
         }

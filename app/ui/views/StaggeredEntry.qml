@@ -7,10 +7,11 @@ Item {
     id: entry
 
     property ListScreenMotion motion: null
-    property int index: 0
+    // The entry's place in the list (not `index`, which delegates take from the view).
+    property int entryIndex: 0
     default property alias content: holder.data
 
-    readonly property real value: motion ? motion.itemValue(index) + 0 * motion.progress : 1
+    readonly property real value: motion ? motion.itemValue(entryIndex) + 0 * motion.progress : 1
 
     implicitHeight: holder.childrenRect.height
     implicitWidth: holder.childrenRect.width
@@ -20,6 +21,6 @@ Item {
         width: entry.width
         height: entry.height
         opacity: entry.value
-        y: entry.motion ? entry.motion.itemShift(entry.index) + 0 * entry.motion.progress : 0
+        y: entry.motion ? entry.motion.itemShift(entry.entryIndex) + 0 * entry.motion.progress : 0
     }
 }
