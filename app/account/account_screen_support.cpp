@@ -1,7 +1,13 @@
 #include "account/account_screen_support.h"
 
+#include "api/build_settings.h"
 #include "core/app_locale.h"
+#include "core/provider_tree.h"
+#include "core/services/url_launcher.h"
 #include "ui/messenger/vmx_messenger.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace quorval {
 
@@ -23,6 +29,9 @@ AccountScreenDependencies AccountScreenDependencies::resolved() const
                 return;
             case AccountMessageKind::info:
                 VmxMessenger::showInfo(view, text);
+                return;
+            case AccountMessageKind::warning:
+                VmxMessenger::showWarning(view, text);
                 return;
             }
         };
@@ -48,6 +57,25 @@ AccountScreenDependencies AccountScreenDependencies::resolved() const
         deps.navigation.canPop = [] {
             const auto& canPop = AccountNavigation::installed().canPop;
             return canPop ? canPop() : false;
+        };
+    if (!deps.findSettings)
+        deps.findSettings = [] { return findSettingsProvider(); };
+    if (!deps.copyText)
+        deps.copyText = [](const QString& text) {
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(text);
+        };
+    if (!deps.openUrl)
+        deps.openUrl = [](QUrl url) { return openExternalUrl(std::move(url)); };
+    if (!deps.websiteAddress)
+        deps.websiteAddress = [] { return BuildSettings::current().productWebAddress; };
+    if (!deps.showInfoWithAction)
+        deps.showInfoWithAction = [](QQuickItem* view, const QString& text, std::chrono::milliseconds duration,
+                                      const QString& label, std::function<void()> action) {
+            std::optional<SnackBarAction> button;
+            if (!label.isEmpty() && action)
+                button = SnackBarAction {label, std::move(action)};
+            VmxMessenger::showInfo(view, text, duration, std::move(button));
         };
     return deps;
 }

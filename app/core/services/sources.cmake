@@ -10,6 +10,7 @@ target_sources(app_core PRIVATE
     # The share sheet and gallery saver clients, and the haptics call.
     ${CMAKE_CURRENT_LIST_DIR}/platform_channels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gallery_saver.h ${CMAKE_CURRENT_LIST_DIR}/share_sheet.h
+    ${CMAKE_CURRENT_LIST_DIR}/url_launcher.cpp ${CMAKE_CURRENT_LIST_DIR}/url_launcher.h
 )
 # The icon font's faces, at ":/assets/fonts/<file>".
 set(quorval_icon_fonts fa-solid-900.ttf fa-regular-400.ttf fa-brands-400.ttf)

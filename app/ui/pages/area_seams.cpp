@@ -33,4 +33,12 @@ void AreaSeams::setOpenReferralShare(const QJSValue& function)
     emit changed();
 }
 
+void AreaSeams::setSupportTickets(SupportTicketSeam* seam)
+{
+    if (supportTickets_ == seam)
+        return;
+    supportTickets_ = seam;
+    emit changed();
+}
+
 } // namespace quorval

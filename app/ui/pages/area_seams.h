@@ -6,6 +6,8 @@
 #include <QQmlComponent>
 #include <QtQml/qqmlregistration.h>
 
+#include "support_ticket_seam.h"
+
 namespace quorval {
 
 // What one screen area shows on another's pages without the two importing
@@ -27,6 +29,9 @@ class AreaSeams : public QObject {
     // bonus map over the page of `item` (the shop's share bonus); the dialog
     // sets ShareBonusRefresh.pending once a share went out.
     Q_PROPERTY(QJSValue openReferralShare READ openReferralShare WRITE setOpenReferralShare NOTIFY changed)
+    // The support area's ticket helpers behind the profile's support row
+    // (the unread-reply dot, the ticket cache refresh); null until filled.
+    Q_PROPERTY(quorval::SupportTicketSeam* supportTickets READ supportTickets WRITE setSupportTickets NOTIFY changed)
 
 public:
     explicit AreaSeams(QObject* parent = nullptr);
@@ -39,6 +44,8 @@ public:
     void setShowPrivacyPolicy(const QJSValue& function);
     QJSValue openReferralShare() const { return openReferralShare_; }
     void setOpenReferralShare(const QJSValue& function);
+    SupportTicketSeam* supportTickets() const { return supportTickets_; }
+    void setSupportTickets(SupportTicketSeam* seam);
 
 signals:
     void changed();
@@ -48,6 +55,7 @@ private:
     QJSValue showTermsOfUse_;
     QJSValue showPrivacyPolicy_;
     QJSValue openReferralShare_;
+    QPointer<SupportTicketSeam> supportTickets_;
 };
 
 } // namespace quorval

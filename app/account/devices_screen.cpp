@@ -1,0 +1,234 @@
+#include "account/devices_screen.h"
+
+#include "account/account_display.h"
+#include "api/provider_json.h"
+#include "ui/views/text_masks.h"
+
+#include <QVariantMap>
+
+namespace quorval {
+
+namespace {
+
+std::optional<AccountScreenDependencies>& defaultDependencies()
+{
+    static std::optional<AccountScreenDependencies> dependencies;
+    return dependencies;
+}
+
+QString textAt(const Json& entry, const char* key)
+{
+    const auto found = entry.find(key);
+    if (found == entry.end() || found->is_null())
+        return QString();
+    return provider_json::textOf(*found);
+}
+
+} // namespace
+
+DevicesScreen::DevicesScreen(QObject* parent)
+    : DevicesScreen(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+{
+}
+
+DevicesScreen::DevicesScreen(AccountScreenDependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies.resolved())
+{
+}
+
+DevicesScreen::~DevicesScreen()
+{
+    dispose();
+}
+
+void DevicesScreen::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
+{
+    defaultDependencies() = std::move(dependencies);
+}
+
+void DevicesScreen::setView(QQuickItem* view)
+{
+    if (view_ == view)
+        return;
+    view_ = view;
+    Q_EMIT viewChanged();
+    Q_EMIT shownChanged();
+}
+
+ApiProvider* DevicesScreen::api() const
+{
+    return deps_.findApi ? deps_.findApi() : nullptr;
+}
+
+AppLocalizations& DevicesScreen::texts() const
+{
+    return texts_.of(view_);
+}
+
+void DevicesScreen::show(AccountMessageKind kind, const QString& text)
+{
+    if (deps_.showMessage)
+        deps_.showMessage(view_, kind, text);
+}
+
+bool DevicesScreen::loading() const
+{
+    const ApiProvider* provider = api();
+    return provider && provider->isLoading();
+}
+
+bool DevicesScreen::hasError() const
+{
+    const ApiProvider* provider = api();
+    return provider && provider->lastErrorText().has_value();
+}
+
+QString DevicesScreen::errorText() const
+{
+    const ApiProvider* provider = api();
+    return provider ? provider->lastError() : QString();
+}
+
+QVariantList DevicesScreen::devices() const
+{
+    const ApiProvider* provider = api();
+    QVariantList list;
+    if (!provider)
+        return list;
+    AppLocalizations& t = texts();
+    for (const Json& entry : provider->devices()) {
+        if (!entry.is_object())
+            continue;
+        QVariantMap device = provider_json::toVariant(entry).toMap();
+        const QString system = textAt(entry, "system");
+        const QString serial = textAt(entry, "serial");
+        const auto current = entry.find("is_current");
+        const PlatformGlyph glyph = devicePlatformIcon(system);
+        device.insert(QStringLiteral("name"), textAt(entry, "name"));
+        device.insert(QStringLiteral("serial"), serial);
+        device.insert(QStringLiteral("created_at"), textAt(entry, "created_at"));
+        device.insert(QStringLiteral("updated_at"), textAt(entry, "updated_at"));
+        device.insert(
+            QStringLiteral("is_current"), current != entry.end() && current->is_boolean() && current->get<bool>());
+        device.insert(QStringLiteral("platformLabel"), devicePlatformLabel(system, t.mobile(), t.desktop()));
+        device.insert(QStringLiteral("iconCodePoint"), glyph.codePoint);
+        device.insert(QStringLiteral("iconBrand"), glyph.brand);
+        device.insert(QStringLiteral("maskedSerial"), maskDeviceSerial(serial));
+        list.append(device);
+    }
+    return list;
+}
+
+QString DevicesScreen::countText() const
+{
+    const ApiProvider* provider = api();
+    if (!provider)
+        return QString();
+    return QString::number(provider->devices().size()) + QStringLiteral(" / ")
+        + QString::number(provider->deviceLimit());
+}
+
+void DevicesScreen::start()
+{
+    if (!mounted_)
+        return;
+    ApiProvider* provider = api();
+    if (!provider)
+        return;
+    if (listened_ != provider) {
+        listened_ = provider;
+        connect(provider, &ApiProvider::changed, this, [this] {
+            if (mounted_)
+                Q_EMIT shownChanged();
+        });
+    }
+    auto load = provider->loadDevices();
+    Q_UNUSED(load);
+    Q_EMIT shownChanged();
+}
+
+void DevicesScreen::refreshDevices(const QJSValue& done)
+{
+    auto run = [](QPointer<DevicesScreen> self, QJSValue callback) -> QCoro::Task<> {
+        if (self) {
+            auto refreshing = self->runRefresh();
+            co_await std::move(refreshing);
+        }
+        if (callback.isCallable())
+            callback.call();
+    };
+    auto task = run(QPointer<DevicesScreen>(this), done);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<> DevicesScreen::runRefresh()
+{
+    const QPointer<DevicesScreen> self(this);
+    QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return;
+    co_await provider->loadDevices();
+    if (self && mounted_)
+        Q_EMIT shownChanged();
+}
+
+void DevicesScreen::retry()
+{
+    if (ApiProvider* provider = api()) {
+        auto load = provider->loadDevices();
+        Q_UNUSED(load);
+    }
+}
+
+void DevicesScreen::copySerial(const QString& serial)
+{
+    Q_EMIT feedbackRequested();
+    deps_.copyText(serial);
+    show(AccountMessageKind::success, texts().copiedToClipboard());
+}
+
+void DevicesScreen::removeDevice(const QVariantMap& device)
+{
+    const QString serial = device.value(QStringLiteral("serial")).toString();
+    if (serial.isEmpty()) {
+        show(AccountMessageKind::error, missingSerialMessage);
+        return;
+    }
+    auto task = runRemove(serial);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<> DevicesScreen::runRemove(QString serial)
+{
+    const QPointer<DevicesScreen> self(this);
+    QPointer<ApiProvider> provider = api();
+    if (!provider)
+        co_return;
+    const bool removed = co_await provider->removeDevice(serial);
+    if (!self || !mounted_)
+        co_return;
+    if (removed) {
+        show(AccountMessageKind::success, texts().deviceRemovedSuccessfully());
+        co_return;
+    }
+    const QString error = provider ? provider->lastError() : QString();
+    show(AccountMessageKind::error, error.isEmpty() ? texts().somethingWentWrong() : error);
+}
+
+void DevicesScreen::back()
+{
+    if (!deps_.navigation.pop(QVariant()))
+        deps_.navigation.go(QStringLiteral("/profile"));
+}
+
+void DevicesScreen::dispose()
+{
+    if (!mounted_)
+        return;
+    mounted_ = false;
+    if (listened_)
+        disconnect(listened_, nullptr, this, nullptr);
+}
+
+} // namespace quorval

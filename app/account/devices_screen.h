@@ -1,0 +1,90 @@
+#pragma once
+
+#include "account/account_screen_support.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace quorval {
+
+// The devices screen's state: the account's devices against its limit,
+// the details of one, copying its serial and removing a device other than
+// this one. Everything comes from the ApiProvider; after every wait it
+// checks that the screen is still shown.
+class DevicesScreen : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DevicesScreenState)
+    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(bool hasProvider READ hasProvider NOTIFY shownChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY shownChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY shownChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY shownChanged)
+    // Each entry: the device map with "platformLabel", "iconCodePoint",
+    // "iconBrand" and "maskedSerial" added, and "is_current" a bool.
+    Q_PROPERTY(QVariantList devices READ devices NOTIFY shownChanged)
+    // "2 / 10".
+    Q_PROPERTY(QString countText READ countText NOTIFY shownChanged)
+
+public:
+    static inline const QString missingSerialMessage = QStringLiteral("Device ID not found");
+
+    explicit DevicesScreen(QObject* parent = nullptr);
+    DevicesScreen(AccountScreenDependencies dependencies, QObject* parent = nullptr);
+    ~DevicesScreen() override;
+
+    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies);
+
+    QQuickItem* view() const { return view_; }
+    void setView(QQuickItem* view);
+    bool hasProvider() const { return api() != nullptr; }
+    bool loading() const;
+    bool hasError() const;
+    QString errorText() const;
+    QVariantList devices() const;
+    QString countText() const;
+
+    // After the first frame: listen to the provider and start the load.
+    Q_INVOKABLE void start();
+    // Pull to refresh and the header's control; `done` is called at the end.
+    Q_INVOKABLE void refreshDevices(const QJSValue& done = QJSValue());
+    // The error state's retry: the provider's load directly.
+    Q_INVOKABLE void retry();
+    // The details dialog's copy control: the whole serial.
+    Q_INVOKABLE void copySerial(const QString& serial);
+    // The details dialog's remove action (the dialog closes itself first).
+    Q_INVOKABLE void removeDevice(const QVariantMap& device);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void dispose();
+    bool isMounted() const { return mounted_; }
+
+    QCoro::Task<> runRefresh();
+    QCoro::Task<> runRemove(QString serial);
+
+Q_SIGNALS:
+    void viewChanged();
+    void shownChanged();
+    // The platform's tap feedback; a desktop has nothing to shake.
+    void feedbackRequested();
+
+private:
+    ApiProvider* api() const;
+    AppLocalizations& texts() const;
+    void show(AccountMessageKind kind, const QString& text);
+
+    AccountScreenDependencies deps_;
+    mutable ScreenTexts texts_;
+    QPointer<QQuickItem> view_;
+    QPointer<ApiProvider> listened_;
+    bool mounted_ = true;
+};
+
+} // namespace quorval

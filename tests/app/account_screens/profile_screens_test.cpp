@@ -1,0 +1,415 @@
+// The profile tab, the account page with its deletion view, the devices
+// screen and the rating dialog: their display rules as tables, and their
+// states over the real provider and the fake catalogue.
+
+#include "screen_test_support.h"
+
+#include "account/account_display.h"
+#include "account/account_screen.h"
+#include "account/devices_screen.h"
+#include "account/profile_screen.h"
+#include "account/rating_dialog.h"
+#include "core/services/url_launcher.h"
+#include "ui/views/text_masks.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using namespace screen_testing;
+using quorval::AccountScreen;
+using quorval::DevicesScreen;
+using quorval::ProfileScreen;
+using quorval::RatingDialog;
+
+// --- The display rules ---------------------------------------------------------
+
+TEST(AccountDisplayTest, PlatformLabelComparesTheWholeText)
+{
+    const struct {
+        const char* system;
+        const char* label;
+    } cases[] = {
+        {"mobile", "Mobile"},
+        {"DESKTOP", "Desktop"},
+        {"ios", "iOS"},
+        {"Android", "Android"},
+        {"windows", "Windows"},
+        {"MAC", "macOS"},
+        {"macos", "macOS"},
+        {"linux", "Linux"},
+        {"Windows 11 Pro", "Windows 11 Pro"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quorval::devicePlatformLabel(
+                      QString::fromUtf8(c.system), QStringLiteral("Mobile"), QStringLiteral("Desktop")),
+            QString::fromUtf8(c.label))
+            << c.system;
+}
+
+TEST(AccountDisplayTest, PlatformIconTakesTheFirstContainedWord)
+{
+    const struct {
+        const char* system;
+        int codePoint;
+        bool brand;
+    } cases[] = {
+        {"iOS 17", 0xF3CF, false},
+        {"Android 14", 0xF17B, true},
+        {"macOS 14", 0xF109, false},
+        {"Windows 11 Pro", 0xF390, false},
+        {"linux", 0xF390, false},
+        {"MAC", 0xF3CD, false},
+        {"", 0xF3CD, false},
+    };
+    for (const auto& c : cases) {
+        const auto glyph = quorval::devicePlatformIcon(QString::fromUtf8(c.system));
+        EXPECT_EQ(glyph.codePoint, c.codePoint) << c.system;
+        EXPECT_EQ(glyph.brand, c.brand) << c.system;
+    }
+}
+
+TEST(AccountDisplayTest, MemberCardStatusAndDates)
+{
+    const struct {
+        std::optional<Json> membership;
+        bool refreshing;
+        const char* status;
+    } cases[] = {
+        {Json {{"status", "active"}}, false, "Member"},
+        {Json {{"status", "trial"}}, true, "Trial"},
+        {Json {{"status", "paused"}}, false, "Expired"},
+        {Json::object(), false, "Expired"},
+        {std::nullopt, false, "Expired"},
+        {std::nullopt, true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quorval::memberCardStatus(c.membership, c.refreshing), QString::fromUtf8(c.status)) << c.status;
+
+    EXPECT_EQ(
+        quorval::memberCardRegistrationDate(QStringLiteral("2025-06-30T08:00:00Z")), QStringLiteral("2025-06-30"));
+    EXPECT_EQ(quorval::memberCardRegistrationDate(QStringLiteral("2025-06-30")), QStringLiteral("2025-06-30"));
+    EXPECT_EQ(quorval::memberCardRegistrationDate(QString()), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(quorval::memberCardRegistrationDate(std::nullopt), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(quorval::accountRegistrationDate(std::nullopt), QString());
+    EXPECT_EQ(quorval::accountRegistrationDate(QStringLiteral("2025-06-30T08:00:00Z")), QStringLiteral("2025-06-30"));
+
+    EXPECT_TRUE(quorval::isMembershipActive(Json {{"status", "active"}}));
+    EXPECT_FALSE(quorval::isMembershipActive(Json {{"status", "trial"}}));
+    EXPECT_FALSE(quorval::isMembershipActive(Json::object()));
+    EXPECT_FALSE(quorval::isMembershipActive(std::nullopt));
+}
+
+TEST(AccountDisplayTest, LanguageCardNamesTheLanguageOrTheSystem)
+{
+    const struct {
+        const char* code;
+        const char* name;
+    } cases[] = {
+        {"en", "English"},
+        {"zh_SG", "简体中文(新加坡)"},
+        {"ja", "日本語"},
+        {"en_GB", "System"},
+        {"system", "System"},
+        {"", "System"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            quorval::languageCardName(QString::fromUtf8(c.code), QStringLiteral("System")), QString::fromUtf8(c.name))
+            << c.code;
+}
+
+TEST(AccountDisplayTest, OnlyTheServiceCanCallADeletionCodeWrong)
+{
+    const struct {
+        const char* error;
+        bool rejected;
+    } cases[] = {
+        {"Invalid verification code", true},
+        {"CODE expired", true},
+        {"Verification failed", true},
+        {"Wrong password", false},
+        {"", false},
+        {"Invalid response format from server", false},
+        {"Network error: connection refused", false},
+        {"Request timeout", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quorval::isRejectedDeletionCode(QString::fromUtf8(c.error)), c.rejected) << c.error;
+}
+
+// --- The profile tab -------------------------------------------------------------
+
+class ProfileScreenTest : public ScreenFixture {
+protected:
+    QStringList copied;
+    QStringList opened;
+    QString website = QStringLiteral("https://quorval.example/");
+
+    quorval::AccountScreenDependencies profileDependencies()
+    {
+        auto deps = dependencies();
+        deps.findSettings = [this] { return settings.get(); };
+        deps.copyText = [this](const QString& text) { copied << text; };
+        deps.openUrl = [this](QUrl url) -> QCoro::Task<bool> {
+            opened << url.toString();
+            co_return quorval::isOpenableWebAddress(url);
+        };
+        deps.websiteAddress = [this] { return website; };
+        deps.showInfoWithAction = [this](QQuickItem*, const QString& text, std::chrono::milliseconds, const QString&,
+                                      std::function<void()>) {
+            shown.push_back({AccountMessageKind::info, text});
+        };
+        return deps;
+    }
+};
+
+TEST_F(ProfileScreenTest, EachKindOfVisitorSeesItsCard)
+{
+    {
+        withProvider = false;
+        ProfileScreen screen(profileDependencies());
+        EXPECT_EQ(screen.visitor(), QStringLiteral("none"));
+        withProvider = true;
+    }
+    ProfileScreen screen(profileDependencies());
+    EXPECT_EQ(screen.visitor(), QStringLiteral("signedOut"));
+    ASSERT_TRUE(loginDemo());
+    EXPECT_EQ(screen.visitor(), QStringLiteral("member"));
+    EXPECT_EQ(screen.identifier(), QString::fromLatin1(FakeCatalogue::kDemoEmail));
+    EXPECT_EQ(screen.maskedUserId(), quorval::maskIdentifier(screen.userId()));
+    EXPECT_FALSE(screen.statusText().isEmpty());
+    screen.copyUserId();
+    EXPECT_EQ(copied, QStringList {screen.userId()});
+}
+
+TEST_F(ProfileScreenTest, TheGuideFollowsTheRouteAndStopsAtTheSignInTap)
+{
+    ProfileScreen screen(profileDependencies());
+    EXPECT_FALSE(screen.guideRunning());
+    screen.setShowLoginGuide(true);
+    EXPECT_TRUE(screen.guideRunning());
+    screen.openSignIn();
+    EXPECT_FALSE(screen.guideRunning());
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("push /login")});
+    screen.setShowLoginGuide(true);
+    EXPECT_FALSE(screen.guideRunning());
+    screen.setShowLoginGuide(false);
+    screen.setShowLoginGuide(true);
+    EXPECT_TRUE(screen.guideRunning());
+}
+
+TEST_F(ProfileScreenTest, FiveTapsUnlockTheServiceLogAndASixthShowsItAgain)
+{
+    ProfileScreen screen(profileDependencies());
+    for (int i = 0; i < 4; ++i)
+        screen.onVersionTap();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(screen.aboutExpanded());
+    screen.onVersionTap();
+    EXPECT_EQ(lastShown(), en->developerModeActivated());
+    EXPECT_TRUE(screen.aboutExpanded());
+    shown.clear();
+    screen.onVersionTap();
+    EXPECT_EQ(lastShown(), en->developerModeActivated());
+}
+
+TEST_F(ProfileScreenTest, AMemberLogsOutThroughTheBackendAndLandsOnTheProfile)
+{
+    ASSERT_TRUE(loginDemo());
+    ProfileScreen screen(profileDependencies());
+    QSignalSpy dialog(&screen, &ProfileScreen::logoutDialogRequested);
+    screen.tapLogout();
+    screen.tapLogout();
+    ASSERT_EQ(dialog.size(), 1);
+    EXPECT_FALSE(dialog.front().front().toBool());
+    awaitVoid(screen.runConfirmLogout(), std::chrono::seconds(20));
+    EXPECT_FALSE(api->isLoggedIn());
+    clock->advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(lastShown(), en->loggedOutSuccessfully());
+    EXPECT_EQ(navigations.back(), QStringLiteral("go /profile"));
+}
+
+TEST_F(ProfileScreenTest, TheSupportRowWarnsASignedOutVisitor)
+{
+    ProfileScreen screen(profileDependencies());
+    screen.openSupport();
+    EXPECT_EQ(lastKind(), AccountMessageKind::warning);
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("go /profile?showLoginGuide=true")});
+    ASSERT_TRUE(loginDemo());
+    screen.openSupport();
+    EXPECT_EQ(navigations.back(), QStringLiteral("push /support"));
+}
+
+TEST_F(ProfileScreenTest, TheWebsiteOpensOnlyWhenConfigured)
+{
+    ProfileScreen screen(profileDependencies());
+    awaitVoid(screen.runOpenWebsite());
+    EXPECT_EQ(opened, QStringList {website});
+    website = QStringLiteral("https://quorval.example.invalid/");
+    awaitVoid(screen.runOpenWebsite());
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(lastShown(), ProfileScreen::notConfiguredMessage);
+}
+
+TEST_F(ProfileScreenTest, ASignedOutRefreshChecksAndFetchesOnly)
+{
+    ProfileScreen screen(profileDependencies());
+    backend.clearRequests();
+    awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
+    EXPECT_EQ(requests("GET", "/v1/device"), 0);
+    EXPECT_EQ(requests("GET", "/v1/member"), 0);
+}
+
+TEST_F(ProfileScreenTest, ThemeAndLanguageGoThroughTheSettings)
+{
+    ProfileScreen screen(profileDependencies());
+    const bool dark = screen.darkMode();
+    screen.onThemeTap();
+    EXPECT_NE(screen.darkMode(), dark);
+    QSignalSpy closed(&screen, &ProfileScreen::languageSheetCloseRequested);
+    awaitVoid(screen.runSelectLanguage(QStringLiteral("zh_SG")));
+    EXPECT_EQ(screen.languageName(), QString::fromUtf8("简体中文(新加坡)"));
+    EXPECT_EQ(closed.size(), 1);
+}
+
+// --- The devices screen ------------------------------------------------------------
+
+TEST_F(ScreenFixture, DevicesListCountRemoveAndRefusal)
+{
+    ASSERT_TRUE(loginDemo());
+    DevicesScreen screen(dependencies());
+    awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
+    const QVariantList devices = screen.devices();
+    ASSERT_GE(devices.size(), 2);
+    EXPECT_EQ(screen.countText(),
+        QString::number(devices.size()) + QStringLiteral(" / ") + QString::number(api->deviceLimit()));
+
+    screen.removeDevice({{QStringLiteral("serial"), QString()}});
+    EXPECT_EQ(lastShown(), DevicesScreen::missingSerialMessage);
+
+    QString other;
+    QString current;
+    for (const QVariant& entry : devices) {
+        const QVariantMap device = entry.toMap();
+        if (device.value(QStringLiteral("is_current")).toBool())
+            current = device.value(QStringLiteral("serial")).toString();
+        else if (other.isEmpty())
+            other = device.value(QStringLiteral("serial")).toString();
+    }
+    ASSERT_FALSE(other.isEmpty());
+    awaitVoid(screen.runRemove(other), std::chrono::seconds(20));
+    EXPECT_EQ(lastShown(), en->deviceRemovedSuccessfully());
+    EXPECT_EQ(screen.devices().size(), devices.size() - 1);
+
+    if (!current.isEmpty()) {
+        awaitVoid(screen.runRemove(current), std::chrono::seconds(20));
+        EXPECT_EQ(lastKind(), AccountMessageKind::error);
+        EXPECT_TRUE(screen.hasError());
+    }
+}
+
+// --- The account page -----------------------------------------------------------------
+
+TEST_F(ScreenFixture, AnEmailAccountIsDeletedWithTheMailedCode)
+{
+    ASSERT_TRUE(loginDemo());
+    AccountScreen screen(dependencies());
+    quorval::VerificationCodeState code;
+    screen.setCodeInput(&code);
+    screen.onDeletePressed();
+    EXPECT_TRUE(screen.deletionVisible());
+    awaitVoid(screen.continueDeletion());
+    EXPECT_EQ(lastShown(), en->enterYourPassword());
+
+    screen.setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+    ASSERT_TRUE(screen.codeStepVisible());
+    EXPECT_EQ(screen.resendCountdown(), 0);
+
+    code.boxInput(0, QStringLiteral("123"), 3);
+    awaitVoid(screen.confirmDeletion());
+    EXPECT_EQ(screen.codeError(), en->enterCompleteCode());
+
+    code.clear();
+    code.boxInput(0, QStringLiteral("999999"), 6);
+    awaitVoid(screen.confirmDeletion(), std::chrono::seconds(20));
+    EXPECT_EQ(lastKind(), AccountMessageKind::error);
+
+    screen.onDeletionBack();
+    screen.finishCodeStepExit();
+    EXPECT_FALSE(screen.codeStepVisible());
+    EXPECT_EQ(screen.password(), QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+    code.clear();
+    code.boxInput(0, QString::fromLatin1(FakeCatalogue::kVerificationCode), 6);
+    awaitVoid(screen.confirmDeletion(), std::chrono::seconds(20));
+    EXPECT_EQ(lastShown(), en->accountDeletedSuccessfully());
+    EXPECT_FALSE(api->isLoggedIn());
+    clock->advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(navigations.back(), QStringLiteral("go /profile"));
+}
+
+TEST_F(ScreenFixture, AUserNameAccountIsDeletedInOneStep)
+{
+    ASSERT_TRUE(login(
+        QString::fromLatin1(FakeCatalogue::kUsernameAccount), QString::fromLatin1(FakeCatalogue::kUsernamePassword)));
+    AccountScreen screen(dependencies());
+    EXPECT_TRUE(screen.usernameAccount());
+    screen.onDeletePressed();
+    screen.setPassword(QStringLiteral("wrong-pass-1"));
+    awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+    EXPECT_EQ(lastKind(), AccountMessageKind::error);
+    EXPECT_FALSE(screen.codeStepVisible());
+    screen.setPassword(QString::fromLatin1(FakeCatalogue::kUsernamePassword));
+    awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+    EXPECT_EQ(lastShown(), en->accountDeletedSuccessfully());
+    EXPECT_FALSE(api->isLoggedIn());
+}
+
+TEST_F(ScreenFixture, CancelEmptiesThePasswordAndTheResendCountsDown)
+{
+    ASSERT_TRUE(loginDemo());
+    AccountScreen screen(dependencies());
+    screen.onDeletePressed();
+    screen.setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+    awaitVoid(screen.runResend(), std::chrono::seconds(20));
+    EXPECT_EQ(screen.resendCountdown(), 60);
+    EXPECT_EQ(lastShown(), en->codeResent());
+    clock->advance(std::chrono::seconds(59));
+    EXPECT_EQ(screen.resendCountdown(), 1);
+    clock->advance(std::chrono::seconds(1));
+    EXPECT_EQ(screen.resendCountdown(), 0);
+    screen.onDeletionBack();
+    screen.finishCodeStepExit();
+    screen.cancelDeletion();
+    EXPECT_FALSE(screen.deletionVisible());
+    EXPECT_EQ(screen.password(), QString());
+}
+
+// --- The rating dialog ------------------------------------------------------------------
+
+TEST_F(ScreenFixture, RatingLoadsThenSubmitsAndClosesOrKeepsTheStars)
+{
+    ASSERT_TRUE(loginDemo());
+    RatingDialog dialog(dependencies());
+    EXPECT_TRUE(dialog.loading());
+    awaitVoid(dialog.runLoad(), std::chrono::seconds(20));
+    EXPECT_FALSE(dialog.loading());
+
+    QSignalSpy closed(&dialog, &RatingDialog::closeRequested);
+    backend.scriptOnce("POST", QStringLiteral("/v1/review"), FakeAnswer::envelope(500, "Review store down"));
+    awaitVoid(dialog.runSubmit(4), std::chrono::seconds(20));
+    EXPECT_EQ(dialog.stars(), 4);
+    EXPECT_FALSE(dialog.submitting());
+    EXPECT_EQ(lastShown(), en->failedToSubmitRating());
+    EXPECT_EQ(closed.size(), 0);
+
+    awaitVoid(dialog.runSubmit(5), std::chrono::seconds(20));
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(lastShown(), en->thanksForRating());
+}
+
+} // namespace
