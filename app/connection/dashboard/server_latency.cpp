@@ -2,6 +2,9 @@
 
 #include "connection/probes/deferred.h"
 #include "connection/probes/network_probe.h"
+#include "connection/probes/probe_socket.h"
+
+#include "api/build_settings.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -24,22 +27,6 @@ QString textOf(const QVariantMap& server, const char* key)
     const QVariant value = server.value(QLatin1String(key));
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
-
-struct PingSocket {
-    QPointer<QTcpSocket> socket;
-    Deferred<bool> abort;
-
-    void cleanUp()
-    {
-        QTcpSocket* open = socket.data();
-        socket.clear();
-        if (!open)
-            return;
-        QObject::disconnect(open, nullptr, nullptr, nullptr);
-        open->abort();
-        open->deleteLater();
-    }
-};
 
 } // namespace
 
@@ -101,10 +88,9 @@ QString LatencyFormat::text(const QVariant& progress)
     return LatencyBadgeLook::textFor(fromValue(progress));
 }
 
-const QString& ServerLatency::zoneDomain()
+QString ServerLatency::zoneDomain()
 {
-    static const QString domain = QStringLiteral("zones.quorval.example");
-    return domain;
+    return BuildSettings::current().zoneDomain;
 }
 
 void ServerLatency::setPortForTesting(std::optional<int> port)
@@ -185,7 +171,7 @@ QCoro::Task<std::optional<int>> ServerLatency::pingServer(
         token = std::make_shared<ProbeCancelToken>();
     try {
         const std::int64_t startedAt = clock->now().count();
-        auto ping = std::make_shared<PingSocket>();
+        auto ping = std::make_shared<ProbeSocket>();
         token->onCancel([ping] {
             ping->cleanUp();
             ping->abort.resolve(true);

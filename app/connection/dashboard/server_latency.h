@@ -70,8 +70,9 @@ class ServerLatency {
 public:
     static constexpr int kPort = 443;
     static constexpr std::chrono::seconds kConnectLimit {4};
-    // The service's domain under which every zone has a host name.
-    static const QString& zoneDomain();
+    // The service's domain under which every zone has a host name (the
+    // build setting).
+    static QString zoneDomain();
 
     using Result = std::function<void(const QVariantMap& server, std::optional<int> ms)>;
 

@@ -2,6 +2,7 @@
 
 #include "api/traced_http_client.h"
 #include "connection/config/outbound_graph.h"
+#include "connection/probes/probe_socket.h"
 
 #include <QPointer>
 #include <QSslConfiguration>
@@ -13,25 +14,6 @@
 namespace quorval {
 
 namespace {
-
-// The probe's sockets and abort signal, shared with the token's cancel
-// action, which may come at any point.
-struct ProbeSockets {
-    QPointer<QTcpSocket> socket;
-    Deferred<bool> abort;
-
-    void cleanUp()
-    {
-        QTcpSocket* open = socket.data();
-        socket.clear();
-        if (!open)
-            return;
-        QObject::disconnect(open, nullptr, nullptr, nullptr);
-        // abort() sends nothing: no TLS close, no FIN-after-data.
-        open->abort();
-        open->deleteLater();
-    }
-};
 
 QList<QByteArray> protocolsOf(const QStringList& alpn)
 {
@@ -61,7 +43,7 @@ QCoro::Task<ProbeResult> NetworkProbe::probeServer(QString host, int port, Probe
         token = std::make_shared<ProbeCancelToken>();
 
     const std::int64_t startedAt = clock->now().count();
-    auto sockets = std::make_shared<ProbeSockets>();
+    auto sockets = std::make_shared<ProbeSocket>();
     token->onCancel([sockets] {
         sockets->cleanUp();
         sockets->abort.resolve(true);

@@ -1,6 +1,7 @@
 // The latency test's order, hosts, measurement and badge; the country
 // helpers over the territory tables; the zone list's rows and selection.
 
+#include "api/build_settings.h"
 #include "connection/dashboard/country_helper.h"
 #include "connection/dashboard/dashboard_screen.h"
 #include "connection/dashboard/server_latency.h"
@@ -78,6 +79,14 @@ TEST(ServerLatencyTest, TheHostIsTheZoneUnderTheDomainElseTheAddress)
     EXPECT_EQ(ServerLatency::serverHost(server("DE", "", "10.0.0.1")), "10.0.0.1");
     EXPECT_EQ(ServerLatency::serverHost(server("DE")), "");
     EXPECT_EQ(ServerLatency::probeKey("a.example"), "tcp|a.example|443");
+
+    // The domain is the build's setting.
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.zoneDomain = QStringLiteral("zones.quorval.test");
+    quorval::BuildSettings::overrideForTesting(settings);
+    EXPECT_EQ(ServerLatency::serverHost(server("JP", "JP1")), "jp1.zones.quorval.test");
+    quorval::BuildSettings::restoreForTesting();
+    EXPECT_EQ(ServerLatency::zoneDomain(), domain);
 }
 
 TEST(ServerLatencyTest, TheBadgeFollowsTheBestTime)

@@ -26,6 +26,8 @@ public:
     QQmlEngine& qmlEngine() override { return engine_; }
     engine::BinaryMessenger& messenger() override { return messenger_; }
     const std::vector<std::string>& arguments() const override { return arguments_; }
+    // The host's command line after the program path.
+    void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
     QString assetsPath() const override { return {}; }
     void runApp(std::unique_ptr<QQuickItem> root) override
     {

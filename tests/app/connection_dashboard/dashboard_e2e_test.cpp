@@ -1,0 +1,302 @@
+// The whole app in one process, as the host runs it: the app's entry with
+// the host's tunnel plug-in and the stand-in core on the platform side, the
+// fake backend with its catalogue on loopback, a guest session, and the
+// dashboard driven by its controls: the shop for a guest without a
+// membership; with one, a connect up to "Connected" with the core's log
+// lines and the connected pose, a zone pick and a route-mode change that
+// each restart the tunnel, and a disconnect.
+
+#include "app/core/shell_test_support.h"
+#include "app/shell/fake_app_context.h"
+
+#include "api/build_settings.h"
+#include "connection/dashboard/dashboard_screen.h"
+#include "connection/vmx_provider.h"
+#include "core/settings_provider.h"
+#include "shell/app_main.h"
+#include "shell/navigation/launch_options.h"
+#include "shell/navigation/router.h"
+#include "shell/providers.h"
+#include "ui/messenger/messenger_host.h"
+
+#include "elevation.h"
+#include "tunnel_channel_plugin.h"
+
+#include "channels/binary_messenger.h"
+#include "channels/platform_thread.h"
+#include "fakes/fake_backend.h"
+#include "fakes/fake_catalogue.h"
+#include "support/quick_support.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+using quorval::DashboardScreen;
+using shell_testing::FakeAppContext;
+using testing_support::findItem;
+using testing_support::waitUntil;
+
+namespace {
+
+QString certFile(const char* name)
+{
+    return QStringLiteral(TEST_CERT_DIR "/") + QLatin1String(name);
+}
+
+// The host keeps its log file and rule sets under the roaming folder; the
+// test gives it one of its own before anything reads the variable.
+struct RoamingFolder {
+    QTemporaryDir dir;
+    RoamingFolder()
+    {
+        ::setenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit().constData(), 1);
+        ::unsetenv("TARNOX_STANDIN_FAULT");
+    }
+};
+RoamingFolder& roaming()
+{
+    static RoamingFolder folder;
+    return folder;
+}
+const bool roamingSetEarly = (roaming(), true);
+
+// The engine's side: the app's root view goes into a window, shown at
+// once, as the host's view controller does it (the provider tree is built
+// after the first frame).
+class WindowedAppContext : public FakeAppContext {
+public:
+    WindowedAppContext(engine::BinaryMessenger& messenger, QQuickWindow& window)
+        : FakeAppContext(messenger)
+        , window_(window)
+    {
+    }
+    void runApp(std::unique_ptr<QQuickItem> root) override
+    {
+        FakeAppContext::runApp(std::move(root));
+        QQuickItem* view = rootView();
+        view->setParentItem(window_.contentItem());
+        view->setSize(window_.size());
+        window_.show();
+    }
+
+private:
+    QQuickWindow& window_;
+};
+
+int countOf(const QStringList& lines, const QString& part)
+{
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(part); }));
+}
+
+class DashboardEndToEndTest : public ::testing::Test {
+protected:
+    fakes::FakeBackend backend;
+    fakes::FakeCatalogue catalogue;
+    engine::MessengerLink link;
+    engine::PlatformThread platform;
+    std::unique_ptr<TunnelChannelPlugin> plugin = std::make_unique<TunnelChannelPlugin>();
+    shell_testing::TempBaseFolder base;
+    QQuickWindow window;
+    std::unique_ptr<WindowedAppContext> context;
+    QStringList snackBars;
+    QStringList statuses;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(roamingSetEarly);
+        shell_testing::resetAppSingletons();
+        quorval::registerQmlTypes();
+        DashboardScreen::resetNoticeForTesting();
+        DashboardScreen::setDefaultDependencies(std::nullopt);
+        qApp->setProperty(quorval::launchSettledProperty, false);
+        // An administrator already: no elevation on the way.
+        ElevationPlatform elevation = DefaultElevationPlatform();
+        elevation.isAdministrator = [] { return true; };
+        SetElevationPlatformForTesting(elevation);
+        ResetElevationCachesForTesting();
+        plugin->RegisterChannels(link.platformSide(), platform.runner());
+    }
+    void TearDown() override
+    {
+        if (context)
+            context->shutdown();
+        context.reset();
+        plugin->Shutdown();
+        plugin.reset();
+        shell_testing::resetAppSingletons();
+        quorval::BuildSettings::restoreForTesting();
+        SetElevationPlatformForTesting(DefaultElevationPlatform());
+        ResetElevationCachesForTesting();
+    }
+
+    // The backend, then the app as a guest on the dashboard, shown.
+    void launch()
+    {
+        const auto tls = fakes::TlsIdentity::fromPemFiles(certFile("server.pem"), certFile("server.key"));
+        ASSERT_TRUE(tls);
+        catalogue.install(backend);
+        backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted);
+        ASSERT_NE(backend.listen(0, tls), 0);
+
+        window.resize(1165, 720);
+        context = std::make_unique<WindowedAppContext>(link.appSide(), window);
+        context->setArguments({"--route", "/dashboard", "--user", "guest", "--locale", "en", "--backend",
+            backend.origin().toStdString(), "--extra-ca", certFile("ca.pem").toStdString(), "--trusted-key",
+            std::string(fakes::FakeBackend::kTestKeyId) + "=" + fakes::FakeBackend::kTestPublicKey});
+        ASSERT_TRUE(testing_support::runTask(quorval::appMain(*context), 60s));
+        QQuickItem* root = context->rootView();
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(waitUntil([] { return qApp->property(quorval::launchSettledProperty).toBool(); }, 60s));
+        ASSERT_TRUE(waitUntil([&] { return dashboard() && dashboard()->hasTunnel() && dashboard()->hasApi(); }, 20s));
+        auto* messenger = root->findChild<quorval::MessengerHost*>();
+        ASSERT_TRUE(messenger);
+        QObject::connect(messenger, &quorval::MessengerHost::snackBarChanged, messenger, [this, messenger] {
+            if (messenger->snackBarShown())
+                snackBars << messenger->snackBar().message;
+        });
+        QObject::connect(vmx(), &quorval::VmxProvider::changed, vmx(), [this] {
+            if (statuses.isEmpty() || statuses.back() != vmx()->status())
+                statuses << vmx()->status();
+        });
+    }
+
+    DashboardScreen* dashboard() const
+    {
+        QQuickItem* root = context ? context->rootView() : nullptr;
+        QQuickItem* screen = root ? findItem(root, QStringLiteral("dashboard-screen")) : nullptr;
+        return screen ? screen->property("screenState").value<DashboardScreen*>() : nullptr;
+    }
+    quorval::VmxProvider* vmx() const { return quorval::Providers::instance().vmx(); }
+    quorval::SettingsProvider* settings() const { return quorval::Providers::instance().settings(); }
+    QString location() const { return quorval::Router::instance().locationText(); }
+
+    // The visible item of that key in the window, dialogs included.
+    QQuickItem* shown(const QString& key) const
+    {
+        QQuickItem* found = findItem(window.contentItem(), key);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    void tap(const QString& key)
+    {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (item = shown(key)) && item->width() > 0; }, 10s)) << key.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    bool settledAt(const QString& status) const
+    {
+        return vmx()->status() == status && !vmx()->isLoading() && !dashboard()->connectBusy();
+    }
+    int coreStarts() const
+    {
+        return countOf(vmx()->logs(), QStringLiteral("core: started (stand-in, carries no traffic)"));
+    }
+};
+
+} // namespace
+
+// Both cases are off until they have run through once on a machine with the
+// whole app built (they were written and compiled, not yet run); drop the
+// DISABLED_ prefixes then.
+TEST_F(DashboardEndToEndTest, DISABLED_AGuestWithoutMembershipIsSentToTheShop)
+{
+    launch();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(location(), "/dashboard");
+    EXPECT_TRUE(dashboard()->showGuestCard());
+
+    tap(QStringLiteral("connect-button-tap"));
+    ASSERT_TRUE(waitUntil([&] { return location().startsWith(QStringLiteral("/shop")); }, 20s))
+        << location().toStdString();
+    EXPECT_TRUE(snackBars.contains(QStringLiteral("Please activate a membership to continue")))
+        << snackBars.join(" | ").toStdString();
+    // Nothing was started.
+    EXPECT_EQ(vmx()->status(), "STOPPED");
+    EXPECT_EQ(coreStarts(), 0);
+}
+
+TEST_F(DashboardEndToEndTest, DISABLED_AMemberConnectsRestartsOnAZoneAndARouteModeAndDisconnects)
+{
+    catalogue.newGuestMembership = fakes::FakeCatalogue::GuestMembership {};
+    launch();
+    ASSERT_FALSE(HasFailure());
+    // The service log, unlocked as a user does it, and opened.
+    for (int tap = 0; tap < 5; ++tap)
+        ASSERT_TRUE(testing_support::runTask(settings()->registerServiceLogTap()));
+    ASSERT_TRUE(waitUntil([&] { return dashboard()->showServiceLogs(); }));
+    tap(QStringLiteral("dashboard-service-log-header"));
+    ASSERT_EQ(dashboard()->expandedSection(), "logs");
+    EXPECT_TRUE(shown(QStringLiteral("connection-pose-disconnected")));
+
+    // Connect.
+    tap(QStringLiteral("connect-button-tap"));
+    ASSERT_TRUE(waitUntil([&] { return settledAt(QStringLiteral("STARTED")); }, 60s))
+        << statuses.join(",").toStdString() << " | " << snackBars.join(" | ").toStdString();
+    EXPECT_EQ(location(), "/dashboard");
+    EXPECT_EQ(dashboard()->headline(), "Connected");
+    EXPECT_EQ(dashboard()->buttonLabel(), "Connected");
+    EXPECT_EQ(dashboard()->statusLine(), "Disconnect");
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("connection-pose-connected")); }, 10s));
+    // The core's lines reach the open log, under their count.
+    ASSERT_TRUE(waitUntil([&] { return coreStarts() == 1; }, 20s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem* count = shown(QStringLiteral("dashboard-log-count"));
+            return count
+                && count->property("text").toString()
+                == QStringLiteral("%1 log entries").arg(dashboard()->logs().size());
+        },
+        10s));
+    EXPECT_FALSE(shown(QStringLiteral("dashboard-no-logs")));
+    // The check 5 s later finds the start held: it saves the configuration
+    // as the last good one and looks no further.
+    ASSERT_TRUE(waitUntil([&] { return !dashboard()->connectAttempt(); }, 20s));
+    EXPECT_EQ(coreStarts(), 1);
+
+    // A zone picked in the picker restarts the tunnel with it.
+    statuses.clear();
+    tap(QStringLiteral("dashboard-zone-tile"));
+    tap(QStringLiteral("zone-JP"));
+    ASSERT_TRUE(waitUntil([&] { return coreStarts() == 2 && settledAt(QStringLiteral("STARTED")); }, 30s))
+        << statuses.join(",").toStdString() << " | " << snackBars.join(" | ").toStdString();
+    EXPECT_TRUE(statuses.contains("STOPPED")) << statuses.join(",").toStdString();
+    EXPECT_EQ(settings()->selectedZone().value_or(QString()), "JP");
+    EXPECT_FALSE(dashboard()->isAutoNode());
+    EXPECT_EQ(dashboard()->selectedNodeName(), "JP");
+    EXPECT_EQ(dashboard()->headline(), "Connected");
+
+    // The route mode: the host has no live switch, so the tunnel restarts
+    // in the new mode.
+    statuses.clear();
+    tap(QStringLiteral("route-mode-info"));
+    tap(QStringLiteral("route-mode-global"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return coreStarts() == 3 && settledAt(QStringLiteral("STARTED")) && !dashboard()->routeModeBusy(); },
+        30s))
+        << statuses.join(",").toStdString() << " | " << snackBars.join(" | ").toStdString();
+    EXPECT_TRUE(statuses.contains("STOPPED")) << statuses.join(",").toStdString();
+    EXPECT_TRUE(settings()->routeModeGlobal());
+    EXPECT_TRUE(dashboard()->routeModeGlobal());
+
+    // Disconnect.
+    tap(QStringLiteral("connect-button-tap"));
+    ASSERT_TRUE(waitUntil([&] { return settledAt(QStringLiteral("STOPPED")); }, 30s))
+        << statuses.join(",").toStdString();
+    EXPECT_EQ(dashboard()->headline(), "Disconnected");
+    EXPECT_EQ(dashboard()->buttonLabel(), "Disconnected");
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("connection-pose-disconnected")); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return countOf(vmx()->logs(), QStringLiteral("core: closed")) > 0; }, 20s));
+    EXPECT_EQ(coreStarts(), 3);
+    // No step failed along the way.
+    EXPECT_FALSE(snackBars.contains(QStringLiteral("Connection failed. Please try again.")))
+        << snackBars.join(" | ").toStdString();
+}
