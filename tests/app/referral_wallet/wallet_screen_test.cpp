@@ -113,6 +113,7 @@ protected:
     // Opens the form through the gate with the provider's available money.
     WithdrawalDialog* openForm(WalletScreen& wallet)
     {
+        awaitVoid(wallet.reload());
         awaitVoid(wallet.openWithdrawal(api->availableBalance()));
         return forms.empty() ? nullptr : forms.back().data();
     }
