@@ -35,8 +35,15 @@ PageBackdrop {
         }
         onReplyCleared: FormRules.clearTextField(replyField)
         onTabRequested: index => screen.tabIndex = index
-        onScrollToBottomRequested: Qt.callLater(conversation.scrollToEnd)
+        onScrollToBottomRequested: scrollTimer.restart()
         onLeaveRequested: screen.goBack()
+    }
+
+    // After the next frame, when the new bubbles are laid out.
+    Timer {
+        id: scrollTimer
+        interval: 0
+        onTriggered: conversation.scrollToEnd()
     }
 
     Component.onCompleted: screenState.attach()
@@ -51,7 +58,6 @@ PageBackdrop {
             router.pop()
     }
 
-    opacity: 0
     NumberAnimation on opacity {
         from: 0; to: 1; duration: 500
         easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
