@@ -9,5 +9,6 @@ Q_LOGGING_CATEGORY(lcIconFont, "quorval.shell.iconfont")
 Q_LOGGING_CATEGORY(lcSettings, "quorval.settings")
 Q_LOGGING_CATEGORY(lcStartupTrace, "StartupTrace")
 Q_LOGGING_CATEGORY(lcViewLoader, "quorval.views")
+Q_LOGGING_CATEGORY(lcUrlLauncher, "quorval.urls")
 
 } // namespace quorval

@@ -7,6 +7,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/responsive.cpp ${CMAKE_CURRENT_LIST_DIR}/responsive.h
     ${CMAKE_CURRENT_LIST_DIR}/responsive_metrics.cpp ${CMAKE_CURRENT_LIST_DIR}/responsive_metrics.h
     ${CMAKE_CURRENT_LIST_DIR}/tap_throttle.cpp ${CMAKE_CURRENT_LIST_DIR}/tap_throttle.h
+    ${CMAKE_CURRENT_LIST_DIR}/url_launcher.cpp ${CMAKE_CURRENT_LIST_DIR}/url_launcher.h
 )
 # The icon font's faces, at ":/assets/fonts/<file>".
 set(quorval_icon_fonts fa-solid-900.ttf fa-regular-400.ttf fa-brands-400.ttf)

@@ -27,4 +27,12 @@ void AreaSeams::setShowPrivacyPolicy(const QJSValue& function)
     emit changed();
 }
 
+void AreaSeams::setSupportTickets(SupportTicketSeam* seam)
+{
+    if (supportTickets_ == seam)
+        return;
+    supportTickets_ = seam;
+    emit changed();
+}
+
 } // namespace quorval

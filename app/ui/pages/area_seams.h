@@ -6,6 +6,8 @@
 #include <QQmlComponent>
 #include <QtQml/qqmlregistration.h>
 
+#include "support_ticket_seam.h"
+
 namespace quorval {
 
 // What one screen area shows on another's pages without the two importing
@@ -23,6 +25,9 @@ class AreaSeams : public QObject {
     Q_PROPERTY(QJSValue showTermsOfUse READ showTermsOfUse WRITE setShowTermsOfUse NOTIFY changed)
     // function(item): opens the privacy policy over the page of `item`.
     Q_PROPERTY(QJSValue showPrivacyPolicy READ showPrivacyPolicy WRITE setShowPrivacyPolicy NOTIFY changed)
+    // The support area's ticket helpers behind the profile's support row
+    // (the unread-reply dot, the ticket cache refresh); null until filled.
+    Q_PROPERTY(quorval::SupportTicketSeam* supportTickets READ supportTickets WRITE setSupportTickets NOTIFY changed)
 
 public:
     explicit AreaSeams(QObject* parent = nullptr);
@@ -33,6 +38,8 @@ public:
     void setShowTermsOfUse(const QJSValue& function);
     QJSValue showPrivacyPolicy() const { return showPrivacyPolicy_; }
     void setShowPrivacyPolicy(const QJSValue& function);
+    SupportTicketSeam* supportTickets() const { return supportTickets_; }
+    void setSupportTickets(SupportTicketSeam* seam);
 
 signals:
     void changed();
@@ -41,6 +48,7 @@ private:
     QPointer<QQmlComponent> noticeBell_;
     QJSValue showTermsOfUse_;
     QJSValue showPrivacyPolicy_;
+    QPointer<SupportTicketSeam> supportTickets_;
 };
 
 } // namespace quorval
