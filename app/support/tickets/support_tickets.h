@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QJSValue>
-#include <QObject>
+#include "ui/pages/support_ticket_seam.h"
+
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -9,23 +9,22 @@ class QQmlEngine;
 
 namespace quorval {
 
-// The ticket state helpers for other areas' pages, through the seams the
-// shell fills: the profile page's unread dot and its refresh of the cached
-// ticket list.
-class SupportTickets : public QObject {
+// The ticket state helpers behind the profile page's support row, which the
+// shell puts into AreaSeams.supportTickets: the unread dot and the refresh
+// of the cached ticket list.
+class SupportTickets : public SupportTicketSeam {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
     static SupportTickets* create(QQmlEngine*, QJSEngine*);
+    static SupportTickets& instance();
 
-    // Whether a cached ticket has a support reply the user has not seen;
-    // false without a settings store or on any failure.
-    Q_INVOKABLE bool hasUnreadTicketReply() const;
-    // Reloads the cached list for `page` (nothing once it is gone) and calls
-    // `done` when that ends, whatever the outcome.
-    Q_INVOKABLE void refreshSupportTicketCache(QObject* page, const QJSValue& done = QJSValue());
+    bool hasUnreadTicketReply(const QVariant& tickets, const QVariantMap& lastSeen) const override;
+    // Only a load that succeeded replaces the cache: a failed one keeps the
+    // list whose unread reply the dot shows.
+    QCoro::Task<> refreshSupportTicketCache(QPointer<QQuickItem> view, QPointer<QObject> api) override;
 
 private:
     SupportTickets() = default;

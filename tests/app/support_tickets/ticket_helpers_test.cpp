@@ -3,6 +3,7 @@
 // clock in two zones; the error texts and their messages; the statuses and
 // the counters' colours.
 
+#include "support/tickets/support_tickets.h"
 #include "support/tickets/ticket_state.h"
 #include "support/tickets/ticket_texts.h"
 
@@ -362,4 +363,16 @@ TEST(TicketTexts, CountersChangeColourAtTheirBounds)
         SCOPED_TRACE(c.length);
         EXPECT_EQ(counterTone(c.field, c.length), c.tone);
     }
+}
+
+TEST(TicketSeam, TheProfilesDotReadsTheCachedListAsTheSeamHandsIt)
+{
+    const QVariantList tickets {QVariantMap {{"id", 7}, {"status", "admin_responded"},
+        {"responses", QVariantList {QVariantMap {{"from", "support"}, {"time", "2026-03-02T10:00:00Z"}}}}}};
+    const SupportTickets& seam = SupportTickets::instance();
+    EXPECT_TRUE(seam.hasUnreadTicketReply(tickets, {}));
+    EXPECT_TRUE(seam.hasUnreadTicketReply(tickets, {{"7", "2026-03-02T09:00:00Z"}}));
+    EXPECT_FALSE(seam.hasUnreadTicketReply(tickets, {{"7", "2026-03-02T10:00:00Z"}}));
+    EXPECT_FALSE(seam.hasUnreadTicketReply(QVariant(), {}));
+    EXPECT_FALSE(seam.hasUnreadTicketReply(QVariantList(), {}));
 }
