@@ -164,30 +164,41 @@ PageBackdrop {
 
             Row {
                 anchors.fill: parent
-                Repeater {
-                    model: [
-                        { key: "support-tab-my-tickets", label: screen.text("myTickets", "My Tickets") },
-                        { key: "support-tab-new-ticket", label: screen.text("newTicket", "New Ticket") }
-                    ]
-                    Item {
-                        required property var modelData
-                        required property int index
-                        objectName: modelData.key
-                        width: parent.width / 2
-                        height: parent.height
-                        Text {
-                            anchors.centerIn: parent
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            text: parent.modelData.label
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: screen.metrics.fontSize(15)
-                            font.weight: screen.tabIndex === parent.index ? Font.DemiBold : Font.Normal
-                            color: screen.tabIndex === parent.index ? screen.primary : screen.faded(0.6)
-                        }
-                        TapHandler { onTapped: screen.tabIndex = parent.index }
+
+                Item {
+                    objectName: "support-tab-my-tickets"
+                    width: parent.width / 2
+                    height: parent.height
+                    Text {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: screen.text("myTickets", "My Tickets")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: screen.metrics.fontSize(15)
+                        font.weight: screen.tabIndex === 0 ? Font.DemiBold : Font.Normal
+                        color: screen.tabIndex === 0 ? screen.primary : screen.faded(0.6)
                     }
+                    TapHandler { onTapped: screen.tabIndex = 0 }
+                }
+
+                Item {
+                    objectName: "support-tab-new-ticket"
+                    width: parent.width / 2
+                    height: parent.height
+                    Text {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: screen.text("newTicket", "New Ticket")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: screen.metrics.fontSize(15)
+                        font.weight: screen.tabIndex === 1 ? Font.DemiBold : Font.Normal
+                        color: screen.tabIndex === 1 ? screen.primary : screen.faded(0.6)
+                    }
+                    TapHandler { onTapped: screen.tabIndex = 1 }
                 }
             }
             Rectangle {
@@ -306,13 +317,16 @@ PageBackdrop {
                             topMargin: screen.s(16)
                             bottomMargin: screen.s(16)
                             boundsBehavior: Flickable.StopAtBounds
+                            // The delegates reach the screen only through the list.
+                            signal ticketTapped(int index)
+                            onTicketTapped: index => screenState.tapTicket(index)
                             delegate: TicketCard {
                                 required property int index
                                 required property var modelData
                                 ticket: modelData
-                                x: screen.s(16)
-                                width: ticketList.width - 2 * screen.s(16)
-                                onTapped: screenState.tapTicket(index)
+                                x: metrics.scale(16)
+                                width: ListView.view.width - 2 * metrics.scale(16)
+                                onTapped: ListView.view.ticketTapped(index)
                             }
                         }
                     }
@@ -578,8 +592,8 @@ PageBackdrop {
                         delegate: MessageBubble {
                             required property var modelData
                             message: modelData
-                            width: conversation.width
-                            maxBubbleWidth: screen.width * 0.75
+                            width: ListView.view.width
+                            maxBubbleWidth: ListView.view.width * 0.75
                         }
 
                         function scrollToEnd() {
