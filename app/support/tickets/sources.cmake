@@ -1,5 +1,6 @@
 # Included from app/support/CMakeLists.txt: the support tickets: their state
 # helpers and texts, and the support screen's state with its views.
+target_include_directories(app_support PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_support PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/support_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/support_screen.h
     ${CMAKE_CURRENT_LIST_DIR}/support_tickets.cpp ${CMAKE_CURRENT_LIST_DIR}/support_tickets.h
