@@ -26,6 +26,7 @@ Rectangle {
         AreaSeams.noticeBell = noticeBell
         AreaSeams.showTermsOfUse = item => LegalDocuments.openTermsOfUse(item)
         AreaSeams.showPrivacyPolicy = item => LegalDocuments.openPrivacyPolicy(item)
+        AreaSeams.supportTickets = SupportTickets
     }
 
     // Every view below reads its texts from the active language's message

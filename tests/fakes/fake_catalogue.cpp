@@ -814,10 +814,15 @@ FakeAnswer FakeCatalogue::createTicket(Session& session, const FakeRequest& requ
     const auto content = text(*body, "content");
     if (!subject || subject->empty() || !content || content->empty())
         return failure(400, "Subject and content required");
-    tickets.push_back(Json {{"id", nextId()}, {"user_id", std::to_string(session.accountId)}, {"subject", *subject},
-        {"content", *content}, {"status", "open"}, {"responses", Json::array()}, {"created_at", iso(now())},
-        {"updated_at", iso(now())}});
-    return FakeAnswer::success(tickets.back(), "Ticket created");
+    // Newest first, as the list is sent.
+    tickets.insert(tickets.begin(),
+        Json {{"id", nextId()}, {"user_id", std::to_string(session.accountId)}, {"subject", *subject},
+            {"content", *content}, {"status", "open"}, {"responses", Json::array()}, {"created_at", iso(now())},
+            {"updated_at", iso(now())}});
+    const Json created = tickets.front();
+    if (onTicketMessage)
+        onTicketMessage(created["id"].get<std::int64_t>());
+    return FakeAnswer::success(created, "Ticket created");
 }
 
 FakeAnswer FakeCatalogue::replyToTicket(Session& session, const FakeRequest& request)
@@ -838,7 +843,22 @@ FakeAnswer FakeCatalogue::replyToTicket(Session& session, const FakeRequest& req
     (*ticket)["responses"].push_back(Json {{"from", "user"}, {"time", iso(now())}, {"txt", *response}});
     (*ticket)["status"] = "user_responded";
     (*ticket)["updated_at"] = iso(now());
-    return FakeAnswer::success(*ticket, "Reply sent");
+    const Json answered = *ticket;
+    if (onTicketMessage)
+        onTicketMessage(answered["id"].get<std::int64_t>());
+    return FakeAnswer::success(answered, "Reply sent");
+}
+
+bool FakeCatalogue::addSupportReply(std::int64_t ticketId, const std::string& text)
+{
+    const auto ticket = std::find_if(
+        tickets.begin(), tickets.end(), [&](const Json& candidate) { return candidate["id"] == ticketId; });
+    if (ticket == tickets.end())
+        return false;
+    (*ticket)["responses"].push_back(Json {{"from", "support"}, {"time", iso(now())}, {"txt", text}});
+    (*ticket)["status"] = "admin_responded";
+    (*ticket)["updated_at"] = iso(now());
+    return true;
 }
 
 // Orders, payments, subscriptions.

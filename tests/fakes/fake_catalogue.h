@@ -204,6 +204,12 @@ public:
     // Told of every code the fake "mails" (to, code): the development
     // backend prints it, as no mail leaves this machine.
     std::function<void(const std::string& to, const std::string& code)> onCodeMailed;
+    // Told of every ticket a user opened or answered (its id): the
+    // development backend answers it as support a few seconds later.
+    std::function<void(std::int64_t ticketId)> onTicketMessage;
+    // A reply from support at the end of the ticket's conversation, which
+    // then reads "admin_responded"; false for an unknown ticket.
+    bool addSupportReply(std::int64_t ticketId, const std::string& text);
     // Nodes that listen on loopback (FakeNodes): TLS name to port. Such a
     // node's outbound names 127.0.0.1 and the port, its name staying the
     // TLS server name.

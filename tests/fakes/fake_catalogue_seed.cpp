@@ -235,6 +235,22 @@ void FakeCatalogue::seed()
             {"responses", Json::array({reply("support", 24 * 300, "Sent to your e-mail address.")})},
             {"created_at", iso(daysAgo(301)).toStdString()}, {"updated_at", iso(daysAgo(300)).toStdString()}},
     };
+    // The administrator's own tickets show every status, one the app does
+    // not know among them.
+    const auto adminTicket = [&](std::int64_t id, const char* subject, const char* status, int hoursAgo,
+                                 Json responses) {
+        return Json {{"id", id}, {"user_id", std::to_string(admin.id)}, {"subject", subject},
+            {"content", std::string(subject) + ". Details follow in the thread."}, {"status", status},
+            {"responses", std::move(responses)}, {"created_at", iso(start.addSecs(-3600LL * hoursAgo)).toStdString()},
+            {"updated_at", iso(start.addSecs(-3600LL * hoursAgo)).toStdString()}};
+    };
+    tickets.push_back(adminTicket(4101, "Payment page does not load", "admin_responded", 5,
+        Json::array({reply("support", 2, "Fixed on our side; please try again.")})));
+    tickets.push_back(adminTicket(4102, "New device cannot sign in", "open", 26, Json::array()));
+    tickets.push_back(adminTicket(4103, "Refund for a double charge", "user_responded", 24 * 3,
+        Json::array({reply("support", 24 * 2, "Which order?"), reply("user", 24 * 2 - 1, "ord-3001")})));
+    tickets.push_back(adminTicket(4104, "Account export", "on_hold", 24 * 6, Json::array()));
+    tickets.push_back(adminTicket(4105, "Old question about plans", "closed", 24 * 20, Json::array()));
 
     legalDocument = Json {{"id", 12}, {"hash", "c3f1e0a9"},
         {"user_agreement",

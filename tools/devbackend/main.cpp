@@ -18,6 +18,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -102,6 +103,16 @@ int main(int argc, char** argv)
     catalogue.onCodeMailed = [](const std::string& to, const std::string& code) {
         std::printf("quorval-devbackend: verification code for %s: %s\n", to.c_str(), code.c_str());
         std::fflush(stdout);
+    };
+    // Support answers every new ticket and every reply of the user a few
+    // seconds later, so the ticket screen's poll has something to show.
+    catalogue.onTicketMessage = [&catalogue, &backend](std::int64_t ticketId) {
+        QTimer::singleShot(std::chrono::seconds(4), &backend, [&catalogue, ticketId] {
+            catalogue.addSupportReply(
+                ticketId, "Thanks for writing. We are looking into it and will get back to you here.");
+            std::printf("quorval-devbackend: support answered ticket %lld\n", static_cast<long long>(ticketId));
+            std::fflush(stdout);
+        });
     };
     backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted, trustedKey.left(equals), trustedKey.mid(equals + 1));
     using fakes::FakeAnswer;

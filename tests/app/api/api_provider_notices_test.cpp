@@ -403,7 +403,7 @@ TEST_F(ApiProviderNoticesTest, ANewTicketOrTheRefusalRaised)
     ASSERT_TRUE(created.has_value());
     EXPECT_EQ((*created)["subject"], "Cannot connect");
     EXPECT_EQ((*created)["status"], "open");
-    EXPECT_EQ(catalogue.tickets.back()["content"], "Since this morning.");
+    EXPECT_EQ(catalogue.tickets.front()["content"], "Since this morning.");
 
     struct Case {
         const char* name;

@@ -1,0 +1,498 @@
+// The support screen's state against the fake catalogue: the ticket list
+// and its failed loads (the list, the cache and the unread dot kept), the
+// new-ticket form with every refusal, the open ticket's conversation, its
+// 10 s poll on a hand-moved clock, and replies with their refusals.
+
+#include "provider_test_support.h"
+
+#include "app/core/manual_clock.h"
+#include "core/services/tap_throttle.h"
+#include "support/tickets/support_screen.h"
+#include "support/tickets/ticket_state.h"
+
+#include <QSignalSpy>
+
+using namespace provider_testing;
+using namespace std::chrono_literals;
+using quorval::SettingsProvider;
+using quorval::SupportScreen;
+
+namespace {
+
+const QString kTickets = QStringLiteral("/v1/ticket");
+const QString kTicket = QStringLiteral("/v1/ticket/{id}");
+constexpr std::int64_t kAnswered = 4001; // "Slow speeds in the evening", answered by support
+constexpr std::int64_t kClosed = 4002;
+
+struct Shown {
+    SupportScreen::MessageKind kind;
+    QString text;
+};
+
+class SupportScreenTest : public BackendProviderFixture {
+protected:
+    std::shared_ptr<shell_testing::ManualClock> clock = std::make_shared<shell_testing::ManualClock>();
+    std::chrono::steady_clock::time_point tapTime = std::chrono::steady_clock::now();
+    std::vector<Shown> shown;
+    std::unique_ptr<SettingsProvider> settings;
+    std::unique_ptr<ApiProvider> api;
+
+    void SetUp() override
+    {
+        BackendProviderFixture::SetUp();
+        // The guard's 30 s last 3 s.
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
+        quorval::TapThrottle::instance().resetForTesting();
+        quorval::TapThrottle::instance().setClockForTesting([this] { return tapTime; });
+        settings = loadedSettings();
+        signInAccount(fakes::FakeCatalogue::kDemoEmail);
+        api = std::make_unique<ApiProvider>(service());
+    }
+
+    void TearDown() override
+    {
+        quorval::TapThrottle::instance().resetForTesting();
+        BackendProviderFixture::TearDown();
+    }
+
+    std::unique_ptr<SupportScreen> makeScreen(bool withApi = true)
+    {
+        SupportScreen::Dependencies deps;
+        deps.clock = clock;
+        ApiProvider* provider = withApi ? api.get() : nullptr;
+        deps.api = [provider] { return provider; };
+        SettingsProvider* store = settings.get();
+        deps.settings = [store] { return store; };
+        deps.showMessage = [this](QQuickItem*, SupportScreen::MessageKind kind, const QString& text) {
+            shown.push_back({kind, text});
+        };
+        return std::make_unique<SupportScreen>(deps);
+    }
+
+    std::unique_ptr<SupportScreen> loadedScreen()
+    {
+        auto screen = makeScreen();
+        awaitVoid(screen->loadTickets());
+        return screen;
+    }
+
+    // Later taps pass the 1 s throttle.
+    void laterTap() { tapTime += 2s; }
+
+    QString lastShown() const { return shown.empty() ? QString() : shown.back().text; }
+
+    static std::vector<std::int64_t> ids(const std::vector<Json>& tickets)
+    {
+        std::vector<std::int64_t> out;
+        for (const Json& ticket : tickets)
+            out.push_back(ticket.value("id", std::int64_t {0}));
+        return out;
+    }
+
+    static const Json& ticketById(const SupportScreen& screen, std::int64_t id)
+    {
+        for (const Json& ticket : screen.tickets())
+            if (ticket.value("id", std::int64_t {0}) == id)
+                return ticket;
+        static const Json none;
+        return none;
+    }
+
+    bool cachedUnread() const { return quorval::hasUnreadTicketReplyIn(settings.get()); }
+
+    // The list the backend would send now, for an answer scripted late.
+    Json currentList()
+    {
+        const auto* demo = catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail);
+        Json list = Json::array();
+        for (const Json& ticket : catalogue.tickets)
+            if (ticket["user_id"] == std::to_string(demo->id))
+                list.push_back(ticket);
+        return Json {{"tickets", list}};
+    }
+
+    // Moves the clock one poll on and waits for that refresh to end.
+    void pollOnce(SupportScreen& screen)
+    {
+        QSignalSpy finished(&screen, &SupportScreen::refreshFinished);
+        clock->advance(SupportScreen::pollInterval);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return finished.count() > 0; }));
+    }
+};
+
+} // namespace
+
+TEST_F(SupportScreenTest, TheListShowsTheBackendsTicketsInOrderAndCachesThem)
+{
+    auto screen = makeScreen();
+    EXPECT_TRUE(screen->isLoading());
+    awaitVoid(screen->loadTickets());
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_EQ(ids(screen->tickets()), (std::vector<std::int64_t> {kAnswered, kClosed}));
+    ASSERT_TRUE(settings->cachedSupportTickets().has_value());
+    EXPECT_EQ(settings->cachedSupportTickets()->size(), 2U);
+    EXPECT_TRUE(cachedUnread());
+    const QVariantList rows = screen->ticketRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].toMap().value("unread").toBool());
+    EXPECT_EQ(rows[0].toMap().value("statusLabel").toString(), "RESPONDED");
+    EXPECT_FALSE(rows[1].toMap().value("unread").toBool());
+    EXPECT_FALSE(screen->showEmpty());
+    EXPECT_FALSE(screen->showLoadError());
+}
+
+TEST_F(SupportScreenTest, AFailedLoadKeepsTheListTheCacheAndTheUnreadDot)
+{
+    struct Case {
+        const char* name;
+        fakes::FakeAnswer answer;
+        bool timedOut;
+    };
+    const Case cases[] = {
+        {"a backend error", fakes::FakeAnswer::envelope(500, "Database unavailable"), false},
+        {"a transport failure", fakes::FakeAnswer::closeConnection(), false},
+        {"the time limit", fakes::FakeAnswer::hang(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        auto screen = loadedScreen();
+        ASSERT_EQ(screen->tickets().size(), 2U);
+        backend.script("GET", kTickets, c.answer);
+        awaitVoid(screen->loadTickets());
+        EXPECT_EQ(screen->tickets().size(), 2U);
+        EXPECT_FALSE(screen->showEmpty());
+        EXPECT_EQ(settings->cachedSupportTickets()->size(), 2U);
+        EXPECT_TRUE(cachedUnread());
+        // The profile's refresh leaves the cache too.
+        awaitVoid(quorval::refreshSupportTicketCache(
+            QPointer<QObject>(screen.get()), QPointer<ApiProvider>(api.get()), [this] { return settings.get(); }));
+        EXPECT_EQ(settings->cachedSupportTickets()->size(), 2U);
+        EXPECT_TRUE(cachedUnread());
+        if (c.timedOut) {
+            EXPECT_EQ(lastShown(), "Request timed out. Please try again.");
+        }
+
+        // A first load that fails says so instead of "No tickets yet".
+        auto fresh = makeScreen();
+        awaitVoid(fresh->loadTickets());
+        EXPECT_TRUE(fresh->showLoadError());
+        EXPECT_FALSE(fresh->showEmpty());
+        backend.clearScripts();
+        drainRequests();
+        awaitVoid(fresh->loadTickets());
+        EXPECT_FALSE(fresh->showLoadError());
+        EXPECT_EQ(fresh->tickets().size(), 2U);
+    }
+}
+
+TEST_F(SupportScreenTest, AnEmptyListThatLoadedShowsNoTicketsYet)
+{
+    catalogue.tickets.clear();
+    auto screen = loadedScreen();
+    EXPECT_TRUE(screen->showEmpty());
+    EXPECT_FALSE(screen->showLoadError());
+    EXPECT_EQ(settings->cachedSupportTickets()->size(), 0U);
+}
+
+TEST_F(SupportScreenTest, RefusedTicketsKeepTheFormAndSayWhy)
+{
+    struct Case {
+        const char* name;
+        QString subject;
+        QString message;
+        std::optional<fakes::FakeAnswer> answer; // none: no request expected
+        QString shown;
+        bool withApi = true;
+    };
+    const Case cases[] = {
+        {"an empty subject", "   ", "It drops.", std::nullopt, "Please fill in all required fields"},
+        {"a message of spaces", "Evening speeds", "    ", std::nullopt, "Please fill in all required fields"},
+        {"four characters", "  Slow ", "It drops.", std::nullopt, "Subject must be at least 5 characters"},
+        {"no service", "Evening speeds", "It drops.", std::nullopt, "Service unavailable", false},
+        {"the time limit", "Evening speeds", "It drops.", fakes::FakeAnswer::hang(), "Something went wrong"},
+        {"a wait in minutes", "Evening speeds", "It drops.",
+            fakes::FakeAnswer::envelope(429, "Please wait 15 minutes before creating another ticket"),
+            "Please wait 15 minutes before sending another message"},
+        {"TooManyRequests", "Evening speeds", "It drops.", fakes::FakeAnswer::envelope(429, "TooManyRequests"),
+            "Too many requests. Please wait a moment and try again."},
+        {"the daily limit", "Evening speeds", "It drops.",
+            fakes::FakeAnswer::envelope(429, "Only one ticket per day, wait 60 minutes"),
+            "You can only create one ticket per day. Please try again tomorrow"},
+        {"a validation detail", "Evening speeds", "It drops.",
+            fakes::FakeAnswer::envelope(400, "BadRequest: content: must be between 10 and 1000 characters"),
+            "must be between 10 and 1000 characters"},
+        {"a validation text without a detail", "Evening speeds", "It drops.",
+            fakes::FakeAnswer::envelope(400, "Content must be at least 10 characters"), "Something went wrong"},
+        {"any other failure", "Evening speeds", "It drops.", fakes::FakeAnswer::envelope(500, "Database down"),
+            "Something went wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        laterTap();
+        shown.clear();
+        backend.clearRequests();
+        auto screen = c.withApi ? loadedScreen() : makeScreen(false);
+        screen->setSubject(c.subject);
+        screen->setMessage(c.message);
+        QSignalSpy cleared(screen.get(), &SupportScreen::formCleared);
+        if (c.answer)
+            backend.scriptOnce("POST", kTickets, *c.answer);
+        awaitVoid(screen->submitTicket());
+        EXPECT_EQ(lastShown(), c.shown);
+        EXPECT_EQ(shown.back().kind, SupportScreen::MessageKind::error);
+        EXPECT_EQ(screen->subject(), c.subject);
+        EXPECT_EQ(screen->message(), c.message);
+        EXPECT_EQ(cleared.count(), 0);
+        EXPECT_FALSE(screen->isSubmitting());
+        EXPECT_EQ(backend.requestCount("POST", kTickets), c.answer ? 1 : 0);
+        drainRequests();
+    }
+}
+
+TEST_F(SupportScreenTest, ANewTicketGoesOutTrimmedOnceAndComesFirst)
+{
+    auto screen = loadedScreen();
+    QSignalSpy cleared(screen.get(), &SupportScreen::formCleared);
+    QSignalSpy tab(screen.get(), &SupportScreen::tabRequested);
+    screen->setSubject(QStringLiteral("  Speed  "));
+    screen->setMessage(QStringLiteral("\n Evenings are slow. \n"));
+    // Two presses within a second: one request.
+    auto first = screen->submitTicket();
+    auto second = screen->submitTicket();
+    awaitVoid(std::move(first));
+    awaitVoid(std::move(second));
+    EXPECT_EQ(backend.requestCount("POST", kTickets), 1);
+    const auto sent = backend.requestsTo("POST", kTickets).front().json();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ((*sent)["subject"], "Speed");
+    EXPECT_EQ((*sent)["content"], "Evenings are slow.");
+    EXPECT_EQ(lastShown(), "Your support request has been submitted successfully");
+    ASSERT_EQ(screen->tickets().size(), 3U);
+    EXPECT_EQ(screen->tickets().front()["subject"], "Speed");
+    EXPECT_EQ(settings->cachedSupportTickets()->front()["subject"], "Speed");
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_TRUE(screen->subject().isEmpty());
+    EXPECT_TRUE(screen->message().isEmpty());
+    ASSERT_EQ(tab.count(), 1);
+    EXPECT_EQ(tab.front().front().toInt(), 0);
+
+    // A success without a ticket only says so.
+    laterTap();
+    screen->setSubject(QStringLiteral("Another one"));
+    screen->setMessage(QStringLiteral("Details."));
+    backend.scriptOnce("POST", kTickets, fakes::FakeAnswer::success(nullptr, "Created"));
+    awaitVoid(screen->submitTicket());
+    EXPECT_EQ(lastShown(), "Your support request has been submitted successfully");
+    EXPECT_EQ(screen->tickets().size(), 3U);
+    EXPECT_EQ(screen->subject(), "Another one");
+}
+
+TEST_F(SupportScreenTest, FieldsStopAtTheirLimitsAndCountersChangeColour)
+{
+    auto screen = makeScreen();
+    screen->setSubject(QString(81, QLatin1Char('s')));
+    EXPECT_EQ(screen->subjectCounter(), "81/100");
+    EXPECT_EQ(screen->subjectTone(), "orange");
+    screen->setSubject(QString(140, QLatin1Char('s')));
+    EXPECT_EQ(screen->subject().size(), 100);
+    screen->setMessage(QString(901, QLatin1Char('m')));
+    EXPECT_EQ(screen->messageTone(), "orange");
+    screen->setMessage(QString(951, QLatin1Char('m')));
+    EXPECT_EQ(screen->messageTone(), "red");
+    screen->setMessage(QString(1200, QLatin1Char('m')));
+    EXPECT_EQ(screen->messageCounter(), "1000/1000");
+    EXPECT_EQ(screen->replyCounter(), "");
+    screen->setReply(QString(600, QLatin1Char('r')));
+    EXPECT_EQ(screen->replyCounter(), "500/500");
+    EXPECT_EQ(screen->replyTone(), "red");
+}
+
+TEST_F(SupportScreenTest, OpeningATicketShowsItsConversationAndMarksItSeen)
+{
+    catalogue.tickets.front()["content"] = "Connections slow down.\n\n---\nDevice: Test PC";
+    auto screen = loadedScreen();
+    QSignalSpy scrolled(screen.get(), &SupportScreen::scrollToBottomRequested);
+    ASSERT_TRUE(screen->ticketRows()[0].toMap().value("unread").toBool());
+    screen->tapTicket(0);
+    ASSERT_TRUE(screen->hasOpenTicket());
+    const QVariantList rows = screen->messageRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toMap().value("txt").toString(), "Connections slow down.");
+    EXPECT_EQ(rows[0].toMap().value("sender").toString(), "You");
+    EXPECT_EQ(rows[1].toMap().value("txt").toString(), "It happens every day this week.");
+    EXPECT_EQ(rows[2].toMap().value("sender").toString(), "Support");
+    EXPECT_EQ(screen->conversation().front()["time"], screen->tickets().front()["created_at"]);
+    EXPECT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(screen->openTicketRow().value("title").toString(), "#4001");
+    EXPECT_TRUE(screen->isPolling());
+
+    screen->tapBack();
+    EXPECT_FALSE(screen->hasOpenTicket());
+    EXPECT_FALSE(screen->isPolling());
+    EXPECT_EQ(clock->pending(), 0);
+    EXPECT_FALSE(screen->ticketRows()[0].toMap().value("unread").toBool());
+    EXPECT_FALSE(cachedUnread());
+    QSignalSpy leave(screen.get(), &SupportScreen::leaveRequested);
+    screen->tapBack();
+    EXPECT_EQ(leave.count(), 1);
+    screen->tapTicket(1);
+    EXPECT_TRUE(screen->isPolling());
+}
+
+TEST_F(SupportScreenTest, APollShowsANewSupportReplyAndLeavesAnUnchangedOneAlone)
+{
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    QSignalSpy scrolled(screen.get(), &SupportScreen::scrollToBottomRequested);
+    QSignalSpy changes(screen.get(), &SupportScreen::changed);
+    const std::vector<Json> before = screen->conversation();
+
+    pollOnce(*screen);
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 2);
+    EXPECT_EQ(screen->conversation(), before);
+    EXPECT_EQ(scrolled.count(), 0);
+
+    // An edited earlier message with the same last one is not picked up.
+    catalogue.tickets.front()["responses"][0]["txt"] = "Edited.";
+    pollOnce(*screen);
+    EXPECT_EQ(screen->conversation(), before);
+
+    ASSERT_TRUE(catalogue.addSupportReply(kAnswered, "Capacity was added tonight."));
+    pollOnce(*screen);
+    ASSERT_EQ(screen->conversation().size(), before.size() + 1);
+    EXPECT_EQ(screen->conversation().back()["txt"], "Capacity was added tonight.");
+    EXPECT_EQ(scrolled.count(), 1);
+    // Seen as it arrived: no dot once the list shows again.
+    EXPECT_FALSE(cachedUnread());
+    screen->closeTicket();
+    EXPECT_FALSE(screen->ticketRows()[0].toMap().value("unread").toBool());
+}
+
+TEST_F(SupportScreenTest, ARefusedReplyStaysInTheField)
+{
+    struct Case {
+        const char* name;
+        std::int64_t ticket;
+        QString text;
+        std::optional<fakes::FakeAnswer> answer;
+        int requests;
+        QString shown; // empty: nothing
+    };
+    const Case cases[] = {
+        {"spaces only", kAnswered, "   ", std::nullopt, 0, ""},
+        {"a closed ticket", kClosed, "Thanks!", std::nullopt, 0, "This ticket is closed. Please open a new one."},
+        {"closed on the backend", kAnswered, "Thanks!", fakes::FakeAnswer::envelope(409, "Ticket is closed"), 1,
+            "This ticket is closed. Please open a new one."},
+        {"rate-limited", kAnswered, "Thanks!", fakes::FakeAnswer::envelope(429, "Wait 3 minutes"), 1,
+            "Please wait 3 minutes before sending another message"},
+        {"refused", kAnswered, "Thanks!", fakes::FakeAnswer::envelope(500, "Database down"), 1, "Something went wrong"},
+        {"timed out", kAnswered, "Thanks!", fakes::FakeAnswer::hang(), 1, "Something went wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        backend.clearRequests();
+        auto screen = loadedScreen();
+        screen->tapTicket(c.ticket == kAnswered ? 0 : 1);
+        const std::size_t messages = screen->conversation().size();
+        screen->setReply(c.text);
+        QSignalSpy cleared(screen.get(), &SupportScreen::replyCleared);
+        if (c.answer)
+            backend.scriptOnce("PUT", kTicket, *c.answer);
+        awaitVoid(screen->sendReply());
+        EXPECT_EQ(backend.requestCount("PUT", kTicket), c.requests);
+        EXPECT_EQ(lastShown(), c.shown);
+        EXPECT_EQ(screen->reply(), c.text);
+        EXPECT_EQ(cleared.count(), 0);
+        EXPECT_EQ(screen->conversation().size(), messages);
+        EXPECT_FALSE(screen->isSending());
+        drainRequests();
+    }
+}
+
+TEST_F(SupportScreenTest, AReplyIsAddedAtOnceAndGoesOutOnce)
+{
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    const std::size_t before = screen->conversation().size();
+    screen->setReply(QStringLiteral("  Still slow tonight.  "));
+    QSignalSpy cleared(screen.get(), &SupportScreen::replyCleared);
+    // Enter pressed again while the first is on its way.
+    auto first = screen->sendReply();
+    EXPECT_TRUE(screen->isSending());
+    auto second = screen->sendReply();
+    awaitVoid(std::move(first));
+    awaitVoid(std::move(second));
+    EXPECT_EQ(backend.requestCount("PUT", kTicket), 1);
+    ASSERT_EQ(screen->conversation().size(), before + 1);
+    const Json& sent = screen->conversation().back();
+    EXPECT_EQ(sent["txt"], "Still slow tonight.");
+    EXPECT_EQ(sent["from"], "user");
+    EXPECT_EQ(screen->messageRows().back().toMap().value("age").toString(), "Just now");
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_TRUE(screen->reply().isEmpty());
+    // The list and the cache carry it too.
+    EXPECT_EQ(ticketById(*screen, kAnswered)["responses"].back()["txt"], "Still slow tonight.");
+    EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Still slow tonight.");
+}
+
+TEST_F(SupportScreenTest, ASlowPollStartsNoSecondRequestAndCannotUndoAReply)
+{
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    QSignalSpy finished(screen.get(), &SupportScreen::refreshFinished);
+    // The backend answers the poll with the list as it stood before the
+    // reply, after a second and a half.
+    backend.scriptOnce("GET", kTickets, fakes::FakeAnswer::success(currentList()).after(1500ms));
+    backend.clearRequests();
+    clock->advance(SupportScreen::pollInterval);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("GET", kTickets) == 1; }));
+    // The next tick and the refresh button join the poll that runs.
+    clock->advance(SupportScreen::pollInterval);
+    screen->tapRefresh();
+    EXPECT_TRUE(screen->isRefreshing());
+    screen->setReply(QStringLiteral("Any news?"));
+    awaitVoid(screen->sendReply());
+    ASSERT_EQ(screen->conversation().back()["txt"], "Any news?");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return finished.count() >= 1; }));
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 1);
+    EXPECT_FALSE(screen->isRefreshing());
+    EXPECT_EQ(screen->conversation().back()["txt"], "Any news?");
+    EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Any news?");
+
+    // The next poll brings the backend's copy of the reply.
+    pollOnce(*screen);
+    EXPECT_EQ(screen->conversation().back()["txt"], "Any news?");
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 2);
+}
+
+TEST_F(SupportScreenTest, AfterARestartWithoutBackendTheDotStaysUntilTheTicketIsOpened)
+{
+    {
+        auto screen = loadedScreen();
+        ASSERT_TRUE(cachedUnread());
+    }
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return store().contains(shell_testing::key("cached_support_tickets")); }));
+    testing_support::spin(100ms);
+    settings.reset();
+    settings = loadedSettings();
+    backend.script("GET", kTickets, fakes::FakeAnswer::closeConnection());
+    awaitVoid(quorval::refreshSupportTicketCache(
+        QPointer<QObject>(api.get()), QPointer<ApiProvider>(api.get()), [this] { return settings.get(); }));
+    EXPECT_TRUE(cachedUnread());
+
+    // Opened from the list the screen could not reload: seen for good.
+    auto screen = makeScreen();
+    awaitVoid(screen->loadTickets());
+    EXPECT_TRUE(screen->showLoadError());
+    ASSERT_TRUE(settings->cachedSupportTickets().has_value());
+    screen->openTicket(settings->cachedSupportTickets()->front());
+    EXPECT_FALSE(cachedUnread());
+    screen->dispose();
+    testing_support::spin(100ms);
+    settings.reset();
+    settings = loadedSettings();
+    EXPECT_FALSE(cachedUnread());
+}
