@@ -1153,9 +1153,9 @@ void FakeCatalogue::settlePayment(CataloguePayment& payment, const std::string& 
     CatalogueAccount* buyer = account(order->accountId);
     if (buyer && payment.cashback > 0) {
         buyer->balance += payment.cashback;
-        buyer->transactions.push_back(
-            Json {{"id", "t-" + std::to_string(nextId())}, {"type", "credit"}, {"reason", "promo_cashback"}, {"amount", payment.cashback},
-                {"status", "completed"}, {"description", "Promo cashback " + order->id}, {"created_at", iso(now())}});
+        buyer->transactions.push_back(Json {{"id", "t-" + std::to_string(nextId())}, {"type", "credit"},
+            {"reason", "promo_cashback"}, {"amount", payment.cashback}, {"status", "completed"},
+            {"description", "Promo cashback " + order->id}, {"created_at", iso(now())}});
     }
 }
 
