@@ -1,0 +1,212 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import QtQuick.Layouts
+import Quorval.Core
+import Quorval.Ui
+import Quorval.Referral
+
+// The earnings tab: the amount of this month or in all, and the first ten
+// commission records with their level and date.
+Flickable {
+    id: tab
+    objectName: "referral-earnings-tab"
+
+    required property var screen
+    readonly property var st: screen.screenState
+    readonly property var earnings: st.earnings
+    readonly property real inset: screen.s(20)
+
+    contentWidth: width
+    contentHeight: body.implicitHeight + 2 * inset
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    function periodLabel(period) {
+        return period === "month" ? tab.screen.text("month", "Month") : tab.screen.text("year", "Year")
+    }
+
+    Column {
+        id: body
+        x: tab.inset
+        y: tab.inset
+        width: tab.width - 2 * tab.inset
+        spacing: tab.screen.s(20)
+
+        Rectangle {
+            objectName: "referral-earnings-summary"
+            width: parent.width
+            height: summary.implicitHeight + 2 * tab.screen.s(20)
+            radius: tab.screen.s(16)
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#159E9A" }
+                GradientStop { position: 1; color: "#13795B" }
+            }
+            Column {
+                id: summary
+                x: tab.screen.s(20)
+                y: tab.screen.s(20)
+                width: parent.width - 2 * tab.screen.s(20)
+                spacing: tab.screen.s(12)
+                RowLayout {
+                    width: parent.width
+                    Text {
+                        Layout.fillWidth: true
+                        text: tab.screen.text("earningsSummary", "Earnings Summary")
+                        textFormat: Text.PlainText
+                        font.pixelSize: tab.screen.f(15)
+                        font.weight: Font.DemiBold
+                        color: "white"
+                    }
+                    Basic.ComboBox {
+                        id: period
+                        objectName: "referral-earnings-period"
+                        model: ["month", "year"]
+                        currentIndex: tab.st.earningsPeriod === "year" ? 1 : 0
+                        displayText: tab.periodLabel(currentValue)
+                        implicitHeight: tab.screen.s(32)
+                        onActivated: index => tab.st.earningsPeriod = model[index]
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Qt.rgba(1, 1, 1, 0.2)
+                        }
+                        contentItem: Text {
+                            leftPadding: tab.screen.s(12)
+                            rightPadding: tab.screen.s(24)
+                            verticalAlignment: Text.AlignVCenter
+                            text: period.displayText
+                            textFormat: Text.PlainText
+                            font.pixelSize: tab.screen.f(13)
+                            color: "white"
+                        }
+                        delegate: Basic.ItemDelegate {
+                            required property string modelData
+                            width: period.width
+                            text: tab.periodLabel(modelData)
+                        }
+                    }
+                }
+                Text {
+                    objectName: "referral-earnings-amount"
+                    text: tab.earnings.amount
+                    textFormat: Text.PlainText
+                    LayoutMirroring.enabled: false
+                    font.pixelSize: tab.screen.f(36)
+                    font.bold: true
+                    color: "white"
+                }
+                Column {
+                    anchors.right: parent.right
+                    Text {
+                        anchors.right: parent.right
+                        objectName: "referral-earnings-caption"
+                        text: tab.earnings.caption
+                        textFormat: Text.PlainText
+                        font.pixelSize: tab.screen.f(12)
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        text: tab.earnings.amount
+                        textFormat: Text.PlainText
+                        font.pixelSize: tab.screen.f(15)
+                        font.bold: true
+                        color: "white"
+                    }
+                }
+            }
+        }
+
+        ReferralCard {
+            objectName: "referral-commission-history"
+            width: parent.width
+            RowLayout {
+                width: parent.width
+                Text {
+                    Layout.fillWidth: true
+                    text: tab.screen.text("commissionHistory", "Commission History")
+                    textFormat: Text.PlainText
+                    font.pixelSize: tab.screen.f(16)
+                    font.bold: true
+                    color: tab.screen.onSurface
+                }
+                Rectangle {
+                    implicitWidth: countText.implicitWidth + tab.screen.s(16)
+                    implicitHeight: countText.implicitHeight + tab.screen.s(6)
+                    radius: height / 2
+                    color: Qt.rgba(0.298, 0.686, 0.314, 0.15)
+                    Text {
+                        id: countText
+                        objectName: "referral-commission-count"
+                        anchors.centerIn: parent
+                        text: String(tab.earnings.count)
+                        font.pixelSize: tab.screen.f(12)
+                        font.bold: true
+                        color: "#4CAF50"
+                    }
+                }
+            }
+            Text {
+                objectName: "referral-commission-empty"
+                visible: tab.earnings.rows.length === 0
+                width: parent.width
+                topPadding: tab.screen.s(16)
+                bottomPadding: tab.screen.s(16)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: tab.screen.text("noCommissionHistory", "No commission history yet")
+                textFormat: Text.PlainText
+                font.pixelSize: tab.screen.f(14)
+                color: tab.screen.withAlpha(tab.screen.onSurface, 0.5)
+            }
+            Repeater {
+                model: tab.earnings.rows
+                delegate: RowLayout {
+                    required property var modelData
+                    required property int index
+                    objectName: "referral-commission-row-" + index
+                    width: parent ? parent.width : 0
+                    spacing: tab.screen.s(12)
+                    Rectangle {
+                        implicitWidth: tab.screen.s(40)
+                        implicitHeight: tab.screen.s(40)
+                        radius: width / 2
+                        color: tab.screen.withAlpha(modelData.color, 0.1)
+                        Text {
+                            anchors.centerIn: parent
+                            text: modelData.badge
+                            font.bold: true
+                            font.pixelSize: tab.screen.f(12)
+                            color: modelData.color
+                        }
+                    }
+                    Column {
+                        Layout.fillWidth: true
+                        Text {
+                            text: tab.screen.text("referralCommission", "Referral Commission")
+                            textFormat: Text.PlainText
+                            font.pixelSize: tab.screen.f(14)
+                            font.weight: Font.DemiBold
+                            color: tab.screen.onSurface
+                        }
+                        Text {
+                            text: modelData.date
+                            textFormat: Text.PlainText
+                            font.pixelSize: tab.screen.f(12)
+                            color: tab.screen.withAlpha(tab.screen.onSurface, 0.5)
+                        }
+                    }
+                    Text {
+                        text: modelData.amount
+                        textFormat: Text.PlainText
+                        LayoutMirroring.enabled: false
+                        font.pixelSize: tab.screen.f(14)
+                        font.bold: true
+                        color: "#4CAF50"
+                    }
+                }
+            }
+            Item { width: 1; height: tab.screen.s(12) }
+        }
+    }
+}

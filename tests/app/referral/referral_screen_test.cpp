@@ -1,0 +1,223 @@
+// The referral page's state: which loads each tab starts, and the poster
+// saved through the real gallery-saver plug-in and read back.
+
+#include "channels/binary_messenger.h"
+#include "channels/platform_thread.h"
+#include "core/services/gallery_saver.h"
+#include "plugins/gallery_saver/gallery_saver_plugin.h"
+#include "referral/referral_links.h"
+#include "referral/referral_screen.h"
+#include "support/qr_reader.h"
+#include "support/test_support.h"
+#include "view/plugin_registrar.h"
+
+#include "api/api_provider.h"
+#include "api/api_service.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorval;
+
+namespace {
+
+class FakeLoads final : public ReferralLoads {
+public:
+    explicit FakeLoads(QStringList* calls, bool* signedIn)
+        : calls_(calls)
+        , signedIn_(signedIn)
+    {
+    }
+    bool isLoggedIn() const override { return *signedIn_; }
+    QCoro::Task<> loadReferralCode() override { return note(QStringLiteral("code")); }
+    QCoro::Task<> loadReferralShortDomains() override { return note(QStringLiteral("domains")); }
+    QCoro::Task<> loadReferralRules() override { return note(QStringLiteral("rules")); }
+    QCoro::Task<> loadDownline() override { return note(QStringLiteral("downline")); }
+    QCoro::Task<> loadCommissionData(bool force) override
+    {
+        return note(force ? QStringLiteral("commission!") : QStringLiteral("commission"));
+    }
+
+private:
+    QCoro::Task<> note(QString name)
+    {
+        calls_->append(name);
+        co_return;
+    }
+    QStringList* calls_;
+    bool* signedIn_;
+};
+
+class ReferralScreenTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ApiProvider> api = std::make_unique<ApiProvider>(ApiService::instance());
+    QStringList calls;
+    bool signedIn = true;
+    QStringList messages;
+
+    std::unique_ptr<ReferralScreen> makeScreen()
+    {
+        ReferralScreen::Dependencies dependencies;
+        dependencies.api = [this] { return api.get(); };
+        dependencies.loads = [this](ApiProvider*) { return std::make_unique<FakeLoads>(&calls, &signedIn); };
+        dependencies.showMessage = [this](QQuickItem*, bool error, const QString& text) {
+            messages << (error ? QStringLiteral("error: ") : QStringLiteral("success: ")) + text;
+        };
+        dependencies.copyText = [](const QString&) {};
+        return std::make_unique<ReferralScreen>(dependencies);
+    }
+
+    QStringList take()
+    {
+        QStringList out = calls;
+        calls.clear();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ReferralScreenTest, EachTabLoadsItsSetOnce)
+{
+    auto screen = makeScreen();
+    using L = QStringList;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QStringList loads;
+        QSet<int> marked;
+    };
+    const Step steps[] = {
+        {"the tiers tab first", [&] { screen->setCurrentTab(1); }, L {"code", "domains", "rules", "downline"},
+            {0, 1, 2}},
+        {"then the team: nothing more", [&] { screen->setCurrentTab(2); }, L {}, {0, 1, 2}},
+        {"refresh on the team: only its downline", [&] { screen->refresh(); }, L {"downline"}, {2}},
+        {"then the tiers: code, domains, rules, not the downline", [&] { screen->setCurrentTab(1); },
+            L {"code", "domains", "rules"}, {0, 1, 2}},
+        {"refresh on the tiers: all four again", [&] { screen->refresh(); }, L {"code", "domains", "rules", "downline"},
+            {0, 1, 2}},
+        {"the earnings, not forced", [&] { screen->setCurrentTab(3); }, L {"commission"}, {0, 1, 2, 3}},
+        {"a revisit loads nothing",
+            [&] {
+                screen->setCurrentTab(0);
+                screen->setCurrentTab(3);
+            },
+            L {}, {0, 1, 2, 3}},
+        {"refresh forces the earnings", [&] { screen->refresh(); }, L {"commission!"}, {3}},
+        {"the invite tab", [&] { screen->setCurrentTab(0); }, L {"code", "domains"}, {0, 3}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(take(), step.loads);
+        EXPECT_EQ(screen->loadedTabs(), step.marked);
+    }
+}
+
+TEST_F(ReferralScreenTest, SignedOutLoadsAndMarksNothing)
+{
+    signedIn = false;
+    auto screen = makeScreen();
+    for (int tab = 0; tab < 4; ++tab)
+        ASSERT_TRUE(testing_support::runTask(screen->loadTab(tab, true)));
+    EXPECT_TRUE(take().isEmpty());
+    EXPECT_TRUE(screen->loadedTabs().isEmpty());
+}
+
+TEST(ReferralScreenStaticTest, GalleryNamesCarryMilliseconds)
+{
+    EXPECT_EQ(ReferralScreen::galleryFileName(QStringLiteral("DEMO42"), 1765929600123),
+        QStringLiteral("quorval_referral_DEMO42_1765929600123"));
+}
+
+// The poster saved through the host's gallery plug-in over a real
+// messenger link, into a pictures folder of the test's own.
+class PosterSaveTest : public ReferralScreenTest {
+protected:
+    QTemporaryDir root;
+    QString pictures = root.filePath(QStringLiteral("Pictures"));
+    engine::MessengerLink link;
+    engine::PlatformThread platform;
+    std::unique_ptr<engine::PluginRegistrar> registrar
+        = std::make_unique<engine::PluginRegistrar>("test", link.platformSide(), platform.runner());
+    std::unique_ptr<ChannelGallerySaver> saver;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> stage;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir().mkpath(pictures));
+        engine::plugins::RegisterGallerySaverPlugin(*registrar, [this] { return pictures; });
+        saver = std::make_unique<ChannelGallerySaver>(&link.appSide());
+        setGallerySaverForTesting(saver.get());
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(POSTER_STAGE_QML)));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+        stage.reset(qobject_cast<QQuickItem*>(component.create()));
+        ASSERT_TRUE(stage);
+        stage->setParentItem(window.contentItem());
+        window.resize(480, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void TearDown() override
+    {
+        setGallerySaverForTesting(nullptr);
+        stage.reset();
+        registrar.reset();
+    }
+
+    QStringList saved() const { return QDir(pictures + QStringLiteral("/Quorval")).entryList(QDir::Files); }
+};
+
+TEST_F(PosterSaveTest, SavedPosterReadsBackToItsLink)
+{
+    const QString code = QStringLiteral("DEMO42");
+    for (const QString& target : {shortReferralLink(code, QStringLiteral("go.quorval.test")), referralLink(code)}) {
+        SCOPED_TRACE(target.toStdString());
+        stage->setProperty("link", target);
+        stage->setProperty("code", code);
+        auto screen = makeScreen();
+        screen->setPoster(stage->property("capture").value<QQuickItem*>());
+        QTest::qWait(50);
+        const QStringList before = saved();
+        ASSERT_TRUE(testing_support::runTask(screen->savePosterToGallery(code)));
+        EXPECT_EQ(messages.takeLast(), QStringLiteral("success: QR code saved to gallery"));
+        QStringList added = saved();
+        for (const QString& name : before)
+            added.removeAll(name);
+        ASSERT_EQ(added.size(), 1);
+        static const QRegularExpression pattern(QStringLiteral("^quorval_referral_DEMO42_\\d{13}(_\\d+)?\\.png$"));
+        EXPECT_TRUE(pattern.match(added[0]).hasMatch()) << added[0].toStdString();
+        const QImage image(pictures + QStringLiteral("/Quorval/") + added[0]);
+        ASSERT_FALSE(image.isNull());
+        const QQuickItem* capture = stage->property("capture").value<QQuickItem*>();
+        // One image pixel per logical pixel of the white area.
+        EXPECT_EQ(image.size(), QSize(qRound(capture->width()), qRound(capture->height())));
+        EXPECT_EQ(quorval_testing::readQrCodes(image), QStringList {target});
+    }
+}
+
+TEST_F(PosterSaveTest, APosterNotOnScreenSavesNothing)
+{
+    auto screen = makeScreen();
+    ASSERT_TRUE(testing_support::runTask(screen->savePosterToGallery(QStringLiteral("DEMO42"))));
+    EXPECT_EQ(messages, QStringList {QStringLiteral("error: Unable to capture QR code")});
+    stage->setVisible(false);
+    screen->setPoster(stage->property("capture").value<QQuickItem*>());
+    ASSERT_TRUE(testing_support::runTask(screen->savePosterToGallery(QStringLiteral("DEMO42"))));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(saved().isEmpty());
+}
