@@ -21,21 +21,18 @@ struct ServerSeed {
     const char* status;
 };
 
-// Several servers in some zones, one under maintenance. The country is
-// sent as the zone's code, the tag of the zone's group in the tunnel
-// configuration and the code the membership's allowed countries name, so
-// a zone picked in the client is one the configuration has.
+// Several servers in some zones, one under maintenance.
 constexpr ServerSeed kServers[] = {
-    {"JP", "Tokyo", "JP", false, "active"},
-    {"JP", "Osaka", "JP", false, "active"},
-    {"SG", "Singapore", "SG", false, "active"},
-    {"HK", "Hong Kong", "HK", false, "active"},
-    {"US", "Los Angeles", "US", false, "active"},
-    {"US", "New York", "US", true, "active"},
-    {"GB", "London", "GB", false, "active"},
-    {"DE", "Frankfurt", "DE", false, "active"},
-    {"AU", "Sydney", "AU", false, "active"},
-    {"CA", "Toronto", "CA", true, "maintenance"},
+    {"JP", "Tokyo", "Japan", false, "active"},
+    {"JP", "Osaka", "Japan", false, "active"},
+    {"SG", "Singapore", "Singapore", false, "active"},
+    {"HK", "Hong Kong", "Hong Kong", false, "active"},
+    {"US", "Los Angeles", "United States", false, "active"},
+    {"US", "New York", "United States", true, "active"},
+    {"GB", "London", "United Kingdom", false, "active"},
+    {"DE", "Frankfurt", "Germany", false, "active"},
+    {"AU", "Sydney", "Australia", false, "active"},
+    {"CA", "Toronto", "Canada", true, "maintenance"},
 };
 
 struct ProductSeed {
