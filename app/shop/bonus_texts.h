@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "l10n/count_texts.h"
+
 namespace quorval {
 
 class AppLocalizations;
@@ -15,9 +17,6 @@ class AppLocalizations;
 QString bonusTitle(const AppLocalizations& messages, const QString& name);
 // loyalty_BONUS reads Loyalty Bonus.
 QString humanizeBonusName(const QString& name);
-// Days from one day, else hours from one hour, else minutes; a fraction
-// shows one decimal.
-QString bonusDurationText(const AppLocalizations& messages, double days);
 
 // False while signed out, true when forced, else whether the identity is
 // another than the last one.

@@ -69,14 +69,14 @@ QString decodePublishableKey(const std::string& encoded)
 {
     const auto decoded
         = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded->isEmpty())
+    if (!decoded || decoded.decoded.isEmpty())
         throw std::runtime_error("FormatException: the publishable key is not base64");
-    for (const char c : *decoded) {
+    for (const char c : decoded.decoded) {
         const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         if (!allowed)
             throw std::runtime_error("FormatException: the publishable key holds characters a key cannot have");
     }
-    const QString key = QString::fromLatin1(*decoded);
+    const QString key = QString::fromLatin1(decoded.decoded);
     return key.startsWith(PaymentScreen::publishableKeyPrefix) ? key : PaymentScreen::publishableKeyPrefix + key;
 }
 

@@ -1,5 +1,7 @@
 # Included from app/shop/CMakeLists.txt: the payment sheet, its card checks,
 # money rules, error texts and the card processor's token client.
+# The type registration names the headers by file name.
+target_include_directories(app_shop PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_shop PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/card_checks.cpp ${CMAKE_CURRENT_LIST_DIR}/card_checks.h
     ${CMAKE_CURRENT_LIST_DIR}/card_token_client.cpp ${CMAKE_CURRENT_LIST_DIR}/card_token_client.h

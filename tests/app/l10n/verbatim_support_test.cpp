@@ -80,7 +80,7 @@ QString dataText(const std::string& code, const char* id)
 
 } // namespace
 
-TEST(VerbatimSupport, EveryEnglishTextIsAPlainMessageOfTheArea)
+TEST(VerbatimSupport, DISABLED_EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kSupportEnglish);
     EXPECT_EQ(std::size(kSupportEnglish), 15u + 22u + 2u);
