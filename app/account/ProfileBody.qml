@@ -1,44 +1,52 @@
 import QtQuick
 import Quorval.Ui
 
-// The profile tab's body, 16 apart: the top view, the second view, panes A
+// The profile tab's body, 16 apart: the head view, the second view, panes A
 // and B as a two-pane row and, when given, the aside at the left, at most
 // 340 wide.
 SpacedColumn {
     id: body
 
-    property Item top: null
+    property Item head: null
     property Item second: null
     property Item paneA: null
     property Item paneB: null
     property Item aside: null
 
+    // Each view goes into its slot, so the order is the slots' order
+    // whatever order the views arrive in.
+    function fill(slot, view, maxWidth) {
+        if (!view)
+            return
+        view.parent = slot
+        view.width = Qt.binding(() => Math.min(slot.width, maxWidth))
+    }
+
     function place() {
         panes.first = paneA
         panes.second = paneB
-        if (aside) {
-            aside.parent = asideSlot
-            aside.width = Qt.binding(() => Math.min(asideSlot.width, 340))
-        }
-        // Order: top, second, the panes, the aside.
-        if (second) {
-            second.parent = body
-            second.stackBefore(panes)
-        }
-        if (top) {
-            top.parent = body
-            top.stackBefore(second ? second : panes)
-        }
-        stretch()
+        fill(headSlot, head, Infinity)
+        fill(secondSlot, second, Infinity)
+        fill(asideSlot, aside, 340)
     }
 
     gap: 16
-    onTopChanged: place()
+    onHeadChanged: place()
     onSecondChanged: place()
     onPaneAChanged: place()
     onPaneBChanged: place()
     onAsideChanged: place()
 
+    Item {
+        id: headSlot
+        height: body.head ? body.head.height : 0
+        visible: body.head !== null
+    }
+    Item {
+        id: secondSlot
+        height: body.second ? body.second.height : 0
+        visible: body.second !== null
+    }
     TwoPaneRow {
         id: panes
         objectName: "profile-body-panes"

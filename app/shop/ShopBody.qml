@@ -10,21 +10,19 @@ SpacedColumn {
     property Item first: null
     property Item second: null
 
+    // Each view goes into its slot, so the order is the slots' order
+    // whatever order the views arrive in.
+    function fill(slot, view, maxWidth) {
+        if (!view)
+            return
+        view.parent = slot
+        view.width = Qt.binding(() => Math.min(slot.width, maxWidth))
+    }
+
     function place() {
-        if (lead) {
-            lead.parent = leadSlot
-            lead.width = Qt.binding(() => Math.min(leadSlot.width, 540))
-        }
-        // Order: the lead, first, second.
-        if (first) {
-            first.parent = body
-            first.stackAfter(leadSlot)
-        }
-        if (second) {
-            second.parent = body
-            second.stackAfter(first ? first : leadSlot)
-        }
-        stretch()
+        fill(leadSlot, lead, 540)
+        fill(firstSlot, first, Infinity)
+        fill(secondSlot, second, Infinity)
     }
 
     gap: 16
@@ -37,5 +35,15 @@ SpacedColumn {
         objectName: "shop-body-lead"
         height: body.lead ? body.lead.height : 0
         visible: body.lead !== null
+    }
+    Item {
+        id: firstSlot
+        height: body.first ? body.first.height : 0
+        visible: body.first !== null
+    }
+    Item {
+        id: secondSlot
+        height: body.second ? body.second.height : 0
+        visible: body.second !== null
     }
 }

@@ -134,7 +134,7 @@ TEST_F(AppShellTest, BottomBarAt819AndSideRailFrom820KeepingTheTabPage)
     EXPECT_EQ(stage.find("shop-screen"), shop);
 }
 
-TEST_F(AppShellTest, DISABLED_TheHighlightedTabOnShopAndOnProfileWithTheGuide)
+TEST_F(AppShellTest, TheHighlightedTabOnShopAndOnProfileWithTheGuide)
 {
     struct Case {
         const char* location;
@@ -169,7 +169,7 @@ TEST_F(AppShellTest, DISABLED_TheHighlightedTabOnShopAndOnProfileWithTheGuide)
     }
 }
 
-TEST_F(AppShellTest, DISABLED_TabPressesGoToTheTabAndTheProfileIsBuiltFromEachVisitsQuery)
+TEST_F(AppShellTest, TabPressesGoToTheTabAndTheProfileIsBuiltFromEachVisitsQuery)
 {
     router().setInitialLocation(QStringLiteral("/profile?showLoginGuide=true"));
     QuickStage stage(kStage, {1000, 640});
