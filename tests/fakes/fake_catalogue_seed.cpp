@@ -298,7 +298,10 @@ Json FakeCatalogue::tunnelConfig(const CatalogueAccount& account) const
         nodes.push_back(Json {{"type", "vless"}, {"tag", tag}, {"server", local ? std::string("127.0.0.1") : host},
             {"server_port", local ? int(listening->second) : 443}, {"secret", account.uuid},
             {"tls", {{"enabled", true}, {"server_name", host}, {"alpn", {"h2", "http/1.1"}}}}});
-        zoneMembers[zone].push_back(tag);
+        // The picker offers a zone by the server's "country" as sent, and the
+        // app starts the tunnel with that text as the zone's entry tag.
+        const std::string country = server.value("country", std::string());
+        zoneMembers[country.empty() ? zone : country].push_back(tag);
         allNodes.push_back(tag);
     }
 

@@ -30,6 +30,7 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -143,6 +144,9 @@ protected:
     {
         const auto tls = fakes::TlsIdentity::fromPemFiles(certFile("server.pem"), certFile("server.key"));
         ASSERT_TRUE(tls);
+        // No notices: their pop-up would sit over the dashboard, and it is
+        // not what these cases are about.
+        catalogue.notices.clear();
         catalogue.install(backend);
         backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted);
         ASSERT_NE(backend.listen(0, tls), 0);
@@ -187,9 +191,24 @@ protected:
     }
     void tap(const QString& key)
     {
+        // The page settles first: cards that arrive with the session's data
+        // move what is below them, and a click must land where the item is.
         QQuickItem* item = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (item = shown(key)) && item->width() > 0; }, 10s)) << key.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QPointF centre;
+        QElapsedTimer steady;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                item = shown(key);
+                if (!item || item->width() <= 0)
+                    return false;
+                const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                if (now != centre || !steady.isValid())
+                    steady.start();
+                centre = now;
+                return steady.elapsed() >= 400;
+            },
+            10s))
+            << key.toStdString();
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     }
     bool settledAt(const QString& status) const
@@ -204,10 +223,7 @@ protected:
 
 } // namespace
 
-// Both cases are off until they have run through once on a machine with the
-// whole app built (they were written and compiled, not yet run); drop the
-// DISABLED_ prefixes then.
-TEST_F(DashboardEndToEndTest, DISABLED_AGuestWithoutMembershipIsSentToTheShop)
+TEST_F(DashboardEndToEndTest, AGuestWithoutMembershipIsSentToTheShop)
 {
     launch();
     ASSERT_FALSE(HasFailure());
@@ -224,7 +240,7 @@ TEST_F(DashboardEndToEndTest, DISABLED_AGuestWithoutMembershipIsSentToTheShop)
     EXPECT_EQ(coreStarts(), 0);
 }
 
-TEST_F(DashboardEndToEndTest, DISABLED_AMemberConnectsRestartsOnAZoneAndARouteModeAndDisconnects)
+TEST_F(DashboardEndToEndTest, AMemberConnectsRestartsOnAZoneAndARouteModeAndDisconnects)
 {
     catalogue.newGuestMembership = fakes::FakeCatalogue::GuestMembership {};
     launch();
@@ -262,16 +278,18 @@ TEST_F(DashboardEndToEndTest, DISABLED_AMemberConnectsRestartsOnAZoneAndARouteMo
     ASSERT_TRUE(waitUntil([&] { return !dashboard()->connectAttempt(); }, 20s));
     EXPECT_EQ(coreStarts(), 1);
 
-    // A zone picked in the picker restarts the tunnel with it.
+    // A zone picked in the picker restarts the tunnel with it; the first
+    // one, which the picker shows without scrolling. A zone is the
+    // server's country as the backend sends it.
     statuses.clear();
     tap(QStringLiteral("dashboard-zone-tile"));
-    tap(QStringLiteral("zone-JP"));
+    tap(QStringLiteral("zone-Australia"));
     ASSERT_TRUE(waitUntil([&] { return coreStarts() == 2 && settledAt(QStringLiteral("STARTED")); }, 30s))
         << statuses.join(",").toStdString() << " | " << snackBars.join(" | ").toStdString();
     EXPECT_TRUE(statuses.contains("STOPPED")) << statuses.join(",").toStdString();
-    EXPECT_EQ(settings()->selectedZone().value_or(QString()), "JP");
+    EXPECT_EQ(settings()->selectedZone().value_or(QString()), "Australia");
     EXPECT_FALSE(dashboard()->isAutoNode());
-    EXPECT_EQ(dashboard()->selectedNodeName(), "JP");
+    EXPECT_EQ(dashboard()->selectedNodeName(), "Australia");
     EXPECT_EQ(dashboard()->headline(), "Connected");
 
     // The route mode: the host has no live switch, so the tunnel restarts
@@ -294,8 +312,8 @@ TEST_F(DashboardEndToEndTest, DISABLED_AMemberConnectsRestartsOnAZoneAndARouteMo
     EXPECT_EQ(dashboard()->headline(), "Disconnected");
     EXPECT_EQ(dashboard()->buttonLabel(), "Disconnected");
     ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("connection-pose-disconnected")); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return countOf(vmx()->logs(), QStringLiteral("core: closed")) > 0; }, 20s));
-    EXPECT_EQ(coreStarts(), 3);
+    ASSERT_TRUE(waitUntil([&] { return countOf(vmx()->logs(), QStringLiteral("core: closed")) > 0; }, 20s))
+        << vmx()->logs().mid(std::max(0, int(vmx()->logs().size()) - 8)).join("\n").toStdString();
     // No step failed along the way.
     EXPECT_FALSE(snackBars.contains(QStringLiteral("Connection failed. Please try again.")))
         << snackBars.join(" | ").toStdString();

@@ -115,7 +115,7 @@ TEST(NodeSelectionThroughTheHost, TheBackendsNodesAreProbedReorderedAndStarted)
         << outcome->toStdString();
     const DecodedConfig decoded = decodeConfigText(*built);
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(membersOf(*decoded.config, "JP"), (std::vector<std::string> {"jp-2", "jp-1"}));
+    EXPECT_EQ(membersOf(*decoded.config, "Japan"), (std::vector<std::string> {"jp-2", "jp-1"}));
     EXPECT_EQ(membersOf(*decoded.config, "auto").back(), "jp-1");
 
     EXPECT_EQ(runTask(channel.startVmx(*built), 10s), true);
