@@ -6,6 +6,7 @@
 #include "view/view_controller.h"
 
 #include <QQuickItem>
+#include <QTemporaryFile>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,11 @@ TEST(EngineLoading, RunsTheEntryPointWithTheArgumentsAfterTheHostSetUp)
 
 TEST(EngineLoading, FailuresNameTheModuleAndLeaveNoEngine)
 {
+    // A file that exists and is no library.
+    QTemporaryFile text;
+    ASSERT_TRUE(text.open());
+    text.write("not a shared object\n");
+    text.flush();
     struct Case {
         const char* name;
         QString path;
@@ -62,7 +68,7 @@ TEST(EngineLoading, FailuresNameTheModuleAndLeaveNoEngine)
     };
     const std::vector<Case> cases = {
         {"missing file", QStringLiteral("/nonexistent/app.so"), "QuorvalAppMain", "app module not found"},
-        {"not a library", QStringLiteral(__FILE__), "QuorvalAppMain", "cannot load app module"},
+        {"not a library", text.fileName(), "QuorvalAppMain", "cannot load app module"},
         {"no entry point", QStringLiteral(TEST_MODULE_PATH), "NoSuchEntry", "has no entry point NoSuchEntry"},
     };
     for (const auto& c : cases) {
