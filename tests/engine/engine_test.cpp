@@ -6,8 +6,8 @@
 #include "view/view_controller.h"
 
 #include <QQuickItem>
-#include <QTemporaryFile>
 #include <QQuickWindow>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
