@@ -24,7 +24,12 @@
 #include <QPixmapCache>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 // The layers are static libraries, so each QML module's type registration
 // is linked in only by a call.
@@ -45,6 +50,36 @@ namespace {
 
 const QUrl kStorageFailureView(QStringLiteral("qrc:/Quorval/Shell/StorageFailureView.qml"));
 const QUrl kFailureView(QStringLiteral("qrc:/Quorval/Shell/FailureView.qml"));
+
+// The start-up sequence's first steps (the TLS set-up, the first request)
+// hold this thread for a noticeable time, so the window's first frame goes
+// first. A window that draws nothing (not exposed) does not hold the
+// sequence up for longer than a moment; without a window it starts at once.
+constexpr int kFirstFrameWaitMs = 500;
+
+void startAfterFirstFrame(QQuickItem* root, std::function<void()> start)
+{
+    auto started = std::make_shared<bool>(false);
+    auto once = [started, start = std::move(start)] {
+        if (!std::exchange(*started, true))
+            start();
+    };
+    QQuickWindow* window = root ? root->window() : nullptr;
+    if (!window) {
+        once();
+        return;
+    }
+    auto swapped = std::make_shared<QMetaObject::Connection>();
+    // Emitted on the render thread; the start runs on this one.
+    *swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, qApp,
+        [once, swapped] {
+            QObject::disconnect(*swapped);
+            once();
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(kFirstFrameWaitMs, qApp, once);
+}
 
 // False when this copy must step aside: the host has started an elevated
 // copy that goes through the start-up itself.
@@ -203,10 +238,9 @@ QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
     }
     StartupTrace::instance().mark(QStringLiteral("storage ready"));
 
-    // Not awaited: the first frames do not wait for the network.
-    apiService.runStartupSequence();
-
     attachRootApp(context, apiService, vmxChannel, rootView);
+    // Not awaited: the first frames do not wait for the network.
+    startAfterFirstFrame(context.rootView(), [&apiService] { apiService.runStartupSequence(); });
 #ifdef QUORVAL_DEV_SEAMS
     if (!launch.empty()) {
         auto applied = applyLaunchOptions(launch);
