@@ -117,7 +117,7 @@ Item {
 
             ProfileBody {
                 id: body
-                top: accountColumn
+                head: accountColumn
                 second: preferences
                 paneA: generalSection
                 paneB: helpSection
