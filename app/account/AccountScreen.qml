@@ -384,6 +384,7 @@ Item {
                                 }
                                 Text {
                                     width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     text: screen.t("deleteAccountWarning")
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
@@ -412,6 +413,7 @@ Item {
                                 AppIcon { codePoint: 0xF05A; size: 16; color: Theme.colors.primary }
                                 Text {
                                     width: parent.width - 24
+                                    horizontalAlignment: Text.AlignLeft
                                     text: screen.t("usernameAccountDeletionNotice")
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap

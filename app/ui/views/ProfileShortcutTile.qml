@@ -111,6 +111,7 @@ Item {
         Text {
             objectName: "shortcut-tile-label"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: tile.label
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -126,6 +127,7 @@ Item {
         Text {
             objectName: "shortcut-tile-value"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: tile.value
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
