@@ -525,7 +525,9 @@ Item {
                             color: ready ? Theme.colors.error : screen.faded(Theme.colors.onSurface, 0.5)
                             font.pixelSize: 14
                             font.weight: Font.Bold
-                            activeFocusOnTab: ready
+                            // Always reachable: a focused line that starts counting
+                            // keeps its focus and ignores Enter until it is ready.
+                            activeFocusOnTab: true
                             Keys.onReturnPressed: account.resendDeletionCode()
                             Keys.onSpacePressed: account.resendDeletionCode()
                             MouseArea {
