@@ -569,12 +569,13 @@ TEST_F(ProfileViewTest, GalleryOfTheRatingDialogWhileItLoadsAndSubmits)
     ASSERT_TRUE(loginDemo());
     gallery("rating-loading", "profile", [this] {
         backend.scriptOnce("GET", QStringLiteral("/v1/review"), FakeAnswer::hang());
-        click("profile-rate-speed-entry");
+        // Below the fold of the narrow window: opened as its row would.
+        profileState()->showRatingDialog();
         waitShown("rating-dialog-loading");
     });
     gallery("rating-submitting", "profile", [this] {
         backend.scriptOnce("POST", QStringLiteral("/v1/review"), FakeAnswer::hang());
-        click("profile-rate-speed-entry");
+        profileState()->showRatingDialog();
         waitShown("rating-dialog-stars", 20s);
         click("rating-star-4");
     });
