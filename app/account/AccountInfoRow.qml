@@ -37,6 +37,7 @@ Item {
             spacing: 2
             Text {
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: row.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -46,6 +47,7 @@ Item {
             Text {
                 objectName: row.objectName + "-value"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: row.value
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

@@ -384,6 +384,7 @@ Item {
                                 }
                                 Text {
                                     width: parent.width
+                                    horizontalAlignment: Text.AlignLeft
                                     text: screen.t("deleteAccountWarning")
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
@@ -412,6 +413,7 @@ Item {
                                 AppIcon { codePoint: 0xF05A; size: 16; color: Theme.colors.primary }
                                 Text {
                                     width: parent.width - 24
+                                    horizontalAlignment: Text.AlignLeft
                                     text: screen.t("usernameAccountDeletionNotice")
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
@@ -523,7 +525,9 @@ Item {
                             color: ready ? Theme.colors.error : screen.faded(Theme.colors.onSurface, 0.5)
                             font.pixelSize: 14
                             font.weight: Font.Bold
-                            activeFocusOnTab: ready
+                            // Always reachable: a focused line that starts counting
+                            // keeps its focus and ignores Enter until it is ready.
+                            activeFocusOnTab: true
                             Keys.onReturnPressed: account.resendDeletionCode()
                             Keys.onSpacePressed: account.resendDeletionCode()
                             MouseArea {

@@ -73,6 +73,7 @@ Rectangle {
                     Text {
                         objectName: "device-name"
                         width: Math.min(implicitWidth, parent.width - (badge.visible ? badge.width + 8 : 0))
+                        horizontalAlignment: Text.AlignLeft
                         text: card.device.name || ""
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
@@ -101,6 +102,7 @@ Rectangle {
                 }
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: card.device.platformLabel || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -118,6 +120,7 @@ Rectangle {
                 objectName: "device-platform"
                 anchors.left: parent.left
                 width: parent.width - 24
+                horizontalAlignment: Text.AlignLeft
                 text: card.device.platformLabel || ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -158,7 +158,8 @@ Item {
             GradientStop { position: 1; color: screen.faded(Theme.colors.primary, 0.02) }
         }
         Rectangle {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
@@ -173,7 +174,8 @@ Item {
             Text {
                 objectName: "devices-count"
                 anchors.right: parent.right
-                text: devicesState.countText
+                // Left to right in every language: "2 / 10".
+                text: String.fromCharCode(0x2066) + devicesState.countText + String.fromCharCode(0x2069)
                 textFormat: Text.PlainText
                 color: Theme.colors.primary
                 font.pixelSize: 22
@@ -235,6 +237,7 @@ Item {
                                 Text {
                                     objectName: "device-serial"
                                     width: Math.min(implicitWidth, parent.width - 32)
+                                    horizontalAlignment: Text.AlignLeft
                                     text: detailsView.device.maskedSerial || ""
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight

@@ -2,8 +2,9 @@ import QtQuick
 import Quorval.Ui
 
 // The profile tab's body, 16 apart: the head view, the second view, panes A
-// and B as a two-pane row and, when given, the aside at the left, at most
-// 340 wide.
+// and B as a two-pane row and, when given, the aside at the start, at most
+// 340 wide. Each view is held in a slot of its own, so the order is the
+// slots' order whatever order the views arrive in.
 SpacedColumn {
     id: body
 
@@ -13,21 +14,24 @@ SpacedColumn {
     property Item paneB: null
     property Item aside: null
 
-    // Each view goes into its slot, so the order is the slots' order
-    // whatever order the views arrive in.
-    function fill(slot, view, maxWidth) {
+    function hold(view, slot) {
         if (!view)
             return
         view.parent = slot
-        view.width = Qt.binding(() => Math.min(slot.width, maxWidth))
+        view.x = 0
+        view.width = Qt.binding(() => slot.width)
     }
 
     function place() {
+        hold(head, headSlot)
+        hold(second, secondSlot)
         panes.first = paneA
         panes.second = paneB
-        fill(headSlot, head, Infinity)
-        fill(secondSlot, second, Infinity)
-        fill(asideSlot, aside, 340)
+        if (aside) {
+            aside.parent = asideSlot
+            aside.width = Qt.binding(() => Math.min(asideSlot.width, 340))
+            aside.x = Qt.binding(() => asideSlot.mirrored ? asideSlot.width - aside.width : 0)
+        }
     }
 
     gap: 16
@@ -36,14 +40,17 @@ SpacedColumn {
     onPaneAChanged: place()
     onPaneBChanged: place()
     onAsideChanged: place()
+    Component.onCompleted: place()
 
     Item {
         id: headSlot
+        objectName: "profile-body-head"
         height: body.head ? body.head.height : 0
         visible: body.head !== null
     }
     Item {
         id: secondSlot
+        objectName: "profile-body-second"
         height: body.second ? body.second.height : 0
         visible: body.second !== null
     }
@@ -54,6 +61,7 @@ SpacedColumn {
     Item {
         id: asideSlot
         objectName: "profile-body-aside"
+        readonly property bool mirrored: LayoutMirroring.enabled
         height: body.aside ? body.aside.height : 0
         visible: body.aside !== null
     }

@@ -56,6 +56,7 @@ Rectangle {
                 objectName: "profile-language-name"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - expand.width - 8
+                horizontalAlignment: Text.AlignLeft
                 text: card.screenState.languageName
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

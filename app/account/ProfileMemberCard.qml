@@ -17,6 +17,9 @@ Item {
     readonly property real cardWidth: sideBySide ? (width - 16) / 2 : width
 
     function t(name) { return messages ? messages[name] : "" }
+    // A value after a label keeps its own direction (a date stays
+    // 2026-04-21 after an Arabic label).
+    function isolated(value) { return String.fromCharCode(0x2068) + value + String.fromCharCode(0x2069) }
 
     implicitHeight: sideBySide ? Math.max(card.height, tiles.height) : card.height + 14 + tiles.height
 
@@ -43,6 +46,7 @@ Item {
                 Text {
                     objectName: "profile-member-name"
                     width: parent.width - accountButton.width - parent.spacing
+                    horizontalAlignment: Text.AlignLeft
                     anchors.verticalCenter: parent.verticalCenter
                     text: block.screenState.name
                     textFormat: Text.PlainText
@@ -88,8 +92,9 @@ Item {
             Text {
                 objectName: "profile-member-identifier"
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: (block.screenState.usernameAccount ? block.t("username") : block.t("email")) + ": "
-                    + block.screenState.identifier
+                    + block.isolated(block.screenState.identifier)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "#F0FBFF"
@@ -111,7 +116,8 @@ Item {
                     Text {
                         objectName: "profile-user-id"
                         width: Math.min(implicitWidth, idRow.width - 23)
-                        text: block.t("uid") + ": " + block.screenState.maskedUserId
+                        horizontalAlignment: Text.AlignLeft
+                        text: block.t("uid") + ": " + block.isolated(block.screenState.maskedUserId)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -135,6 +141,8 @@ Item {
 
             Rectangle {
                 objectName: "profile-membership-badge"
+                // At the start of the line, the right in a right-to-left language.
+                anchors.left: parent.left
                 visible: !block.screenState.refreshingMembership && block.screenState.statusText !== ""
                 width: badgeText.implicitWidth + 20
                 height: badgeText.implicitHeight + 8
@@ -159,7 +167,8 @@ Item {
             Text {
                 objectName: "profile-registered"
                 width: parent.width
-                text: block.t("registered") + ": " + block.screenState.registrationDate
+                horizontalAlignment: Text.AlignLeft
+                text: block.t("registered") + ": " + block.isolated(block.screenState.registrationDate)
                 textFormat: Text.PlainText
                 color: "#F0FBFF"
                 font.pixelSize: 11

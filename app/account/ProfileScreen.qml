@@ -283,6 +283,7 @@ Item {
                     }
                     Text {
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: screen.messages ? screen.messages.aboutDescription(screen.messages.appName) : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -365,6 +366,7 @@ Item {
         Text {
             objectName: "profile-logout-guest-warning"
             width: parent ? parent.width : 320
+            horizontalAlignment: Text.AlignLeft
             padding: 20
             topPadding: 4
             text: screen.t("guestDataWarning")
@@ -379,6 +381,7 @@ Item {
         Text {
             objectName: "profile-logout-confirmation"
             width: parent ? parent.width : 320
+            horizontalAlignment: Text.AlignLeft
             padding: 20
             topPadding: 4
             text: screen.t("confirmLogout")

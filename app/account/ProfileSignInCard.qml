@@ -131,6 +131,7 @@ Item {
                 Text {
                     objectName: "profile-sign-in-name"
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: card.messages ? card.messages.guest : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -140,6 +141,7 @@ Item {
                 }
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: card.messages ? card.messages.authenticationRequiredForFullAccess : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -93,6 +93,7 @@ ModalRoute {
                     objectName: "rating-dialog-title"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - closeButton.width - route.metrics.iconSize(22) - 2 * parent.spacing
+                    horizontalAlignment: Text.AlignLeft
                     text: route.messages ? route.messages.rateTheSpeed : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -141,7 +142,6 @@ ModalRoute {
                     anchors.centerIn: parent
                     visible: !ratingState.loading
                     spacing: 8
-                    LayoutMirroring.enabled: false
 
                     Repeater {
                         model: 5

@@ -8,12 +8,6 @@ namespace quorval {
 
 namespace {
 
-std::optional<AccountScreenDependencies>& defaultDependencies()
-{
-    static std::optional<AccountScreenDependencies> dependencies;
-    return dependencies;
-}
-
 // {"success": true, ...} of the deletion-code request.
 bool succeeded(const Json& answer)
 {
@@ -36,24 +30,19 @@ QString messageOf(const Json& answer)
 } // namespace
 
 AccountScreen::AccountScreen(QObject* parent)
-    : AccountScreen(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+    : AccountScreen(defaultDependencies(), parent)
 {
 }
 
 AccountScreen::AccountScreen(AccountScreenDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(dependencies.resolved())
+    , AccountStateBase(dependencies)
 {
 }
 
 AccountScreen::~AccountScreen()
 {
     dispose();
-}
-
-void AccountScreen::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
 }
 
 void AccountScreen::setView(QQuickItem* view)
@@ -71,22 +60,6 @@ void AccountScreen::setCodeInput(VerificationCodeState* input)
         return;
     codeInput_ = input;
     Q_EMIT viewChanged();
-}
-
-ApiProvider* AccountScreen::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
-}
-
-AppLocalizations& AccountScreen::texts() const
-{
-    return texts_.of(view_);
-}
-
-void AccountScreen::show(AccountMessageKind kind, const QString& text)
-{
-    if (deps_.showMessage)
-        deps_.showMessage(view_, kind, text);
 }
 
 // --- What the page shows -----------------------------------------------------

@@ -21,7 +21,7 @@ namespace quorval {
 // (the password; for an e-mail account then the mailed code, with a 60 s
 // resend countdown). The view shows what it says and hands it every tap;
 // after every wait it checks that the page is still shown.
-class AccountScreen : public QObject {
+class AccountScreen : public QObject, public AccountStateBase<AccountScreen> {
     Q_OBJECT
     QML_NAMED_ELEMENT(AccountScreenState)
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
@@ -54,8 +54,6 @@ public:
     explicit AccountScreen(QObject* parent = nullptr);
     AccountScreen(AccountScreenDependencies dependencies, QObject* parent = nullptr);
     ~AccountScreen() override;
-
-    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies);
 
     QQuickItem* view() const { return view_; }
     void setView(QQuickItem* view);
@@ -131,15 +129,9 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
-    ApiProvider* api() const;
-    AppLocalizations& texts() const;
-    void show(AccountMessageKind kind, const QString& text);
     void finishDeleted();
     void startResendCountdown();
 
-    AccountScreenDependencies deps_;
-    mutable ScreenTexts texts_;
-    QPointer<QQuickItem> view_;
     QPointer<VerificationCodeState> codeInput_;
     QPointer<ApiProvider> listened_;
     bool mounted_ = true;

@@ -17,15 +17,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorval {
 
 // The snack bars the account screens show.
 enum class AccountMessageKind { success, error, info, warning };
 
-// What the sign-in and registration screens take from the app: the clock
-// they wait by, the provider lookup, the snack bars and the router. Tests
-// replace any of them; the rest are the app's own.
+// What the account screens take from the app: the clock they wait by, the
+// provider lookup, the snack bars and the router. Tests replace any of
+// them; the rest are the app's own.
 struct AccountScreenDependencies {
     std::shared_ptr<Clock> clock;
     std::function<ApiProvider*()> findApi;
@@ -58,6 +59,42 @@ public:
 
 private:
     std::unique_ptr<AppLocalizations> english_;
+};
+
+// What every account state keeps of the app: its dependencies (resolved),
+// the view it belongs to, that view's texts and its snack bars. `Screen`
+// gives each state type its own defaults, the ones a state made from QML
+// takes; tests put theirs in.
+template <typename Screen> class AccountStateBase {
+public:
+    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
+    {
+        defaults_ = std::move(dependencies);
+    }
+
+protected:
+    static AccountScreenDependencies defaultDependencies() { return defaults_.value_or(AccountScreenDependencies {}); }
+
+    explicit AccountStateBase(const AccountScreenDependencies& dependencies)
+        : deps_(dependencies.resolved())
+    {
+    }
+
+    ApiProvider* api() const { return deps_.findApi ? deps_.findApi() : nullptr; }
+    SettingsProvider* settings() const { return deps_.findSettings ? deps_.findSettings() : nullptr; }
+    AppLocalizations& texts() const { return texts_.of(view_); }
+    void show(AccountMessageKind kind, const QString& text) const
+    {
+        if (deps_.showMessage)
+            deps_.showMessage(view_, kind, text);
+    }
+
+    AccountScreenDependencies deps_;
+    mutable ScreenTexts texts_;
+    QPointer<QQuickItem> view_;
+
+private:
+    static inline std::optional<AccountScreenDependencies> defaults_;
 };
 
 } // namespace quorval

@@ -10,12 +10,6 @@ namespace quorval {
 
 namespace {
 
-std::optional<AccountScreenDependencies>& defaultDependencies()
-{
-    static std::optional<AccountScreenDependencies> dependencies;
-    return dependencies;
-}
-
 QString textAt(const Json& entry, const char* key)
 {
     const auto found = entry.find(key);
@@ -27,24 +21,19 @@ QString textAt(const Json& entry, const char* key)
 } // namespace
 
 DevicesScreen::DevicesScreen(QObject* parent)
-    : DevicesScreen(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+    : DevicesScreen(defaultDependencies(), parent)
 {
 }
 
 DevicesScreen::DevicesScreen(AccountScreenDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(dependencies.resolved())
+    , AccountStateBase(dependencies)
 {
 }
 
 DevicesScreen::~DevicesScreen()
 {
     dispose();
-}
-
-void DevicesScreen::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
 }
 
 void DevicesScreen::setView(QQuickItem* view)
@@ -54,22 +43,6 @@ void DevicesScreen::setView(QQuickItem* view)
     view_ = view;
     Q_EMIT viewChanged();
     Q_EMIT shownChanged();
-}
-
-ApiProvider* DevicesScreen::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
-}
-
-AppLocalizations& DevicesScreen::texts() const
-{
-    return texts_.of(view_);
-}
-
-void DevicesScreen::show(AccountMessageKind kind, const QString& text)
-{
-    if (deps_.showMessage)
-        deps_.showMessage(view_, kind, text);
 }
 
 bool DevicesScreen::loading() const

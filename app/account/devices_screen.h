@@ -20,7 +20,7 @@ namespace quorval {
 // the details of one, copying its serial and removing a device other than
 // this one. Everything comes from the ApiProvider; after every wait it
 // checks that the screen is still shown.
-class DevicesScreen : public QObject {
+class DevicesScreen : public QObject, public AccountStateBase<DevicesScreen> {
     Q_OBJECT
     QML_NAMED_ELEMENT(DevicesScreenState)
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
@@ -40,8 +40,6 @@ public:
     explicit DevicesScreen(QObject* parent = nullptr);
     DevicesScreen(AccountScreenDependencies dependencies, QObject* parent = nullptr);
     ~DevicesScreen() override;
-
-    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies);
 
     QQuickItem* view() const { return view_; }
     void setView(QQuickItem* view);
@@ -76,13 +74,6 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
-    ApiProvider* api() const;
-    AppLocalizations& texts() const;
-    void show(AccountMessageKind kind, const QString& text);
-
-    AccountScreenDependencies deps_;
-    mutable ScreenTexts texts_;
-    QPointer<QQuickItem> view_;
     QPointer<ApiProvider> listened_;
     bool mounted_ = true;
 };

@@ -6,24 +6,14 @@
 
 namespace quorval {
 
-namespace {
-
-std::optional<AccountScreenDependencies>& defaultDependencies()
-{
-    static std::optional<AccountScreenDependencies> dependencies;
-    return dependencies;
-}
-
-} // namespace
-
 LoginScreen::LoginScreen(QObject* parent)
-    : LoginScreen(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+    : LoginScreen(defaultDependencies(), parent)
 {
 }
 
 LoginScreen::LoginScreen(AccountScreenDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(dependencies.resolved())
+    , AccountStateBase(dependencies)
 {
 }
 
@@ -32,22 +22,12 @@ LoginScreen::~LoginScreen()
     dispose();
 }
 
-void LoginScreen::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
-}
-
 void LoginScreen::setView(QQuickItem* view)
 {
     if (view_ == view)
         return;
     view_ = view;
     Q_EMIT viewChanged();
-}
-
-ApiProvider* LoginScreen::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
 }
 
 void LoginScreen::setCodeInput(VerificationCodeState* input)
@@ -72,17 +52,6 @@ QUORVAL_FIELD_SETTER(ResetEmail, resetEmail_)
 QUORVAL_FIELD_SETTER(NewPassword, newPassword_)
 QUORVAL_FIELD_SETTER(ConfirmPassword, confirmPassword_)
 #undef QUORVAL_FIELD_SETTER
-
-AppLocalizations& LoginScreen::texts()
-{
-    return texts_.of(view_);
-}
-
-void LoginScreen::show(AccountMessageKind kind, const QString& text)
-{
-    if (deps_.showMessage)
-        deps_.showMessage(view_, kind, text);
-}
 
 DiscoveryFailureMessages LoginScreen::failureMessages()
 {

@@ -21,7 +21,7 @@ namespace quorval {
 // reset for e-mail accounts (the request with the new password, then the
 // mailed code). The view shows its fields and errors and hands it every
 // tap; it checks that the screen is still shown after every wait.
-class LoginScreen : public QObject {
+class LoginScreen : public QObject, public AccountStateBase<LoginScreen> {
     Q_OBJECT
     QML_NAMED_ELEMENT(LoginScreenState)
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
@@ -53,12 +53,9 @@ public:
     LoginScreen(AccountScreenDependencies dependencies, QObject* parent = nullptr);
     ~LoginScreen() override;
 
-    // What states made from QML take; tests put theirs in.
-    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies);
-
     QQuickItem* view() const { return view_; }
     void setView(QQuickItem* view);
-    ApiProvider* api() const;
+    using AccountStateBase::api;
     VerificationCodeState* codeInput() const { return codeInput_; }
     void setCodeInput(VerificationCodeState* input);
 
@@ -125,13 +122,8 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
-    AppLocalizations& texts();
-    void show(AccountMessageKind kind, const QString& text);
     DiscoveryFailureMessages failureMessages();
 
-    AccountScreenDependencies deps_;
-    ScreenTexts texts_;
-    QPointer<QQuickItem> view_;
     QPointer<VerificationCodeState> codeInput_;
     bool mounted_ = true;
     bool resetMode_ = false;

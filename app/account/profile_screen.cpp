@@ -18,12 +18,6 @@ namespace quorval {
 
 namespace {
 
-std::optional<AccountScreenDependencies>& defaultDependencies()
-{
-    static std::optional<AccountScreenDependencies> dependencies;
-    return dependencies;
-}
-
 const QString kSystemCode = QStringLiteral("system");
 const QUrl kRatingDialogUrl(QStringLiteral("qrc:/Quorval/Account/RatingDialog.qml"));
 
@@ -51,24 +45,19 @@ void openRatingDialog(QQuickItem* view)
 } // namespace
 
 ProfileScreen::ProfileScreen(QObject* parent)
-    : ProfileScreen(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+    : ProfileScreen(defaultDependencies(), parent)
 {
 }
 
 ProfileScreen::ProfileScreen(AccountScreenDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(dependencies.resolved())
+    , AccountStateBase(dependencies)
 {
 }
 
 ProfileScreen::~ProfileScreen()
 {
     dispose();
-}
-
-void ProfileScreen::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
 }
 
 void ProfileScreen::setView(QQuickItem* view)
@@ -97,27 +86,6 @@ void ProfileScreen::setSupportTickets(SupportTicketSeam* seam)
         return;
     supportTickets_ = seam;
     Q_EMIT shownChanged();
-}
-
-ApiProvider* ProfileScreen::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
-}
-
-SettingsProvider* ProfileScreen::settings() const
-{
-    return deps_.findSettings ? deps_.findSettings() : nullptr;
-}
-
-AppLocalizations& ProfileScreen::texts() const
-{
-    return texts_.of(view_);
-}
-
-void ProfileScreen::show(AccountMessageKind kind, const QString& text)
-{
-    if (deps_.showMessage)
-        deps_.showMessage(view_, kind, text);
 }
 
 void ProfileScreen::attachProviders()

@@ -24,7 +24,7 @@ namespace quorval {
 // providers at every change, and what its rows, cards and tiles do. The
 // view lays it out and hands it every tap; after every wait it checks that
 // the tab is still shown.
-class ProfileScreen : public QObject {
+class ProfileScreen : public QObject, public AccountStateBase<ProfileScreen> {
     Q_OBJECT
     QML_NAMED_ELEMENT(ProfileScreenState)
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
@@ -69,8 +69,6 @@ public:
     explicit ProfileScreen(QObject* parent = nullptr);
     ProfileScreen(AccountScreenDependencies dependencies, QObject* parent = nullptr);
     ~ProfileScreen() override;
-
-    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies);
 
     QQuickItem* view() const { return view_; }
     void setView(QQuickItem* view);
@@ -152,15 +150,8 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
-    ApiProvider* api() const;
-    SettingsProvider* settings() const;
-    AppLocalizations& texts() const;
-    void show(AccountMessageKind kind, const QString& text);
     void onProvidersChanged();
 
-    AccountScreenDependencies deps_;
-    mutable ScreenTexts texts_;
-    QPointer<QQuickItem> view_;
     QPointer<SupportTicketSeam> supportTickets_;
     QPointer<ApiProvider> listenedApi_;
     QPointer<SettingsProvider> listenedSettings_;

@@ -6,24 +6,14 @@
 
 namespace quorval {
 
-namespace {
-
-std::optional<AccountScreenDependencies>& defaultDependencies()
-{
-    static std::optional<AccountScreenDependencies> dependencies;
-    return dependencies;
-}
-
-} // namespace
-
 RatingDialog::RatingDialog(QObject* parent)
-    : RatingDialog(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+    : RatingDialog(defaultDependencies(), parent)
 {
 }
 
 RatingDialog::RatingDialog(AccountScreenDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(dependencies.resolved())
+    , AccountStateBase(dependencies)
 {
 }
 
@@ -32,27 +22,12 @@ RatingDialog::~RatingDialog()
     dispose();
 }
 
-void RatingDialog::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
-}
-
 void RatingDialog::setView(QQuickItem* view)
 {
     if (view_ == view)
         return;
     view_ = view;
     Q_EMIT viewChanged();
-}
-
-ApiProvider* RatingDialog::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
-}
-
-AppLocalizations& RatingDialog::texts() const
-{
-    return texts_.of(view_);
 }
 
 void RatingDialog::loadCurrentRating()
@@ -115,7 +90,7 @@ QCoro::Task<> RatingDialog::runSubmit(std::int64_t stars)
     QPointer<ApiProvider> provider = api();
     if (!provider) {
         endSubmit();
-        deps_.showMessage(view_, AccountMessageKind::error, texts().failedToSubmitRating());
+        show(AccountMessageKind::error, texts().failedToSubmitRating());
         co_return;
     }
     bool stored = false;
@@ -135,7 +110,7 @@ QCoro::Task<> RatingDialog::runSubmit(std::int64_t stars)
         co_return;
     }
     endSubmit();
-    deps_.showMessage(view_, AccountMessageKind::error, texts().failedToSubmitRating());
+    show(AccountMessageKind::error, texts().failedToSubmitRating());
 }
 
 void RatingDialog::dispose()

@@ -17,7 +17,7 @@ namespace quorval {
 // tap on a star that submits that many at once. While a submit runs the
 // stars and the close button take no taps; success closes the dialog and
 // thanks the user, failure keeps the tapped stars.
-class RatingDialog : public QObject {
+class RatingDialog : public QObject, public AccountStateBase<RatingDialog> {
     Q_OBJECT
     QML_NAMED_ELEMENT(RatingDialogState)
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
@@ -29,8 +29,6 @@ public:
     explicit RatingDialog(QObject* parent = nullptr);
     RatingDialog(AccountScreenDependencies dependencies, QObject* parent = nullptr);
     ~RatingDialog() override;
-
-    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies);
 
     QQuickItem* view() const { return view_; }
     void setView(QQuickItem* view);
@@ -57,12 +55,7 @@ Q_SIGNALS:
 private:
     void beginSubmit(std::int64_t stars);
     void endSubmit();
-    ApiProvider* api() const;
-    AppLocalizations& texts() const;
 
-    AccountScreenDependencies deps_;
-    mutable ScreenTexts texts_;
-    QPointer<QQuickItem> view_;
     bool mounted_ = true;
     bool loadStarted_ = false;
     std::int64_t stars_ = 0;

@@ -10,12 +10,6 @@ namespace quorval {
 
 namespace {
 
-std::optional<AccountScreenDependencies>& defaultDependencies()
-{
-    static std::optional<AccountScreenDependencies> dependencies;
-    return dependencies;
-}
-
 // The bonus the referral field's hint names.
 constexpr const char* kReferrerBonusName = "refer_bonus";
 // ApiService's registration reports its own exception with this prefix:
@@ -35,13 +29,13 @@ QString toString(SignupMode mode)
 }
 
 RegisterScreen::RegisterScreen(QObject* parent)
-    : RegisterScreen(defaultDependencies().value_or(AccountScreenDependencies {}), parent)
+    : RegisterScreen(defaultDependencies(), parent)
 {
 }
 
 RegisterScreen::RegisterScreen(AccountScreenDependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(dependencies.resolved())
+    , AccountStateBase(dependencies)
 {
     followProvider();
 }
@@ -51,11 +45,6 @@ RegisterScreen::~RegisterScreen()
     dispose();
 }
 
-void RegisterScreen::setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
-}
-
 void RegisterScreen::setView(QQuickItem* view)
 {
     if (view_ == view)
@@ -63,11 +52,6 @@ void RegisterScreen::setView(QQuickItem* view)
     view_ = view;
     followProvider();
     Q_EMIT viewChanged();
-}
-
-ApiProvider* RegisterScreen::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
 }
 
 void RegisterScreen::followProvider()
@@ -165,17 +149,6 @@ qint64 RegisterScreen::referrerBonusDays() const
         return std::isfinite(value) ? static_cast<qint64>(std::trunc(value)) : -1;
     }
     return -1;
-}
-
-AppLocalizations& RegisterScreen::texts()
-{
-    return texts_.of(view_);
-}
-
-void RegisterScreen::show(AccountMessageKind kind, const QString& text)
-{
-    if (deps_.showMessage)
-        deps_.showMessage(view_, kind, text);
 }
 
 std::optional<QString> RegisterScreen::trimmedReferrer() const

@@ -28,7 +28,7 @@ QString toString(SignupMode mode);
 // the way out (the dashboard, or back to a purchase that opened it). The
 // view shows it and hands it every tap; after every wait it checks that
 // the screen is still shown.
-class RegisterScreen : public QObject {
+class RegisterScreen : public QObject, public AccountStateBase<RegisterScreen> {
     Q_OBJECT
     QML_NAMED_ELEMENT(RegisterScreenState)
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
@@ -73,11 +73,9 @@ public:
     RegisterScreen(AccountScreenDependencies dependencies, QObject* parent = nullptr);
     ~RegisterScreen() override;
 
-    static void setDefaultDependencies(std::optional<AccountScreenDependencies> dependencies);
-
     QQuickItem* view() const { return view_; }
     void setView(QQuickItem* view);
-    ApiProvider* api() const;
+    using AccountStateBase::api;
     VerificationCodeState* codeInput() const { return codeInput_; }
     void setCodeInput(VerificationCodeState* input);
 
@@ -166,15 +164,10 @@ Q_SIGNALS:
     void selectionFeedbackRequested();
 
 private:
-    AppLocalizations& texts();
-    void show(AccountMessageKind kind, const QString& text);
     void followProvider();
     void runSuccessSteps();
     std::optional<QString> trimmedReferrer() const;
 
-    AccountScreenDependencies deps_;
-    ScreenTexts texts_;
-    QPointer<QQuickItem> view_;
     QPointer<VerificationCodeState> codeInput_;
     QPointer<ApiProvider> followed_;
     QMetaObject::Connection providerConnection_;

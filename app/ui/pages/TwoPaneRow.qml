@@ -2,7 +2,8 @@ import QtQuick
 import Quorval.Ui
 
 // Two panes side by side with equal widths from 720 wide, aligned at the
-// top; below that one above the other.
+// top; below that one above the other. Side by side, the first stands at
+// the start: the right in a right-to-left language.
 Item {
     id: row
 
@@ -10,6 +11,7 @@ Item {
     property Item second: null
     readonly property bool sideBySide: PageLayout.panesSideBySide(width)
     readonly property real paneWidth: sideBySide ? Math.max(0, (width - 20) / 2) : width
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     function place() {
         for (const pane of [first, second]) {
@@ -37,7 +39,13 @@ Item {
         target: row.second
         when: row.second !== null
         property: "x"
-        value: row.sideBySide ? row.paneWidth + 20 : 0
+        value: row.sideBySide && !row.mirrored ? row.paneWidth + 20 : 0
+    }
+    Binding {
+        target: row.first
+        when: row.first !== null
+        property: "x"
+        value: row.sideBySide && row.mirrored ? row.paneWidth + 20 : 0
     }
     Binding {
         target: row.second

@@ -57,7 +57,8 @@ Item {
         AppIcon {
             id: arrow
             anchors.centerIn: parent
-            codePoint: 0xF060
+            // Back points to the start: right in a right-to-left language.
+            codePoint: LayoutMirroring.enabled ? 0xF061 : 0xF060
             size: button.metrics.iconSize(15)
             color: Theme.colors.onSurface
         }

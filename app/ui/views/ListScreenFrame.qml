@@ -116,7 +116,11 @@ PageBackdrop {
                             variant: "text"
                             text: frame.refreshLabel
                             icon.width: 0
-                            leftPadding: refreshGlyph.width + frame.metrics.scale(14)
+                            // Room for the glyph at the start: the right in a
+                            // right-to-left language, where its anchor mirrors.
+                            readonly property real glyphRoom: refreshGlyph.width + frame.metrics.scale(14)
+                            leftPadding: mirrored ? buttonStyle.paddingHorizontal : glyphRoom
+                            rightPadding: mirrored ? glyphRoom : buttonStyle.paddingHorizontal
                             onClicked: frame.refreshRequested()
 
                             AppIcon {

@@ -105,6 +105,7 @@ Item {
             objectName: "profile-menu-item-title"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(0, row.width - iconBox.width - trailingHolder.width - 2 * row.spacing)
+            horizontalAlignment: Text.AlignLeft
             text: item.title
             textFormat: Text.PlainText
             elide: Text.ElideRight

@@ -21,6 +21,11 @@ Item {
 
     readonly property var metrics: Responsive.metrics
     readonly property real inset: metrics.scale(12)
+    // The icon's and the value's colour: the accent, lightened in the dark
+    // theme when it is too dark to read on the dark surface (the referral
+    // tile's navy).
+    readonly property color ink: Theme.dark && 0.2126 * accent.r + 0.7152 * accent.g + 0.0722 * accent.b < 0.35
+        ? Qt.lighter(accent, 2.2) : accent
 
     function tap() {
         feedbackRequested()
@@ -93,7 +98,7 @@ Item {
                     anchors.centerIn: parent
                     codePoint: tile.icon
                     size: tile.metrics.iconSize(17) * 0.8
-                    color: tile.accent
+                    color: tile.ink
                 }
             }
 
@@ -111,6 +116,7 @@ Item {
         Text {
             objectName: "shortcut-tile-label"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: tile.label
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -126,12 +132,13 @@ Item {
         Text {
             objectName: "shortcut-tile-value"
             width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: tile.value
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            color: Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.9)
+            color: Qt.rgba(tile.ink.r, tile.ink.g, tile.ink.b, 0.9)
             font.pixelSize: tile.metrics.textSize(10, 1.1)
             font.weight: Font.DemiBold
         }

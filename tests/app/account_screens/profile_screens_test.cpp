@@ -351,6 +351,43 @@ TEST_F(ScreenFixture, AnEmailAccountIsDeletedWithTheMailedCode)
     EXPECT_EQ(navigations.back(), QStringLiteral("go /profile"));
 }
 
+// A failure the client made itself (no answer, an unreadable one, a
+// time-out) says nothing about the code: no inline error, only the
+// message.
+TEST_F(ScreenFixture, AFailureTheClientMadeNamesNoWrongCode)
+{
+    ASSERT_TRUE(loginDemo());
+    AccountScreen screen(dependencies());
+    quorval::VerificationCodeState code;
+    screen.setCodeInput(&code);
+    screen.onDeletePressed();
+    screen.setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+    ASSERT_TRUE(screen.codeStepVisible());
+    const struct {
+        const char* name;
+        FakeAnswer answer;
+    } cases[] = {
+        {"connection closed", FakeAnswer::closeConnection()},
+        {"not JSON", FakeAnswer::raw(200, "<html>busy</html>", "text/html")},
+        {"no answer", FakeAnswer::hang()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every attempt of the request meets the same failure.
+        backend.script("POST", QStringLiteral("/v1/auth/delete"), c.answer);
+        code.clear();
+        code.boxInput(0, QString::fromLatin1(FakeCatalogue::kVerificationCode), 6);
+        shown.clear();
+        awaitVoid(screen.confirmDeletion(), std::chrono::seconds(60));
+        backend.clearScripts();
+        EXPECT_EQ(screen.codeError(), QString());
+        EXPECT_EQ(lastKind(), AccountMessageKind::error);
+        EXPECT_FALSE(lastShown().isEmpty());
+        EXPECT_TRUE(api->isLoggedIn());
+    }
+}
+
 TEST_F(ScreenFixture, AUserNameAccountIsDeletedInOneStep)
 {
     ASSERT_TRUE(login(

@@ -132,6 +132,13 @@ const char* const kAccountEnglish[] = {
     R"(Password reset failed)",
     R"(Please enter the complete 6-digit code)",
     R"(Verification code resent)",
+    // The profile tab's, the account page's and the devices screen's own.
+    R"(Preferences)",
+    R"(General)",
+    R"(Wallet)",
+    R"(Platform)",
+    R"(Active)",
+    R"(Inactive)",
 };
 
 // Single languages whose translation the product fixes word for word.
@@ -156,10 +163,10 @@ constexpr QChar kEmDash(0x2014);
 
 } // namespace
 
-TEST(VerbatimAccount, DISABLED_EveryEnglishTextIsAPlainMessageOfTheArea)
+TEST(VerbatimAccount, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kAccountEnglish);
-    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u + 6u);
+    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u + 6u + 6u);
 }
 
 TEST(VerbatimAccount, FixedTranslationsAreReproduced)

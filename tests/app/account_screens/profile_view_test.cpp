@@ -1,0 +1,807 @@
+// The profile tab, the rating dialog, the account page with its deletion
+// view and the devices screen as views, by element key, over the real
+// providers and the fake catalogue. With QUORVAL_GALLERY_DIR set it writes
+// the states a screenshot of the running app cannot reach (the dialog while
+// it loads and submits, the deletion steps, the devices' empty and error
+// states), in both themes, wide and narrow, in three scripts.
+
+#include "screen_test_support.h"
+
+#include "account/account_screen.h"
+#include "account/devices_screen.h"
+#include "account/profile_screen.h"
+#include "account/rating_dialog.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
+#include "core/view_loader.h"
+#include "shell/app_main.h"
+#include "support/quick_support.h"
+#include "ui/pages/support_ticket_seam.h"
+#include "ui/views/text_masks.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+using namespace screen_testing;
+using namespace std::chrono_literals;
+using quorval::AccountScreen;
+using quorval::DevicesScreen;
+using quorval::ProfileScreen;
+using quorval::RatingDialog;
+
+// The support area's answer, as the profile's support row asks it.
+class StubTickets : public quorval::SupportTicketSeam {
+public:
+    bool unread = false;
+    std::function<void()> refreshed;
+    bool hasUnreadTicketReply(const QVariant&, const QVariantMap&) const override { return unread; }
+    QCoro::Task<> refreshSupportTicketCache(QPointer<QQuickItem>, QPointer<QObject>) override
+    {
+        if (refreshed)
+            refreshed();
+        co_return;
+    }
+};
+
+// The visible item of that key, the one added last first, so that a dialog
+// wins over the page under it.
+QQuickItem* findVisible(QQuickItem* root, const QString& key)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    const QList<QQuickItem*> children = root->childItems();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (QQuickItem* found = findVisible(*it, key))
+            return found;
+    return root->objectName() == key && root->width() > 0 && root->height() > 0 ? root : nullptr;
+}
+
+class ProfileViewTest : public ScreenFixture {
+protected:
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> stage;
+    QStringList copied;
+    QStringList opened;
+
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        quorval::registerQmlTypes();
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        auto deps = dependencies();
+        deps.findSettings = [this] { return settings.get(); };
+        deps.copyText = [this](const QString& text) { copied << text; };
+        deps.openUrl = [this](QUrl url) -> QCoro::Task<bool> {
+            opened << url.toString();
+            co_return true;
+        };
+        deps.websiteAddress = [] { return QStringLiteral("https://quorval.example/"); };
+        deps.showInfoWithAction = [this](QQuickItem*, const QString& text, std::chrono::milliseconds, const QString&,
+                                      std::function<void()>) {
+            shown.push_back({AccountMessageKind::info, text});
+        };
+        ProfileScreen::setDefaultDependencies(deps);
+        AccountScreen::setDefaultDependencies(deps);
+        DevicesScreen::setDefaultDependencies(deps);
+        RatingDialog::setDefaultDependencies(deps);
+    }
+    void TearDown() override
+    {
+        stage.reset();
+        window.reset();
+        ProfileScreen::setDefaultDependencies(std::nullopt);
+        AccountScreen::setDefaultDependencies(std::nullopt);
+        DevicesScreen::setDefaultDependencies(std::nullopt);
+        RatingDialog::setDefaultDependencies(std::nullopt);
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        ScreenFixture::TearDown();
+    }
+
+    void show(const char* mode, QSize size = {1165, 900}, const char* locale = "en", bool guide = false)
+    {
+        stage.reset();
+        window = std::make_unique<QQuickWindow>();
+        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(ACCOUNT_STAGE_QML)),
+            {{QStringLiteral("mode"), QString::fromLatin1(mode)},
+                {QStringLiteral("locale"), QString::fromLatin1(locale)}, {QStringLiteral("showLoginGuide"), guide}});
+        ASSERT_TRUE(view) << view.error.toStdString();
+        stage = std::move(view.object);
+        window->resize(size);
+        stage->setParentItem(window->contentItem());
+        stage->setSize(size);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        testing_support::spin(50ms);
+    }
+    void resize(QSize size)
+    {
+        window->resize(size);
+        stage->setSize(size);
+        testing_support::spin(30ms);
+    }
+
+    QQuickItem* find(const char* key) const { return findVisible(window->contentItem(), QString::fromLatin1(key)); }
+    QQuickItem* anyItem(const char* key) const
+    {
+        return testing_support::findItem(window->contentItem(), QString::fromLatin1(key));
+    }
+    bool shownNow(const char* key) const { return find(key) != nullptr; }
+    bool waitShown(const char* key, std::chrono::milliseconds limit = 10s)
+    {
+        return testing_support::waitUntil([&] { return shownNow(key); }, limit);
+    }
+    bool waitGone(const char* key)
+    {
+        return testing_support::waitUntil([&] { return !shownNow(key); });
+    }
+    // Shown and wholly inside the window (a step slides in from the side).
+    bool waitInView(const char* key, std::chrono::milliseconds limit = 20s)
+    {
+        return testing_support::waitUntil(
+            [&] {
+                QQuickItem* item = find(key);
+                return item
+                    && QRectF(0, 0, window->width(), window->height()).contains(testing_support::sceneBox(item));
+            },
+            limit);
+    }
+    QString textOf(const char* key) const
+    {
+        QQuickItem* item = find(key);
+        return item ? item->property("text").toString() : QString();
+    }
+    void click(const char* key)
+    {
+        QQuickItem* item = find(key);
+        ASSERT_TRUE(item) << key;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        testing_support::spin(30ms);
+    }
+    void key(Qt::Key key)
+    {
+        QTest::keyClick(window.get(), key);
+        testing_support::spin(30ms);
+    }
+    void typeText(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window.get(), *c);
+    }
+    QString focused() const { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); }
+
+    // The window's width at which the item of that key is exactly `width`
+    // wide: the page's margins follow the window's width, so it is found by
+    // trying.
+    void widenUntil(const char* key, qreal width)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            QQuickItem* item = find(key);
+            ASSERT_TRUE(item) << key;
+            const qreal missing = width - item->width();
+            if (qFuzzyIsNull(missing))
+                return;
+            resize({window->width() + static_cast<int>(std::lround(missing)), window->height()});
+        }
+        FAIL() << key << " never became " << width << " wide";
+    }
+
+    ProfileScreen* profileState() const
+    {
+        QQuickItem* view = anyItem("profile-screen");
+        return view ? qobject_cast<ProfileScreen*>(view->property("screenState").value<QObject*>()) : nullptr;
+    }
+
+    bool signInAsGuest() { return await(api->bootstrapGuestSilently(), 20s) && api->isGuest(); }
+    void signOutLocally()
+    {
+        awaitVoid([this]() -> QCoro::Task<> { co_await api->logout(true); }(), 20s);
+        testing_support::spin(50ms);
+    }
+    int deviceRevocations() const
+    {
+        return static_cast<int>(
+            std::count_if(backend.requests().begin(), backend.requests().end(), [](const fakes::FakeRequest& r) {
+                return r.method == "DELETE" && r.path.startsWith(QLatin1String("/v1/device/"));
+            }));
+    }
+
+    void look(const QString& name)
+    {
+        if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+            return;
+        testing_support::spin(700ms);
+        testing_support::saveForLooking(window->grabWindow(), name + QStringLiteral(".png"));
+    }
+    // Every theme, size and script of a state the steps bring back.
+    void gallery(const char* name, const char* mode, const std::function<void()>& steps)
+    {
+        if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+            return;
+        for (const bool dark : {false, true})
+            for (const QSize size : {QSize(1165, 720), QSize(720, 445)})
+                for (const char* locale : {"en", "ja", "ar"}) {
+                    quorval::ThemeState::instance().show(dark ? quorval::darkTheme() : quorval::lightTheme());
+                    show(mode, size, locale);
+                    steps();
+                    look(QStringLiteral("%1-%2-%3-%4x%5")
+                             .arg(QLatin1String(name), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                 QLatin1String(locale))
+                             .arg(size.width())
+                             .arg(size.height()));
+                }
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+    }
+};
+
+// --- The profile tab -------------------------------------------------------------
+
+TEST_F(ProfileViewTest, EachKindOfVisitorSeesItsCardsAndRows)
+{
+    struct Expected {
+        bool unavailable, signInCard, quickAccess, memberCard, rateSpeed, logout;
+    };
+    const auto expect = [this](const char* visitor, Expected e) {
+        SCOPED_TRACE(visitor);
+        EXPECT_EQ(shownNow("profile-unavailable"), e.unavailable);
+        EXPECT_EQ(shownNow("profile-sign-in-card"), e.signInCard);
+        EXPECT_EQ(shownNow("profile-quick-access"), e.quickAccess);
+        EXPECT_EQ(shownNow("profile-membership-card"), e.memberCard);
+        EXPECT_EQ(shownNow("profile-rate-speed-entry"), e.rateSpeed);
+        EXPECT_EQ(shownNow("profile-logout-entry"), e.logout);
+    };
+    withProvider = false;
+    show("profile");
+    expect("no provider", {true, false, false, false, false, false});
+    withProvider = true;
+    show("profile");
+    expect("signed out", {false, true, true, false, false, false});
+
+    ASSERT_TRUE(signInAsGuest());
+    testing_support::spin(50ms);
+    expect("guest", {false, false, false, true, true, true});
+    EXPECT_EQ(textOf("profile-member-name"), en->guest());
+    EXPECT_TRUE(textOf("profile-member-identifier").contains(en->usingTemporaryGuestAccount()));
+    signOutLocally();
+
+    ASSERT_TRUE(loginDemo());
+    testing_support::spin(50ms);
+    expect("member", {false, false, false, true, true, true});
+    EXPECT_EQ(textOf("profile-member-name"), api->displayName());
+    EXPECT_TRUE(textOf("profile-member-identifier").contains(QString::fromLatin1(FakeCatalogue::kDemoEmail)));
+    EXPECT_TRUE(textOf("profile-user-id").contains(quorval::maskIdentifier(api->userId())));
+    EXPECT_EQ(textOf("profile-membership-badge-text"), QStringLiteral("MEMBER"));
+    // The wallet tile never tells what the wallet holds.
+    QQuickItem* wallet = find("profile-wallet-entry");
+    ASSERT_TRUE(wallet);
+    EXPECT_EQ(wallet->property("value").toString(), QStringLiteral("$*** AUD"));
+}
+
+TEST_F(ProfileViewTest, BreakpointsStandTheViewsSideBySideOrStackThem)
+{
+    show("profile", {900, 900});
+    QQuickItem* grid = find("profile-quick-access-grid");
+    ASSERT_TRUE(grid);
+    widenUntil("profile-quick-access", 600);
+    EXPECT_EQ(grid->property("columns").toInt(), 4);
+    widenUntil("profile-quick-access", 599);
+    EXPECT_EQ(grid->property("columns").toInt(), 2);
+
+    QQuickItem* panes = find("profile-body-panes");
+    ASSERT_TRUE(panes);
+    widenUntil("profile-body-panes", 720);
+    EXPECT_TRUE(panes->property("sideBySide").toBool());
+    widenUntil("profile-body-panes", 719);
+    EXPECT_FALSE(panes->property("sideBySide").toBool());
+
+    ASSERT_TRUE(loginDemo());
+    testing_support::spin(50ms);
+    QQuickItem* block = find("profile-member-block");
+    ASSERT_TRUE(block);
+    widenUntil("profile-member-block", 760);
+    EXPECT_TRUE(block->property("sideBySide").toBool());
+    QQuickItem* tiles = find("profile-member-tiles");
+    ASSERT_TRUE(tiles);
+    EXPECT_EQ(tiles->y(), 0);
+    widenUntil("profile-member-block", 759);
+    EXPECT_FALSE(block->property("sideBySide").toBool());
+    EXPECT_GT(tiles->y(), 0);
+}
+
+TEST_F(ProfileViewTest, TheGuideRunsWithTheRouteFlagAndStopsAtTheSignInTap)
+{
+    show("profile", {1165, 900}, "en", true);
+    EXPECT_TRUE(profileState()->guideRunning());
+    EXPECT_TRUE(shownNow("profile-login-guide-ring"));
+    EXPECT_TRUE(shownNow("profile-guide-glow"));
+
+    stage->setProperty("showLoginGuide", false);
+    testing_support::spin(30ms);
+    EXPECT_FALSE(profileState()->guideRunning());
+    EXPECT_FALSE(shownNow("profile-login-guide-ring"));
+    EXPECT_FALSE(shownNow("profile-guide-glow"));
+
+    stage->setProperty("showLoginGuide", true);
+    testing_support::spin(30ms);
+    EXPECT_TRUE(profileState()->guideRunning());
+    click("profile-sign-in-card");
+    EXPECT_FALSE(profileState()->guideRunning());
+    EXPECT_EQ(navigations.back(), QStringLiteral("push /login"));
+}
+
+// The unlock's count forgets after 2 s without a tap; a sign-out clears
+// the stored unlock but not the count.
+TEST_F(ProfileViewTest, FiveQuickTapsOfTheAboutTileUnlockTheServiceLog)
+{
+    show("profile");
+    const auto unlockMessages = [this] {
+        return std::count_if(
+            shown.begin(), shown.end(), [this](const Shown& s) { return s.text == en->developerModeActivated(); });
+    };
+    for (int i = 0; i < 4; ++i)
+        click("profile-about-entry");
+    EXPECT_TRUE(profileState()->aboutExpanded() == false);
+    testing_support::spin(2200ms);
+    click("profile-about-entry");
+    EXPECT_EQ(settings->serviceLogTapCount(), 1);
+    for (int i = 0; i < 4; ++i)
+        click("profile-about-entry");
+    EXPECT_TRUE(settings->showServiceLogs());
+    EXPECT_EQ(unlockMessages(), 1);
+    EXPECT_TRUE(shownNow("profile-about-body"));
+    click("profile-about-entry");
+    EXPECT_EQ(unlockMessages(), 2);
+
+    ASSERT_TRUE(loginDemo());
+    signOutLocally();
+    EXPECT_FALSE(settings->showServiceLogs());
+    click("profile-about-entry");
+    EXPECT_TRUE(settings->showServiceLogs());
+    EXPECT_EQ(unlockMessages(), 2);
+}
+
+TEST_F(ProfileViewTest, AGuestLogsOutOnThisDeviceAndAMemberThroughTheBackend)
+{
+    ASSERT_TRUE(signInAsGuest());
+    show("profile");
+    backend.clearRequests();
+    click("profile-logout-entry");
+    ASSERT_TRUE(waitShown("profile-logout-guest-warning"));
+    EXPECT_EQ(textOf("profile-logout-guest-warning"), en->guestDataWarning());
+    click("profile-logout-confirm");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !api->isLoggedIn(); }, 20s));
+    EXPECT_TRUE(waitGone("profile-logout-guest-warning"));
+    testing_support::spin(50ms);
+    clock->advance(100ms);
+    EXPECT_EQ(lastShown(), en->loggedOutSuccessfully());
+    EXPECT_EQ(navigations.back(), QStringLiteral("go /profile"));
+    EXPECT_EQ(deviceRevocations(), 0);
+
+    quorval::TapThrottle::instance().resetForTesting();
+    ASSERT_TRUE(loginDemo());
+    testing_support::spin(50ms);
+    click("profile-logout-entry");
+    ASSERT_TRUE(waitShown("profile-logout-confirmation"));
+    // Cancel keeps the member signed in.
+    click("profile-logout-cancel");
+    EXPECT_TRUE(waitGone("profile-logout-confirmation"));
+    EXPECT_TRUE(api->isLoggedIn());
+    quorval::TapThrottle::instance().resetForTesting();
+    backend.clearRequests();
+    click("profile-logout-entry");
+    ASSERT_TRUE(waitShown("profile-logout-confirm"));
+    click("profile-logout-confirm");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !api->isLoggedIn(); }, 20s));
+    settle();
+    EXPECT_EQ(deviceRevocations(), 1);
+}
+
+TEST_F(ProfileViewTest, TheSupportRowWarnsWhenSignedOutAndShowsTheUnreadDot)
+{
+    show("profile");
+    click("profile-support-entry");
+    EXPECT_EQ(lastKind(), AccountMessageKind::warning);
+    EXPECT_EQ(lastShown(), en->pleaseLoginToContinue());
+    EXPECT_EQ(navigations.back(), QStringLiteral("go /profile?showLoginGuide=true"));
+    EXPECT_FALSE(shownNow("profile-support-dot"));
+
+    StubTickets tickets;
+    tickets.unread = true;
+    profileState()->setSupportTickets(&tickets);
+    testing_support::spin(30ms);
+    EXPECT_TRUE(shownNow("profile-support-dot"));
+    ASSERT_TRUE(loginDemo());
+    click("profile-support-entry");
+    EXPECT_EQ(navigations.back(), QStringLiteral("push /support"));
+    profileState()->setSupportTickets(nullptr);
+}
+
+TEST_F(ProfileViewTest, TheThemeSwitchAndTheLanguageSheetGoThroughTheSettings)
+{
+    show("profile");
+    const bool dark = settings->isDarkMode();
+    click("profile-theme-toggle");
+    EXPECT_NE(settings->isDarkMode(), dark);
+    click(dark ? "profile-theme-dark" : "profile-theme-light");
+    EXPECT_EQ(settings->isDarkMode(), dark);
+
+    click("profile-language-card");
+    ASSERT_TRUE(waitShown("profile-language-sheet"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitGone("profile-language-sheet"));
+
+    click("profile-language-card");
+    ASSERT_TRUE(waitInView("profile-language-option-de"));
+    click("profile-language-option-de");
+    EXPECT_TRUE(waitGone("profile-language-sheet"));
+    EXPECT_EQ(settings->languageCode(), QStringLiteral("de"));
+    EXPECT_EQ(textOf("profile-language-name"), QStringLiteral("Deutsch"));
+
+    // A row further down the list is reached by the keyboard.
+    click("profile-language-card");
+    ASSERT_TRUE(waitShown("profile-language-option-ja"));
+    find("profile-language-option-ja")->forceActiveFocus();
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitGone("profile-language-sheet"));
+    EXPECT_EQ(settings->languageCode(), QStringLiteral("ja"));
+    EXPECT_EQ(textOf("profile-language-name"), QString::fromUtf8("日本語"));
+}
+
+TEST_F(ProfileViewTest, TheCopiedUserIdIsTheUnmaskedOne)
+{
+    ASSERT_TRUE(loginDemo());
+    show("profile");
+    click("profile-user-id-line");
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_EQ(copied.front(), api->userId());
+    EXPECT_FALSE(textOf("profile-user-id").contains(api->userId()));
+    EXPECT_EQ(lastShown(), en->uidCopiedToClipboard());
+}
+
+// The account's reloads one after another, the configuration, then the
+// support tickets; signed out only the check and the configuration.
+TEST_F(ProfileViewTest, TheRefreshButtonReloadsInItsOrder)
+{
+    ASSERT_TRUE(loginDemo());
+    show("profile");
+    StubTickets tickets;
+    int requestsBeforeTickets = -1;
+    tickets.refreshed = [&] { requestsBeforeTickets = static_cast<int>(backend.requests().size()); };
+    profileState()->setSupportTickets(&tickets);
+    settle();
+    backend.clearRequests();
+    click("profile-refresh-button");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requestsBeforeTickets >= 0; }, 20s));
+    QStringList paths;
+    for (const fakes::FakeRequest& request : backend.requests())
+        paths << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+    EXPECT_EQ(requestsBeforeTickets, paths.size());
+    const auto at = [&](const char* path) {
+        for (int i = 0; i < paths.size(); ++i)
+            if (paths[i].endsWith(QLatin1String(path)))
+                return i;
+        return -1;
+    };
+    const int member = at("/member");
+    const int devices = at("/device");
+    ASSERT_GE(member, 0) << paths.join(", ").toStdString();
+    ASSERT_GE(devices, 0) << paths.join(", ").toStdString();
+    EXPECT_LT(member, devices) << paths.join(", ").toStdString();
+    profileState()->setSupportTickets(nullptr);
+}
+
+TEST_F(ProfileViewTest, TabReachesEveryRowTileAndCard)
+{
+    ASSERT_TRUE(loginDemo());
+    show("profile", {1165, 1400});
+    QQuickItem* start = find("profile-refresh-button");
+    ASSERT_TRUE(start);
+    start->forceActiveFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 30; ++i) {
+        key(Qt::Key_Tab);
+        reached << focused();
+    }
+    for (const char* row : {"profile-my-account-button", "profile-user-id-line", "profile-wallet-entry",
+             "profile-orders-entry", "profile-devices-entry", "profile-referral-entry", "profile-theme-toggle",
+             "profile-language-card", "profile-rate-speed-entry", "profile-homepage-entry", "profile-about-entry",
+             "profile-terms-entry", "profile-privacy-entry", "profile-support-entry", "profile-logout-entry"})
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(row))) << row;
+}
+
+// --- The rating dialog ------------------------------------------------------------
+
+TEST_F(ProfileViewTest, TheRatingDialogLoadsSubmitsAndTakesNoTapWhileSubmitting)
+{
+    ASSERT_TRUE(loginDemo());
+    show("profile");
+    backend.scriptOnce("GET", QStringLiteral("/v1/review"), FakeAnswer::success(Json {{"stars", 3}}).after(600ms));
+    click("profile-rate-speed-entry");
+    ASSERT_TRUE(waitShown("rating-dialog"));
+    EXPECT_TRUE(shownNow("rating-dialog-loading"));
+    EXPECT_FALSE(shownNow("rating-dialog-stars"));
+    ASSERT_TRUE(waitShown("rating-dialog-stars", 20s));
+    const auto filled = [this] {
+        int count = 0;
+        for (int star = 1; star <= 5; ++star)
+            if (find(QStringLiteral("rating-star-%1").arg(star).toLatin1().constData())->property("filled").toBool())
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(filled(), 3);
+
+    backend.scriptOnce(
+        "POST", QStringLiteral("/v1/review"), FakeAnswer::envelope(500, "Review store down").after(800ms));
+    click("rating-star-4");
+    EXPECT_EQ(filled(), 4);
+    EXPECT_TRUE(shownNow("rating-dialog-progress"));
+    EXPECT_FALSE(find("rating-star-2")->isEnabled());
+    EXPECT_FALSE(find("rating-dialog-close")->isEnabled());
+    // Neither a star nor the close button nor Escape reacts meanwhile.
+    click("rating-star-2");
+    click("rating-dialog-close");
+    EXPECT_EQ(filled(), 4);
+    EXPECT_TRUE(shownNow("rating-dialog"));
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !shownNow("rating-dialog-progress"); }, 20s));
+    EXPECT_EQ(filled(), 4);
+    EXPECT_EQ(lastShown(), en->failedToSubmitRating());
+    EXPECT_TRUE(find("rating-star-2")->isEnabled());
+    EXPECT_EQ(requests("POST", "/v1/review"), 1);
+
+    click("rating-star-5");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->thanksForRating(); }, 20s));
+    EXPECT_TRUE(waitGone("rating-dialog"));
+
+    click("profile-rate-speed-entry");
+    ASSERT_TRUE(waitShown("rating-dialog-stars", 20s));
+    EXPECT_EQ(filled(), 5);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitGone("rating-dialog"));
+}
+
+TEST_F(ProfileViewTest, GalleryOfTheRatingDialogWhileItLoadsAndSubmits)
+{
+    ASSERT_TRUE(loginDemo());
+    gallery("rating-loading", "profile", [this] {
+        backend.scriptOnce("GET", QStringLiteral("/v1/review"), FakeAnswer::hang());
+        // Below the fold of the narrow window: opened as its row would.
+        profileState()->showRatingDialog();
+        waitShown("rating-dialog-loading");
+    });
+    gallery("rating-submitting", "profile", [this] {
+        backend.scriptOnce("POST", QStringLiteral("/v1/review"), FakeAnswer::hang());
+        profileState()->showRatingDialog();
+        waitShown("rating-dialog-stars", 20s);
+        click("rating-star-4");
+    });
+}
+
+// --- The devices screen -------------------------------------------------------------
+
+TEST_F(ProfileViewTest, DevicesCountDetailsCopyAndRemoval)
+{
+    ASSERT_TRUE(loginDemo());
+    show("devices");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return api->devices().size() >= 2 && !api->isLoading(); }, 20s));
+    testing_support::spin(50ms);
+    const int before = static_cast<int>(api->devices().size());
+    EXPECT_TRUE(textOf("devices-count")
+                    .contains(QString::number(before) + QStringLiteral(" / ") + QString::number(api->deviceLimit())));
+
+    QString currentSerial;
+    QString otherSerial;
+    for (const Json& device : api->devices()) {
+        const QString serial = QString::fromStdString(device.value("serial", std::string()));
+        if (device.value("is_current", false))
+            currentSerial = serial;
+        else if (otherSerial.isEmpty())
+            otherSerial = serial;
+    }
+    ASSERT_FALSE(currentSerial.isEmpty());
+    ASSERT_FALSE(otherSerial.isEmpty());
+
+    // The current device: its badge, and a dialog that only closes.
+    const QByteArray current = ("device-card-" + currentSerial).toUtf8();
+    ASSERT_TRUE(find(current.constData()));
+    click(current.constData());
+    ASSERT_TRUE(waitShown("device-details"));
+    EXPECT_TRUE(shownNow("device-details-close"));
+    EXPECT_FALSE(shownNow("device-details-remove"));
+    EXPECT_EQ(textOf("device-serial"), quorval::maskDeviceSerial(currentSerial));
+    click("device-serial-copy");
+    EXPECT_EQ(copied, QStringList {currentSerial});
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitGone("device-details"));
+
+    // Another device goes at once, without a further question.
+    const QByteArray other = ("device-card-" + otherSerial).toUtf8();
+    click(other.constData());
+    ASSERT_TRUE(waitShown("device-details-remove"));
+    click("device-details-remove");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->deviceRemovedSuccessfully(); }, 20s));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !find(other.constData()); }, 20s));
+    EXPECT_EQ(static_cast<int>(api->devices().size()), before - 1);
+}
+
+TEST_F(ProfileViewTest, ARefusedRemovalShowsTheErrorStateUntilARetry)
+{
+    ASSERT_TRUE(loginDemo());
+    show("devices");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return api->devices().size() >= 2 && !api->isLoading(); }, 20s));
+    testing_support::spin(50ms);
+    QString otherSerial;
+    for (const Json& device : api->devices())
+        if (!device.value("is_current", false))
+            otherSerial = QString::fromStdString(device.value("serial", std::string()));
+    backend.scriptOnce("DELETE", QStringLiteral("/v1/device/{serial}"), FakeAnswer::envelope(403, "Device is locked"));
+    click(("device-card-" + otherSerial).toUtf8().constData());
+    ASSERT_TRUE(waitShown("device-details-remove"));
+    click("device-details-remove");
+    ASSERT_TRUE(waitShown("list-screen-error", 20s));
+    EXPECT_EQ(lastKind(), AccountMessageKind::error);
+    EXPECT_EQ(textOf("list-screen-error-text"), lastShown());
+    EXPECT_FALSE(shownNow("devices-list"));
+    ASSERT_TRUE(waitGone("device-details"));
+    click("list-screen-retry");
+    ASSERT_TRUE(waitGone("list-screen-error"));
+    EXPECT_TRUE(waitShown("devices-list", 20s));
+}
+
+TEST_F(ProfileViewTest, WhileTheFirstLoadRunsTheEmptyStateShowsWithTheSpinner)
+{
+    ASSERT_TRUE(loginDemo());
+    backend.scriptOnce("POST", QStringLiteral("/v1/device"),
+        FakeAnswer::success(Json {{"devices", Json::array()}, {"device_limit", 5}}).after(800ms));
+    show("devices");
+    ASSERT_TRUE(waitShown("list-screen-spinner"));
+    EXPECT_TRUE(shownNow("devices-empty"));
+    EXPECT_FALSE(shownNow("list-screen-refresh"));
+    ASSERT_TRUE(waitShown("list-screen-refresh", 20s));
+    EXPECT_TRUE(shownNow("devices-empty"));
+    EXPECT_TRUE(textOf("devices-count").contains(QStringLiteral("0 / 5")));
+}
+
+TEST_F(ProfileViewTest, GalleryOfTheDevicesEmptyAndInError)
+{
+    ASSERT_TRUE(loginDemo());
+    gallery("devices-empty", "devices", [this] {
+        backend.scriptOnce("POST", QStringLiteral("/v1/device"), FakeAnswer::hang());
+        waitShown("devices-empty");
+    });
+    gallery("devices-error", "devices", [this] {
+        backend.scriptOnce("POST", QStringLiteral("/v1/device"), FakeAnswer::envelope(500, "Device service is down"));
+        waitShown("list-screen-error", 20s);
+    });
+}
+
+// --- The account page and its deletion view --------------------------------------
+
+TEST_F(ProfileViewTest, AnEmailAccountsDeletionWalksBothStepsByKey)
+{
+    ASSERT_TRUE(loginDemo());
+    show("account", {1165, 1100});
+    ASSERT_TRUE(waitShown("account-details"));
+    click("account-copy-user-id");
+    EXPECT_EQ(copied, QStringList {api->userId()});
+    click("account-delete-row");
+    ASSERT_TRUE(waitInView("delete-continue-button"));
+    EXPECT_FALSE(shownNow("delete-username-notice"));
+
+    // An empty password sends nothing, by button or by Enter.
+    backend.clearRequests();
+    click("delete-continue-button");
+    find("delete-password")->forceActiveFocus();
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(requests("POST", "/v1/auth/delete"), 0);
+
+    typeText(FakeCatalogue::kDemoPassword);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitInView("delete-verify-button"));
+    EXPECT_TRUE(textOf("deletion-sent-to").contains(QString::fromLatin1(FakeCatalogue::kDemoEmail)));
+    EXPECT_EQ(textOf("delete-resend"), en->resendCode());
+
+    find("code-box-0")->forceActiveFocus();
+    typeText("999999");
+    ASSERT_TRUE(waitShown("delete-code-error", 20s));
+    EXPECT_EQ(textOf("delete-code-error"), en->invalidVerificationCode());
+    EXPECT_EQ(lastKind(), AccountMessageKind::error);
+
+    click("delete-resend");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->codeResent(); }, 20s));
+    EXPECT_EQ(textOf("delete-resend"), en->resendCodeIn(QStringLiteral("60")));
+    clock->advance(1s);
+    EXPECT_EQ(textOf("delete-resend"), en->resendCodeIn(QStringLiteral("59")));
+
+    // Back leaves the code step for the password step, cancel the view.
+    click("deletion-back");
+    ASSERT_TRUE(waitInView("delete-cancel-button"));
+    click("delete-cancel-button");
+    ASSERT_TRUE(waitShown("account-details"));
+
+    click("account-delete-row");
+    ASSERT_TRUE(waitInView("delete-continue-button"));
+    EXPECT_EQ(find("delete-password")->property("text").toString(), QString());
+    find("delete-password")->forceActiveFocus();
+    typeText(FakeCatalogue::kDemoPassword);
+    click("delete-continue-button");
+    ASSERT_TRUE(waitInView("delete-verify-button"));
+    find("code-box-0")->forceActiveFocus();
+    typeText(FakeCatalogue::kVerificationCode);
+    ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->accountDeletedSuccessfully(); }, 20s));
+    EXPECT_FALSE(api->isLoggedIn());
+    // The rebuild without a user leaves for the profile tab at once; the
+    // wait after the message then finds the page leaving already.
+    clock->advance(500ms);
+    ASSERT_EQ(navigations.size(), 1);
+    EXPECT_TRUE(navigations.front().startsWith(QStringLiteral("go /profile")));
+}
+
+TEST_F(ProfileViewTest, AUserNameAccountGoesWithItsPasswordAndAGuestsRowSignsOut)
+{
+    ASSERT_TRUE(login(
+        QString::fromLatin1(FakeCatalogue::kUsernameAccount), QString::fromLatin1(FakeCatalogue::kUsernamePassword)));
+    show("account", {1165, 1100});
+    click("account-delete-row");
+    ASSERT_TRUE(waitShown("delete-username-notice"));
+    find("delete-password")->forceActiveFocus();
+    typeText(FakeCatalogue::kUsernamePassword);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->accountDeletedSuccessfully(); }, 20s));
+    EXPECT_FALSE(shownNow("deletion-code-step"));
+    EXPECT_FALSE(api->isLoggedIn());
+
+    ASSERT_TRUE(signInAsGuest());
+    navigations.clear();
+    show("account", {1165, 1100});
+    click("account-delete-row");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !api->isLoggedIn(); }, 20s));
+    EXPECT_FALSE(shownNow("account-deletion"));
+    // The page's own sign-out, or its rebuild without a user, whichever
+    // comes first, leaves for the profile tab, once.
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !navigations.isEmpty(); }));
+    testing_support::spin(100ms);
+    ASSERT_EQ(navigations.size(), 1);
+    EXPECT_TRUE(navigations.front().startsWith(QStringLiteral("go /profile")));
+}
+
+TEST_F(ProfileViewTest, TabReachesTheAccountPagesCopyButtonsAndTheDeleteRow)
+{
+    ASSERT_TRUE(loginDemo());
+    awaitVoid([this]() -> QCoro::Task<> { co_await api->loadReferralCode(); }(), 20s);
+    show("account", {1165, 1100});
+    find("account-back")->forceActiveFocus();
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Tab);
+        order << focused();
+    }
+    EXPECT_EQ(order,
+        (QStringList {QStringLiteral("account-copy-user-id"), QStringLiteral("account-copy-referral"),
+            QStringLiteral("account-delete-row"), QStringLiteral("account-back")}));
+}
+
+TEST_F(ProfileViewTest, GalleryOfBothDeletionSteps)
+{
+    ASSERT_TRUE(loginDemo());
+    // The page is taller than the narrow window: its delete row is reached
+    // through the page's own state.
+    const auto page = [this] {
+        return qobject_cast<AccountScreen*>(anyItem("account-screen")->property("screenState").value<QObject*>());
+    };
+    gallery("delete-password", "account", [&] { page()->onDeletePressed(); });
+    gallery("delete-code", "account", [&] {
+        page()->onDeletePressed();
+        page()->setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+        quorval::TapThrottle::instance().resetForTesting();
+        page()->tapContinue();
+        waitShown("deletion-code-step", 20s);
+    });
+}
+
+} // namespace
