@@ -15,15 +15,16 @@ SpacedColumn {
             lead.parent = leadSlot
             lead.width = Qt.binding(() => Math.min(leadSlot.width, 540))
         }
-        // Order: the lead, first, second.
-        if (first) {
+        // Order: the lead, first, second, whatever order the three were
+        // set in; an item parented last is the column's last child.
+        if (first)
+            first.parent = null
+        if (second)
+            second.parent = null
+        if (first)
             first.parent = body
-            first.stackAfter(leadSlot)
-        }
-        if (second) {
+        if (second)
             second.parent = body
-            second.stackAfter(first ? first : leadSlot)
-        }
         stretch()
     }
 
