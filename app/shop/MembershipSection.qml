@@ -89,6 +89,7 @@ Item {
     Component {
         id: loading
         StatusCard {
+            objectName: "shop-membership-loading"
             color: section.surfaceInk
             border.color: section.outlineInk
             LoadingSpinner {

@@ -6,9 +6,10 @@ import Quorval.L10n
 import Quorval.Ui
 import Quorval.Shop
 
-// The orders of the account: the summary, the filters, one card per order,
-// the details dialog and the cancellation of a pending order.
-PageBackdrop {
+// The orders of the account on the list-screen frame: the summary and the
+// filters above, one card per order of the filtered list, the details
+// dialog and the cancellation of a pending order.
+Item {
     id: screen
     objectName: "orders-screen"
 
@@ -16,10 +17,12 @@ PageBackdrop {
     readonly property alias screenState: ordersState
     readonly property color primary: Theme.colors.primary
     readonly property color onSurface: Theme.colors.onSurface
+    readonly property var metrics: Responsive.metrics
     property var shownOrder: ({})
     property var shownDetails: ({})
 
     function t(name) { return messages ? messages[name] : "" }
+    function s(x) { return metrics.scale(x) }
     function routerOf(navigator) { return navigator ? navigator.router : null }
     function goBack() {
         // The root navigator carries the app's router; this area may not
@@ -41,38 +44,45 @@ PageBackdrop {
         view: screen
         messages: screen.messages
     }
-    Component.onCompleted: Qt.callLater(() => { ordersState.onInit(); listReveal.start() })
+    Component.onCompleted: Qt.callLater(() => {
+        ordersState.onInit()
+        frame.motion.startList()
+    })
     Component.onDestruction: ordersState.dispose()
-
-    // The entrance: a fade and a short rise.
-    opacity: 0
-    NumberAnimation on opacity { from: 0; to: 1; duration: 500; easing.type: Easing.OutQuad }
-    property real listProgress: 0
-    NumberAnimation { id: listReveal; target: screen; property: "listProgress"; from: 0; to: 1; duration: 1200 }
 
     Component {
         id: detailsContent
-        ColumnLayout {
-            objectName: "order-details-content"
+        Flickable {
+            objectName: "order-details-scroll"
             width: parent ? parent.width : 360
-            spacing: 20
-            InfoSection {
-                Layout.fillWidth: true
-                title: screen.t("orderInformation")
-                InfoRow { objectName: "order-details-id"; label: screen.t("orderId"); value: screen.shownDetails.id || "" }
-                InfoRow { objectName: "order-details-status"; label: screen.t("status"); value: screen.shownDetails.status || "" }
-                InfoRow { label: screen.t("amount"); value: screen.shownDetails.amount || "1" }
-                InfoRow {
-                    visible: screen.shownDetails.created !== undefined
-                    label: screen.t("created")
-                    value: screen.shownDetails.created || ""
+            height: Math.min(contentHeight, 440)
+            contentHeight: detailsColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ColumnLayout {
+                id: detailsColumn
+                objectName: "order-details-content"
+                width: parent.width
+                spacing: 20
+                InfoSection {
+                    Layout.fillWidth: true
+                    title: screen.t("orderInformation")
+                    InfoRow { objectName: "order-details-id"; label: screen.t("orderId"); value: screen.shownDetails.id || "" }
+                    InfoRow { objectName: "order-details-status"; label: screen.t("status"); value: screen.shownDetails.status || "" }
+                    InfoRow { objectName: "order-details-amount"; label: screen.t("amount"); value: screen.shownDetails.amount || "1" }
+                    InfoRow {
+                        objectName: "order-details-created"
+                        visible: screen.shownDetails.created !== undefined
+                        label: screen.t("created")
+                        value: screen.shownDetails.created || ""
+                    }
                 }
-            }
-            InfoSection {
-                Layout.fillWidth: true
-                title: screen.t("productDetails")
-                InfoRow { label: screen.t("product"); value: screen.shownDetails.product || "" }
-                InfoRow { label: screen.t("productId"); value: screen.shownDetails.productId || "" }
+                InfoSection {
+                    Layout.fillWidth: true
+                    title: screen.t("productDetails")
+                    InfoRow { objectName: "order-details-product"; label: screen.t("product"); value: screen.shownDetails.product || "" }
+                    InfoRow { objectName: "order-details-product-id"; label: screen.t("productId"); value: screen.shownDetails.productId || "" }
+                }
             }
         }
     }
@@ -100,51 +110,130 @@ PageBackdrop {
     }
 
     // Without a provider: only the service-unavailable message.
-    Column {
-        anchors.centerIn: parent
+    PageBackdrop {
+        objectName: "orders-unavailable"
+        anchors.fill: parent
         visible: !ordersState.hasProvider
-        spacing: 16
-        AppIcon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: 0xF06A; size: 48; color: screen.withAlpha(screen.onSurface, 0.3) }
-        Text {
-            objectName: "orders-service-unavailable"
-            text: screen.t("serviceUnavailable")
-            textFormat: Text.PlainText
-            color: screen.withAlpha(screen.onSurface, 0.5)
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            AppIcon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: 0xF06A; size: 48; color: screen.withAlpha(screen.onSurface, 0.3) }
+            Text {
+                objectName: "orders-service-unavailable"
+                text: screen.t("serviceUnavailable")
+                textFormat: Text.PlainText
+                color: screen.withAlpha(screen.onSurface, 0.5)
+            }
         }
     }
 
-    ColumnLayout {
+    ListScreenFrame {
+        id: frame
         anchors.fill: parent
-        anchors.margins: 16
         visible: ordersState.hasProvider
-        spacing: 12
+        title: screen.t("orders")
+        loading: ordersState.loading
+        hasError: ordersState.body === "error"
+        errorText: ordersState.errorText
+        errorTitle: screen.t("somethingWentWrong")
+        retryLabel: screen.t("retry")
+        refreshLabel: screen.t("refresh")
+        refresh: function() { return new Promise(resolve => ordersState.startRefresh(resolve)) }
+        summary: summaryColumn
+        onBackRequested: screen.goBack()
+        onRefreshRequested: ordersState.startRefresh()
+        onRetryRequested: ordersState.retry()
+        onFeedbackRequested: ordersState.feedbackRequested()
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 12
-            AppBackButton { objectName: "orders-back"; onPressed: screen.goBack() }
+        LoadingSpinner {
+            objectName: "orders-spinner"
+            anchors.centerIn: parent
+            visible: ordersState.body === "spinner"
+            form: "medium"
+        }
+
+        Column {
+            objectName: "orders-empty"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            visible: ordersState.body === "empty"
+            spacing: 8
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 120
+                height: 120
+                radius: 60
+                color: screen.withAlpha(screen.primary, 0.05)
+                AppIcon { anchors.centerIn: parent; codePoint: 0xF15C; regular: true; size: 48; color: screen.withAlpha(screen.primary, 0.3) }
+            }
+            Item { width: 1; height: 8 }
             Text {
-                Layout.fillWidth: true
-                text: screen.t("orders")
+                objectName: "orders-empty-title"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: screen.t("noOrdersFound")
                 textFormat: Text.PlainText
-                font.pixelSize: 20
-                font.weight: 700
+                wrapMode: Text.Wrap
+                font.pixelSize: 17
+                font.weight: 600
                 color: screen.onSurface
             }
-            LoadingSpinner { objectName: "orders-header-spinner"; visible: ordersState.loading; form: "small" }
-            AppButton {
-                objectName: "orders-refresh"
-                visible: !ordersState.loading
-                variant: "text"
-                text: screen.t("refresh")
-                onClicked: ordersState.startRefresh()
+            Text {
+                objectName: "orders-empty-text"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: ordersState.emptyText
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font.pixelSize: 14
+                color: screen.withAlpha(screen.onSurface, 0.5)
             }
         }
 
+        ListView {
+            id: list
+            objectName: "orders-list"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            visible: ordersState.body === "list"
+            spacing: 0
+            clip: true
+            activeFocusOnTab: false
+            model: ordersState.body === "list" ? ordersState.orders : []
+            delegate: StaggeredEntry {
+                id: cell
+                required property var modelData
+                required property int index
+                width: list.width
+                height: modelData.valid ? card.height + 12 : 0
+                visible: modelData.valid
+                motion: frame.motion
+                entryIndex: index
+
+                OrderCard {
+                    id: card
+                    width: cell.width
+                    order: cell.modelData
+                    onOpened: {
+                        ordersState.feedbackRequested()
+                        screen.showDetails(cell.modelData.order)
+                    }
+                }
+            }
+        }
+    }
+
+    // The summary card and the filter bar, above the body.
+    Column {
+        id: summaryColumn
+        objectName: "orders-header"
+        spacing: 12
+
         Rectangle {
             objectName: "orders-summary"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 86
+            width: parent.width
+            height: 86
             radius: 20
             border.width: 1
             border.color: screen.withAlpha(screen.primary, 0.15)
@@ -167,8 +256,8 @@ PageBackdrop {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text { objectName: "orders-count"; text: ordersState.orderCount; font.pixelSize: 20; font.weight: 700; color: screen.primary }
-                    Text { text: screen.t("totalOrders"); textFormat: Text.PlainText; font.pixelSize: 12; color: screen.withAlpha(screen.onSurface, 0.6) }
+                    Text { objectName: "orders-count"; Layout.alignment: Qt.AlignLeft; text: ordersState.orderCount; font.pixelSize: 20; font.weight: 700; color: screen.primary }
+                    Text { Layout.alignment: Qt.AlignLeft; text: screen.t("totalOrders"); textFormat: Text.PlainText; font.pixelSize: 12; color: screen.withAlpha(screen.onSurface, 0.6) }
                 }
                 Rectangle { Layout.preferredWidth: 1; Layout.preferredHeight: 50; color: screen.withAlpha(Theme.colors.outlineVariant, 0.2) }
                 ColumnLayout {
@@ -189,8 +278,9 @@ PageBackdrop {
         }
 
         Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 52
+            objectName: "orders-filter-bar"
+            width: parent.width
+            height: 52
             radius: 12
             color: Theme.colors.surface
             border.width: 1
@@ -260,199 +350,5 @@ PageBackdrop {
             }
         }
 
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-
-            LoadingSpinner {
-                objectName: "orders-spinner"
-                anchors.centerIn: parent
-                visible: ordersState.body === "spinner"
-                form: "medium"
-            }
-            Column {
-                objectName: "orders-error"
-                anchors.centerIn: parent
-                width: Math.min(parent.width, 420)
-                visible: ordersState.body === "error"
-                spacing: 12
-                AppIcon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: 0xF071; size: 40; color: Theme.colors.error }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: ordersState.errorText
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    color: screen.withAlpha(screen.onSurface, 0.7)
-                }
-                AppButton {
-                    objectName: "orders-retry"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: screen.t("retry")
-                    onClicked: ordersState.retry()
-                }
-            }
-            Column {
-                objectName: "orders-empty"
-                anchors.centerIn: parent
-                width: Math.min(parent.width, 420)
-                visible: ordersState.body === "empty"
-                spacing: 8
-                Rectangle {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 120
-                    height: 120
-                    radius: 60
-                    color: screen.withAlpha(screen.primary, 0.05)
-                    AppIcon { anchors.centerIn: parent; codePoint: 0xF15C; regular: true; size: 48; color: screen.withAlpha(screen.primary, 0.3) }
-                }
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: screen.t("noOrdersFound")
-                    textFormat: Text.PlainText
-                    font.weight: 600
-                    color: screen.onSurface
-                }
-                Text {
-                    objectName: "orders-empty-text"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: ordersState.emptyText
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    color: screen.withAlpha(screen.onSurface, 0.5)
-                }
-            }
-            PullToRefresh {
-                anchors.fill: parent
-                visible: ordersState.body === "list"
-                refresh: function() { ordersState.startRefresh() }
-                ListView {
-                    id: list
-                    objectName: "orders-list"
-                    anchors.fill: parent
-                    spacing: 0
-                    clip: true
-                    model: ordersState.body === "list" ? ordersState.orders : []
-                    delegate: Item {
-                        id: cell
-                        required property var modelData
-                        required property int index
-                        width: list.width
-                        height: modelData.valid ? card.height + 12 : 0
-                        visible: modelData.valid
-                        opacity: Math.min(1, Math.max(0, screen.listProgress * 3 - index * 0.15))
-
-                        Rectangle {
-                            id: card
-                            objectName: "order-card-" + (cell.modelData.id || "")
-                            width: parent.width
-                            height: cardColumn.implicitHeight + 32
-                            radius: 16
-                            color: Theme.colors.surface
-                            border.width: 1
-                            border.color: screen.withAlpha(Theme.colors.outlineVariant, 0.1)
-                            readonly property color statusColor: cell.modelData.statusColor ? cell.modelData.statusColor : screen.onSurface
-
-                            ColumnLayout {
-                                id: cardColumn
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                anchors.margins: 16
-                                spacing: 12
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 12
-                                    Rectangle {
-                                        Layout.preferredWidth: 48
-                                        Layout.preferredHeight: 48
-                                        radius: 12
-                                        color: cell.modelData.styled ? screen.withAlpha(card.statusColor, 0.05) : Theme.colors.surface
-                                        AppIcon { anchors.centerIn: parent; codePoint: cell.modelData.iconCode || 0; regular: !!cell.modelData.iconRegular; size: 24; color: card.statusColor }
-                                    }
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 4
-                                        RowLayout {
-                                            Layout.fillWidth: true
-                                            spacing: 8
-                                            Text {
-                                                Layout.fillWidth: true
-                                                text: cell.modelData.productName || ""
-                                                textFormat: Text.PlainText
-                                                maximumLineCount: 2
-                                                wrapMode: Text.WordWrap
-                                                elide: Text.ElideRight
-                                                font.pixelSize: 16
-                                                font.weight: 600
-                                                color: screen.onSurface
-                                            }
-                                            Text {
-                                                text: "• " + (cell.modelData.timeText || "")
-                                                textFormat: Text.PlainText
-                                                font.pixelSize: 12
-                                                color: screen.withAlpha(screen.onSurface, 0.5)
-                                            }
-                                        }
-                                        RowLayout {
-                                            Layout.fillWidth: true
-                                            spacing: 4
-                                            AppIcon { codePoint: 0xF02B; size: 14; color: screen.withAlpha(screen.onSurface, 0.5) }
-                                            Text {
-                                                Layout.fillWidth: true
-                                                text: cell.modelData.id || ""
-                                                textFormat: Text.PlainText
-                                                font.family: "monospace"
-                                                font.pixelSize: 12
-                                                maximumLineCount: 2
-                                                wrapMode: Text.WrapAnywhere
-                                                elide: Text.ElideRight
-                                                color: screen.withAlpha(screen.onSurface, 0.5)
-                                            }
-                                        }
-                                    }
-                                }
-                                AppDivider { Layout.fillWidth: true }
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    Rectangle {
-                                        implicitWidth: statusText.implicitWidth + 20
-                                        implicitHeight: statusText.implicitHeight + 8
-                                        radius: 20
-                                        color: screen.withAlpha(card.statusColor, 0.1)
-                                        Text {
-                                            id: statusText
-                                            objectName: "order-status-label"
-                                            anchors.centerIn: parent
-                                            text: cell.modelData.statusLabel || ""
-                                            textFormat: Text.PlainText
-                                            font.pixelSize: 12
-                                            font.weight: 600
-                                            color: card.statusColor
-                                        }
-                                    }
-                                    Item { Layout.fillWidth: true }
-                                    Text {
-                                        text: cell.modelData.amountText || ""
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 15
-                                        font.weight: 700
-                                        color: screen.onSurface
-                                    }
-                                    AppIcon { codePoint: 0xF054; size: 16; color: screen.withAlpha(screen.onSurface, 0.3) }
-                                }
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: screen.showDetails(cell.modelData.order)
-                            }
-                        }
-                    }
-                }
-            }
-        }
     }
 }

@@ -10,19 +10,22 @@ SpacedColumn {
     property Item first: null
     property Item second: null
 
-    // Each view goes into its slot, so the order is the slots' order
-    // whatever order the views arrive in.
-    function fill(slot, view, maxWidth) {
-        if (!view)
-            return
-        view.parent = slot
-        view.width = Qt.binding(() => Math.min(slot.width, maxWidth))
-    }
-
     function place() {
-        fill(leadSlot, lead, 540)
-        fill(firstSlot, first, Infinity)
-        fill(secondSlot, second, Infinity)
+        if (lead) {
+            lead.parent = leadSlot
+            lead.width = Qt.binding(() => Math.min(leadSlot.width, 540))
+        }
+        // Order: the lead, first, second, whatever order the three were
+        // set in; an item parented last is the column's last child.
+        if (first)
+            first.parent = null
+        if (second)
+            second.parent = null
+        if (first)
+            first.parent = body
+        if (second)
+            second.parent = body
+        stretch()
     }
 
     gap: 16
@@ -35,15 +38,5 @@ SpacedColumn {
         objectName: "shop-body-lead"
         height: body.lead ? body.lead.height : 0
         visible: body.lead !== null
-    }
-    Item {
-        id: firstSlot
-        height: body.first ? body.first.height : 0
-        visible: body.first !== null
-    }
-    Item {
-        id: secondSlot
-        height: body.second ? body.second.height : 0
-        visible: body.second !== null
     }
 }

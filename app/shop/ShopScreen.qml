@@ -103,6 +103,7 @@ Item {
 
     // Without a provider: only the backdrop and a spinner.
     PageBackdrop {
+        objectName: "shop-no-provider"
         anchors.fill: parent
         visible: !shopState.hasProvider
         LoadingSpinner {

@@ -12,12 +12,6 @@ namespace quorval {
 
 namespace {
 
-std::optional<ShopScreenDependencies>& defaultDependencies()
-{
-    static std::optional<ShopScreenDependencies> dependencies;
-    return dependencies;
-}
-
 QString statusOf(const Json& order)
 {
     if (!order.is_object())
@@ -40,15 +34,13 @@ bool statusIs(const Json& order, const char* status)
 } // namespace
 
 OrdersScreen::OrdersScreen(QObject* parent)
-    : OrdersScreen(defaultDependencies().value_or(ShopScreenDependencies {}), parent)
+    : ShopPageState(std::nullopt, parent)
 {
 }
 
 OrdersScreen::OrdersScreen(ShopScreenDependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(dependencies.resolved())
+    : ShopPageState(std::move(dependencies), parent)
 {
-    followProvider();
 }
 
 OrdersScreen::~OrdersScreen()
@@ -56,60 +48,9 @@ OrdersScreen::~OrdersScreen()
     dispose();
 }
 
-void OrdersScreen::setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
-}
-
-void OrdersScreen::setView(QQuickItem* view)
-{
-    if (view_ == view)
-        return;
-    view_ = view;
-    followProvider();
-    Q_EMIT changed();
-}
-
-void OrdersScreen::setMessages(QObject* messages)
-{
-    if (messages_ == messages)
-        return;
-    messages_ = messages;
-    Q_EMIT changed();
-}
-
-ApiProvider* OrdersScreen::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
-}
-
-void OrdersScreen::followProvider()
-{
-    ApiProvider* provider = api();
-    if (provider == followed_)
-        return;
-    disconnect(providerChanges_);
-    followed_ = provider;
-    if (provider)
-        providerChanges_ = connect(provider, &ApiProvider::changed, this, [this] {
-            if (mounted_)
-                Q_EMIT changed();
-        });
-}
-
 void OrdersScreen::dispose()
 {
-    if (!mounted_)
-        return;
-    mounted_ = false;
-    disconnect(providerChanges_);
-}
-
-AppLocalizations& OrdersScreen::texts()
-{
-    if (auto* messages = qobject_cast<AppLocalizations*>(messages_.data()))
-        return *messages;
-    return texts_.of(view_);
+    unmount();
 }
 
 std::vector<Json> OrdersScreen::catalogue() const
@@ -232,9 +173,17 @@ void OrdersScreen::onInit()
     Q_UNUSED(running);
 }
 
-void OrdersScreen::startRefresh()
+void OrdersScreen::startRefresh(const QJSValue& done)
 {
-    auto running = refresh();
+    auto run = [](QPointer<OrdersScreen> self, QJSValue callback) -> QCoro::Task<> {
+        if (self) {
+            auto refreshing = self->refresh();
+            co_await std::move(refreshing);
+        }
+        if (callback.isCallable())
+            callback.call();
+    };
+    auto running = run(QPointer<OrdersScreen>(this), done);
     Q_UNUSED(running);
 }
 
@@ -260,8 +209,8 @@ QCoro::Task<> OrdersScreen::refresh()
     if (!provider || !provider->isLoggedIn())
         co_return;
     co_await provider->loadOrders(0, 50);
-    if (self && mounted_)
-        Q_EMIT changed();
+    if (self)
+        rebuild();
 }
 
 QVariantMap OrdersScreen::details(const QVariantMap& orderMap)
@@ -301,14 +250,14 @@ QCoro::Task<> OrdersScreen::confirmCancelOrder(QVariantMap order)
     if (!provider)
         co_return;
     const bool cancelled = co_await provider->cancelOrder(order.value(QStringLiteral("id")).toString());
-    if (!self || !mounted_)
+    if (!self || !isMounted())
         co_return;
     if (cancelled) {
-        deps_.showMessage(view_, ShopMessageKind::success, texts().orderCancelledSuccessfully());
+        show(ShopMessageKind::success, texts().orderCancelledSuccessfully());
         co_return;
     }
     const QString error = provider ? provider->lastError() : QString();
-    deps_.showMessage(view_, ShopMessageKind::error, error.isEmpty() ? texts().somethingWentWrong() : error);
+    show(ShopMessageKind::error, error.isEmpty() ? texts().somethingWentWrong() : error);
 }
 
 } // namespace quorval

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "shop/shop_dependencies.h"
+#include "shop/shop_page_state.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -21,12 +22,9 @@ class AppLocalizations;
 // counts, one card per order of the filtered list, the details of an order
 // and the cancellation of a pending one. The screen keeps no data of its
 // own; it reads the provider and rebuilds when it notifies.
-class OrdersScreen : public QObject {
+class OrdersScreen : public quorval::ShopPageState {
     Q_OBJECT
     QML_NAMED_ELEMENT(OrdersScreenState)
-    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY changed)
-    Q_PROPERTY(QObject* messages READ messages WRITE setMessages NOTIFY changed)
-    Q_PROPERTY(bool hasProvider READ hasProvider NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     // "spinner", "error", "list" or "empty".
     Q_PROPERTY(QString body READ body NOTIFY changed)
@@ -48,15 +46,6 @@ public:
     OrdersScreen(ShopScreenDependencies dependencies, QObject* parent = nullptr);
     ~OrdersScreen() override;
 
-    static void setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies);
-
-    QQuickItem* view() const { return view_; }
-    void setView(QQuickItem* view);
-    QObject* messages() const { return messages_; }
-    void setMessages(QObject* messages);
-    ApiProvider* api() const;
-
-    bool hasProvider() const { return api() != nullptr; }
     bool loading() const;
     QString body() const;
     QString errorText() const;
@@ -70,8 +59,9 @@ public:
 
     // After the first frame: the first refresh.
     Q_INVOKABLE void onInit();
-    // The pull-down and the header's refresh.
-    Q_INVOKABLE void startRefresh();
+    // The pull-down and the header's refresh; `done` (when callable) runs
+    // once the reload ended, which ends the pull-down's strip.
+    Q_INVOKABLE void startRefresh(const QJSValue& done = QJSValue());
     // The error state's retry: the load itself, without the sign-in test.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void setFilter(const QString& filter);
@@ -81,27 +71,12 @@ public:
     // The details dialog's cancel action (the dialog has closed).
     Q_INVOKABLE void startCancel(const QVariantMap& order);
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
 
     QCoro::Task<> refresh();
     QCoro::Task<> confirmCancelOrder(QVariantMap order);
 
-Q_SIGNALS:
-    void changed();
-    void feedbackRequested();
-
 private:
-    AppLocalizations& texts();
     std::vector<Json> catalogue() const;
-    void followProvider();
-
-    ShopScreenDependencies deps_;
-    ShopTexts texts_;
-    QPointer<QQuickItem> view_;
-    QPointer<QObject> messages_;
-    QPointer<ApiProvider> followed_;
-    QMetaObject::Connection providerChanges_;
-    bool mounted_ = true;
 };
 
 } // namespace quorval

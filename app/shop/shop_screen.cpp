@@ -23,12 +23,6 @@ namespace {
 
 using namespace std::chrono;
 
-std::optional<ShopScreenDependencies>& defaultDependencies()
-{
-    static std::optional<ShopScreenDependencies> dependencies;
-    return dependencies;
-}
-
 const Json* fieldOf(const Json& map, const char* key)
 {
     if (!map.is_object())
@@ -71,15 +65,18 @@ QString shopIdentityOf(const std::optional<Json>& user)
 } // namespace
 
 ShopScreen::ShopScreen(QObject* parent)
-    : ShopScreen(defaultDependencies().value_or(ShopScreenDependencies {}), parent)
+    : ShopScreen(std::nullopt, parent)
 {
 }
 
 ShopScreen::ShopScreen(ShopScreenDependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(dependencies.resolved())
+    : ShopScreen(std::optional<ShopScreenDependencies>(std::move(dependencies)), parent)
 {
-    followProvider();
+}
+
+ShopScreen::ShopScreen(std::optional<ShopScreenDependencies> dependencies, QObject* parent)
+    : ShopPageState(std::move(dependencies), parent)
+{
     routeChanges_ = connect(&ShopRoute::instance(), &ShopRoute::locationChanged, this,
         [this](const QString& location) { onRouteChanged(location); });
     // Both the platform's resume and the window's return from the task bar
@@ -96,75 +93,12 @@ ShopScreen::~ShopScreen()
     dispose();
 }
 
-void ShopScreen::setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies)
-{
-    defaultDependencies() = std::move(dependencies);
-}
-
-void ShopScreen::setView(QQuickItem* view)
-{
-    if (view_ == view)
-        return;
-    view_ = view;
-    followProvider();
-    Q_EMIT viewChanged();
-    Q_EMIT changed();
-}
-
-void ShopScreen::setMessages(QObject* messages)
-{
-    if (messages_ == messages)
-        return;
-    messages_ = messages;
-    Q_EMIT changed();
-}
-
-ApiProvider* ShopScreen::api() const
-{
-    return deps_.findApi ? deps_.findApi() : nullptr;
-}
-
-void ShopScreen::followProvider()
-{
-    ApiProvider* provider = api();
-    if (provider == followed_)
-        return;
-    disconnect(providerChanges_);
-    followed_ = provider;
-    if (provider)
-        providerChanges_ = connect(provider, &ApiProvider::changed, this, [this] {
-            if (mounted_)
-                Q_EMIT changed();
-        });
-}
-
 void ShopScreen::dispose()
 {
-    if (!mounted_)
+    if (!unmount())
         return;
-    mounted_ = false;
     lifecycle_.reset();
-    disconnect(providerChanges_);
     disconnect(routeChanges_);
-}
-
-AppLocalizations& ShopScreen::texts()
-{
-    if (auto* messages = qobject_cast<AppLocalizations*>(messages_.data()))
-        return *messages;
-    return texts_.of(view_);
-}
-
-void ShopScreen::show(ShopMessageKind kind, const QString& text)
-{
-    if (deps_.showMessage)
-        deps_.showMessage(view_, kind, text);
-}
-
-void ShopScreen::rebuild()
-{
-    if (mounted_)
-        Q_EMIT changed();
 }
 
 bool ShopScreen::signedIn() const
@@ -329,7 +263,7 @@ QVariantList ShopScreen::bonuses()
 
 void ShopScreen::onFirstFrame()
 {
-    if (!mounted_)
+    if (!isMounted())
         return;
     followProvider();
     auto reload = refreshIfNeeded(false);
@@ -346,7 +280,7 @@ void ShopScreen::onFirstFrame()
 
 void ShopScreen::onAppResumed()
 {
-    if (!initialLoadDone_ || !mounted_)
+    if (!initialLoadDone_ || !isMounted())
         return;
     if (takePendingShareBonusRefresh()) {
         auto bonuses = refreshBonusesAfterShare();
@@ -359,7 +293,7 @@ void ShopScreen::onAppResumed()
 
 void ShopScreen::onRouteChanged(const QString& location)
 {
-    if (!initialLoadDone_ || !mounted_)
+    if (!initialLoadDone_ || !isMounted())
         return;
     const bool returned
         = location.startsWith(shopLocation) && lastLocation_ && !lastLocation_->startsWith(shopLocation);
@@ -594,7 +528,7 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
     } catch (...) {
         claimed = false;
     }
-    if (!self || !mounted_)
+    if (!self || !isMounted())
         co_return;
     if (claimed) {
         Q_EMIT feedbackRequested();
@@ -609,8 +543,8 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
 QCoro::Task<> ShopScreen::openPlanSheet(Json plan)
 {
     const QPointer<ShopScreen> self(this);
-    const std::optional<int> quantity = co_await deps_.openPlanSheet(view_, variantMap(plan));
-    if (!self || !mounted_ || !quantity)
+    const std::optional<int> quantity = co_await deps_.openPlanSheet(view(), variantMap(plan));
+    if (!self || !isMounted() || !quantity)
         co_return;
     co_await onPlanConfirmed(std::move(plan), *quantity);
 }
@@ -635,10 +569,10 @@ QCoro::Task<bool> ShopScreen::purchaseMembership(Json plan, int quantity)
     }
     if (provider->isGuest()) {
         const bool register_ = co_await showGuestPurchaseDialog();
-        if (!self || !mounted_ || !register_)
+        if (!self || !isMounted() || !register_)
             co_return false;
         co_await deps_.navigation.pushForResult(registerForPurchaseLocation);
-        if (!self || !mounted_ || !provider || !provider->isLoggedIn() || provider->isGuest())
+        if (!self || !isMounted() || !provider || !provider->isLoggedIn() || provider->isGuest())
             co_return false;
     }
     Json order = plan;
@@ -654,7 +588,7 @@ QCoro::Task<bool> ShopScreen::completePurchase(Json order)
         const double unitPrice = numberAt(order, "display_price").value_or(numberAt(order, "price").value_or(0.0));
         const double balance = provider ? double(provider->availableBalance()) : 0.0;
         const std::optional<PaymentResult> result = co_await openPayment(order, unitPrice, balance);
-        if (!result || !result->value(QStringLiteral("success")).toBool() || !self || !mounted_)
+        if (!result || !result->value(QStringLiteral("success")).toBool() || !self || !isMounted())
             co_return false;
         // Each reload reports its own failures; none of them undoes the
         // payment.
@@ -676,7 +610,7 @@ QCoro::Task<bool> ShopScreen::completePurchase(Json order)
             } catch (...) {
             }
         }
-        if (!self || !mounted_)
+        if (!self || !isMounted())
             co_return false;
         afterPurchaseRefresh();
         show(ShopMessageKind::success, QStringLiteral("Purchase successful"));
@@ -688,7 +622,7 @@ QCoro::Task<bool> ShopScreen::completePurchase(Json order)
     } catch (...) {
         qCWarning(lcShop).noquote() << QStringLiteral("[Shop] Purchase failed");
     }
-    if (self && mounted_)
+    if (self && isMounted())
         show(ShopMessageKind::error, QStringLiteral("Purchase failed"));
     co_return false;
 }
@@ -708,12 +642,12 @@ QCoro::Task<std::optional<PaymentResult>> ShopScreen::openPaymentScreen(
     request.amount = amount;
     request.availableBalance = availableBalance;
     request.quantity = quantity;
-    co_return co_await deps_.payments->openPaymentScreen(view_, std::move(request));
+    co_return co_await deps_.payments->openPaymentScreen(view(), std::move(request));
 }
 
 QCoro::Task<bool> ShopScreen::showGuestPurchaseDialog()
 {
-    co_return co_await deps_.askGuestPurchase(view_);
+    co_return co_await deps_.askGuestPurchase(view());
 }
 
 void ShopScreen::afterPurchaseRefresh()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shop/payment_launcher.h"
-#include "shop/shop_dependencies.h"
+#include "shop/shop_page_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,14 +27,9 @@ class AppLocalizations;
 // from a plan to the payment sheet. The view lays out what it reads here
 // and hands it every tap; after every wait it checks that the tab is still
 // there.
-class ShopScreen : public QObject {
+class ShopScreen : public quorval::ShopPageState {
     Q_OBJECT
     QML_NAMED_ELEMENT(ShopScreenState)
-    Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
-    // The view's message set, so that a change of language re-reads the
-    // texts.
-    Q_PROPERTY(QObject* messages READ messages WRITE setMessages NOTIFY changed)
-    Q_PROPERTY(bool hasProvider READ hasProvider NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool plansExpanded READ plansExpanded NOTIFY changed)
     Q_PROPERTY(bool bonusesExpanded READ bonusesExpanded NOTIFY changed)
@@ -66,16 +61,6 @@ public:
     ShopScreen(ShopScreenDependencies dependencies, QObject* parent = nullptr);
     ~ShopScreen() override;
 
-    // What states made from QML take; tests put theirs in.
-    static void setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies);
-
-    QQuickItem* view() const { return view_; }
-    void setView(QQuickItem* view);
-    QObject* messages() const { return messages_; }
-    void setMessages(QObject* messages);
-    ApiProvider* api() const;
-
-    bool hasProvider() const { return api() != nullptr; }
     bool signedIn() const;
     bool plansExpanded() const { return plansExpanded_; }
     bool bonusesExpanded() const { return bonusesExpanded_; }
@@ -99,7 +84,6 @@ public:
     Q_INVOKABLE void startPullToRefresh();
     // The tab is gone: nothing after a wait shows, changes or navigates.
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
 
     QCoro::Task<> refreshIfNeeded(bool force = false);
     // Runs `loader` when the list is not empty and lacks the 730-day plan.
@@ -151,29 +135,15 @@ public:
     const std::optional<QString>& lastIdentity() const { return lastIdentity_; }
 
 Q_SIGNALS:
-    void viewChanged();
-    void changed();
     // The view opens the share bonus's details dialog for the bonus map.
     void shareBonusDialogRequested(const QVariantMap& bonus);
-    // The platform's tap feedback; a desktop has nothing to shake.
-    void feedbackRequested();
 
 private:
-    AppLocalizations& texts();
-    void show(ShopMessageKind kind, const QString& text);
-    void rebuild();
-    void followProvider();
+    ShopScreen(std::optional<ShopScreenDependencies> dependencies, QObject* parent);
     std::optional<Json> dearestPlan() const;
 
-    ShopScreenDependencies deps_;
-    ShopTexts texts_;
-    QPointer<QQuickItem> view_;
-    QPointer<QObject> messages_;
-    QPointer<ApiProvider> followed_;
-    QMetaObject::Connection providerChanges_;
     QMetaObject::Connection routeChanges_;
     std::unique_ptr<AppLifecycleWatch> lifecycle_;
-    bool mounted_ = true;
     bool initialLoadDone_ = false;
     bool plansExpanded_ = true;
     bool bonusesExpanded_ = false;

@@ -1,6 +1,6 @@
 #include "fakes/fake_card_processor.h"
 
-#include <QUrlQuery>
+#include <QByteArray>
 
 namespace fakes {
 
@@ -21,6 +21,25 @@ std::string brandOf(const std::string& number)
     if (number.rfind('5', 0) == 0 || number.rfind('2', 0) == 0)
         return "MasterCard";
     return "Unknown";
+}
+
+// The fields of an application/x-www-form-urlencoded body, names and values
+// decoded. QUrlQuery keeps "%5B" and "%5D" encoded in its keys, so
+// "card[number]" would not find "card%5Bnumber%5D".
+std::map<std::string, std::string> formFields(const QByteArray& body)
+{
+    std::map<std::string, std::string> fields;
+    const auto decoded = [](QByteArray part) {
+        part.replace('+', ' ');
+        return QByteArray::fromPercentEncoding(part).toStdString();
+    };
+    for (const QByteArray& pair : body.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf('=');
+        fields[decoded(pair.left(equals))] = equals < 0 ? std::string() : decoded(pair.mid(equals + 1));
+    }
+    return fields;
 }
 
 } // namespace
@@ -45,9 +64,10 @@ FakeAnswer FakeCardProcessor::tokens(const FakeRequest& request)
         return processorError(401, "invalid_request_error", "api_key_invalid", "Invalid API Key provided.");
     if (!request.header("Content-Type").startsWith("application/x-www-form-urlencoded"))
         return processorError(400, "invalid_request_error", "parameter_missing", "Expected a form body.");
-    const QUrlQuery form(QString::fromUtf8(request.body));
+    const std::map<std::string, std::string> form = formFields(request.body);
     const auto field = [&form](const char* name) {
-        return form.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).toStdString();
+        const auto found = form.find(name);
+        return found == form.end() ? std::string() : found->second;
     };
     const std::string number = field("card[number]");
     const std::string month = field("card[exp_month]");

@@ -76,6 +76,25 @@ const char* const kShopEnglish[] = {
     R"(Weekly Package)",
     R"(Year)",
     R"(Your monthly usage is used up and resets on the 1st of every month. Once the limit is reached, only the United States, Germany and United Kingdom nodes stay available without restriction.)",
+    // The shop's section titles, feature lines, bonus chips, guest dialog
+    // and discount row.
+    R"(Access to Quorval connection profiles)",
+    R"(Automatic server-region selection)",
+    R"(Connection status and latency visibility)",
+    R"(Multiple-device management)",
+    R"(Membership, bonus, and order history)",
+    R"(Membership Plans)",
+    R"(Bonuses)",
+    R"(Sign in to see your membership)",
+    R"(Sign in or create an account to buy plans and collect free days.)",
+    R"(Welcome Bonus)",
+    R"(Locked)",
+    R"(Register to claim)",
+    R"(Reward Details)",
+    R"(Reward)",
+    R"(Create an account first)",
+    R"(No membership yet)",
+    R"(Discount)",
     // Payment.
     R"(A subscription is already in progress.)",
     R"(Alipay)",
@@ -143,6 +162,7 @@ const char* const kShopEnglish[] = {
     R"(Start shopping to see your orders here)",
     R"(Total Orders)",
     R"(Total Spent)",
+    R"(Cancelled)",
     // The payment sheet's dialog, cancellation, method titles and hints.
     R"(Could not cancel the pending order on the server. Please try again.)",
     R"(Payment Method Unavailable)",
@@ -185,10 +205,10 @@ const char* const kArea = "shop";
 
 } // namespace
 
-TEST(VerbatimShop, DISABLED_EveryEnglishTextIsAPlainMessageOfTheArea)
+TEST(VerbatimShop, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kShopEnglish);
-    EXPECT_EQ(std::size(kShopEnglish), 58u + 45u + 20u + 12u);
+    EXPECT_EQ(std::size(kShopEnglish), 58u + 17u + 45u + 21u + 12u);
 }
 
 TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)

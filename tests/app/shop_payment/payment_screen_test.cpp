@@ -104,7 +104,7 @@ TEST_F(PaymentScreenTest, OrderFailuresShowTheirTexts)
     }
 }
 
-TEST_F(PaymentScreenTest, DISABLED_ACardPaymentGetsATokenPaysAtOnceAndClosesASecondLater)
+TEST_F(PaymentScreenTest, ACardPaymentGetsATokenPaysAtOnceAndClosesASecondLater)
 {
     const QDateTime before = catalogue.accountByEmail(FakeCatalogue::kDemoEmail)->expiresAt;
     open("p-monthly", 1, 999);
@@ -141,7 +141,7 @@ TEST_F(PaymentScreenTest, DISABLED_ACardPaymentGetsATokenPaysAtOnceAndClosesASec
     EXPECT_GT(catalogue.accountByEmail(FakeCatalogue::kDemoEmail)->expiresAt, before);
 }
 
-TEST_F(PaymentScreenTest, DISABLED_ADeclinedCardShowsTheProcessorsTextAndTheRetryKeepsTheCard)
+TEST_F(PaymentScreenTest, ADeclinedCardShowsTheProcessorsTextAndTheRetryKeepsTheCard)
 {
     open();
     payByCard(FakeCardProcessor::kDeclinedNumber);
@@ -162,7 +162,7 @@ TEST_F(PaymentScreenTest, DISABLED_ADeclinedCardShowsTheProcessorsTextAndTheRetr
     EXPECT_FALSE(screen->hasSelectedMethod());
 }
 
-TEST_F(PaymentScreenTest, DISABLED_ATokenRequestWithoutAnswerEndsAfterThirtySeconds)
+TEST_F(PaymentScreenTest, ATokenRequestWithoutAnswerEndsAfterThirtySeconds)
 {
     open();
     payByCard(FakeCardProcessor::kHangingNumber);

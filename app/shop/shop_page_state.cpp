@@ -1,0 +1,93 @@
+#include "shop/shop_page_state.h"
+
+#include "l10n/app_localizations.h"
+
+namespace quorval {
+
+namespace {
+
+std::optional<ShopScreenDependencies>& defaultDependencies()
+{
+    static std::optional<ShopScreenDependencies> dependencies;
+    return dependencies;
+}
+
+} // namespace
+
+ShopPageState::ShopPageState(std::optional<ShopScreenDependencies> dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_((dependencies ? *dependencies : defaultDependencies().value_or(ShopScreenDependencies {})).resolved())
+{
+    followProvider();
+}
+
+ShopPageState::~ShopPageState() = default;
+
+void ShopPageState::setDefaultDependencies(std::optional<ShopScreenDependencies> dependencies)
+{
+    defaultDependencies() = std::move(dependencies);
+}
+
+void ShopPageState::setView(QQuickItem* view)
+{
+    if (view_ == view)
+        return;
+    view_ = view;
+    followProvider();
+    Q_EMIT viewChanged();
+    Q_EMIT changed();
+}
+
+void ShopPageState::setMessages(QObject* messages)
+{
+    if (messages_ == messages)
+        return;
+    messages_ = messages;
+    Q_EMIT changed();
+}
+
+ApiProvider* ShopPageState::api() const
+{
+    return deps_.findApi ? deps_.findApi() : nullptr;
+}
+
+void ShopPageState::followProvider()
+{
+    ApiProvider* provider = api();
+    if (provider == followed_)
+        return;
+    disconnect(providerChanges_);
+    followed_ = provider;
+    if (provider)
+        providerChanges_ = connect(provider, &ApiProvider::changed, this, [this] { rebuild(); });
+}
+
+bool ShopPageState::unmount()
+{
+    if (!mounted_)
+        return false;
+    mounted_ = false;
+    disconnect(providerChanges_);
+    return true;
+}
+
+AppLocalizations& ShopPageState::texts()
+{
+    if (auto* messages = qobject_cast<AppLocalizations*>(messages_.data()))
+        return *messages;
+    return texts_.of(view_);
+}
+
+void ShopPageState::show(ShopMessageKind kind, const QString& text)
+{
+    if (deps_.showMessage)
+        deps_.showMessage(view_, kind, text);
+}
+
+void ShopPageState::rebuild()
+{
+    if (mounted_)
+        Q_EMIT changed();
+}
+
+} // namespace quorval

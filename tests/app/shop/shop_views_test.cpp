@@ -1,0 +1,418 @@
+// The shop tab, the plan sheet and the orders screen as views over the fake
+// backend, by element key: what the tab shows in each state of the account
+// and its lists, its section toggles; the plan sheet's bounds, quick picks,
+// totals and discount row; the orders screen's spinner, error with retry,
+// empty texts, list, details dialog and cancellation.
+
+#include "messenger_stage.h"
+#include "provider_test_support.h"
+
+#include "api/catalogue/product_catalogue.h"
+#include "core/app_locale.h"
+#include "core/money_format.h"
+#include "core/services/tap_throttle.h"
+#include "l10n/app_localizations.h"
+#include "shop/orders_screen.h"
+#include "shop/shop_screen.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+
+namespace {
+
+using namespace provider_testing;
+using namespace quorval;
+using namespace std::chrono_literals;
+using fakes::FakeAnswer;
+
+// A payment sheet that closes at once with none, and counts.
+class CountedPayments : public PaymentLauncher {
+public:
+    std::vector<PaymentRequest> requests;
+
+    QCoro::Task<std::optional<PaymentResult>> openPaymentScreen(QPointer<QQuickItem>, PaymentRequest request) override
+    {
+        requests.push_back(request);
+        co_return std::nullopt;
+    }
+};
+
+class ShopViews : public BackendProviderFixture {
+protected:
+    std::unique_ptr<messenger_testing::MessengerStage> stage;
+    std::unique_ptr<ApiProvider> api;
+    std::shared_ptr<CountedPayments> payments = std::make_shared<CountedPayments>();
+    std::unique_ptr<QQuickItem> view;
+    std::unique_ptr<AppLocalizations> en = AppLocalizations::forLocale(AppLocale("en"));
+    std::vector<std::pair<ShopMessageKind, QString>> shown;
+    bool withProvider = true;
+
+    void SetUp() override
+    {
+        BackendProviderFixture::SetUp();
+        timing->scale[ApiWait::guardLimit] = 0.1;
+        // No new-notice popup over the tab's cards.
+        catalogue.notices.clear();
+        TapThrottle::instance().resetForTesting();
+        ShopScreenDependencies deps;
+        deps.findApi = [this] { return withProvider ? api.get() : nullptr; };
+        deps.showMessage
+            = [this](QQuickItem*, ShopMessageKind kind, const QString& text) { shown.emplace_back(kind, text); };
+        deps.navigation.go = [](const QString&) {};
+        deps.navigation.push = [](const QString&) {};
+        deps.payments = payments;
+        ShopPageState::setDefaultDependencies(deps);
+        stage = std::make_unique<messenger_testing::MessengerStage>(QSize(1100, 1300));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        stage.reset();
+        ShopPageState::setDefaultDependencies(std::nullopt);
+        api.reset();
+        TapThrottle::instance().resetForTesting();
+        BackendProviderFixture::TearDown();
+    }
+
+    void signInDemo()
+    {
+        signInAccount(fakes::FakeCatalogue::kDemoEmail);
+        api = std::make_unique<ApiProvider>(service());
+    }
+
+    // The area's view `file` on the stage's page, as the router shows it.
+    void load(const char* file)
+    {
+        view.reset();
+        QQmlComponent component(&stage->engine(), QUrl(QStringLiteral("qrc:/Quorval/Shop/") + QLatin1String(file)));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+        QObject* object = component.beginCreate(stage->engine().rootContext());
+        view.reset(qobject_cast<QQuickItem*>(object));
+        ASSERT_TRUE(view);
+        view->setParentItem(stage->page());
+        view->setSize(stage->page()->size());
+        component.completeCreate();
+    }
+
+    // A shown item of that key on the page or in a dialog above it.
+    QQuickItem* item(const QString& key) const
+    {
+        if (QQuickItem* found = testing_support::findItem(view.get(), key))
+            return found;
+        return testing_support::findItem(stage->window().contentItem(), key);
+    }
+    QQuickItem* item(const char* key) const { return item(QString::fromLatin1(key)); }
+    bool shows(const char* key) const
+    {
+        QQuickItem* found = item(key);
+        return found && found->isVisible() && found->width() > 0 && found->height() > 0;
+    }
+    bool waitShows(const char* key, std::chrono::milliseconds limit = 10s)
+    {
+        return testing_support::waitUntil([&] { return shows(key); }, limit);
+    }
+    void click(const char* key)
+    {
+        ASSERT_TRUE(waitShows(key)) << key;
+        // Until the entrances and the sheets' slides have run, a tap can
+        // land beside the item: wait for it to stand still.
+        QRectF last;
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] {
+                const QRectF now = testing_support::sceneBox(item(key));
+                const bool still = now == last;
+                last = now;
+                testing_support::spin(80ms);
+                return still;
+            },
+            5s))
+            << key;
+        stage->click(item(key));
+    }
+    QString textOf(const char* key) const
+    {
+        QQuickItem* found = item(key);
+        return found ? found->property("text").toString() : QString();
+    }
+    QObject* state() const { return view->property("screenState").value<QObject*>(); }
+    int requests(const char* method, const char* path) const
+    {
+        return backend.requestCount(method, QString::fromLatin1(path));
+    }
+};
+
+Json membershipAnswer(const char* status, int days)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return Json {{"id", "m-test"}, {"status", status},
+        {"expired_at", now.addDays(days).toString(Qt::ISODate).toStdString()},
+        {"updated_at", now.addDays(-10).toString(Qt::ISODate).toStdString()},
+        {"created_at", now.addDays(-20).toString(Qt::ISODate).toStdString()}};
+}
+
+// --- The shop tab -------------------------------------------------------------
+
+TEST_F(ShopViews, TheShopInEachStateOfTheAccountAndItsLists)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<const char*> shown;
+        std::vector<const char*> hidden;
+    };
+    const std::vector<Json> products = catalogue.products;
+    const auto bonusOffers = catalogue.bonusOffers;
+    const Case cases[] = {
+        // Signed out first: later cases leave a session behind.
+        {"no provider", [this] { withProvider = false; }, {"shop-no-provider"},
+            {"shop-plans-section", "shop-membership-section"}},
+        {"signed out", [this] { api = std::make_unique<ApiProvider>(service()); },
+            {"shop-membership-signed-out-state", "shop-sign-in", "shop-product-p-monthly"}, {"shop-no-provider"}},
+        {"loading",
+            [this] {
+                backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::hang());
+                signInDemo();
+            },
+            {"shop-membership-loading"}, {"shop-membership-card"}},
+        {"guest",
+            [this] {
+                catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->status = "guest";
+                signInDemo();
+            },
+            {"shop-membership-card", "shop-membership-time-left"}, {"shop-membership-signed-out-state"}},
+        {"trial",
+            [this] {
+                backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::success(membershipAnswer("trial", 3)));
+                signInDemo();
+            },
+            {"shop-membership-card", "shop-upgrade"}, {"shop-renew"}},
+        {"active", [this] { signInDemo(); }, {"shop-membership-card", "shop-membership-progress"},
+            {"shop-upgrade", "shop-renew"}},
+        {"expired",
+            [this] {
+                backend.script(
+                    "GET", QStringLiteral("/v1/member"), FakeAnswer::success(membershipAnswer("expired", -2)));
+                signInDemo();
+            },
+            {"shop-renew"}, {"shop-upgrade", "shop-membership-progress"}},
+        {"no plans",
+            [this] {
+                catalogue.products.clear();
+                signInDemo();
+            },
+            {"shop-plans-empty"}, {"shop-product-p-monthly"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.reset();
+        api.reset();
+        drainRequests();
+        withProvider = true;
+        catalogue.products = products;
+        catalogue.bonusOffers = bonusOffers;
+        catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->status = "active";
+        c.arrange();
+        load("ShopScreen.qml");
+        for (const char* key : c.shown)
+            EXPECT_TRUE(waitShows(key)) << key;
+        testing_support::spin(100ms);
+        for (const char* key : c.hidden)
+            EXPECT_FALSE(shows(key)) << key;
+    }
+}
+
+TEST_F(ShopViews, TheSectionsToggleAndTheBonusesShowTheirCardsOrTheEmptyText)
+{
+    catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->claimedBonuses.clear();
+    signInDemo();
+    load("ShopScreen.qml");
+    ASSERT_TRUE(waitShows("shop-product-p-monthly"));
+    EXPECT_FALSE(shows("shop-bonus-welcome_bonus"));
+
+    click("shop-bonus-section-header");
+    EXPECT_TRUE(waitShows("shop-bonus-welcome_bonus"));
+    EXPECT_TRUE(state()->property("bonusesExpanded").toBool());
+    click("shop-plans-section-header");
+    EXPECT_FALSE(state()->property("plansExpanded").toBool());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !shows("shop-product-p-monthly"); }, 5s));
+    click("shop-plans-section-header");
+    EXPECT_TRUE(waitShows("shop-product-p-monthly"));
+
+    // The welcome bonus claimed from its card.
+    click("shop-bonus-welcome_bonus");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !shown.empty(); }, 10s));
+    EXPECT_EQ(shown.back().first, ShopMessageKind::success);
+    EXPECT_EQ(shown.back().second, en->bonusClaimedSuccessfully());
+
+    catalogue.bonusOffers.clear();
+    view.reset();
+    api.reset();
+    drainRequests();
+    signInDemo();
+    load("ShopScreen.qml");
+    click("shop-bonus-section-header");
+    EXPECT_TRUE(waitShows("shop-bonuses-empty"));
+}
+
+// --- The plan sheet --------------------------------------------------------------
+
+TEST_F(ShopViews, ThePlanSheetsBoundsPicksTotalsAndDiscountRow)
+{
+    // At its 30-day anchor price of 1000 the monthly plan has no discount.
+    for (Json& product : catalogue.products) {
+        if (product["id"] == "p-monthly")
+            product["price"] = 1000;
+    }
+    signInDemo();
+    load("ShopScreen.qml");
+    click("shop-product-p-quarterly");
+    ASSERT_TRUE(waitShows("plan-sheet-confirm"));
+    EXPECT_TRUE(shows("plan-sheet-discount"));
+    EXPECT_EQ(item("plan-sheet-discount")->property("value").toString(), QStringLiteral("10%"));
+    EXPECT_EQ(textOf("plan-sheet-quantity"), QStringLiteral("1"));
+    EXPECT_FALSE(item("plan-sheet-minus")->isEnabled());
+    EXPECT_TRUE(item("plan-sheet-plus")->isEnabled());
+
+    click("plan-sheet-pick-12");
+    EXPECT_EQ(textOf("plan-sheet-quantity"), QStringLiteral("12"));
+    EXPECT_FALSE(item("plan-sheet-plus")->isEnabled());
+    click("plan-sheet-plus");
+    EXPECT_EQ(textOf("plan-sheet-quantity"), QStringLiteral("12"));
+    click("plan-sheet-minus");
+    EXPECT_EQ(textOf("plan-sheet-quantity"), QStringLiteral("11"));
+
+    click("plan-sheet-pick-3");
+    EXPECT_EQ(textOf("plan-sheet-quantity"), QStringLiteral("3"));
+    EXPECT_EQ(textOf("plan-sheet-total"), formatAud(3 * 2699));
+    EXPECT_EQ(textOf("plan-sheet-total-days"), formatPeriodDuration(*en, 270));
+
+    click("plan-sheet-confirm");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return payments->requests.size() == 1; }, 10s));
+    EXPECT_EQ(payments->requests[0].quantity, 3);
+    EXPECT_DOUBLE_EQ(payments->requests[0].amount, 3 * 2699);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !shows("plan-sheet-confirm"); }, 5s));
+
+    // A plan at its anchor price has no discount row; each opening starts
+    // at 1.
+    TapThrottle::instance().resetForTesting();
+    click("shop-product-p-monthly");
+    ASSERT_TRUE(waitShows("plan-sheet-confirm"));
+    EXPECT_FALSE(shows("plan-sheet-discount"));
+    EXPECT_EQ(textOf("plan-sheet-quantity"), QStringLiteral("1"));
+    EXPECT_EQ(textOf("plan-sheet-total-days"), formatPeriodDuration(*en, 30));
+    click("plan-sheet-close");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !shows("plan-sheet-confirm"); }, 5s));
+    EXPECT_EQ(payments->requests.size(), 1u);
+}
+
+// --- The orders screen --------------------------------------------------------------
+
+TEST_F(ShopViews, OrdersWithoutAProviderShowOnlyTheUnavailableText)
+{
+    withProvider = false;
+    load("OrdersScreen.qml");
+    EXPECT_TRUE(waitShows("orders-service-unavailable"));
+    EXPECT_FALSE(shows("list-screen-header"));
+}
+
+TEST_F(ShopViews, TheFirstOrdersLoadShowsTheSpinnerThenTheErrorWithItsRetry)
+{
+    signInDemo();
+    backend.script("GET", QStringLiteral("/v1/order"), FakeAnswer::hang());
+    load("OrdersScreen.qml");
+    EXPECT_TRUE(waitShows("orders-spinner"));
+    EXPECT_TRUE(shows("list-screen-spinner"));
+    EXPECT_FALSE(shows("list-screen-refresh"));
+
+    drainRequests();
+    backend.script("GET", QStringLiteral("/v1/order"), FakeAnswer::envelope(500, "Orders are resting"));
+    QMetaObject::invokeMethod(state(), "startRefresh");
+    ASSERT_TRUE(waitShows("list-screen-error"));
+    EXPECT_FALSE(textOf("list-screen-error-text").isEmpty());
+    EXPECT_FALSE(shows("orders-list"));
+    // The filters stay above the error.
+    EXPECT_TRUE(shows("orders-filter-all"));
+
+    backend.clearScripts();
+    click("list-screen-retry");
+    EXPECT_TRUE(waitShows("order-card-ord-3003"));
+    EXPECT_FALSE(shows("list-screen-error"));
+}
+
+TEST_F(ShopViews, TheEmptyTextFollowsTheFilter)
+{
+    signInDemo();
+    backend.script(
+        "GET", QStringLiteral("/v1/order"), FakeAnswer::success(Json {{"orders", Json::array()}, {"total", 0}}));
+    load("OrdersScreen.qml");
+    ASSERT_TRUE(waitShows("orders-empty"));
+    EXPECT_EQ(textOf("orders-empty-text"), en->startShoppingToSeeOrders());
+    click("orders-filter-completed");
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return textOf("orders-empty-text") == en->noOrdersWithStatus(en->completed()); }, 5s));
+    click("orders-filter-pending");
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] { return textOf("orders-empty-text") == en->noOrdersWithStatus(en->pending()); }, 5s));
+}
+
+TEST_F(ShopViews, TheListFiltersAndItsDetailsOfferCancelOnlyForPending)
+{
+    signInDemo();
+    load("OrdersScreen.qml");
+    ASSERT_TRUE(waitShows("order-card-ord-3003"));
+    EXPECT_TRUE(shows("order-card-ord-3001"));
+    EXPECT_EQ(textOf("orders-count"), QStringLiteral("3"));
+
+    click("orders-filter-pending");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !shows("order-card-ord-3001"); }, 5s));
+    EXPECT_TRUE(shows("order-card-ord-3003"));
+    click("orders-filter-all");
+    ASSERT_TRUE(waitShows("order-card-ord-3001"));
+
+    click("order-card-ord-3001");
+    ASSERT_TRUE(waitShows("order-details-close"));
+    EXPECT_FALSE(shows("order-details-cancel"));
+    EXPECT_EQ(item("order-details-id")->property("value").toString(), QStringLiteral("ord-3001"));
+    EXPECT_EQ(item("order-details-status")->property("value").toString(), en->completed());
+    click("order-details-close");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !shows("order-details-close"); }, 5s));
+
+    click("order-card-ord-3003");
+    ASSERT_TRUE(waitShows("order-details-cancel"));
+    EXPECT_FALSE(shows("order-details-close"));
+    EXPECT_EQ(item("order-details-status")->property("value").toString(), en->pending());
+}
+
+TEST_F(ShopViews, CancellingAPendingOrderTellsOfSuccessOrOfTheProvidersError)
+{
+    signInDemo();
+    load("OrdersScreen.qml");
+
+    backend.scriptOnce("DELETE", QStringLiteral("/v1/order/{id}"), FakeAnswer::envelope(500, "The order is stuck"));
+    click("order-card-ord-3003");
+    click("order-details-cancel");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !shown.empty(); }, 10s));
+    EXPECT_EQ(shown.back().first, ShopMessageKind::error);
+    EXPECT_EQ(shown.back().second, api->lastError());
+    EXPECT_FALSE(shown.back().second.isEmpty());
+    EXPECT_EQ(requests("DELETE", "/v1/order/{id}"), 1);
+
+    shown.clear();
+    click("list-screen-retry");
+    click("order-card-ord-3003");
+    click("order-details-cancel");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !shown.empty(); }, 10s));
+    EXPECT_EQ(shown.back().first, ShopMessageKind::success);
+    EXPECT_EQ(shown.back().second, en->orderCancelledSuccessfully());
+    // The reloaded list reads the client's "cancelled" as cancelled.
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] {
+            QQuickItem* card = item("order-card-ord-3003");
+            QQuickItem* label = card ? testing_support::findItem(card, QStringLiteral("order-status-label")) : nullptr;
+            return label && label->property("text").toString() == en->orderStatusCancelled();
+        },
+        10s));
+}
+
+} // namespace
