@@ -13,7 +13,6 @@
 #include "support/tickets/ticket_texts.h"
 #include "ui/messenger/vmx_messenger.h"
 
-#include <QElapsedTimer>
 #include <QJSValue>
 
 #include <QCoro/QCoroSignal>
@@ -219,20 +218,24 @@ QCoro::Task<> SupportScreen::loadTickets()
         auto load = provider->loadSupportTickets();
         co_return co_await std::move(load);
     };
-    QElapsedTimer waited;
-    waited.start();
+    // The provider's own limit is the same 30 s and runs out first, turning
+    // into an empty failed load: it tells so by its error text as the load
+    // ends, and the user hears that the load timed out either way.
+    auto providerTimedOut = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch = connect(provider, &ApiProvider::changed, this, [provider, providerTimedOut] {
+        if (provider && provider->lastError() == QLatin1String(kGuardTimeoutText))
+            *providerTimedOut = true;
+    });
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<ApiProvider::TicketLoad> result = co_await std::move(guarded);
+    disconnect(watch);
     if (!self || !self->mounted_)
         co_return;
     isLoading_ = false;
     const bool loaded = result.success && result.data && result.data->loaded;
-    // The provider's own limit is the same 30 s and usually runs out first:
-    // either way the user hears that the load timed out.
-    const bool timedOut = !loaded && waited.elapsed() >= guard_detail::limitDuration().count();
     if (!result.success)
         show(MessageKind::error, QString::fromStdString(result.error.value_or(kGuardTimeoutText)));
-    else if (timedOut)
+    else if (!loaded && *providerTimedOut)
         show(MessageKind::error, QString::fromLatin1(kGuardTimeoutText));
     if (loaded && epoch == replyEpoch_) {
         tickets_ = std::move(result.data->tickets);

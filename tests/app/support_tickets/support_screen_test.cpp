@@ -141,7 +141,7 @@ TEST_F(SupportScreenTest, TheListShowsTheBackendsTicketsInOrderAndCachesThem)
     EXPECT_FALSE(screen->showLoadError());
 }
 
-TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDot)
+TEST_F(SupportScreenTest, AFailedLoadKeepsTheListTheCacheAndTheUnreadDot)
 {
     struct Case {
         const char* name;
@@ -151,7 +151,9 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
     const Case cases[] = {
         {"a backend error", fakes::FakeAnswer::envelope(500, "Database unavailable"), false},
         {"a transport failure", fakes::FakeAnswer::closeConnection(), false},
-        {"the time limit", fakes::FakeAnswer::hang(), true},
+        {"a request's own time limit", fakes::FakeAnswer::hang(), false},
+        // The request's attempts outlast the 30 s guard.
+        {"the guard's time limit", fakes::FakeAnswer::hang(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +161,10 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
         auto screen = loadedScreen();
         ASSERT_EQ(screen->tickets().size(), 2U);
         backend.script("GET", kTickets, c.answer);
+        if (c.timedOut) {
+            timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+            timing->scale[quorval::ApiWait::guardLimit] = 0.02;
+        }
         awaitVoid(screen->loadTickets());
         EXPECT_EQ(screen->tickets().size(), 2U);
         EXPECT_FALSE(screen->showEmpty());
@@ -169,9 +175,7 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
             QPointer<QObject>(screen.get()), QPointer<ApiProvider>(api.get()), [this] { return settings.get(); }));
         EXPECT_EQ(settings->cachedSupportTickets()->size(), 2U);
         EXPECT_TRUE(cachedUnread());
-        if (c.timedOut) {
-            EXPECT_EQ(lastShown(), "Request timed out. Please try again.");
-        }
+        EXPECT_EQ(lastShown(), c.timedOut ? "Request timed out. Please try again." : "");
 
         // A first load that fails says so instead of "No tickets yet".
         auto fresh = makeScreen();
@@ -180,6 +184,8 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
         EXPECT_FALSE(fresh->showEmpty());
         backend.clearScripts();
         drainRequests();
+        timing->scale[quorval::ApiWait::attemptLimit] = 0.01;
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
         awaitVoid(fresh->loadTickets());
         EXPECT_FALSE(fresh->showLoadError());
         EXPECT_EQ(fresh->tickets().size(), 2U);
@@ -437,8 +443,11 @@ TEST_F(SupportScreenTest, AReplyIsAddedAtOnceAndGoesOutOnce)
     EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Still slow tonight.");
 }
 
-TEST_F(SupportScreenTest, DISABLED_ASlowPollStartsNoSecondRequestAndCannotUndoAReply)
+TEST_F(SupportScreenTest, ASlowPollStartsNoSecondRequestAndCannotUndoAReply)
 {
+    // One attempt outlasts the slow answer, so the request core sends no
+    // retry of its own.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
     auto screen = loadedScreen();
     screen->tapTicket(0);
     QSignalSpy finished(screen.get(), &SupportScreen::refreshFinished);
