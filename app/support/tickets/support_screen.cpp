@@ -111,7 +111,8 @@ SupportScreen::SupportScreen(Dependencies dependencies, QObject* parent)
     // The unread dots follow the last-seen map.
     watchedSettings_ = settings();
     if (watchedSettings_)
-        settingsConnection_ = connect(watchedSettings_, &SettingsProvider::changed, this, &SupportScreen::changed);
+        settingsConnection_
+            = connect(watchedSettings_, &SettingsProvider::changed, this, &SupportScreen::ticketsChanged);
 }
 
 SupportScreen::~SupportScreen()
@@ -129,7 +130,10 @@ void SupportScreen::setView(QQuickItem* view)
     if (view_ == view)
         return;
     view_ = view;
+    // The texts follow the view's language.
     Q_EMIT changed();
+    Q_EMIT ticketsChanged();
+    Q_EMIT messagesChanged();
 }
 
 void SupportScreen::attach()
@@ -241,6 +245,7 @@ QCoro::Task<> SupportScreen::loadTickets()
         tickets_ = std::move(result.data->tickets);
         loadedOnce_ = true;
         loadFailed_ = false;
+        Q_EMIT ticketsChanged();
         cacheTickets();
     } else if (!loaded && !loadedOnce_) {
         // A failed load keeps what is shown and the cache; only a list
@@ -409,6 +414,7 @@ QCoro::Task<> SupportScreen::submitTicket()
             Q_EMIT formCleared();
             Q_EMIT fieldsChanged();
             tickets_.insert(tickets_.begin(), **result.data);
+            Q_EMIT ticketsChanged();
             cacheTickets();
             Q_EMIT tabRequested(0);
         }
@@ -463,6 +469,7 @@ void SupportScreen::openTicket(const Json& ticket)
     messages_ = buildConversation(ticket, true);
     isLoadingDetail_ = false;
     Q_EMIT changed();
+    Q_EMIT messagesChanged();
     markTicketSeen(ticket);
     startAutoRefresh();
     Q_EMIT scrollToBottomRequested();
@@ -474,6 +481,7 @@ void SupportScreen::closeTicket()
     openTicket_.reset();
     messages_.clear();
     Q_EMIT changed();
+    Q_EMIT messagesChanged();
 }
 
 void SupportScreen::startAutoRefresh()
@@ -537,6 +545,7 @@ QCoro::Task<> SupportScreen::refreshOpenTicket(bool showSpinner)
                 loadedOnce_ = true;
                 loadFailed_ = false;
                 Q_EMIT changed();
+                Q_EMIT ticketsChanged();
                 cacheTickets();
                 updateOpenTicket(freshTicket);
             }
@@ -568,6 +577,7 @@ void SupportScreen::updateOpenTicket(const Json& fresh)
     openTicket_ = fresh;
     messages_ = std::move(list);
     Q_EMIT changed();
+    Q_EMIT messagesChanged();
     markTicketSeen(fresh);
     if (grew)
         Q_EMIT scrollToBottomRequested();
@@ -644,6 +654,8 @@ QCoro::Task<> SupportScreen::sendReply()
             openTicket_ = ticket;
         }
         ++replyEpoch_;
+        Q_EMIT ticketsChanged();
+        Q_EMIT messagesChanged();
         cacheTickets();
         reply_.clear();
         Q_EMIT replyCleared();

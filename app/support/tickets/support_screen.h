@@ -38,11 +38,13 @@ class SupportScreen : public QObject {
     Q_PROPERTY(bool isSending READ isSending NOTIFY changed)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
     Q_PROPERTY(bool showLoadError READ showLoadError NOTIFY changed)
-    Q_PROPERTY(QVariantList tickets READ ticketRows NOTIFY changed)
+    // Their own signals: a rebuilt list loses its scroll position, so an
+    // unchanged list is not rebuilt.
+    Q_PROPERTY(QVariantList tickets READ ticketRows NOTIFY ticketsChanged)
     Q_PROPERTY(bool hasOpenTicket READ hasOpenTicket NOTIFY changed)
     // The open ticket's header: "#" and the id, the subject, status, age.
     Q_PROPERTY(QVariantMap openTicket READ openTicketRow NOTIFY changed)
-    Q_PROPERTY(QVariantList messages READ messageRows NOTIFY changed)
+    Q_PROPERTY(QVariantList messages READ messageRows NOTIFY messagesChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY fieldsChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY fieldsChanged)
     Q_PROPERTY(QString reply READ reply WRITE setReply NOTIFY fieldsChanged)
@@ -140,6 +142,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The cards (also when the last-seen map changes) and the conversation.
+    void ticketsChanged();
+    void messagesChanged();
     void fieldsChanged();
     // The view empties the form's two fields, or the reply field, with
     // clearTextField.

@@ -351,13 +351,15 @@ TEST_F(SupportScreenTest, APollShowsANewSupportReplyAndLeavesAnUnchangedOneAlone
     auto screen = loadedScreen();
     screen->tapTicket(0);
     QSignalSpy scrolled(screen.get(), &SupportScreen::scrollToBottomRequested);
-    QSignalSpy changes(screen.get(), &SupportScreen::changed);
+    // The view rebuilds its bubbles on this signal only.
+    QSignalSpy rebuilt(screen.get(), &SupportScreen::messagesChanged);
     const std::vector<Json> before = screen->conversation();
 
     pollOnce(*screen);
     EXPECT_EQ(backend.requestCount("GET", kTickets), 2);
     EXPECT_EQ(screen->conversation(), before);
     EXPECT_EQ(scrolled.count(), 0);
+    EXPECT_EQ(rebuilt.count(), 0);
 
     // An edited earlier message with the same last one is not picked up.
     catalogue.tickets.front()["responses"][0]["txt"] = "Edited.";
@@ -369,6 +371,7 @@ TEST_F(SupportScreenTest, APollShowsANewSupportReplyAndLeavesAnUnchangedOneAlone
     ASSERT_EQ(screen->conversation().size(), before.size() + 1);
     EXPECT_EQ(screen->conversation().back()["txt"], "Capacity was added tonight.");
     EXPECT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(rebuilt.count(), 1);
     // Seen as it arrived: no dot once the list shows again.
     EXPECT_FALSE(cachedUnread());
     screen->closeTicket();
