@@ -312,22 +312,20 @@ TEST_F(SupportViewTest, GalleryInBothThemesAndThreeScripts)
     if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
         GTEST_SKIP() << "set QUORVAL_GALLERY_DIR to write the gallery";
     struct Variant {
-        const char* name;
+        const char* locale;
         bool dark;
         QSize size;
-        const char* locale;
     };
-    const Variant variants[] = {
-        {"light-wide-en", false, {1100, 760}, "en"},
-        {"dark-narrow-en", true, {400, 760}, "en"},
-        {"dark-wide-zh", true, {1100, 760}, "zh"},
-        {"light-narrow-zh", false, {400, 760}, "zh"},
-        {"light-wide-ar", false, {1100, 760}, "ar"},
-        {"dark-narrow-ar", true, {400, 760}, "ar"},
-    };
+    std::vector<Variant> variants;
+    for (const char* locale : {"en", "zh", "ar"})
+        for (const bool dark : {false, true})
+            for (const bool wide : {true, false})
+                variants.push_back({locale, dark, wide ? QSize(1100, 760) : QSize(400, 760)});
     for (const Variant& v : variants) {
-        SCOPED_TRACE(v.name);
-        const QString name = QString::fromLatin1(v.name);
+        const QString name = QStringLiteral("%1-%2-%3")
+                                 .arg(QLatin1String(v.dark ? "dark" : "light"),
+                                     QLatin1String(v.size.width() > 600 ? "wide" : "narrow"), QLatin1String(v.locale));
+        SCOPED_TRACE(name.toStdString());
         const QString locale = QString::fromLatin1(v.locale);
         quorval::ThemeState::instance().show(v.dark ? quorval::darkTheme() : quorval::lightTheme());
         catalogue = fakes::FakeCatalogue();
@@ -372,10 +370,11 @@ TEST_F(SupportViewTest, GalleryInBothThemesAndThreeScripts)
         testing_support::spin(400ms);
         click("support-ticket-card-4001");
         ASSERT_TRUE(waitShown("support-bubble-support"));
+        backend.clearRequests();
         backend.scriptOnce("PUT", kTicket, fakes::FakeAnswer::hang());
         type("support-reply-field", QStringLiteral("Still slow tonight, from 9 pm on."));
         click("support-send-button");
-        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("PUT", kTicket) >= 1; }));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("PUT", kTicket) == 1; }));
         look("detail-sending-" + name);
         drainRequests();
         stage.reset();
