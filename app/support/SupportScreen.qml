@@ -102,7 +102,7 @@ PageBackdrop {
                 Text {
                     objectName: "support-title"
                     Layout.fillWidth: true
-                    text: screenState.hasOpenTicket ? screenState.openTicket.title
+                    text: screenState.hasOpenTicket ? screenState.shownTicket.title
                                                     : screen.text("supportTitle", "Support")
                     textFormat: Text.PlainText
                     // Mirrored with the layout, whatever the text's own direction.
@@ -115,9 +115,9 @@ PageBackdrop {
 
                 Text {
                     objectName: "support-open-subject"
-                    visible: screenState.hasOpenTicket && screenState.openTicket.hasSubject
+                    visible: screenState.hasOpenTicket && screenState.shownTicket.hasSubject
                     Layout.fillWidth: true
-                    text: screenState.hasOpenTicket ? screenState.openTicket.subject : ""
+                    text: screenState.hasOpenTicket ? screenState.shownTicket.subject : ""
                     textFormat: Text.PlainText
                     // Mirrored with the layout, whatever the text's own direction.
                     horizontalAlignment: Text.AlignLeft
@@ -553,13 +553,13 @@ PageBackdrop {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 2 * screen.s(12)
                         TicketStatusChip {
-                            label: screenState.hasOpenTicket ? screenState.openTicket.statusLabel : ""
-                            tone: screenState.hasOpenTicket ? screenState.openTicket.statusColor : "#9E9E9E"
-                            icon: screenState.hasOpenTicket ? screenState.openTicket.statusIcon : 0
+                            label: screenState.hasOpenTicket ? screenState.shownTicket.statusLabel : ""
+                            tone: screenState.hasOpenTicket ? screenState.shownTicket.statusColor : "#9E9E9E"
+                            icon: screenState.hasOpenTicket ? screenState.shownTicket.statusIcon : 0
                         }
                         Item { Layout.fillWidth: true }
                         Text {
-                            text: screenState.hasOpenTicket ? screenState.openTicket.created : ""
+                            text: screenState.hasOpenTicket ? screenState.shownTicket.created : ""
                             textFormat: Text.PlainText
                             font.pixelSize: screen.metrics.fontSize(12)
                             color: screen.faded(0.6)

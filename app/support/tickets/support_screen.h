@@ -43,7 +43,7 @@ class SupportScreen : public QObject {
     Q_PROPERTY(QVariantList tickets READ ticketRows NOTIFY ticketsChanged)
     Q_PROPERTY(bool hasOpenTicket READ hasOpenTicket NOTIFY changed)
     // The open ticket's header: "#" and the id, the subject, status, age.
-    Q_PROPERTY(QVariantMap openTicket READ openTicketRow NOTIFY changed)
+    Q_PROPERTY(QVariantMap shownTicket READ shownTicketRow NOTIFY changed)
     Q_PROPERTY(QVariantList messages READ messageRows NOTIFY messagesChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY fieldsChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY fieldsChanged)
@@ -120,11 +120,11 @@ public:
     bool showEmpty() const;
     bool showLoadError() const;
     const std::vector<Json>& tickets() const { return tickets_; }
-    const std::optional<Json>& currentTicket() const { return openTicket_; }
+    const std::optional<Json>& shownTicket() const { return shownTicket_; }
     const std::vector<Json>& conversation() const { return messages_; }
-    bool hasOpenTicket() const { return openTicket_.has_value(); }
+    bool hasOpenTicket() const { return shownTicket_.has_value(); }
     QVariantList ticketRows() const;
-    QVariantMap openTicketRow() const;
+    QVariantMap shownTicketRow() const;
     QVariantList messageRows() const;
 
     QString subject() const { return subject_; }
@@ -189,7 +189,7 @@ private:
     // last one carries a list without it and is dropped.
     quint64 replyEpoch_ = 0;
     std::vector<Json> tickets_;
-    std::optional<Json> openTicket_;
+    std::optional<Json> shownTicket_;
     std::vector<Json> messages_;
     std::unique_ptr<ClockTimer> pollTimer_;
     QString subject_;

@@ -16,6 +16,7 @@ using namespace provider_testing;
 using namespace std::chrono_literals;
 using quorval::SettingsProvider;
 using quorval::SupportScreen;
+using quorval::ticketIdOf;
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(SupportScreenTest, OpeningATicketShowsItsConversationAndMarksItSeen)
     EXPECT_EQ(rows[2].toMap().value("sender").toString(), "Support");
     EXPECT_EQ(screen->conversation().front()["time"], screen->tickets().front()["created_at"]);
     EXPECT_EQ(scrolled.count(), 1);
-    EXPECT_EQ(screen->openTicketRow().value("title").toString(), "#4001");
+    EXPECT_EQ(screen->shownTicketRow().value("title").toString(), "#4001");
     EXPECT_TRUE(screen->isPolling());
 
     screen->tapBack();
@@ -444,6 +445,28 @@ TEST_F(SupportScreenTest, AReplyIsAddedAtOnceAndGoesOutOnce)
     // The list and the cache carry it too.
     EXPECT_EQ(ticketById(*screen, kAnswered)["responses"].back()["txt"], "Still slow tonight.");
     EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Still slow tonight.");
+}
+
+TEST_F(SupportScreenTest, AReplyAnsweredAfterTheTicketWasLeftGoesToItsOwnTicketOnly)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    screen->setReply(QStringLiteral("Still slow tonight."));
+    backend.scriptOnce("PUT", kTicket, fakes::FakeAnswer::success(Json::object(), "Reply sent").after(800ms));
+    auto sending = screen->sendReply();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("PUT", kTicket) == 1; }));
+    // Another ticket opened meanwhile.
+    screen->tapBack();
+    screen->tapTicket(1);
+    const std::vector<Json> other = screen->conversation();
+    awaitVoid(std::move(sending));
+    EXPECT_EQ(screen->conversation(), other);
+    EXPECT_EQ(ticketIdOf(*screen->shownTicket()), QStringLiteral("4002"));
+    EXPECT_EQ(ticketById(*screen, kAnswered)["responses"].back()["txt"], "Still slow tonight.");
+    EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Still slow tonight.");
+    // The sent text is not left to go to the other ticket.
+    EXPECT_TRUE(screen->reply().isEmpty());
 }
 
 TEST_F(SupportScreenTest, ASlowPollStartsNoSecondRequestAndCannotUndoAReply)
