@@ -742,11 +742,17 @@ PageBackdrop {
                                     color: "white"
                                 }
                                 AppIcon {
+                                    id: sendIcon
                                     anchors.centerIn: parent
                                     visible: !screenState.isSending
                                     codePoint: 0xF1D8
                                     size: screen.metrics.iconSize(18)
                                     color: "white"
+                                    // The plane flies the way the text runs.
+                                    transform: Scale {
+                                        origin.x: sendIcon.width / 2
+                                        xScale: screen.LayoutMirroring.enabled ? -1 : 1
+                                    }
                                 }
                                 TapHandler {
                                     enabled: !screenState.isSending
