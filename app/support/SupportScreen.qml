@@ -382,7 +382,9 @@ PageBackdrop {
                             Layout.fillWidth: true
                             placeholderText: screen.text("enterSubject", "Enter subject")
                             maximumLength: 100
-                            leftPadding: screen.s(40)
+                            // Room for the envelope at the field's start.
+                            leftPadding: screen.LayoutMirroring.enabled ? Theme.input.paddingHorizontal : screen.s(40)
+                            rightPadding: screen.LayoutMirroring.enabled ? screen.s(40) : Theme.input.paddingHorizontal
                             onTextChanged: screenState.subject = text
                             onAccepted: messageField.forceActiveFocus()
                             Keys.onTabPressed: messageField.forceActiveFocus()
