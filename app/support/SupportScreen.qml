@@ -102,9 +102,11 @@ PageBackdrop {
                 Text {
                     objectName: "support-title"
                     Layout.fillWidth: true
-                    text: screenState.hasOpenTicket ? screenState.openTicket.title
+                    text: screenState.hasOpenTicket ? screenState.shownTicket.title
                                                     : screen.text("supportTitle", "Support")
                     textFormat: Text.PlainText
+                    // Mirrored with the layout, whatever the text's own direction.
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     font.pixelSize: screen.metrics.fontSize(22)
                     font.weight: Font.Bold
@@ -113,10 +115,12 @@ PageBackdrop {
 
                 Text {
                     objectName: "support-open-subject"
-                    visible: screenState.hasOpenTicket && screenState.openTicket.hasSubject
+                    visible: screenState.hasOpenTicket && screenState.shownTicket.hasSubject
                     Layout.fillWidth: true
-                    text: screenState.hasOpenTicket ? screenState.openTicket.subject : ""
+                    text: screenState.hasOpenTicket ? screenState.shownTicket.subject : ""
                     textFormat: Text.PlainText
+                    // Mirrored with the layout, whatever the text's own direction.
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: screen.metrics.fontSize(13)
@@ -378,7 +382,9 @@ PageBackdrop {
                             Layout.fillWidth: true
                             placeholderText: screen.text("enterSubject", "Enter subject")
                             maximumLength: 100
-                            leftPadding: screen.s(40)
+                            // Room for the envelope at the field's start.
+                            leftPadding: screen.LayoutMirroring.enabled ? Theme.input.paddingHorizontal : screen.s(40)
+                            rightPadding: screen.LayoutMirroring.enabled ? screen.s(40) : Theme.input.paddingHorizontal
                             onTextChanged: screenState.subject = text
                             onAccepted: messageField.forceActiveFocus()
                             Keys.onTabPressed: messageField.forceActiveFocus()
@@ -413,36 +419,42 @@ PageBackdrop {
                             }
                         }
                         Item { implicitHeight: screen.s(8) }
-                        Basic.TextArea {
-                            id: messageField
-                            objectName: "support-message-field"
+                        // 5 to 8 lines; a longer message scrolls inside.
+                        Basic.ScrollView {
                             Layout.fillWidth: true
-                            readonly property real lineHeight: font.pixelSize * 1.4
-                            Layout.preferredHeight: Math.min(Math.max(contentHeight, 5 * lineHeight), 8 * lineHeight)
-                                                    + topPadding + bottomPadding
-                            placeholderText: screen.text("describeYourIssue",
-                                                         "Describe your issue or question in detail...")
-                            wrapMode: TextEdit.Wrap
-                            font.pixelSize: 15
-                            color: Theme.colors.onSurface
-                            placeholderTextColor: Theme.colors.onSurfaceVariant
-                            padding: Theme.input.paddingHorizontal
-                            onTextChanged: {
-                                // The input stops at the limit, a paste included.
-                                if (text.length > 1000) {
-                                    const caret = Math.min(cursorPosition, 1000)
-                                    text = text.slice(0, 1000)
-                                    cursorPosition = caret
+                            Layout.preferredHeight: Math.min(Math.max(messageField.contentHeight,
+                                                                      5 * messageField.lineHeight),
+                                                             8 * messageField.lineHeight)
+                                                    + messageField.topPadding + messageField.bottomPadding
+                            contentWidth: availableWidth
+                            Basic.TextArea {
+                                id: messageField
+                                objectName: "support-message-field"
+                                readonly property real lineHeight: font.pixelSize * 1.4
+                                placeholderText: screen.text("describeYourIssue",
+                                                             "Describe your issue or question in detail...")
+                                wrapMode: TextEdit.Wrap
+                                font.pixelSize: 15
+                                color: Theme.colors.onSurface
+                                placeholderTextColor: Theme.colors.onSurfaceVariant
+                                padding: Theme.input.paddingHorizontal
+                                onTextChanged: {
+                                    // The input stops at the limit, a paste included.
+                                    if (text.length > 1000) {
+                                        const caret = Math.min(cursorPosition, 1000)
+                                        text = text.slice(0, 1000)
+                                        cursorPosition = caret
+                                    }
+                                    screenState.message = text
                                 }
-                                screenState.message = text
-                            }
-                            background: Rectangle {
-                                radius: Theme.input.radius
-                                color: Theme.input.filled ? Theme.input.fillColor : "transparent"
-                                border.width: messageField.activeFocus ? Theme.input.focusedBorderWidth
-                                                                       : Theme.input.borderWidth
-                                border.color: messageField.activeFocus ? Theme.input.focusedBorderColor
-                                                                       : Theme.input.borderColor
+                                background: Rectangle {
+                                    radius: Theme.input.radius
+                                    color: Theme.input.filled ? Theme.input.fillColor : "transparent"
+                                    border.width: messageField.activeFocus ? Theme.input.focusedBorderWidth
+                                                                           : Theme.input.borderWidth
+                                    border.color: messageField.activeFocus ? Theme.input.focusedBorderColor
+                                                                           : Theme.input.borderColor
+                                }
                             }
                         }
 
@@ -543,13 +555,13 @@ PageBackdrop {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 2 * screen.s(12)
                         TicketStatusChip {
-                            label: screenState.hasOpenTicket ? screenState.openTicket.statusLabel : ""
-                            tone: screenState.hasOpenTicket ? screenState.openTicket.statusColor : "#9E9E9E"
-                            icon: screenState.hasOpenTicket ? screenState.openTicket.statusIcon : 0
+                            label: screenState.hasOpenTicket ? screenState.shownTicket.statusLabel : ""
+                            tone: screenState.hasOpenTicket ? screenState.shownTicket.statusColor : "#9E9E9E"
+                            icon: screenState.hasOpenTicket ? screenState.shownTicket.statusIcon : 0
                         }
                         Item { Layout.fillWidth: true }
                         Text {
-                            text: screenState.hasOpenTicket ? screenState.openTicket.created : ""
+                            text: screenState.hasOpenTicket ? screenState.shownTicket.created : ""
                             textFormat: Text.PlainText
                             font.pixelSize: screen.metrics.fontSize(12)
                             color: screen.faded(0.6)
@@ -596,12 +608,28 @@ PageBackdrop {
                             maxBubbleWidth: ListView.view.width * 0.75
                         }
 
+                        // A detail just shown is laid out after this frame.
+                        property bool scrollWhenLaidOut: false
+                        onHeightChanged: {
+                            if (scrollWhenLaidOut && height > 0) {
+                                scrollWhenLaidOut = false
+                                scrollToEnd()
+                            }
+                        }
                         function scrollToEnd() {
-                            if (!visible)
+                            if (!screenState.hasOpenTicket)
                                 return
+                            if (height <= 0) {
+                                scrollWhenLaidOut = true
+                                return
+                            }
                             const from = contentY
+                            // Builds the last bubbles; its offset overshoots
+                            // a conversation shorter than the view.
                             positionViewAtEnd()
-                            const to = contentY
+                            const top = originY - topMargin
+                            const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+                            const to = Math.max(top, Math.min(contentY, bottom))
                             contentY = from
                             scrollAnimation.to = to
                             scrollAnimation.restart()
@@ -654,42 +682,48 @@ PageBackdrop {
                             Layout.fillWidth: true
                             spacing: screen.s(8)
 
-                            Basic.TextArea {
-                                id: replyField
-                                objectName: "support-reply-field"
+                            // 1 to 3 lines; a longer reply scrolls inside.
+                            Basic.ScrollView {
                                 Layout.fillWidth: true
-                                readonly property real lineHeight: font.pixelSize * 1.4
-                                Layout.preferredHeight: Math.min(Math.max(contentHeight, lineHeight), 3 * lineHeight)
-                                                        + topPadding + bottomPadding
-                                placeholderText: screen.text("typeYourMessage", "Type your message...")
-                                wrapMode: TextEdit.Wrap
-                                font.pixelSize: 15
-                                color: Theme.colors.onSurface
-                                placeholderTextColor: Theme.colors.onSurfaceVariant
-                                padding: screen.s(12)
-                                Keys.onReturnPressed: event => {
-                                    if (event.modifiers & Qt.ShiftModifier) {
-                                        event.accepted = false
-                                        return
+                                Layout.preferredHeight: Math.min(Math.max(replyField.contentHeight,
+                                                                          replyField.lineHeight),
+                                                                 3 * replyField.lineHeight)
+                                                        + replyField.topPadding + replyField.bottomPadding
+                                contentWidth: availableWidth
+                                Basic.TextArea {
+                                    id: replyField
+                                    objectName: "support-reply-field"
+                                    readonly property real lineHeight: font.pixelSize * 1.4
+                                    placeholderText: screen.text("typeYourMessage", "Type your message...")
+                                    wrapMode: TextEdit.Wrap
+                                    font.pixelSize: 15
+                                    color: Theme.colors.onSurface
+                                    placeholderTextColor: Theme.colors.onSurfaceVariant
+                                    padding: screen.s(12)
+                                    Keys.onReturnPressed: event => {
+                                        if (event.modifiers & Qt.ShiftModifier) {
+                                            event.accepted = false
+                                            return
+                                        }
+                                        screenState.tapSendReply()
                                     }
-                                    screenState.tapSendReply()
-                                }
-                                Keys.onEnterPressed: screenState.tapSendReply()
-                                onTextChanged: {
-                                    if (text.length > 500) {
-                                        const caret = Math.min(cursorPosition, 500)
-                                        text = text.slice(0, 500)
-                                        cursorPosition = caret
+                                    Keys.onEnterPressed: screenState.tapSendReply()
+                                    onTextChanged: {
+                                        if (text.length > 500) {
+                                            const caret = Math.min(cursorPosition, 500)
+                                            text = text.slice(0, 500)
+                                            cursorPosition = caret
+                                        }
+                                        screenState.reply = text
                                     }
-                                    screenState.reply = text
-                                }
-                                background: Rectangle {
-                                    radius: screen.metrics.radius(20)
-                                    color: Theme.input.filled ? Theme.input.fillColor : "transparent"
-                                    border.width: replyField.activeFocus ? Theme.input.focusedBorderWidth
-                                                                         : Theme.input.borderWidth
-                                    border.color: replyField.activeFocus ? Theme.input.focusedBorderColor
-                                                                         : Theme.input.borderColor
+                                    background: Rectangle {
+                                        radius: screen.metrics.radius(20)
+                                        color: Theme.input.filled ? Theme.input.fillColor : "transparent"
+                                        border.width: replyField.activeFocus ? Theme.input.focusedBorderWidth
+                                                                             : Theme.input.borderWidth
+                                        border.color: replyField.activeFocus ? Theme.input.focusedBorderColor
+                                                                             : Theme.input.borderColor
+                                    }
                                 }
                             }
 
@@ -710,11 +744,17 @@ PageBackdrop {
                                     color: "white"
                                 }
                                 AppIcon {
+                                    id: sendIcon
                                     anchors.centerIn: parent
                                     visible: !screenState.isSending
                                     codePoint: 0xF1D8
                                     size: screen.metrics.iconSize(18)
                                     color: "white"
+                                    // The plane flies the way the text runs.
+                                    transform: Scale {
+                                        origin.x: sendIcon.width / 2
+                                        xScale: screen.LayoutMirroring.enabled ? -1 : 1
+                                    }
                                 }
                                 TapHandler {
                                     enabled: !screenState.isSending

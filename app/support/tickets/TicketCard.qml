@@ -51,7 +51,9 @@ Rectangle {
             Rectangle {
                 objectName: "support-unread-dot"
                 visible: card.ticket.unread
-                Layout.alignment: Qt.AlignVCenter
+                // Centred on the subject's line.
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: (subjectText.height - height) / 2
                 implicitWidth: card.s(8)
                 implicitHeight: card.s(8)
                 radius: width / 2
@@ -63,10 +65,13 @@ Rectangle {
                 spacing: card.s(2)
 
                 Text {
+                    id: subjectText
                     objectName: "support-ticket-subject"
                     Layout.fillWidth: true
                     text: card.ticket.subject
                     textFormat: Text.PlainText
+                    // Mirrored with the layout, whatever the text's own direction.
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: card.metrics.fontSize(15)
@@ -95,6 +100,8 @@ Rectangle {
             Layout.fillWidth: true
             text: card.ticket.preview
             textFormat: Text.PlainText
+            // Mirrored with the layout, whatever the text's own direction.
+            horizontalAlignment: Text.AlignLeft
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -13,7 +13,6 @@
 #include "support/tickets/ticket_texts.h"
 #include "ui/messenger/vmx_messenger.h"
 
-#include <QElapsedTimer>
 #include <QJSValue>
 
 #include <QCoro/QCoroSignal>
@@ -112,7 +111,8 @@ SupportScreen::SupportScreen(Dependencies dependencies, QObject* parent)
     // The unread dots follow the last-seen map.
     watchedSettings_ = settings();
     if (watchedSettings_)
-        settingsConnection_ = connect(watchedSettings_, &SettingsProvider::changed, this, &SupportScreen::changed);
+        settingsConnection_
+            = connect(watchedSettings_, &SettingsProvider::changed, this, &SupportScreen::ticketsChanged);
 }
 
 SupportScreen::~SupportScreen()
@@ -130,7 +130,10 @@ void SupportScreen::setView(QQuickItem* view)
     if (view_ == view)
         return;
     view_ = view;
+    // The texts follow the view's language.
     Q_EMIT changed();
+    Q_EMIT ticketsChanged();
+    Q_EMIT messagesChanged();
 }
 
 void SupportScreen::attach()
@@ -219,25 +222,30 @@ QCoro::Task<> SupportScreen::loadTickets()
         auto load = provider->loadSupportTickets();
         co_return co_await std::move(load);
     };
-    QElapsedTimer waited;
-    waited.start();
+    // The provider's own limit is the same 30 s and runs out first, turning
+    // into an empty failed load: it tells so by its error text as the load
+    // ends, and the user hears that the load timed out either way.
+    auto providerTimedOut = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch = connect(provider, &ApiProvider::changed, this, [provider, providerTimedOut] {
+        if (provider && provider->lastError() == QLatin1String(kGuardTimeoutText))
+            *providerTimedOut = true;
+    });
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<ApiProvider::TicketLoad> result = co_await std::move(guarded);
+    disconnect(watch);
     if (!self || !self->mounted_)
         co_return;
     isLoading_ = false;
     const bool loaded = result.success && result.data && result.data->loaded;
-    // The provider's own limit is the same 30 s and usually runs out first:
-    // either way the user hears that the load timed out.
-    const bool timedOut = !loaded && waited.elapsed() >= guard_detail::limitDuration().count();
     if (!result.success)
         show(MessageKind::error, QString::fromStdString(result.error.value_or(kGuardTimeoutText)));
-    else if (timedOut)
+    else if (!loaded && *providerTimedOut)
         show(MessageKind::error, QString::fromLatin1(kGuardTimeoutText));
     if (loaded && epoch == replyEpoch_) {
         tickets_ = std::move(result.data->tickets);
         loadedOnce_ = true;
         loadFailed_ = false;
+        Q_EMIT ticketsChanged();
         cacheTickets();
     } else if (!loaded && !loadedOnce_) {
         // A failed load keeps what is shown and the cache; only a list
@@ -406,6 +414,7 @@ QCoro::Task<> SupportScreen::submitTicket()
             Q_EMIT formCleared();
             Q_EMIT fieldsChanged();
             tickets_.insert(tickets_.begin(), **result.data);
+            Q_EMIT ticketsChanged();
             cacheTickets();
             Q_EMIT tabRequested(0);
         }
@@ -431,7 +440,7 @@ void SupportScreen::tapTicket(int index)
 
 void SupportScreen::tapBack()
 {
-    if (openTicket_)
+    if (shownTicket_)
         closeTicket();
     else
         Q_EMIT leaveRequested();
@@ -441,7 +450,7 @@ void SupportScreen::tapRefresh()
 {
     if (isRefreshing_)
         return;
-    if (openTicket_) {
+    if (shownTicket_) {
         auto task = refreshOpenTicket(true);
         Q_UNUSED(task);
     } else {
@@ -454,12 +463,13 @@ void SupportScreen::openTicket(const Json& ticket)
 {
     if (!mounted_)
         return;
-    openTicket_ = ticket;
+    shownTicket_ = ticket;
     isLoadingDetail_ = true;
     Q_EMIT changed();
     messages_ = buildConversation(ticket, true);
     isLoadingDetail_ = false;
     Q_EMIT changed();
+    Q_EMIT messagesChanged();
     markTicketSeen(ticket);
     startAutoRefresh();
     Q_EMIT scrollToBottomRequested();
@@ -468,9 +478,10 @@ void SupportScreen::openTicket(const Json& ticket)
 void SupportScreen::closeTicket()
 {
     stopAutoRefresh();
-    openTicket_.reset();
+    shownTicket_.reset();
     messages_.clear();
     Q_EMIT changed();
+    Q_EMIT messagesChanged();
 }
 
 void SupportScreen::startAutoRefresh()
@@ -489,7 +500,7 @@ void SupportScreen::stopAutoRefresh()
 
 QCoro::Task<> SupportScreen::refreshOpenTicket(bool showSpinner)
 {
-    if (!openTicket_ || !mounted_)
+    if (!shownTicket_ || !mounted_)
         co_return;
     QPointer<ApiProvider> provider = api();
     if (!provider)
@@ -524,8 +535,8 @@ QCoro::Task<> SupportScreen::refreshOpenTicket(bool showSpinner)
                                          << (provider ? provider->lastError() : QStringLiteral("no answer"));
         else if (epoch != replyEpoch_)
             qCDebug(lcSupport) << "Ticket refresh dropped: a reply went out while it ran";
-        else if (mounted_ && openTicket_) {
-            const QString openId = ticketIdOf(*openTicket_);
+        else if (mounted_ && shownTicket_) {
+            const QString openId = ticketIdOf(*shownTicket_);
             const auto fresh = std::find_if(result.tickets.begin(), result.tickets.end(),
                 [&](const Json& ticket) { return ticketIdOf(ticket) == openId; });
             if (fresh != result.tickets.end()) {
@@ -534,6 +545,7 @@ QCoro::Task<> SupportScreen::refreshOpenTicket(bool showSpinner)
                 loadedOnce_ = true;
                 loadFailed_ = false;
                 Q_EMIT changed();
+                Q_EMIT ticketsChanged();
                 cacheTickets();
                 updateOpenTicket(freshTicket);
             }
@@ -562,9 +574,10 @@ void SupportScreen::updateOpenTicket(const Json& fresh)
     if (unchanged || !mounted_)
         return;
     const bool grew = list.size() > messages_.size();
-    openTicket_ = fresh;
+    shownTicket_ = fresh;
     messages_ = std::move(list);
     Q_EMIT changed();
+    Q_EMIT messagesChanged();
     markTicketSeen(fresh);
     if (grew)
         Q_EMIT scrollToBottomRequested();
@@ -594,21 +607,22 @@ QCoro::Task<> SupportScreen::sendReply()
     if (isSending_)
         co_return;
     const QString text = reply_.trimmed();
-    if (text.isEmpty() || !openTicket_)
+    if (text.isEmpty() || !shownTicket_)
         co_return;
-    if (textField(*openTicket_, "status").value_or(QString()).toLower() == QLatin1String("closed")) {
+    if (textField(*shownTicket_, "status").value_or(QString()).toLower() == QLatin1String("closed")) {
         show(MessageKind::error, texts().ticketClosedOpenNew());
         co_return;
     }
     QPointer<SupportScreen> self(this);
     isSending_ = true;
     Q_EMIT changed();
-    const QString ticketId = ticketIdOf(*openTicket_);
+    const QString ticketId = ticketIdOf(*shownTicket_);
     bool success = false;
     std::optional<QString> error;
     if (QPointer<ApiProvider> provider = api()) {
-        const std::int64_t id = read::field(*openTicket_, "id") && read::field(*openTicket_, "id")->is_number_integer()
-            ? read::field(*openTicket_, "id")->get<std::int64_t>()
+        const std::int64_t id
+            = read::field(*shownTicket_, "id") && read::field(*shownTicket_, "id")->is_number_integer()
+            ? read::field(*shownTicket_, "id")->get<std::int64_t>()
             : ticketId.toLongLong();
         auto request = provider->replyToTicket(id, text);
         const Json result = co_await std::move(request);
@@ -630,7 +644,11 @@ QCoro::Task<> SupportScreen::sendReply()
         reply["from"] = "user";
         reply["time"] = nowIsoUtc();
         reply["txt"] = text.toStdString();
-        messages_.push_back(reply);
+        // The user may have left or changed the ticket while it was sent:
+        // the reply belongs to its own ticket's conversation only.
+        const bool stillOpen = shownTicket_ && ticketIdOf(*shownTicket_) == ticketId;
+        if (stillOpen)
+            messages_.push_back(reply);
         if (const auto index = ticketIndex(ticketId)) {
             Json& ticket = tickets_[*index];
             Json responses = Json::array();
@@ -638,14 +656,21 @@ QCoro::Task<> SupportScreen::sendReply()
                 responses.push_back(std::move(response));
             responses.push_back(reply);
             ticket["responses"] = std::move(responses);
-            openTicket_ = ticket;
+            if (stillOpen)
+                shownTicket_ = ticket;
         }
         ++replyEpoch_;
+        Q_EMIT ticketsChanged();
+        if (stillOpen)
+            Q_EMIT messagesChanged();
         cacheTickets();
-        reply_.clear();
-        Q_EMIT replyCleared();
-        Q_EMIT fieldsChanged();
-        Q_EMIT scrollToBottomRequested();
+        if (stillOpen || reply_.trimmed() == text) {
+            reply_.clear();
+            Q_EMIT replyCleared();
+            Q_EMIT fieldsChanged();
+        }
+        if (stillOpen)
+            Q_EMIT scrollToBottomRequested();
     } else {
         show(MessageKind::error, replyErrorMessage(texts(), error));
     }
@@ -653,22 +678,22 @@ QCoro::Task<> SupportScreen::sendReply()
     Q_EMIT changed();
 }
 
-QVariantMap SupportScreen::openTicketRow() const
+QVariantMap SupportScreen::shownTicketRow() const
 {
-    if (!openTicket_)
+    if (!shownTicket_)
         return {};
     const AppLocalizations& messages = texts();
-    const std::optional<QString> status = textField(*openTicket_, "status");
+    const std::optional<QString> status = textField(*shownTicket_, "status");
     const TicketStatusStyle style = ticketStatusStyle(status);
-    const std::optional<QString> subject = textField(*openTicket_, "subject");
+    const std::optional<QString> subject = textField(*shownTicket_, "subject");
     return QVariantMap {
-        {QStringLiteral("title"), QLatin1Char('#') + ticketIdOf(*openTicket_)},
+        {QStringLiteral("title"), QLatin1Char('#') + ticketIdOf(*shownTicket_)},
         {QStringLiteral("subject"), subject.value_or(QString())},
         {QStringLiteral("hasSubject"), subject.has_value()},
         {QStringLiteral("statusLabel"), ticketStatusLabel(messages, status)},
         {QStringLiteral("statusColor"), style.color},
         {QStringLiteral("statusIcon"), style.icon},
-        {QStringLiteral("created"), formatTicketDate(messages, textField(*openTicket_, "created_at"))},
+        {QStringLiteral("created"), formatTicketDate(messages, textField(*shownTicket_, "created_at"))},
     };
 }
 

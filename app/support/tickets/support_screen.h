@@ -38,11 +38,13 @@ class SupportScreen : public QObject {
     Q_PROPERTY(bool isSending READ isSending NOTIFY changed)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
     Q_PROPERTY(bool showLoadError READ showLoadError NOTIFY changed)
-    Q_PROPERTY(QVariantList tickets READ ticketRows NOTIFY changed)
+    // Their own signals: a rebuilt list loses its scroll position, so an
+    // unchanged list is not rebuilt.
+    Q_PROPERTY(QVariantList tickets READ ticketRows NOTIFY ticketsChanged)
     Q_PROPERTY(bool hasOpenTicket READ hasOpenTicket NOTIFY changed)
     // The open ticket's header: "#" and the id, the subject, status, age.
-    Q_PROPERTY(QVariantMap openTicket READ openTicketRow NOTIFY changed)
-    Q_PROPERTY(QVariantList messages READ messageRows NOTIFY changed)
+    Q_PROPERTY(QVariantMap shownTicket READ shownTicketRow NOTIFY changed)
+    Q_PROPERTY(QVariantList messages READ messageRows NOTIFY messagesChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY fieldsChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY fieldsChanged)
     Q_PROPERTY(QString reply READ reply WRITE setReply NOTIFY fieldsChanged)
@@ -118,11 +120,11 @@ public:
     bool showEmpty() const;
     bool showLoadError() const;
     const std::vector<Json>& tickets() const { return tickets_; }
-    const std::optional<Json>& currentTicket() const { return openTicket_; }
+    const std::optional<Json>& shownTicket() const { return shownTicket_; }
     const std::vector<Json>& conversation() const { return messages_; }
-    bool hasOpenTicket() const { return openTicket_.has_value(); }
+    bool hasOpenTicket() const { return shownTicket_.has_value(); }
     QVariantList ticketRows() const;
-    QVariantMap openTicketRow() const;
+    QVariantMap shownTicketRow() const;
     QVariantList messageRows() const;
 
     QString subject() const { return subject_; }
@@ -140,6 +142,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The cards (also when the last-seen map changes) and the conversation.
+    void ticketsChanged();
+    void messagesChanged();
     void fieldsChanged();
     // The view empties the form's two fields, or the reply field, with
     // clearTextField.
@@ -184,7 +189,7 @@ private:
     // last one carries a list without it and is dropped.
     quint64 replyEpoch_ = 0;
     std::vector<Json> tickets_;
-    std::optional<Json> openTicket_;
+    std::optional<Json> shownTicket_;
     std::vector<Json> messages_;
     std::unique_ptr<ClockTimer> pollTimer_;
     QString subject_;

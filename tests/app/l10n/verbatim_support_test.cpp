@@ -56,6 +56,7 @@ const char* const kSupportEnglish[] = {
     R"(Support)",
     R"(Support)",
     R"(This ticket is closed. Please open a new one.)",
+    R"(Too many requests. Please wait a moment and try again.)",
     R"(Type your message...)",
     R"(We typically respond within 24-48 hours)",
     R"(You)",
@@ -80,10 +81,10 @@ QString dataText(const std::string& code, const char* id)
 
 } // namespace
 
-TEST(VerbatimSupport, DISABLED_EveryEnglishTextIsAPlainMessageOfTheArea)
+TEST(VerbatimSupport, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kSupportEnglish);
-    EXPECT_EQ(std::size(kSupportEnglish), 15u + 22u + 2u);
+    EXPECT_EQ(std::size(kSupportEnglish), 15u + 23u + 2u);
 }
 
 // The notice compose dialog's content label and the other "Message" are

@@ -16,6 +16,7 @@ using namespace provider_testing;
 using namespace std::chrono_literals;
 using quorval::SettingsProvider;
 using quorval::SupportScreen;
+using quorval::ticketIdOf;
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(SupportScreenTest, TheListShowsTheBackendsTicketsInOrderAndCachesThem)
     EXPECT_FALSE(screen->showLoadError());
 }
 
-TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDot)
+TEST_F(SupportScreenTest, AFailedLoadKeepsTheListTheCacheAndTheUnreadDot)
 {
     struct Case {
         const char* name;
@@ -151,7 +152,9 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
     const Case cases[] = {
         {"a backend error", fakes::FakeAnswer::envelope(500, "Database unavailable"), false},
         {"a transport failure", fakes::FakeAnswer::closeConnection(), false},
-        {"the time limit", fakes::FakeAnswer::hang(), true},
+        {"a request's own time limit", fakes::FakeAnswer::hang(), false},
+        // The request's attempts outlast the 30 s guard.
+        {"the guard's time limit", fakes::FakeAnswer::hang(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +162,10 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
         auto screen = loadedScreen();
         ASSERT_EQ(screen->tickets().size(), 2U);
         backend.script("GET", kTickets, c.answer);
+        if (c.timedOut) {
+            timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+            timing->scale[quorval::ApiWait::guardLimit] = 0.02;
+        }
         awaitVoid(screen->loadTickets());
         EXPECT_EQ(screen->tickets().size(), 2U);
         EXPECT_FALSE(screen->showEmpty());
@@ -169,9 +176,7 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
             QPointer<QObject>(screen.get()), QPointer<ApiProvider>(api.get()), [this] { return settings.get(); }));
         EXPECT_EQ(settings->cachedSupportTickets()->size(), 2U);
         EXPECT_TRUE(cachedUnread());
-        if (c.timedOut) {
-            EXPECT_EQ(lastShown(), "Request timed out. Please try again.");
-        }
+        EXPECT_EQ(lastShown(), c.timedOut ? "Request timed out. Please try again." : "");
 
         // A first load that fails says so instead of "No tickets yet".
         auto fresh = makeScreen();
@@ -180,6 +185,8 @@ TEST_F(SupportScreenTest, DISABLED_AFailedLoadKeepsTheListTheCacheAndTheUnreadDo
         EXPECT_FALSE(fresh->showEmpty());
         backend.clearScripts();
         drainRequests();
+        timing->scale[quorval::ApiWait::attemptLimit] = 0.01;
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
         awaitVoid(fresh->loadTickets());
         EXPECT_FALSE(fresh->showLoadError());
         EXPECT_EQ(fresh->tickets().size(), 2U);
@@ -324,7 +331,7 @@ TEST_F(SupportScreenTest, OpeningATicketShowsItsConversationAndMarksItSeen)
     EXPECT_EQ(rows[2].toMap().value("sender").toString(), "Support");
     EXPECT_EQ(screen->conversation().front()["time"], screen->tickets().front()["created_at"]);
     EXPECT_EQ(scrolled.count(), 1);
-    EXPECT_EQ(screen->openTicketRow().value("title").toString(), "#4001");
+    EXPECT_EQ(screen->shownTicketRow().value("title").toString(), "#4001");
     EXPECT_TRUE(screen->isPolling());
 
     screen->tapBack();
@@ -345,13 +352,15 @@ TEST_F(SupportScreenTest, APollShowsANewSupportReplyAndLeavesAnUnchangedOneAlone
     auto screen = loadedScreen();
     screen->tapTicket(0);
     QSignalSpy scrolled(screen.get(), &SupportScreen::scrollToBottomRequested);
-    QSignalSpy changes(screen.get(), &SupportScreen::changed);
+    // The view rebuilds its bubbles on this signal only.
+    QSignalSpy rebuilt(screen.get(), &SupportScreen::messagesChanged);
     const std::vector<Json> before = screen->conversation();
 
     pollOnce(*screen);
     EXPECT_EQ(backend.requestCount("GET", kTickets), 2);
     EXPECT_EQ(screen->conversation(), before);
     EXPECT_EQ(scrolled.count(), 0);
+    EXPECT_EQ(rebuilt.count(), 0);
 
     // An edited earlier message with the same last one is not picked up.
     catalogue.tickets.front()["responses"][0]["txt"] = "Edited.";
@@ -363,6 +372,7 @@ TEST_F(SupportScreenTest, APollShowsANewSupportReplyAndLeavesAnUnchangedOneAlone
     ASSERT_EQ(screen->conversation().size(), before.size() + 1);
     EXPECT_EQ(screen->conversation().back()["txt"], "Capacity was added tonight.");
     EXPECT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(rebuilt.count(), 1);
     // Seen as it arrived: no dot once the list shows again.
     EXPECT_FALSE(cachedUnread());
     screen->closeTicket();
@@ -437,8 +447,33 @@ TEST_F(SupportScreenTest, AReplyIsAddedAtOnceAndGoesOutOnce)
     EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Still slow tonight.");
 }
 
-TEST_F(SupportScreenTest, DISABLED_ASlowPollStartsNoSecondRequestAndCannotUndoAReply)
+TEST_F(SupportScreenTest, AReplyAnsweredAfterTheTicketWasLeftGoesToItsOwnTicketOnly)
 {
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    screen->setReply(QStringLiteral("Still slow tonight."));
+    backend.scriptOnce("PUT", kTicket, fakes::FakeAnswer::success(Json::object(), "Reply sent").after(800ms));
+    auto sending = screen->sendReply();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("PUT", kTicket) == 1; }));
+    // Another ticket opened meanwhile.
+    screen->tapBack();
+    screen->tapTicket(1);
+    const std::vector<Json> other = screen->conversation();
+    awaitVoid(std::move(sending));
+    EXPECT_EQ(screen->conversation(), other);
+    EXPECT_EQ(ticketIdOf(*screen->shownTicket()), QStringLiteral("4002"));
+    EXPECT_EQ(ticketById(*screen, kAnswered)["responses"].back()["txt"], "Still slow tonight.");
+    EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Still slow tonight.");
+    // The sent text is not left to go to the other ticket.
+    EXPECT_TRUE(screen->reply().isEmpty());
+}
+
+TEST_F(SupportScreenTest, ASlowPollStartsNoSecondRequestAndCannotUndoAReply)
+{
+    // One attempt outlasts the slow answer, so the request core sends no
+    // retry of its own.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
     auto screen = loadedScreen();
     screen->tapTicket(0);
     QSignalSpy finished(screen.get(), &SupportScreen::refreshFinished);

@@ -246,7 +246,7 @@ TEST(TicketTexts, TicketDatesAreAgesForAWeekThenLocalDates)
     }
 }
 
-TEST(TicketTexts, DISABLED_ReplyAgesStayRelativeAndReadLongFractions)
+TEST(TicketTexts, ReplyAgesStayRelativeAndReadLongFractions)
 {
     DateClockOverride clock(fixedNow);
     struct Case {
@@ -256,7 +256,9 @@ TEST(TicketTexts, DISABLED_ReplyAgesStayRelativeAndReadLongFractions)
     };
     const Case cases[] = {
         {"none", std::nullopt, ""},
-        {"nine digits of fraction", "2026-03-10T11:58:00.123456789", "2m ago"},
+        // 1 min 59.88 s: the minutes are cut toward zero.
+        {"nine digits of fraction", "2026-03-10T11:58:00.123456789", "1m ago"},
+        {"nine digits of fraction, a zone", "2026-03-10T09:57:59.999999999Z", "2h ago"},
         {"three days", "2026-03-07T12:00:00Z", "3d ago"},
         {"forty days", "2026-01-29T12:00:00Z", "40d ago"},
         {"unreadable", "not a time", "not a time"},

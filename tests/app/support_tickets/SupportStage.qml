@@ -1,0 +1,33 @@
+import QtQuick
+import Quorval.Core
+import Quorval.L10n
+import Quorval.Ui
+import Quorval.Support
+
+// The support screen in a language of its own over a messenger layer.
+LocalizationScope {
+    id: stage
+
+    readonly property Item view: screen
+
+    locale: "en"
+    LayoutMirroring.enabled: rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scaffoldBackground
+    }
+
+    SupportScreen {
+        id: screen
+        anchors.fill: parent
+    }
+
+    MessengerLayer {
+        objectName: "stage-messenger"
+        root: true
+        anchors.fill: parent
+        z: 100
+    }
+}
