@@ -22,6 +22,9 @@ PageBackdrop {
     function f(x) { return metrics.fontSize(x) }
     function text(name, fallback) { return messages ? messages[name] : fallback }
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    // The level palette's dark greens as ink on a dark page: lightened so
+    // that the figures stay readable.
+    function levelInk(c) { return Theme.dark ? Qt.lighter(c, 2.4) : c }
 
     ReferralScreenState {
         id: screenState
@@ -126,6 +129,7 @@ PageBackdrop {
                         size: screen.metrics.iconSize(18)
                         color: screen.onSurface
                     }
+                    background: Item {}
                     onClicked: screenState.refresh()
                 }
             }
