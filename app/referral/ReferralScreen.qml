@@ -1,8 +1,221 @@
 import QtQuick
+import QtQuick.Controls.Basic as Basic
+import QtQuick.Layouts
+import Quorval.Core
+import Quorval.L10n
 import Quorval.Ui
+import Quorval.Referral
 
-// Filled in by its own area; the router already builds it with its final
-// name and arguments.
+// The referral page: a header, four tabs (invite, tiers, team, earnings)
+// that load their data the first time they are shown, and pull or the
+// refresh button to reload the visible one.
 PageBackdrop {
+    id: screen
     objectName: "referral-screen"
+
+    readonly property ReferralScreenState screenState: screenState
+    readonly property var messages: LocalizationScope.messages
+    readonly property var metrics: Responsive.metrics
+    readonly property color primary: Theme.colors.primary
+    readonly property color onSurface: Theme.colors.onSurface
+    function s(x) { return metrics.scale(x) }
+    function f(x) { return metrics.fontSize(x) }
+    function text(name, fallback) { return messages ? messages[name] : fallback }
+    function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    // The level palette's dark greens as ink on a dark page: lightened so
+    // that the figures stay readable.
+    function levelInk(c) { return Theme.dark ? Qt.lighter(c, 2.4) : c }
+
+    ReferralScreenState {
+        id: screenState
+    }
+
+    Component.onCompleted: screenState.attach(screen)
+    Component.onDestruction: screenState.dispose()
+
+    function routerOf(navigator) { return navigator ? navigator.router : null }
+    function goBack() {
+        // The root navigator carries the app's router; this area may not
+        // name its type.
+        const router = routerOf(Basic.StackView.view)
+        if (router)
+            router.pop()
+    }
+
+    // The entrance: a fade over the first 60 % and a 30 px rise over 500 ms.
+    property real entrance: 0
+    NumberAnimation {
+        target: screen
+        property: "entrance"
+        from: 0
+        to: 1
+        duration: 500
+        running: true
+    }
+    readonly property real entranceOpacity: Math.min(1, entrance / 0.6) < 1
+        ? 1 - Math.pow(1 - Math.min(1, entrance / 0.6), 2) : 1
+    readonly property real entranceOffset: 30 * Math.pow(1 - entrance, 3)
+
+    Column {
+        objectName: "referral-unavailable"
+        visible: !screenState.available
+        anchors.centerIn: parent
+        spacing: screen.s(16)
+        AppIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            codePoint: 0xF06A
+            size: screen.metrics.iconSize(48)
+            color: screen.withAlpha(screen.onSurface, 0.4)
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: screen.text("referralUnavailable", "Referral service is not available")
+            textFormat: Text.PlainText
+            font.pixelSize: screen.f(15)
+            color: screen.onSurface
+        }
+    }
+
+    PullToRefresh {
+        visible: screenState.available
+        anchors.fill: parent
+        refresh: function() { return new Promise(resolve => screenState.pullRefresh(resolve)) }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            RowLayout {
+                objectName: "referral-header"
+                Layout.fillWidth: true
+                Layout.leftMargin: screen.s(20)
+                Layout.rightMargin: screen.s(20)
+                Layout.topMargin: screen.s(16)
+                spacing: screen.s(16)
+
+                Rectangle {
+                    objectName: "referral-back-button"
+                    implicitWidth: screen.s(40)
+                    implicitHeight: screen.s(40)
+                    radius: screen.s(12)
+                    color: screen.withAlpha(screen.onSurface, 0.06)
+                    AppIcon {
+                        anchors.centerIn: parent
+                        codePoint: screen.LayoutMirroring.enabled ? 0xF061 : 0xF060
+                        size: screen.metrics.iconSize(18)
+                        color: screen.onSurface
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: screen.goBack()
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: screen.text("referral", "Referral")
+                    textFormat: Text.PlainText
+                    font.pixelSize: screen.f(22)
+                    font.bold: true
+                    color: screen.onSurface
+                    elide: Text.ElideRight
+                }
+                Basic.ToolButton {
+                    objectName: "referral-refresh-button"
+                    Basic.ToolTip.visible: hovered
+                    Basic.ToolTip.text: screen.text("refresh", "Refresh")
+                    contentItem: AppIcon {
+                        codePoint: 0xF021
+                        size: screen.metrics.iconSize(18)
+                        color: screen.onSurface
+                    }
+                    background: Item {}
+                    onClicked: screenState.refresh()
+                }
+            }
+
+            Flickable {
+                objectName: "referral-tab-bar"
+                Layout.fillWidth: true
+                Layout.topMargin: screen.s(12)
+                Layout.leftMargin: screen.s(20)
+                Layout.rightMargin: screen.s(20)
+                implicitHeight: tabRow.implicitHeight
+                contentWidth: tabRow.implicitWidth
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                Row {
+                    id: tabRow
+                    spacing: screen.s(8)
+                    Repeater {
+                        model: [screen.text("inviteTab", "Invite"), screen.text("tiersTab", "Tiers"),
+                                screen.text("teamTab", "Team"), screen.text("earnings", "Earnings")]
+                        delegate: Rectangle {
+                            id: tab
+                            required property string modelData
+                            required property int index
+                            readonly property bool selected: screenState.currentTab === tab.index
+                            objectName: "referral-tab-" + tab.index
+                            width: label.implicitWidth + screen.s(32)
+                            height: label.implicitHeight + screen.s(16)
+                            radius: screen.s(12)
+                            color: tab.selected ? screen.primary : "transparent"
+                            Text {
+                                id: label
+                                anchors.centerIn: parent
+                                text: tab.modelData
+                                textFormat: Text.PlainText
+                                font.pixelSize: screen.f(14)
+                                font.weight: tab.selected ? Font.DemiBold : Font.Medium
+                                color: tab.selected ? "white" : screen.withAlpha(screen.onSurface, 0.6)
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: screenState.currentTab = tab.index
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Item {
+                    objectName: "referral-loading"
+                    visible: !screenState.showTabs
+                    anchors.fill: parent
+                    LoadingSpinner {
+                        anchors.centerIn: parent
+                        size: screen.s(24)
+                        strokeWidth: 2.5
+                        color: screen.primary
+                    }
+                }
+
+                StackLayout {
+                    objectName: "referral-tabs"
+                    visible: screenState.showTabs
+                    anchors.fill: parent
+                    currentIndex: screenState.currentTab
+
+                    ReferralInviteTab {
+                        screen: screen
+                        opacity: screen.entranceOpacity
+                        transform: Translate { y: screen.entranceOffset }
+                    }
+                    ReferralTiersTab {
+                        screen: screen
+                        opacity: screen.entranceOpacity
+                        transform: Translate { y: screen.entranceOffset }
+                    }
+                    ReferralTeamTab { screen: screen }
+                    ReferralEarningsTab { screen: screen }
+                }
+            }
+        }
+    }
 }

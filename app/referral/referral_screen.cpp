@@ -284,6 +284,11 @@ bool ReferralScreen::useWideInviteLayout() const
     return !qEnvironmentVariableIsSet("QUORVAL_TEST_RUN");
 }
 
+bool ReferralScreen::available() const
+{
+    return !api_.isNull();
+}
+
 bool ReferralScreen::showTabs() const
 {
     if (!api_)
@@ -516,8 +521,11 @@ QCoro::Task<> ReferralScreen::sharePoster(QQuickItem* anchor, QString link, QStr
         self->message(true, self->texts().failedToGenerateImage());
         co_return;
     }
-    const ShareOutcome outcome
-        = co_await shareSheet().share(link, {SharedFile {png, QStringLiteral("image/png")}}, anchorOf(anchorItem));
+    // A literal inside a coroutine's braced list trips the compiler: the
+    // file is built first.
+    QList<SharedFile> files;
+    files.append(SharedFile {png, QString::fromLatin1("image/png")});
+    const ShareOutcome outcome = co_await shareSheet().share(link, files, anchorOf(anchorItem));
     if (self && outcome.failed())
         self->message(true, self->texts().failedToShare(outcome.error));
 }

@@ -104,7 +104,7 @@ public:
     QCoro::Task<> sharePoster(QQuickItem* anchor, QString link, QString code);
     QCoro::Task<> savePosterToGallery(QString code);
 
-    bool available() const { return api_ != nullptr; }
+    bool available() const;
     bool showTabs() const;
     int currentTab() const { return currentTab_; }
     void setCurrentTab(int index);

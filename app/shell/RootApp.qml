@@ -4,6 +4,7 @@ import Quorval.L10n
 import Quorval.Ui
 import Quorval.Shell
 import Quorval.Support
+import Quorval.Referral
 
 // The app's root view. Everything below follows the settings store through
 // bindings: a change of theme or language restyles the views in place.
@@ -27,6 +28,7 @@ Rectangle {
         AreaSeams.showTermsOfUse = item => LegalDocuments.openTermsOfUse(item)
         AreaSeams.showPrivacyPolicy = item => LegalDocuments.openPrivacyPolicy(item)
         AreaSeams.supportTickets = SupportTickets
+        AreaSeams.openReferralShare = (item, bonus) => ReferralShare.openShareDialog(item, bonus)
     }
 
     // Every view below reads its texts from the active language's message

@@ -177,7 +177,7 @@ Flickable {
                             text: modelData.badge
                             font.bold: true
                             font.pixelSize: tab.screen.f(12)
-                            color: modelData.color
+                            color: tab.screen.levelInk(modelData.color)
                         }
                     }
                     Column {

@@ -64,7 +64,6 @@ Flickable {
                                 Layout.fillWidth: true
                                 text: tab.st.code
                                 textFormat: Text.PlainText
-                                LayoutMirroring.enabled: false
                                 horizontalAlignment: Text.AlignLeft
                                 font.family: "monospace"
                                 font.bold: true

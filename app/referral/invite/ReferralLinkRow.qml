@@ -59,8 +59,8 @@ Column {
                 Layout.fillWidth: true
                 text: row.link
                 textFormat: Text.PlainText
-                // Links read left to right in every language.
-                LayoutMirroring.enabled: false
+                // A link reads left to right in every language (its text
+                // has no right-to-left letters) and starts by its icon.
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 4

@@ -114,25 +114,30 @@ Flickable {
                                     text: String(index + 1)
                                     font.bold: true
                                     font.pixelSize: tab.screen.f(13)
-                                    color: modelData.color
+                                    color: tab.screen.levelInk(modelData.color)
                                 }
                             }
                         }
-                        Row {
+                        Item {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
-                            Layout.alignment: Qt.AlignHCenter
-                            spacing: tab.screen.s(6)
-                            AppIcon {
-                                codePoint: 0xF007
-                                size: tab.screen.metrics.iconSize(14)
-                                color: tab.screen.withAlpha(tab.screen.onSurface, 0.6)
-                            }
-                            Text {
-                                text: String(modelData.count)
-                                font.weight: Font.DemiBold
-                                font.pixelSize: tab.screen.f(14)
-                                color: tab.screen.onSurface
+                            implicitHeight: countRow.implicitHeight
+                            Row {
+                                id: countRow
+                                anchors.centerIn: parent
+                                spacing: tab.screen.s(6)
+                                AppIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    codePoint: 0xF007
+                                    size: tab.screen.metrics.iconSize(14)
+                                    color: tab.screen.withAlpha(tab.screen.onSurface, 0.6)
+                                }
+                                Text {
+                                    text: String(modelData.count)
+                                    font.weight: Font.DemiBold
+                                    font.pixelSize: tab.screen.f(14)
+                                    color: tab.screen.onSurface
+                                }
                             }
                         }
                         Text {
@@ -141,7 +146,6 @@ Flickable {
                             horizontalAlignment: Text.AlignRight
                             text: modelData.commission
                             textFormat: Text.PlainText
-                            LayoutMirroring.enabled: false
                             font.bold: true
                             font.pixelSize: tab.screen.f(14)
                             color: "#4CAF50"

@@ -111,7 +111,7 @@ Flickable {
                             anchors.centerIn: parent
                             codePoint: modelData.icon
                             size: tab.screen.metrics.iconSize(18)
-                            color: modelData.color
+                            color: tab.screen.levelInk(modelData.color)
                         }
                     }
                     Text {
@@ -135,7 +135,7 @@ Flickable {
                             textFormat: Text.PlainText
                             font.pixelSize: tab.screen.f(13)
                             font.bold: true
-                            color: modelData.color
+                            color: tab.screen.levelInk(modelData.color)
                         }
                     }
                 }

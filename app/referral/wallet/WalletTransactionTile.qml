@@ -5,7 +5,7 @@ import Quorval.Ui
 
 // One transaction: the reason's icon in a tinted circle, the title over
 // the relative time, and the signed amount in the transaction's colour.
-Rectangle {
+SectionCard {
     id: tile
 
     property int icon: 0
@@ -13,28 +13,14 @@ Rectangle {
     property string title
     property string subtitle
     property string amountText
-    signal tapped()
 
-    readonly property var metrics: Responsive.metrics
-    readonly property real inset: metrics.scale(16)
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
-    implicitHeight: row.implicitHeight + 2 * inset
-    radius: 12
-    color: Theme.colors.surface
-    border.width: 1
-    border.color: withAlpha(Theme.colors.outlineVariant, 0.5)
-
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: tile.tapped()
-    }
+    tappable: true
 
     RowLayout {
         id: row
-        anchors.fill: parent
-        anchors.margins: tile.inset
+        width: parent.width
         spacing: tile.metrics.scale(12)
 
         Rectangle {

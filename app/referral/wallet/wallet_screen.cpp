@@ -4,8 +4,10 @@
 
 #include "api/api_client.h"
 #include "api/api_provider.h"
+#include "api/catalogue/product_catalogue.h"
 #include "api/guarded_call.h"
 #include "api/requests/wallet_api.h"
+#include "core/money_format.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/messenger/after_next_frame.h"
@@ -203,7 +205,7 @@ std::function<QString(const QString&)> WalletScreen::productNames(const AppLocal
 {
     if (deps_.productName)
         return deps_.productName;
-    return [&messages](const QString& name) { return wallet::planDisplayName(messages, name); };
+    return [&messages](const QString& name) { return ProductHelper::getProductName(messages, name); };
 }
 
 void WalletScreen::showOn(QQuickItem* context, bool error, const QString& text)
@@ -265,7 +267,8 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
     }
     const std::int64_t minimum = minimumWithdrawal(rules);
     if (availableCents < minimum) {
-        showOn(view_, true, texts().minimumWithdrawalBalance() + QStringLiteral(": ") + wallet::moneyText(minimum));
+        showOn(view_, true,
+            texts().minimumWithdrawalBalance() + QStringLiteral(": ") + formatAud(static_cast<double>(minimum)));
         co_return;
     }
     if (withdrawalPending() || form_)
@@ -337,7 +340,9 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         }
         if (request->failure)
             std::rethrow_exception(request->failure);
-        co_return request->answer;
+        // A copy: the task's promise moves from an lvalue handed to
+        // co_return, and the answer is read again once settled.
+        co_return Json(request->answer);
     };
     auto guardedWait = runWithTimeout(std::move(wait), ViewContext(), false);
     const RequestResult<Json> result = co_await std::move(guardedWait);
@@ -443,17 +448,19 @@ QString WalletScreen::walletId() const
 
 QString WalletScreen::balanceText() const
 {
-    return wallet::moneyText(api_ ? guarded([&] { return api_->balance(); }, std::int64_t {0}) : 0);
+    return formatAud(static_cast<double>(api_ ? guarded([&] { return api_->balance(); }, std::int64_t {0}) : 0));
 }
 
 QString WalletScreen::clearingText() const
 {
-    return wallet::moneyText(api_ ? guarded([&] { return api_->clearingBalance(); }, std::int64_t {0}) : 0);
+    return formatAud(
+        static_cast<double>(api_ ? guarded([&] { return api_->clearingBalance(); }, std::int64_t {0}) : 0));
 }
 
 QString WalletScreen::availableText() const
 {
-    return wallet::moneyText(api_ ? guarded([&] { return api_->availableBalance(); }, std::int64_t {0}) : 0);
+    return formatAud(
+        static_cast<double>(api_ ? guarded([&] { return api_->availableBalance(); }, std::int64_t {0}) : 0));
 }
 
 bool WalletScreen::showBreakdown() const

@@ -1,6 +1,7 @@
 #include "wallet_transactions.h"
 
-#include "core/app_constants.h"
+#include "core/elapsed_time.h"
+#include "core/money_format.h"
 #include "l10n/app_localizations.h"
 
 #include <cmath>
@@ -13,12 +14,6 @@ namespace {
 QString lowered(const std::optional<QString>& text)
 {
     return text ? text->toLower() : QString();
-}
-
-// The elapsed time since a moment, both on the records' clock.
-std::chrono::microseconds elapsedSinceMoment(const DateTime& moment)
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(currentTime() - moment.time);
 }
 
 } // namespace
@@ -69,14 +64,7 @@ std::int64_t signedAmount(const Json& transaction)
 
 QString plainAmountText(std::int64_t cents)
 {
-    const std::int64_t magnitude = std::llabs(cents);
-    return AppConstants::audLabel
-        + QStringLiteral("%1.%2").arg(magnitude / 100).arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString moneyText(std::int64_t cents)
-{
-    return (cents < 0 ? QStringLiteral("-") : QString()) + plainAmountText(cents);
+    return formatAud(static_cast<double>(std::llabs(cents)));
 }
 
 QString signedAmountText(const Json& transaction)
@@ -156,28 +144,6 @@ QString transactionTitle(const AppLocalizations& messages, const Json& transacti
     return reasonLabel(messages, reason);
 }
 
-QString planDisplayName(const AppLocalizations& messages, const QString& name)
-{
-    const QString key = name.toLower();
-    // Longest words first: "semi-annual" before "annual", "two-year" before "year".
-    const std::pair<const char*, QString (AppLocalizations::*)() const> periods[] = {
-        {"two-year", &AppLocalizations::twoYearPackage},
-        {"2 year", &AppLocalizations::twoYearPackage},
-        {"half-year", &AppLocalizations::semiAnnualPackage},
-        {"semi-annual", &AppLocalizations::semiAnnualPackage},
-        {"quarter", &AppLocalizations::quarterlyPackage},
-        {"annual", &AppLocalizations::annualPackage},
-        {"year", &AppLocalizations::annualPackage},
-        {"month", &AppLocalizations::monthlyPackage},
-        {"week", &AppLocalizations::weeklyPackage},
-        {"daily", &AppLocalizations::dailyPackage},
-    };
-    for (const auto& [word, member] : periods)
-        if (key.contains(QLatin1String(word)))
-            return (messages.*member)();
-    return name + QStringLiteral(" Package");
-}
-
 bool matchesFilter(const QString& filter, const Json& transaction)
 {
     if (filter == QLatin1String("credit"))
@@ -224,7 +190,7 @@ QString timeAgoText(const std::optional<QString>& timestamp)
     const std::optional<DateTime> moment = tryParseUtcDate(text);
     if (!moment)
         return *timestamp;
-    return timeAgoTextFor(elapsedSinceMoment(*moment));
+    return timeAgoTextFor(elapsedSince(*moment));
 }
 
 } // namespace quorval::wallet

@@ -44,9 +44,6 @@ enum class ReasonIcon : int {
 std::int64_t amountCents(const Json& transaction);
 bool isCredit(const Json& transaction);
 std::int64_t signedAmount(const Json& transaction);
-// An amount as the wallet shows money: the AUD prefix, a minus for a
-// negative amount, two decimals.
-QString moneyText(std::int64_t cents);
 // The AUD prefix and the magnitude with two decimals, no sign.
 QString plainAmountText(std::int64_t cents);
 // "+" or "-" before plainAmountText; zero reads as a plus.
@@ -59,9 +56,6 @@ std::optional<QString> productIdFromReference(const QString& reference);
 QString transactionTitle(const AppLocalizations& messages, const Json& transaction, const std::vector<Json>& products,
     const std::function<QString(const QString&)>& productName);
 bool matchesFilter(const QString& filter, const Json& transaction);
-// The shown name of a plan for a purchase title: the localised package name
-// of its period word, else the name followed by " Package".
-QString planDisplayName(const AppLocalizations& messages, const QString& name);
 
 // The relative time of a timestamp text, in English in every language:
 // empty for none, the text itself when it does not parse, "Just now" for

@@ -2,6 +2,7 @@
 
 #include "wallet_transactions.h"
 
+#include "core/money_format.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 
@@ -165,12 +166,12 @@ std::int64_t WithdrawalDialog::netPayoutCents() const
 
 QString WithdrawalDialog::amountText() const
 {
-    return wallet::moneyText(amount_);
+    return formatAud(static_cast<double>(amount_));
 }
 
 QString WithdrawalDialog::feeText() const
 {
-    return QStringLiteral("- ") + wallet::moneyText(withdrawalFee());
+    return QStringLiteral("- ") + formatAud(static_cast<double>(withdrawalFee()));
 }
 
 QString WithdrawalDialog::feePercentText() const

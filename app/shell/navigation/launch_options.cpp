@@ -1,4 +1,5 @@
 #include "launch_options.h"
+#include "router.h"
 
 #include "core/theme_mode.h"
 #include "shell/providers.h"
@@ -173,6 +174,11 @@ QCoro::Task<> applyLaunchOptions(LaunchOptions options)
     if (options.user) {
         auto settled = settleSession(*options.user);
         co_await std::move(settled);
+        // The first route was judged before the launch user was signed in:
+        // a signed-in-only page asked for was sent to the sign-in page.
+        Router& router = Router::instance();
+        if (options.route && router.location().toString() != *options.route)
+            router.go(*options.route);
     }
     // The screenshot tool shares the process and waits for this before it
     // lets the page settle.

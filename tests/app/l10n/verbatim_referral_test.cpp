@@ -24,6 +24,9 @@ const char* const kReferralEnglish[] = {
     R"(Code copied!)",
     R"(Commission)",
     R"(Commission Earned)",
+    R"(Commission History)",
+    R"(Could not load your referral code. Please try again.)",
+    R"(Count)",
     R"(D1)",
     R"(D2)",
     R"(D3)",
@@ -32,31 +35,45 @@ const char* const kReferralEnglish[] = {
     R"(Direct Referral)",
     R"(Earnings)",
     R"(Earnings History)",
+    R"(Earnings Summary)",
     R"(Failed to generate image)",
     R"(First-Payment Bonus)",
     R"(Gold)",
+    R"(Invite)",
     R"(Link copied!)",
     R"(Members)",
     R"(New This Month)",
+    R"(Next Tier)",
+    R"(No commission history yet)",
+    R"(OR)",
     R"(Overview)",
     R"(Permanent official website link.)",
     R"(Permission denied to save images)",
     R"(Platinum)",
+    R"(QR code saved to gallery)",
     R"(Quaternary Referral)",
     R"(Quinary Referral)",
     R"(Referral)",
     R"(Referral Code:)",
+    R"(Referral Commission)",
     R"(Referral Reward)",
+    R"(Referral service is not available)",
     R"(Referrals)",
     R"(Rewards)",
     R"(Same referral link on a spare domain.)",
     R"(Secondary Referral)",
     R"(Share)",
+    R"(Share Poster)",
     R"(Share this QR code on social media, business cards, or marketing materials)",
     R"(Share via)",
+    R"(Share Your Referral)",
     R"(Silver)",
+    R"(System Share)",
+    R"(Team)",
     R"(Tertiary Referral)",
     R"(This Month)",
+    R"(Tier rules are not available yet)",
+    R"(Tiers)",
     R"(Total Earnings)",
     R"(Total Members)",
     R"(Unable to capture QR code)",
@@ -95,6 +112,7 @@ const char* const kReferralEnglish[] = {
     R"(Conversion Fee)",
     R"(Current Balance)",
     R"(Deposit)",
+    R"(Description)",
     R"(e.g. 04-00-04)",
     R"(e.g. DE89370400440532013000)",
     R"(e.g. HDFC0001234)",
@@ -169,6 +187,7 @@ const char* const kReferralEnglish[] = {
     R"(Withdraw)",
     R"(Withdraw)",
     R"(Withdraw Funds)",
+    R"(Withdrawal failed)",
     R"(Withdrawal fee information not available. Please try again later.)",
     R"(Withdrawal request submitted successfully)",
     R"(Withdrawal Summary)",
@@ -249,10 +268,10 @@ std::vector<const Message*> areaMessagesWithText(const std::string& english)
 
 } // namespace
 
-TEST(VerbatimReferral, DISABLED_EveryEnglishTextIsAPlainMessageOfTheArea)
+TEST(VerbatimReferral, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kReferralEnglish);
-    EXPECT_EQ(std::size(kReferralEnglish), 46u + 107u);
+    EXPECT_EQ(std::size(kReferralEnglish), 63u + 109u);
 }
 
 TEST(VerbatimReferral, FixedTextsHoldInEveryLanguage)

@@ -197,8 +197,9 @@ TEST_F(ShareDialogTest, TheCodeComesFromTheProviderOrTheUserRecord)
         auto sheetState = dialog({});
         ASSERT_TRUE(testing_support::runTask(sheetState->share(0)));
         EXPECT_EQ(sheet.texts, c.message.isEmpty() ? QStringList {} : QStringList {c.message});
-        if (!c.shownFirst.isEmpty())
+        if (!c.shownFirst.isEmpty()) {
             EXPECT_EQ(shown, QStringList {c.shownFirst});
+        }
         // A bonus without a name claims the share bonus.
         EXPECT_EQ(claims, c.message.isEmpty() ? QStringList {} : QStringList {QStringLiteral("share_bonus")});
         EXPECT_FALSE(sheetState->isOpen());
@@ -228,8 +229,9 @@ TEST(ShareTemplatesTest, SixRowsOnPublicHttpsHosts)
 {
     ASSERT_EQ(shareTemplates().size(), 6u);
     for (const ShareTemplate& row : shareTemplates()) {
-        if (row.key != QLatin1String("wechat"))
+        if (row.key != QLatin1String("wechat")) {
             EXPECT_TRUE(row.address.startsWith(QLatin1String("https://"))) << row.key.toStdString();
+        }
     }
     EXPECT_EQ(encodeUriComponent(QStringLiteral("a b-_.!~*'()&=/?#é")),
         QStringLiteral("a%20b-_.!~*'()%26%3D%2F%3F%23%C3%A9"));

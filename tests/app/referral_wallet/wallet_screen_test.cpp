@@ -6,6 +6,7 @@
 
 #include "provider_test_support.h"
 
+#include "api/catalogue/product_catalogue.h"
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/wallet_transactions.h"
 #include "ui/messenger/modal_route.h"
@@ -131,7 +132,7 @@ protected:
 
 } // namespace
 
-TEST_F(WalletScreenTest, DISABLED_TheGateOpensAtTheMinimumAndRefusesOneCentBelow)
+TEST_F(WalletScreenTest, TheGateOpensAtTheMinimumAndRefusesOneCentBelow)
 {
     struct Case {
         const char* name;
@@ -153,6 +154,8 @@ TEST_F(WalletScreenTest, DISABLED_TheGateOpensAtTheMinimumAndRefusesOneCentBelow
             catalogue.rule.erase("min_withdraw_config");
         else
             catalogue.rule["min_withdraw_config"] = c.minimum;
+        // The service keeps the first rules it read: each case reads its own.
+        service().forgetRulesForTesting();
         awaitVoid(api->loadReferralRules());
         auto wallet = screen();
         awaitVoid(wallet->openWithdrawal(c.available));
@@ -232,7 +235,25 @@ TEST_F(WalletScreenTest, TheFiguresAndTransactionsAsThePageShowsThem)
     EXPECT_FALSE(wallet->showBreakdown());
 }
 
-TEST_F(WalletScreenTest, DISABLED_AnAcceptedWithdrawalClosesTheFormAndReloadsTheWallet)
+// A purchase is titled with the catalogue's plan name of its product, in
+// the page's language: the same name the shop gives the plan.
+TEST_F(WalletScreenTest, APurchaseNamesItsPlanAsTheCatalogueDoes)
+{
+    signedIn();
+    awaitVoid(api->loadShop());
+    auto wallet = screen();
+    awaitVoid(wallet->reload());
+    wallet->setFilter(QStringLiteral("debit"));
+    const QVariantList rows = wallet->transactionRows();
+    ASSERT_EQ(rows.size(), 2);
+    const QString expected = english().purchase() + QStringLiteral(": ")
+        + quorval::ProductHelper::getProductName(english(), QStringLiteral("Quarterly"));
+    EXPECT_EQ(rows[1].toMap().value("title").toString(), expected);
+    EXPECT_EQ(expected, QStringLiteral("Purchase: ") + english().quarterlyPackage());
+    EXPECT_EQ(wallet->details(1).value("description").toString(), expected);
+}
+
+TEST_F(WalletScreenTest, AnAcceptedWithdrawalClosesTheFormAndReloadsTheWallet)
 {
     signedIn();
     auto wallet = screen();
@@ -262,7 +283,7 @@ TEST_F(WalletScreenTest, DISABLED_AnAcceptedWithdrawalClosesTheFormAndReloadsThe
     EXPECT_FALSE(wallet->withdrawalPending());
 }
 
-TEST_F(WalletScreenTest, DISABLED_TheBodyCarriesTheSixTextsByNameAndNoAmount)
+TEST_F(WalletScreenTest, TheBodyCarriesTheSixTextsByNameAndNoAmount)
 {
     signedIn();
     auto wallet = screen();
@@ -276,7 +297,7 @@ TEST_F(WalletScreenTest, DISABLED_TheBodyCarriesTheSixTextsByNameAndNoAmount)
                    R"("city":"the city","post":"the post","target_currency":"AUD"})"));
 }
 
-TEST_F(WalletScreenTest, DISABLED_ARefusalKeepsTheFormWithItsEntriesAndShowsTheBackendsMessage)
+TEST_F(WalletScreenTest, ARefusalKeepsTheFormWithItsEntriesAndShowsTheBackendsMessage)
 {
     struct Case {
         const char* name;

@@ -114,16 +114,6 @@ TEST(WalletTransactionsTest, PurchasesNameTheirProductWhenTheReferenceFindsOne)
     EXPECT_EQ(productIdFromReference(QStringLiteral("Product:x")), std::nullopt);
 }
 
-TEST(WalletTransactionsTest, PlanNamesByTheirPeriodWord)
-{
-    const auto& m = english();
-    EXPECT_EQ(planDisplayName(m, QStringLiteral("Quarterly")), m.quarterlyPackage());
-    EXPECT_EQ(planDisplayName(m, QStringLiteral("Two-Year")), m.twoYearPackage());
-    EXPECT_EQ(planDisplayName(m, QStringLiteral("Annual")), m.annualPackage());
-    EXPECT_EQ(planDisplayName(m, QStringLiteral("Starter")), QStringLiteral("Starter Package"));
-    EXPECT_EQ(planDisplayName(messagesFor("ja"), QStringLiteral("Monthly")), messagesFor("ja").monthlyPackage());
-}
-
 TEST(WalletTransactionsTest, FiltersKeepCreditsOrDebits)
 {
     const Json credit = {{"type", "credit"}, {"amount", 1}};
