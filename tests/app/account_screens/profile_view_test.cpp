@@ -573,6 +573,10 @@ TEST_F(ProfileViewTest, GalleryOfTheRatingDialogWhileItLoadsAndSubmits)
         profileState()->showRatingDialog();
         waitShown("rating-dialog-loading");
     });
+    gallery("rating-ready", "profile", [this] {
+        profileState()->showRatingDialog();
+        waitShown("rating-dialog-stars", 20s);
+    });
     gallery("rating-submitting", "profile", [this] {
         backend.scriptOnce("POST", QStringLiteral("/v1/review"), FakeAnswer::hang());
         profileState()->showRatingDialog();
@@ -669,14 +673,27 @@ TEST_F(ProfileViewTest, WhileTheFirstLoadRunsTheEmptyStateShowsWithTheSpinner)
 TEST_F(ProfileViewTest, GalleryOfTheDevicesEmptyAndInError)
 {
     ASSERT_TRUE(loginDemo());
+    // The narrow profile tab has its devices tile below the fold, where a
+    // screenshot's tap cannot reach: the list and a device's details.
+    gallery("devices", "devices", [this] { waitShown("devices-list", 20s); });
+    gallery("devices-details", "devices", [this] {
+        // The first card: the one a narrow window shows whole.
+        waitShown("device-name", 20s);
+        const QString serial = QString::fromStdString(api->devices().front().value("serial", std::string()));
+        click(("device-card-" + serial).toUtf8().constData());
+        waitShown("device-details");
+    });
+    // Every load of these two answers the same.
+    backend.script("POST", QStringLiteral("/v1/device"),
+        FakeAnswer::success(Json {{"devices", Json::array()}, {"device_limit", 5}}));
     gallery("devices-empty", "devices", [this] {
-        backend.scriptOnce("POST", QStringLiteral("/v1/device"), FakeAnswer::hang());
-        waitShown("devices-empty");
+        waitShown("devices-empty", 20s);
+        testing_support::waitUntil([this] { return !api->isLoading(); });
     });
-    gallery("devices-error", "devices", [this] {
-        backend.scriptOnce("POST", QStringLiteral("/v1/device"), FakeAnswer::envelope(500, "Device service is down"));
-        waitShown("list-screen-error", 20s);
-    });
+    backend.clearScripts();
+    backend.script("POST", QStringLiteral("/v1/device"), FakeAnswer::envelope(500, "Device service is down"));
+    gallery("devices-error", "devices", [this] { waitShown("list-screen-error", 20s); });
+    backend.clearScripts();
 }
 
 // --- The account page and its deletion view --------------------------------------
