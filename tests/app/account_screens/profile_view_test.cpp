@@ -560,6 +560,17 @@ TEST_F(ProfileViewTest, TheRatingDialogLoadsSubmitsAndTakesNoTapWhileSubmitting)
     click("profile-rate-speed-entry");
     ASSERT_TRUE(waitShown("rating-dialog-stars", 20s));
     EXPECT_EQ(filled(), 5);
+    // Tab walks the stars and the close button, inside the dialog.
+    find("rating-star-1")->forceActiveFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_EQ(reached,
+        (QSet<QString> {QStringLiteral("rating-star-1"), QStringLiteral("rating-star-2"),
+            QStringLiteral("rating-star-3"), QStringLiteral("rating-star-4"), QStringLiteral("rating-star-5"),
+            QStringLiteral("rating-dialog-close")}));
     key(Qt::Key_Escape);
     EXPECT_TRUE(waitGone("rating-dialog"));
 }
@@ -619,6 +630,17 @@ TEST_F(ProfileViewTest, DevicesCountDetailsCopyAndRemoval)
     EXPECT_EQ(textOf("device-serial"), quorval::maskDeviceSerial(currentSerial));
     click("device-serial-copy");
     EXPECT_EQ(copied, QStringList {currentSerial});
+    // Tab goes from the copy control to the dialog's button and back.
+    find("device-serial-copy")->forceActiveFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_TRUE(reached.contains(QStringLiteral("device-details-close")))
+        << QStringList(reached.values()).join(", ").toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("device-serial-copy")))
+        << QStringList(reached.values()).join(", ").toStdString();
     key(Qt::Key_Escape);
     EXPECT_TRUE(waitGone("device-details"));
 
