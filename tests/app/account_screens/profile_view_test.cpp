@@ -481,17 +481,15 @@ TEST_F(ProfileViewTest, TheRefreshButtonReloadsInItsOrder)
     for (const fakes::FakeRequest& request : backend.requests())
         paths << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
     EXPECT_EQ(requestsBeforeTickets, paths.size());
-    const auto at = [&](const char* path) {
-        for (int i = 0; i < paths.size(); ++i)
-            if (paths[i].endsWith(QLatin1String(path)))
-                return i;
-        return -1;
-    };
-    const int member = at("/member");
-    const int devices = at("/device");
-    ASSERT_GE(member, 0) << paths.join(", ").toStdString();
-    ASSERT_GE(devices, 0) << paths.join(", ").toStdString();
-    EXPECT_LT(member, devices) << paths.join(", ").toStdString();
+    // The check, the membership, the devices, the referral code and its
+    // figures, then the configuration: each after the one before.
+    int last = -1;
+    for (const char* step : {"POST /v1/user", "GET /v1/member", "POST /v1/device", "GET /v1/affiliate",
+             "POST /v1/affiliate", "POST /v1/member"}) {
+        const int at = static_cast<int>(paths.indexOf(QString::fromLatin1(step), last + 1));
+        EXPECT_GT(at, last) << step << " in " << paths.join(", ").toStdString();
+        last = std::max(last, at);
+    }
     profileState()->setSupportTickets(nullptr);
 }
 
