@@ -289,11 +289,12 @@ Item {
         anchors.fill: parent
         visible: account.hasProvider && account.signedIn && account.deletionVisible
         color: Theme.dark ? "black" : "white"
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: Theme.dark ? "#1E0F0F" : "#FFF5F5" }
-            GradientStop { position: 0.5; color: Theme.dark ? "#2E1A1A" : "#FFEBEE" }
-            GradientStop { position: 1; color: Theme.dark ? "#3E2E2E" : "#FFCDD2" }
+
+        AccountBackdrop {
+            anchors.fill: parent
+            start: Theme.dark ? "#1E0F0F" : "#FFF5F5"
+            middle: Theme.dark ? "#2E1A1A" : "#FFEBEE"
+            end: Theme.dark ? "#3E2E2E" : "#FFCDD2"
         }
 
         Flickable {

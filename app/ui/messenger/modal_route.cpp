@@ -1,11 +1,13 @@
 #include "ui/messenger/modal_route.h"
 
 #include <QJSEngine>
+#include <QKeyEvent>
 #include <QQmlEngine>
 #include <QTimer>
 
 #include <coroutine>
 #include <optional>
+#include <utility>
 
 namespace quorval {
 
@@ -119,6 +121,65 @@ void ModalRoute::keyPressEvent(QKeyEvent* event)
     }
     // Keys the dialog's views leave alone go no further down.
     event->accept();
+}
+
+void ModalRoute::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change != ItemSceneChange)
+        return;
+    if (window_) {
+        window_->removeEventFilter(this);
+        disconnect(focusWatch_);
+    }
+    window_ = value.window;
+    if (window_) {
+        window_->installEventFilter(this);
+        focusWatch_ = connect(window_, &QQuickWindow::activeFocusItemChanged, this, &ModalRoute::keepTabFocusInside);
+    }
+}
+
+// Only notes the Tab: the views' own key handling (KeyNavigation, Keys)
+// runs as usual, and a focus that leaves the route is brought back after.
+bool ModalRoute::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::KeyPress && open_ && holdsFocus()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain
+            && (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier)))
+            tabbing_ = Tabbing::backward;
+        else if (plain && key->key() == Qt::Key_Tab)
+            tabbing_ = Tabbing::forward;
+        if (tabbing_ != Tabbing::none)
+            QTimer::singleShot(0, this, [this] { tabbing_ = Tabbing::none; });
+    }
+    return QQuickItem::eventFilter(watched, event);
+}
+
+bool ModalRoute::holdsFocus() const
+{
+    const QQuickItem* focus = window_ ? window_->activeFocusItem() : nullptr;
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void ModalRoute::keepTabFocusInside()
+{
+    const Tabbing tabbing = std::exchange(tabbing_, Tabbing::none);
+    if (tabbing == Tabbing::none || !open_ || holdsFocus())
+        return;
+    // The route's own stops in chain order: the first and the last.
+    QQuickItem* first = nullptr;
+    QQuickItem* last = nullptr;
+    QQuickItem* item = nextItemInFocusChain(true);
+    for (int stops = 0; item && item != first && isAncestorOf(item) && stops < 1000; ++stops) {
+        if (!first)
+            first = item;
+        last = item;
+        item = item->nextItemInFocusChain(true);
+    }
+    if (QQuickItem* target = tabbing == Tabbing::forward ? first : last)
+        target->forceActiveFocus(tabbing == Tabbing::forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void ModalRoute::keyReleaseEvent(QKeyEvent* event)

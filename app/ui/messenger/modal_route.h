@@ -3,6 +3,7 @@
 #include <QJSValue>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,7 +16,8 @@ class ModalRouteAttached;
 // One modal layer above a window's pages: a dialog or a sheet with the
 // barrier behind it. It takes the keyboard and every pointer event while
 // open, closes once with a result (none when the user dismisses it), and
-// removes itself when its view has had time to animate out.
+// removes itself when its view has had time to animate out. Tab and
+// Shift+Tab go round its own views: from the last one to the first.
 class ModalRoute : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -64,8 +66,18 @@ protected:
     void touchEvent(QTouchEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void hoverEnterEvent(QHoverEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Tabbing { none, forward, backward };
+    bool holdsFocus() const;
+    // A Tab that took the focus out of the route brings it back round.
+    void keepTabFocusInside();
+
+    QPointer<QQuickWindow> window_;
+    QMetaObject::Connection focusWatch_;
+    Tabbing tabbing_ = Tabbing::none;
     bool open_ = true;
     bool dismissible_ = true;
     int exitDuration_ = 200;

@@ -213,7 +213,10 @@ PageBackdrop {
                             anchors.horizontalCenter: parent.horizontalCenter
                             variant: "elevated"
                             text: frame.retryLabel
-                            leftPadding: retryGlyph.width + frame.metrics.scale(28)
+                            // The glyph at the start, as on the refresh button.
+                            readonly property real glyphRoom: retryGlyph.width + frame.metrics.scale(28)
+                            leftPadding: mirrored ? buttonStyle.paddingHorizontal : glyphRoom
+                            rightPadding: mirrored ? glyphRoom : buttonStyle.paddingHorizontal
                             onClicked: frame.retryRequested()
 
                             AppIcon {

@@ -481,17 +481,15 @@ TEST_F(ProfileViewTest, TheRefreshButtonReloadsInItsOrder)
     for (const fakes::FakeRequest& request : backend.requests())
         paths << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
     EXPECT_EQ(requestsBeforeTickets, paths.size());
-    const auto at = [&](const char* path) {
-        for (int i = 0; i < paths.size(); ++i)
-            if (paths[i].endsWith(QLatin1String(path)))
-                return i;
-        return -1;
-    };
-    const int member = at("/member");
-    const int devices = at("/device");
-    ASSERT_GE(member, 0) << paths.join(", ").toStdString();
-    ASSERT_GE(devices, 0) << paths.join(", ").toStdString();
-    EXPECT_LT(member, devices) << paths.join(", ").toStdString();
+    // The check, the membership, the devices, the referral code and its
+    // figures, then the configuration: each after the one before.
+    int last = -1;
+    for (const char* step : {"POST /v1/user", "GET /v1/member", "POST /v1/device", "GET /v1/affiliate",
+             "POST /v1/affiliate", "POST /v1/member"}) {
+        const int at = static_cast<int>(paths.indexOf(QString::fromLatin1(step), last + 1));
+        EXPECT_GT(at, last) << step << " in " << paths.join(", ").toStdString();
+        last = std::max(last, at);
+    }
     profileState()->setSupportTickets(nullptr);
 }
 
@@ -560,6 +558,17 @@ TEST_F(ProfileViewTest, TheRatingDialogLoadsSubmitsAndTakesNoTapWhileSubmitting)
     click("profile-rate-speed-entry");
     ASSERT_TRUE(waitShown("rating-dialog-stars", 20s));
     EXPECT_EQ(filled(), 5);
+    // Tab walks the stars and the close button, inside the dialog.
+    find("rating-star-1")->forceActiveFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_EQ(reached,
+        (QSet<QString> {QStringLiteral("rating-star-1"), QStringLiteral("rating-star-2"),
+            QStringLiteral("rating-star-3"), QStringLiteral("rating-star-4"), QStringLiteral("rating-star-5"),
+            QStringLiteral("rating-dialog-close")}));
     key(Qt::Key_Escape);
     EXPECT_TRUE(waitGone("rating-dialog"));
 }
@@ -572,6 +581,10 @@ TEST_F(ProfileViewTest, GalleryOfTheRatingDialogWhileItLoadsAndSubmits)
         // Below the fold of the narrow window: opened as its row would.
         profileState()->showRatingDialog();
         waitShown("rating-dialog-loading");
+    });
+    gallery("rating-ready", "profile", [this] {
+        profileState()->showRatingDialog();
+        waitShown("rating-dialog-stars", 20s);
     });
     gallery("rating-submitting", "profile", [this] {
         backend.scriptOnce("POST", QStringLiteral("/v1/review"), FakeAnswer::hang());
@@ -615,6 +628,17 @@ TEST_F(ProfileViewTest, DevicesCountDetailsCopyAndRemoval)
     EXPECT_EQ(textOf("device-serial"), quorval::maskDeviceSerial(currentSerial));
     click("device-serial-copy");
     EXPECT_EQ(copied, QStringList {currentSerial});
+    // Tab goes from the copy control to the dialog's button and back.
+    find("device-serial-copy")->forceActiveFocus();
+    QSet<QString> reached;
+    for (int i = 0; i < 4; ++i) {
+        key(Qt::Key_Tab);
+        reached << focused();
+    }
+    EXPECT_TRUE(reached.contains(QStringLiteral("device-details-close")))
+        << QStringList(reached.values()).join(", ").toStdString();
+    EXPECT_TRUE(reached.contains(QStringLiteral("device-serial-copy")))
+        << QStringList(reached.values()).join(", ").toStdString();
     key(Qt::Key_Escape);
     EXPECT_TRUE(waitGone("device-details"));
 
@@ -669,14 +693,27 @@ TEST_F(ProfileViewTest, WhileTheFirstLoadRunsTheEmptyStateShowsWithTheSpinner)
 TEST_F(ProfileViewTest, GalleryOfTheDevicesEmptyAndInError)
 {
     ASSERT_TRUE(loginDemo());
+    // The narrow profile tab has its devices tile below the fold, where a
+    // screenshot's tap cannot reach: the list and a device's details.
+    gallery("devices", "devices", [this] { waitShown("devices-list", 20s); });
+    gallery("devices-details", "devices", [this] {
+        // The first card: the one a narrow window shows whole.
+        waitShown("device-name", 20s);
+        const QString serial = QString::fromStdString(api->devices().front().value("serial", std::string()));
+        click(("device-card-" + serial).toUtf8().constData());
+        waitShown("device-details");
+    });
+    // Every load of these two answers the same.
+    backend.script("POST", QStringLiteral("/v1/device"),
+        FakeAnswer::success(Json {{"devices", Json::array()}, {"device_limit", 5}}));
     gallery("devices-empty", "devices", [this] {
-        backend.scriptOnce("POST", QStringLiteral("/v1/device"), FakeAnswer::hang());
-        waitShown("devices-empty");
+        waitShown("devices-empty", 20s);
+        testing_support::waitUntil([this] { return !api->isLoading(); });
     });
-    gallery("devices-error", "devices", [this] {
-        backend.scriptOnce("POST", QStringLiteral("/v1/device"), FakeAnswer::envelope(500, "Device service is down"));
-        waitShown("list-screen-error", 20s);
-    });
+    backend.clearScripts();
+    backend.script("POST", QStringLiteral("/v1/device"), FakeAnswer::envelope(500, "Device service is down"));
+    gallery("devices-error", "devices", [this] { waitShown("list-screen-error", 20s); });
+    backend.clearScripts();
 }
 
 // --- The account page and its deletion view --------------------------------------
