@@ -65,6 +65,12 @@ PageBackdrop {
         Text {
             objectName: "wallet-clearing-explanation"
             width: parent ? parent.width : implicitWidth
+            // The dialog gives its content the full width: the text keeps
+            // its own margins, as the details' sections do.
+            leftPadding: Responsive.metrics.scale(20)
+            rightPadding: Responsive.metrics.scale(20)
+            topPadding: Responsive.metrics.scale(16)
+            bottomPadding: Responsive.metrics.scale(16)
             text: screen.text("commissionClearingExplanation", "")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -29,6 +29,9 @@ ModalRoute {
     }
     onClosed: sheetState.dismissed()
     Component.onCompleted: sheetState.attach(panel)
+    // The route is placed under its host after it is made: the state looks
+    // its language up again once the view has one.
+    onMessagesChanged: sheetState.attach(panel)
 
     Rectangle {
         anchors.fill: parent

@@ -55,6 +55,7 @@ Rectangle {
                 visible: card.walletState.walletId.length > 0
                 text: card.walletState.walletId
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: "monospace"
                 font.pixelSize: card.metrics.fontSize(12)
@@ -87,7 +88,6 @@ Rectangle {
             text: card.walletState.balanceText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
-            LayoutMirroring.enabled: false
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 12
             font.pixelSize: card.metrics.fontSize(40)
@@ -131,29 +131,41 @@ Rectangle {
                         color: card.white(0.9)
                     }
                 }
+                // A fixed model: the rows stay while their amounts change, so
+                // a reload never rebuilds them under the layout.
                 Repeater {
-                    model: [{key: "total", label: card.text("total", "Total"), amount: card.walletState.totalText, strong: false},
-                            {key: "clearing", label: card.text("clearing", "Clearing"), amount: card.walletState.clearingText, strong: false},
-                            {key: "available", label: card.text("availableBalance", "Available"), amount: card.walletState.availableText, strong: true}]
+                    model: ["total", "clearing", "available"]
                     RowLayout {
-                        required property var modelData
-                        objectName: "wallet-breakdown-" + modelData.key
+                        id: breakdownRow
+                        required property string modelData
+                        readonly property bool strong: modelData === "available"
+                        objectName: "wallet-breakdown-" + modelData
                         Layout.fillWidth: true
+                        // Label and amount share the row: the amount sits at the
+                        // end however its text grows after a reload.
                         Text {
                             Layout.fillWidth: true
-                            text: modelData.label
+                            Layout.preferredWidth: 1
+                            elide: Text.ElideRight
+                            text: breakdownRow.modelData === "total" ? card.text("total", "Total")
+                                : breakdownRow.modelData === "clearing" ? card.text("clearing", "Clearing")
+                                : card.text("availableBalance", "Available")
                             textFormat: Text.PlainText
                             font.pixelSize: card.metrics.fontSize(13)
-                            font.weight: modelData.strong ? Font.DemiBold : Font.Normal
-                            color: card.white(modelData.strong ? 0.95 : 0.75)
+                            font.weight: breakdownRow.strong ? Font.DemiBold : Font.Normal
+                            color: card.white(breakdownRow.strong ? 0.95 : 0.75)
                         }
                         Text {
-                            text: modelData.amount
+                            text: breakdownRow.modelData === "total" ? card.walletState.totalText
+                                : breakdownRow.modelData === "clearing" ? card.walletState.clearingText
+                                : card.walletState.availableText
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            horizontalAlignment: Text.AlignRight
                             textFormat: Text.PlainText
-                            LayoutMirroring.enabled: false
                             font.pixelSize: card.metrics.fontSize(13)
-                            font.weight: modelData.strong ? Font.Bold : Font.Medium
-                            color: card.white(modelData.strong ? 0.95 : 0.75)
+                            font.weight: breakdownRow.strong ? Font.Bold : Font.Medium
+                            color: card.white(breakdownRow.strong ? 0.95 : 0.75)
                         }
                     }
                 }

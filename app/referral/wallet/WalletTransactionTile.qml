@@ -43,6 +43,9 @@ SectionCard {
                 Layout.fillWidth: true
                 text: tile.title
                 textFormat: Text.PlainText
+                // Set, so that it mirrors: the English relative times and
+                // a Latin title start at the start side in every language.
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.pixelSize: tile.metrics.fontSize(15)
                 font.weight: Font.Medium
@@ -54,6 +57,7 @@ SectionCard {
                 // The line stays, also when empty.
                 text: tile.subtitle.length > 0 ? tile.subtitle : " "
                 textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.pixelSize: tile.metrics.fontSize(12)
                 color: tile.withAlpha(Theme.colors.onSurface, 0.6)
