@@ -116,7 +116,12 @@ PageBackdrop {
                             variant: "text"
                             text: frame.refreshLabel
                             icon.width: 0
-                            leftPadding: refreshGlyph.width + frame.metrics.scale(14)
+                            // The glyph sits at the start edge; padding does
+                            // not mirror by itself.
+                            leftPadding: LayoutMirroring.enabled ? buttonStyle.paddingHorizontal
+                                                                 : refreshGlyph.width + frame.metrics.scale(14)
+                            rightPadding: LayoutMirroring.enabled ? refreshGlyph.width + frame.metrics.scale(14)
+                                                                  : buttonStyle.paddingHorizontal
                             onClicked: frame.refreshRequested()
 
                             AppIcon {
@@ -209,7 +214,10 @@ PageBackdrop {
                             anchors.horizontalCenter: parent.horizontalCenter
                             variant: "elevated"
                             text: frame.retryLabel
-                            leftPadding: retryGlyph.width + frame.metrics.scale(28)
+                            leftPadding: LayoutMirroring.enabled ? buttonStyle.paddingHorizontal
+                                                                 : retryGlyph.width + frame.metrics.scale(28)
+                            rightPadding: LayoutMirroring.enabled ? retryGlyph.width + frame.metrics.scale(28)
+                                                                  : buttonStyle.paddingHorizontal
                             onClicked: frame.retryRequested()
 
                             AppIcon {
