@@ -247,6 +247,7 @@ Item {
             // Anchored rather than laid out, so that a mirrored page puts
             // the count at the start and the money at the end.
             Row {
+                id: countRow
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -266,8 +267,15 @@ Item {
                     Text { anchors.left: parent.left; text: screen.t("totalOrders"); textFormat: Text.PlainText; font.pixelSize: 12; color: screen.withAlpha(screen.onSurface, 0.6) }
                 }
             }
+            // In the middle, or just after the count when the money needs
+            // the room.
             Rectangle {
-                anchors.centerIn: parent
+                id: summaryDivider
+                readonly property real offset: Math.max(countRow.width + 28,
+                    Math.min(summaryCard.width / 2, summaryCard.width - 16 - 12 - moneyText.implicitWidth))
+                anchors.left: parent.left
+                anchors.leftMargin: offset
+                anchors.verticalCenter: parent.verticalCenter
                 width: 1
                 height: 50
                 color: screen.withAlpha(Theme.colors.outlineVariant, 0.2)
@@ -278,13 +286,18 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    id: moneyText
                     objectName: "orders-total-spent"
                     anchors.right: parent.right
-                    width: Math.min(implicitWidth, summaryCard.width / 2 - 32)
+                    width: summaryCard.width - summaryDivider.offset - 1 - 12 - 16
                     text: ordersState.totalSpentText
                     textFormat: Text.PlainText
+                    // A currency written out in words may take a second line.
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 20
+                    font.pixelSize: summaryCard.width < 480 ? 17 : 20
                     font.weight: 700
                     color: "#388E3C"
                 }
