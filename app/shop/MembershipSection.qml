@@ -148,6 +148,7 @@ Item {
                         color: section.textInk
                     }
                     Text {
+                        objectName: "shop-membership-expiry"
                         Layout.fillWidth: true
                         text: section.card.expiryText || ""
                         textFormat: Text.PlainText

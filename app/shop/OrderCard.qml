@@ -51,6 +51,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: card.order.productName || ""
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         maximumLineCount: 2
                         wrapMode: Text.WordWrap
                         elide: Text.ElideRight
@@ -73,6 +74,9 @@ Rectangle {
                         Layout.fillWidth: true
                         text: card.order.id || ""
                         textFormat: Text.PlainText
+                        // The id is Latin: kept to the start edge in either
+                        // direction, next to its tag.
+                        horizontalAlignment: Text.AlignLeft
                         font.family: "monospace"
                         font.pixelSize: 12
                         maximumLineCount: 2

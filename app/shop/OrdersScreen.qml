@@ -62,7 +62,8 @@ Item {
             ColumnLayout {
                 id: detailsColumn
                 objectName: "order-details-content"
-                width: parent.width
+                x: 16
+                width: parent.width - 32
                 spacing: 20
                 InfoSection {
                     Layout.fillWidth: true
@@ -231,6 +232,7 @@ Item {
         spacing: 12
 
         Rectangle {
+            id: summaryCard
             objectName: "orders-summary"
             width: parent.width
             height: 86
@@ -242,38 +244,64 @@ Item {
                 GradientStop { position: 0; color: screen.withAlpha(screen.primary, 0.08) }
                 GradientStop { position: 1; color: screen.withAlpha(screen.primary, 0.02) }
             }
-            RowLayout {
-                anchors.fill: parent
-                anchors.margins: 16
+            // Anchored rather than laid out, so that a mirrored page puts
+            // the count at the start and the money at the end.
+            Row {
+                id: countRow
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 12
                 Rectangle {
-                    Layout.preferredWidth: 36
-                    Layout.preferredHeight: 36
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
                     radius: 8
                     color: screen.withAlpha(screen.primary, 0.15)
                     AppIcon { anchors.centerIn: parent; codePoint: 0xF290; size: 20; color: screen.primary }
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    Text { objectName: "orders-count"; Layout.alignment: Qt.AlignLeft; text: ordersState.orderCount; font.pixelSize: 20; font.weight: 700; color: screen.primary }
-                    Text { Layout.alignment: Qt.AlignLeft; text: screen.t("totalOrders"); textFormat: Text.PlainText; font.pixelSize: 12; color: screen.withAlpha(screen.onSurface, 0.6) }
+                    Text { objectName: "orders-count"; anchors.left: parent.left; text: ordersState.orderCount; font.pixelSize: 20; font.weight: 700; color: screen.primary }
+                    Text { anchors.left: parent.left; text: screen.t("totalOrders"); textFormat: Text.PlainText; font.pixelSize: 12; color: screen.withAlpha(screen.onSurface, 0.6) }
                 }
-                Rectangle { Layout.preferredWidth: 1; Layout.preferredHeight: 50; color: screen.withAlpha(Theme.colors.outlineVariant, 0.2) }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    Text {
-                        objectName: "orders-total-spent"
-                        Layout.alignment: Qt.AlignRight
-                        text: ordersState.totalSpentText
-                        textFormat: Text.PlainText
-                        font.pixelSize: 20
-                        font.weight: 700
-                        color: "#388E3C"
-                    }
-                    Text { Layout.alignment: Qt.AlignRight; text: screen.t("totalSpent"); textFormat: Text.PlainText; font.pixelSize: 12; color: screen.withAlpha(screen.onSurface, 0.6) }
+            }
+            // In the middle, or just after the count when the money needs
+            // the room.
+            Rectangle {
+                id: summaryDivider
+                readonly property real offset: Math.max(countRow.width + 28,
+                    Math.min(summaryCard.width / 2, summaryCard.width - 16 - 12 - moneyText.implicitWidth))
+                anchors.left: parent.left
+                anchors.leftMargin: offset
+                anchors.verticalCenter: parent.verticalCenter
+                width: 1
+                height: 50
+                color: screen.withAlpha(Theme.colors.outlineVariant, 0.2)
+            }
+            Column {
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    id: moneyText
+                    objectName: "orders-total-spent"
+                    anchors.right: parent.right
+                    width: summaryCard.width - summaryDivider.offset - 1 - 12 - 16
+                    text: ordersState.totalSpentText
+                    textFormat: Text.PlainText
+                    // A currency written out in words may take a second line.
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: summaryCard.width < 480 ? 17 : 20
+                    font.weight: 700
+                    color: "#388E3C"
                 }
+                Text { anchors.right: parent.right; text: screen.t("totalSpent"); textFormat: Text.PlainText; font.pixelSize: 12; color: screen.withAlpha(screen.onSurface, 0.6) }
             }
         }
 

@@ -267,12 +267,19 @@ ModalRoute {
                             }
                         }
                         Item { Layout.fillWidth: true }
-                        ColumnLayout {
+                        // A plain column: its texts keep to its end edge.
+                        Column {
                             spacing: 2
-                            Text { Layout.alignment: Qt.AlignRight; text: route.t("duration"); textFormat: Text.PlainText; font.pixelSize: 12; color: Theme.colors.onSurfaceVariant }
+                            Text {
+                                anchors.right: parent.right
+                                text: route.t("duration")
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: Theme.colors.onSurfaceVariant
+                            }
                             Text {
                                 objectName: "plan-sheet-total-days"
-                                Layout.alignment: Qt.AlignRight
+                                anchors.right: parent.right
                                 text: route.durationText(sheet.totalDays)
                                 textFormat: Text.PlainText
                                 font.pixelSize: 16

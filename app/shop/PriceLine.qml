@@ -6,8 +6,12 @@ Text {
     property bool struck: false
     property bool strong: false
 
+    // As wide as the card's body, wrapping there: a price written out in
+    // words (the Arabic currency names) would run past a narrow card.
+    width: parent ? parent.width : implicitWidth
     visible: text !== ""
     textFormat: Text.PlainText
+    wrapMode: Text.Wrap
     font.pixelSize: strong ? 16 : 13
     font.weight: strong ? 600 : 400
     font.strikeout: struck

@@ -8,6 +8,7 @@
 #include "core/money_format.h"
 #include "core/services/tap_throttle.h"
 #include "core/share_bonus_refresh.h"
+#include "core/utc_date.h"
 #include "l10n/app_localizations.h"
 #include "shop/bonus_texts.h"
 #include "shop/membership_status.h"
@@ -148,7 +149,10 @@ QVariantMap ShopScreen::membershipCard()
     const QString expiry = formatExpiryDate(membership.expiresAt());
     if (membershipIsExpired(membership)) {
         card.insert(QStringLiteral("state"), QStringLiteral("expired"));
-        card.insert(QStringLiteral("expiryText"), t.expiredOn(expiry));
+        // Without a readable expiry there is no day to name: "Expired on
+        // 1/1/1970" would be the epoch, not the account's.
+        const bool dated = tryParseUtcDate(std::string_view(membership.expiredAt)).has_value();
+        card.insert(QStringLiteral("expiryText"), dated ? t.expiredOn(expiry) : t.expired());
         return card;
     }
     const bool trial = membershipIsTrial(membership);

@@ -26,32 +26,43 @@ ColumnLayout {
     }
     Text {
         objectName: "payment-title"
-        Layout.alignment: Qt.AlignHCenter
+        // Centred by its own alignment: a layout's centring left the text
+        // at the start edge.
+        Layout.fillWidth: true
         Layout.topMargin: header.s(8)
+        Layout.leftMargin: header.s(20)
+        Layout.rightMargin: header.s(20)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
         text: header.screen.title
         textFormat: Text.PlainText
         font.pixelSize: header.metrics.fontSize(20)
         font.weight: Font.DemiBold
         color: Theme.colors.onSurface
     }
-    Row {
-        Layout.alignment: Qt.AlignHCenter
+    Item {
+        Layout.fillWidth: true
         Layout.bottomMargin: header.s(12)
-        spacing: header.s(6)
-        Text {
-            text: (header.messages ? header.messages.amount : "") + ":"
-            textFormat: Text.PlainText
-            font.pixelSize: header.metrics.fontSize(15)
-            color: Theme.colors.onSurface
-            opacity: 0.7
-        }
-        Text {
-            objectName: "payment-amount"
-            text: header.screen.amountText
-            textFormat: Text.PlainText
-            font.pixelSize: header.metrics.fontSize(15)
-            font.weight: Font.Bold
-            color: Theme.colors.primary
+        implicitHeight: amountRow.height
+        Row {
+            id: amountRow
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: header.s(6)
+            Text {
+                text: (header.messages ? header.messages.amount : "") + ":"
+                textFormat: Text.PlainText
+                font.pixelSize: header.metrics.fontSize(15)
+                color: Theme.colors.onSurface
+                opacity: 0.7
+            }
+            Text {
+                objectName: "payment-amount"
+                text: header.screen.amountText
+                textFormat: Text.PlainText
+                font.pixelSize: header.metrics.fontSize(15)
+                font.weight: Font.Bold
+                color: Theme.colors.primary
+            }
         }
     }
 }

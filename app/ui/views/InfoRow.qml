@@ -23,17 +23,21 @@ Item {
     Text {
         id: labelText
         objectName: "info-row-label"
+        // Anchored, not placed by x: a mirrored layout then puts the label
+        // at the start and the value at the end in either direction.
+        anchors.left: parent.left
         width: 2 * row.share
         text: row.label
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
         color: Theme.colors.onSurfaceVariant
         font.pixelSize: 14
     }
 
     Item {
         id: valueHolder
-        x: labelText.width + row.gap
+        anchors.right: parent.right
         width: 3 * row.share
         height: row.valueView ? custom.height : valueText.height
 

@@ -45,6 +45,7 @@ Rectangle {
                 spacing: section.icon > 0 ? section.metrics.scale(8) : 0
 
                 AppIcon {
+                    id: headerIcon
                     objectName: "info-section-icon"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: section.icon > 0
@@ -58,7 +59,9 @@ Rectangle {
                 Text {
                     objectName: "info-section-title"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: headerRow.width - x
+                    // Not from x: a mirrored row places the title by its
+                    // width, and the two would chase each other.
+                    width: headerRow.width - (headerIcon.visible ? headerIcon.width + headerRow.spacing : 0)
                     text: section.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

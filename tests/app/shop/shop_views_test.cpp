@@ -222,6 +222,32 @@ TEST_F(ShopViews, TheShopInEachStateOfTheAccountAndItsLists)
     }
 }
 
+TEST_F(ShopViews, AnExpiredCardNamesItsDayOnlyWhenTheExpiryReads)
+{
+    struct Case {
+        const char* what;
+        Json membership;
+        QString shown;
+    };
+    Json never = membershipAnswer("inactive", 0);
+    never["expired_at"] = "";
+    const Case cases[] = {
+        {"dated", Json {{"status", "expired"}, {"expired_at", "2026-03-05T23:30:00"}}, en->expiredOn("5/3/2026")},
+        {"never bought", never, en->expired()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.reset();
+        api.reset();
+        drainRequests();
+        backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::success(c.membership));
+        signInDemo();
+        load("ShopScreen.qml");
+        ASSERT_TRUE(waitShows("shop-renew"));
+        EXPECT_EQ(textOf("shop-membership-expiry"), c.shown);
+    }
+}
+
 TEST_F(ShopViews, TheSectionsToggleAndTheBonusesShowTheirCardsOrTheEmptyText)
 {
     catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->claimedBonuses.clear();
