@@ -13,6 +13,7 @@
 #include "shell/root_app.h"
 #include "shell/shell_logging.h"
 #include "shop/shop_dependencies.h"
+#include "ui/views/rounded_image.h"
 #include "view/app_context.h"
 
 #ifdef QUORVAL_DEV_SEAMS
@@ -208,6 +209,10 @@ QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
     });
 
     registerQmlTypes();
+    // The shell's rail and the pull-to-refresh show the logo in the first
+    // frame; scaling the large picture down holds the thread for a
+    // noticeable time, so a worker does it while the start-up goes on.
+    RoundedImage::prefetch(QStringLiteral("assets/logo.png"));
 #ifdef QUORVAL_DEV_SEAMS
     // A development aid: screenshots of any route, theme and language.
     const LaunchOptions launch = parseLaunchOptions(context.arguments());

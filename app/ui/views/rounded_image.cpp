@@ -6,7 +6,35 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include <future>
+
 namespace quorval {
+
+namespace {
+
+QImage decodeAt(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setScaledSize(QSize(RoundedImage::kDecodeSize, RoundedImage::kDecodeSize));
+    QImage image = reader.read();
+    if (!image.isNull())
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+QHash<QString, QImage>& decodedCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+QHash<QString, std::shared_future<QImage>>& pendingDecodes()
+{
+    static QHash<QString, std::shared_future<QImage>> pending;
+    return pending;
+}
+
+} // namespace
 
 RoundedImage::RoundedImage(QQuickItem* parent)
     : QQuickPaintedItem(parent)
@@ -27,17 +55,27 @@ QString RoundedImage::resolve(const QString& source)
 
 QImage RoundedImage::decoded(const QString& source)
 {
-    static QHash<QString, QImage> cache;
+    QHash<QString, QImage>& cache = decodedCache();
     const QString path = resolve(source);
     if (const auto found = cache.constFind(path); found != cache.constEnd())
         return *found;
-    QImageReader reader(path);
-    reader.setScaledSize(QSize(kDecodeSize, kDecodeSize));
-    QImage image = reader.read();
-    if (!image.isNull())
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image;
+    if (const auto started = pendingDecodes().find(path); started != pendingDecodes().end()) {
+        image = started->get();
+        pendingDecodes().erase(started);
+    } else {
+        image = decodeAt(path);
+    }
     cache.insert(path, image);
     return image;
+}
+
+void RoundedImage::prefetch(const QString& source)
+{
+    const QString path = resolve(source);
+    if (decodedCache().contains(path) || pendingDecodes().contains(path))
+        return;
+    pendingDecodes().insert(path, std::async(std::launch::async, decodeAt, path).share());
 }
 
 void RoundedImage::setSource(const QString& source)

@@ -31,6 +31,10 @@ public:
     // The decoded image, shared by every view that shows it; null when the
     // asset does not exist.
     static QImage decoded(const QString& source);
+    // Starts decoding an asset on a worker thread, so that the first view
+    // that shows it finds it ready (or waits for the rest) instead of
+    // decoding it itself. GUI thread only, like decoded().
+    static void prefetch(const QString& source);
 
     const QString& source() const { return source_; }
     void setSource(const QString& source);

@@ -9,8 +9,11 @@
 #include "ui/views/entrance_animation.h"
 #include "ui/views/landing_backdrop_painter.h"
 #include "ui/views/motion_curves.h"
+#include "ui/views/rounded_image.h"
 
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <array>
 
@@ -34,6 +37,34 @@ protected:
 };
 
 } // namespace
+
+// A picture decoded ahead on a worker is the one a view would have decoded
+// itself; a missing one stays missing either way.
+TEST(RoundedImageTest, APrefetchedPictureIsTheOneDecodedInPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(64, 32, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 120, 200, 128));
+    const QString ahead = dir.filePath(QStringLiteral("ahead.png"));
+    const QString inPlace = dir.filePath(QStringLiteral("in-place.png"));
+    ASSERT_TRUE(picture.save(ahead) && picture.save(inPlace));
+
+    const QString aheadUrl = QUrl::fromLocalFile(ahead).toString();
+    quorval::RoundedImage::prefetch(aheadUrl);
+    quorval::RoundedImage::prefetch(aheadUrl); // a second call starts nothing new
+    const QImage prefetched = quorval::RoundedImage::decoded(aheadUrl);
+    const QImage decoded = quorval::RoundedImage::decoded(QUrl::fromLocalFile(inPlace).toString());
+    ASSERT_FALSE(prefetched.isNull());
+    EXPECT_EQ(prefetched.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(prefetched, decoded);
+    // Later views share the decoded picture.
+    EXPECT_EQ(quorval::RoundedImage::decoded(aheadUrl).cacheKey(), prefetched.cacheKey());
+
+    const QString missing = QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.png"))).toString();
+    quorval::RoundedImage::prefetch(missing);
+    EXPECT_TRUE(quorval::RoundedImage::decoded(missing).isNull());
+}
 
 TEST(MotionTest, CurvesMeetTheirControlPointsShape)
 {
