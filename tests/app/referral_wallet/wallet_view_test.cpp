@@ -119,6 +119,13 @@ protected:
             scroller->setProperty("contentY", end);
     }
 
+    // A box's fill as #aarrggbb.
+    std::string tint(const QString& key) const
+    {
+        QQuickItem* item = find(key);
+        return item ? item->property("color").value<QColor>().name(QColor::HexArgb).toStdString() : std::string();
+    }
+
     WithdrawalDialog* form() const
     {
         QQuickItem* route = find(QStringLiteral("withdrawal-route"));
@@ -193,6 +200,9 @@ TEST_F(WalletViewTest, TheLoadingListAndTheSubmittingForm)
         type("withdrawal-city", QStringLiteral("Berlin"));
         type("withdrawal-postal", QStringLiteral("10115"));
         ASSERT_TRUE(form()->isComplete());
+        // The instructions and the note keep their tints.
+        EXPECT_EQ(tint("withdrawal-instructions"), "#142196f3");
+        EXPECT_EQ(tint("withdrawal-confirmation-note"), "#1fff9800");
         backend.clearRequests();
         backend.scriptOnce("PUT", kWallet, fakes::FakeAnswer::hang());
         // The form slides up for 200 ms and lays out its filled fields; then
