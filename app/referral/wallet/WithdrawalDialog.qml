@@ -20,6 +20,10 @@ ModalRoute {
     readonly property color onSurface: Theme.colors.onSurface
     readonly property color negative: "#F44336"
     readonly property color positive: "#4CAF50"
+    // Typed colours: withAlpha reads their channels, which a colour string
+    // does not have.
+    readonly property color info: "#2196F3"
+    readonly property color caution: "#FF9800"
     readonly property var labels: form.labels
     readonly property var errors: form.errors
     property bool entered: false
@@ -343,7 +347,7 @@ ModalRoute {
                             Layout.fillWidth: true
                             implicitHeight: instructions.implicitHeight + 2 * route.s(12)
                             radius: route.s(10)
-                            color: route.withAlpha("#2196F3", 0.08)
+                            color: route.withAlpha(route.info, 0.08)
                             RowLayout {
                                 id: instructions
                                 anchors.fill: parent
@@ -353,7 +357,7 @@ ModalRoute {
                                     Layout.alignment: Qt.AlignTop
                                     codePoint: 0xF05A
                                     size: route.metrics.iconSize(14)
-                                    color: "#2196F3"
+                                    color: route.info
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
@@ -498,7 +502,7 @@ ModalRoute {
                             Layout.fillWidth: true
                             implicitHeight: note.implicitHeight + 2 * route.s(12)
                             radius: route.s(10)
-                            color: route.withAlpha("#FF9800", 0.12)
+                            color: route.withAlpha(route.caution, 0.12)
                             RowLayout {
                                 id: note
                                 anchors.fill: parent
@@ -508,7 +512,7 @@ ModalRoute {
                                     Layout.alignment: Qt.AlignTop
                                     codePoint: 0xF05A
                                     size: route.metrics.iconSize(14)
-                                    color: "#FF9800"
+                                    color: route.caution
                                 }
                                 Text {
                                     Layout.fillWidth: true

@@ -1,0 +1,226 @@
+// The wallet page's two waiting states by their element keys, against the
+// fake catalogue with a request that does not answer: the transaction list
+// while the wallet loads and the withdrawal form while it submits. With
+// QUORVAL_GALLERY_DIR set it writes both in both themes, wide and narrow,
+// in a Latin, a CJK and an Arabic language.
+
+#include "provider_test_support.h"
+
+#include "core/services/tap_throttle.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
+#include "core/view_loader.h"
+#include "referral/wallet/wallet_screen.h"
+#include "referral/wallet/withdrawal_dialog.h"
+#include "shell/app_main.h"
+#include "support/quick_support.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace provider_testing;
+using namespace std::chrono_literals;
+using quorval::WalletScreen;
+using quorval::WithdrawalDialog;
+using testing_support::findItem;
+
+namespace {
+
+const QString kWallet = QStringLiteral("/v1/wallet");
+
+class WalletViewTest : public BackendProviderFixture {
+protected:
+    std::unique_ptr<ApiProvider> api;
+
+    void SetUp() override
+    {
+        BackendProviderFixture::SetUp();
+        // The guard's 30 s last 3 s: room for a busy machine.
+        timing->scale[quorval::ApiWait::guardLimit] = 0.1;
+        // A hung answer stays one attempt, with no retry of its own.
+        timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+        quorval::TapThrottle::instance().resetForTesting();
+        quorval::WithdrawalRequest::inFlight().reset();
+        quorval::registerQmlTypes();
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        WalletScreen::Dependencies deps;
+        deps.api = [this] { return api.get(); };
+        WalletScreen::setDefaultDependencies(deps);
+    }
+
+    void TearDown() override
+    {
+        stage.reset();
+        window.reset();
+        api.reset();
+        WalletScreen::setDefaultDependencies(std::nullopt);
+        quorval::WithdrawalRequest::inFlight().reset();
+        quorval::ThemeState::instance().show(quorval::lightTheme());
+        quorval::TapThrottle::instance().resetForTesting();
+        BackendProviderFixture::TearDown();
+    }
+
+    void signIn()
+    {
+        signInAccount(fakes::FakeCatalogue::kDemoEmail);
+        api = std::make_unique<ApiProvider>(service());
+    }
+
+    void show(QSize size, const QString& locale)
+    {
+        stage.reset();
+        window = std::make_unique<QQuickWindow>();
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        quorval::LoadedView view = quorval::loadView(
+            engine, QUrl::fromLocalFile(QStringLiteral(WALLET_STAGE_QML)), {{QStringLiteral("locale"), locale}});
+        ASSERT_TRUE(view) << view.error.toStdString();
+        stage = std::move(view.object);
+        window->resize(size);
+        stage->setParentItem(window->contentItem());
+        stage->setSize(size);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QQuickItem* find(const QString& key) const { return findItem(window->contentItem(), key); }
+    static bool visible(QQuickItem* item) { return item && item->isVisible(); }
+    bool shown(const QString& key) const { return visible(find(key)); }
+    bool waitShown(const QString& key)
+    {
+        return testing_support::waitUntil([&] { return shown(key); });
+    }
+
+    void click(const QString& key)
+    {
+        QQuickItem* item = find(key);
+        ASSERT_TRUE(item) << key.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // A field's text as typing it would set it.
+    void type(const QString& key, const QString& text)
+    {
+        QQuickItem* field = find(key);
+        ASSERT_TRUE(field) << key.toStdString();
+        field->setProperty("text", text);
+    }
+
+    // Scrolls the flickable that holds `item` to its end.
+    static void scrollToEnd(QQuickItem* item)
+    {
+        QQuickItem* scroller = item;
+        while (scroller && !scroller->inherits("QQuickFlickable"))
+            scroller = scroller->parentItem();
+        ASSERT_NE(scroller, nullptr);
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        if (end > 0)
+            scroller->setProperty("contentY", end);
+    }
+
+    // A box's fill as #aarrggbb.
+    std::string tint(const QString& key) const
+    {
+        QQuickItem* item = find(key);
+        return item ? item->property("color").value<QColor>().name(QColor::HexArgb).toStdString() : std::string();
+    }
+
+    WithdrawalDialog* form() const
+    {
+        QQuickItem* route = find(QStringLiteral("withdrawal-route"));
+        return route ? qobject_cast<WithdrawalDialog*>(route->property("form").value<QObject*>()) : nullptr;
+    }
+
+    void look(const QString& name)
+    {
+        if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+            return;
+        // The page fades in and the form slides up.
+        testing_support::spin(600ms);
+        testing_support::saveForLooking(window->grabWindow(), name + QStringLiteral(".png"));
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<QQuickItem> stage;
+};
+
+} // namespace
+
+// Without QUORVAL_GALLERY_DIR only the first variant runs: the states are
+// checked all the same.
+TEST_F(WalletViewTest, TheLoadingListAndTheSubmittingForm)
+{
+    struct Variant {
+        const char* locale;
+        bool dark;
+        QSize size;
+    };
+    std::vector<Variant> variants;
+    for (const char* locale : {"en", "zh", "ar"})
+        for (const bool dark : {false, true})
+            for (const int width : {1280, 720})
+                variants.push_back({locale, dark, QSize(width, 800)});
+    if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+        variants.resize(1);
+    for (const Variant& v : variants) {
+        const QString name = QStringLiteral("%1-%2-%3")
+                                 .arg(QLatin1String(v.dark ? "dark" : "light"), QString::number(v.size.width()),
+                                     QLatin1String(v.locale));
+        SCOPED_TRACE(name.toStdString());
+        const QString locale = QString::fromLatin1(v.locale);
+        quorval::ThemeState::instance().show(v.dark ? quorval::darkTheme() : quorval::lightTheme());
+        catalogue = fakes::FakeCatalogue();
+        quorval::TapThrottle::instance().resetForTesting();
+
+        // The wallet's first load does not answer: the spinner, no list and
+        // no empty state.
+        signIn();
+        backend.scriptOnce("GET", kWallet, fakes::FakeAnswer::hang());
+        show(v.size, locale);
+        ASSERT_TRUE(waitShown("wallet-loading"));
+        EXPECT_FALSE(shown("wallet-transaction-list"));
+        EXPECT_FALSE(shown("wallet-empty-state"));
+        look("loading-" + name);
+        drainRequests();
+
+        // Loaded, the form filled and sent, and the withdrawal does not
+        // answer: the button spins, and the page's withdraw button with it.
+        show(v.size, locale);
+        ASSERT_TRUE(waitShown("wallet-transaction-0"));
+        EXPECT_FALSE(shown("wallet-loading"));
+        click("wallet-withdraw-button");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return form() != nullptr; }));
+        ASSERT_TRUE(waitShown("withdrawal-dialog"));
+        form()->selectCurrency(QStringLiteral("EUR"));
+        type("withdrawal-holder-name", QStringLiteral("Demo User"));
+        type("withdrawal-bank1", QStringLiteral("DE89370400440532013000"));
+        type("withdrawal-address", QStringLiteral("1 Example Way"));
+        type("withdrawal-city", QStringLiteral("Berlin"));
+        type("withdrawal-postal", QStringLiteral("10115"));
+        ASSERT_TRUE(form()->isComplete());
+        // The instructions and the note keep their tints.
+        EXPECT_EQ(tint("withdrawal-instructions"), "#142196f3");
+        EXPECT_EQ(tint("withdrawal-confirmation-note"), "#1fff9800");
+        backend.clearRequests();
+        backend.scriptOnce("PUT", kWallet, fakes::FakeAnswer::hang());
+        // The form slides up for 200 ms and lays out its filled fields; then
+        // it scrolls to its end, where the button is.
+        testing_support::spin(300ms);
+        QQuickItem* submit = find("withdrawal-submit");
+        ASSERT_NE(submit, nullptr);
+        scrollToEnd(submit);
+        click("withdrawal-submit");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("PUT", kWallet) == 1; }));
+        EXPECT_TRUE(form()->busy());
+        EXPECT_TRUE(visible(findItem(submit, "primary-button-spinner")));
+        EXPECT_FALSE(visible(findItem(submit, "primary-button-content")));
+        EXPECT_TRUE(shown("wallet-withdraw-busy"));
+        look("submitting-" + name);
+        drainRequests();
+        stage.reset();
+        api.reset();
+        quorval::WithdrawalRequest::inFlight().reset();
+    }
+}
