@@ -6,19 +6,17 @@
 
 #include "provider_test_support.h"
 
+#include "app/shell_navigation/quick_stage.h"
+
 #include "core/services/tap_throttle.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
-#include "core/view_loader.h"
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/withdrawal_dialog.h"
 #include "shell/app_main.h"
 #include "support/quick_support.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
 
 using namespace provider_testing;
 using namespace std::chrono_literals;
@@ -53,7 +51,6 @@ protected:
     void TearDown() override
     {
         stage.reset();
-        window.reset();
         api.reset();
         WalletScreen::setDefaultDependencies(std::nullopt);
         quorval::WithdrawalRequest::inFlight().reset();
@@ -71,20 +68,13 @@ protected:
     void show(QSize size, const QString& locale)
     {
         stage.reset();
-        window = std::make_unique<QQuickWindow>();
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        quorval::LoadedView view = quorval::loadView(
-            engine, QUrl::fromLocalFile(QStringLiteral(WALLET_STAGE_QML)), {{QStringLiteral("locale"), locale}});
-        ASSERT_TRUE(view) << view.error.toStdString();
-        stage = std::move(view.object);
-        window->resize(size);
-        stage->setParentItem(window->contentItem());
-        stage->setSize(size);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        stage = std::make_unique<quick_testing::QuickStage>(QUrl::fromLocalFile(QStringLiteral(WALLET_STAGE_QML)), size,
+            QVariantMap {{QStringLiteral("locale"), locale}});
+        ASSERT_TRUE(stage->item());
     }
 
-    QQuickItem* find(const QString& key) const { return findItem(window->contentItem(), key); }
+    // Dialogs open above the page, in the window.
+    QQuickItem* find(const QString& key) const { return findItem(stage->window().contentItem(), key); }
     static bool visible(QQuickItem* item) { return item && item->isVisible(); }
     bool shown(const QString& key) const { return visible(find(key)); }
     bool waitShown(const QString& key)
@@ -96,8 +86,7 @@ protected:
     {
         QQuickItem* item = find(key);
         ASSERT_TRUE(item) << key.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        stage->click(item);
     }
     // A field's text as typing it would set it.
     void type(const QString& key, const QString& text)
@@ -138,12 +127,10 @@ protected:
             return;
         // The page fades in and the form slides up.
         testing_support::spin(600ms);
-        testing_support::saveForLooking(window->grabWindow(), name + QStringLiteral(".png"));
+        testing_support::saveForLooking(stage->window().grabWindow(), name + QStringLiteral(".png"));
     }
 
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> stage;
+    std::unique_ptr<quick_testing::QuickStage> stage;
 };
 
 } // namespace

@@ -7,20 +7,18 @@
 
 #include "provider_test_support.h"
 
+#include "app/shell_navigation/quick_stage.h"
+
 #include "app/core/manual_clock.h"
 #include "core/services/tap_throttle.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
-#include "core/view_loader.h"
 #include "shell/app_main.h"
 #include "support/quick_support.h"
 #include "support/tickets/support_screen.h"
 #include "ui/messenger/messenger_host.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
 
 using namespace provider_testing;
 using namespace std::chrono_literals;
@@ -60,7 +58,6 @@ protected:
     void TearDown() override
     {
         stage.reset();
-        window.reset();
         api.reset();
         SupportScreen::setDefaultDependencies(std::nullopt);
         quorval::ThemeState::instance().show(quorval::lightTheme());
@@ -77,20 +74,12 @@ protected:
     void show(QSize size = {1000, 760}, const QString& locale = QStringLiteral("en"))
     {
         stage.reset();
-        window = std::make_unique<QQuickWindow>();
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        quorval::LoadedView view = quorval::loadView(
-            engine, QUrl::fromLocalFile(QStringLiteral(SUPPORT_STAGE_QML)), {{QStringLiteral("locale"), locale}});
-        ASSERT_TRUE(view) << view.error.toStdString();
-        stage = std::move(view.object);
-        window->resize(size);
-        stage->setParentItem(window->contentItem());
-        stage->setSize(size);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        stage = std::make_unique<quick_testing::QuickStage>(QUrl::fromLocalFile(QStringLiteral(SUPPORT_STAGE_QML)),
+            size, QVariantMap {{QStringLiteral("locale"), locale}});
+        ASSERT_TRUE(stage->item());
     }
 
-    QQuickItem* find(const QString& key) const { return findItem(window->contentItem(), key); }
+    QQuickItem* find(const QString& key) const { return findItem(stage->window().contentItem(), key); }
     bool shown(const QString& key) const
     {
         QQuickItem* item = find(key);
@@ -122,7 +111,7 @@ protected:
     QList<QQuickItem*> all(const QString& key) const
     {
         QList<QQuickItem*> out;
-        collect(window->contentItem(), key, out);
+        collect(stage->window().contentItem(), key, out);
         return out;
     }
 
@@ -130,8 +119,7 @@ protected:
     {
         QQuickItem* item = find(key);
         ASSERT_TRUE(item) << key.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        stage->click(item);
     }
     // A field's text as typing it would set it.
     void type(const QString& key, const QString& text)
@@ -155,7 +143,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
             return;
         testing_support::spin(500ms);
-        testing_support::saveForLooking(window->grabWindow(), name + QStringLiteral(".png"));
+        testing_support::saveForLooking(stage->window().grabWindow(), name + QStringLiteral(".png"));
     }
 
     // Tickets of the demo account with texts that markup or a long word
@@ -169,9 +157,7 @@ protected:
             Json {{"from", "support"}, {"time", ticket["updated_at"]}, {"txt", "<u>Use</u> " + std::string(90, 'y')}});
     }
 
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> stage;
+    std::unique_ptr<quick_testing::QuickStage> stage;
 };
 
 } // namespace
@@ -207,7 +193,7 @@ TEST_F(SupportViewTest, LoadingEmptyAndFailedListsAreToldApart)
     EXPECT_EQ(textOf("support-empty-title"), "No tickets yet");
     look("empty-light-wide-en");
     click("support-empty-new-ticket");
-    EXPECT_EQ(stage->property("view").value<QQuickItem*>()->property("tabIndex").toInt(), 1);
+    EXPECT_EQ(stage->item()->property("view").value<QQuickItem*>()->property("tabIndex").toInt(), 1);
 
     backend.script("GET", kTickets, fakes::FakeAnswer::envelope(500, "Database unavailable"));
     show();
