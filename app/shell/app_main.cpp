@@ -250,10 +250,6 @@ QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
     if (!launch.empty()) {
         auto applied = applyLaunchOptions(launch);
         co_await std::move(applied);
-        // A signed-in route was refused before the session settled; now the
-        // guard lets it through.
-        if (launch.route && launch.user && Router::instance().locationText() != *launch.route)
-            Router::instance().go(*launch.route);
     }
 #endif
 }
