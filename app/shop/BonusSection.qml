@@ -20,6 +20,7 @@ Item {
 
     StatusCard {
         id: loadingCard
+        objectName: "shop-bonuses-loading"
         width: parent.width
         visible: section.shop.bonusesLoading
         LoadingSpinner { width: parent.width; height: 40; form: "medium" }

@@ -15,6 +15,7 @@
 #include "shop/shop_logging.h"
 
 #include <QCoro/QCoroFuture>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -108,16 +109,18 @@ bool ShopScreen::signedIn() const
     return provider && provider->isLoggedIn();
 }
 
+// The catalogue's own loads raise no provider flag; while this tab's reload
+// fetches a list it has none of, the list shows progress, not its empty text.
 bool ShopScreen::plansLoading() const
 {
     const ApiProvider* provider = api();
-    return provider && provider->isLoading();
+    return provider && (provider->isLoading() || (reloadsRunning_ > 0 && provider->products().empty()));
 }
 
 bool ShopScreen::bonusesLoading() const
 {
     const ApiProvider* provider = api();
-    return provider && provider->isLoadingBonuses();
+    return provider && (provider->isLoadingBonuses() || (reloadsRunning_ > 0 && provider->bonuses().empty()));
 }
 
 // --- What the cards show ------------------------------------------------------
@@ -343,6 +346,14 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
     // Set before the first wait: reloads started meanwhile see it.
     lastReloadAt_ = now;
 
+    ++reloadsRunning_;
+    Q_EMIT changed();
+    const auto running = qScopeGuard([self] {
+        if (!self)
+            return;
+        --self->reloadsRunning_;
+        Q_EMIT self->changed();
+    });
     co_await provider->loadShop();
     if (!self || !provider)
         co_return;

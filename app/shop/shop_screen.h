@@ -145,6 +145,7 @@ private:
     QMetaObject::Connection routeChanges_;
     std::unique_ptr<AppLifecycleWatch> lifecycle_;
     bool initialLoadDone_ = false;
+    int reloadsRunning_ = 0;
     bool plansExpanded_ = true;
     bool bonusesExpanded_ = false;
     std::optional<std::chrono::milliseconds> lastReloadAt_;

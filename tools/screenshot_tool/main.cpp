@@ -9,14 +9,23 @@
 //   tap:<key>          clicks the centre of the visible item of that
 //                      objectName (waiting up to 5 s for it to show)
 //   type:<key>:<text>  clicks that item, then types the text key by key
+//   hold:<key>:<ms>    presses that item for so long, then lets go
 //   wait:<ms>          lets the app run
 // each followed by --step-settle milliseconds.
+//
+// The host's platform plug-ins (share, gallery saver, URL launcher,
+// connectivity) are attached as the host attaches them. --pictures names
+// the folder the gallery saver saves into; --print-clipboard prints the
+// clipboard's text after the shot, since a desktop share goes through it.
 
+#include "plugins/attach_platform_plugins.h"
 #include "view/engine_project.h"
 #include "view/view_controller.h"
 
+#include <QClipboard>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -46,14 +55,29 @@ QQuickItem* findVisibleItem(QQuickItem* root, const QString& key)
     return root->objectName() == key && root->width() > 0 && root->height() > 0 ? root : nullptr;
 }
 
+QPointF centreOf(const QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+void press(QQuickWindow& window, QPointF scene)
+{
+    QMouseEvent event(
+        QEvent::MouseButtonPress, scene, scene, window.mapToGlobal(scene), Qt::LeftButton, Qt::LeftButton, {});
+    QGuiApplication::sendEvent(&window, &event);
+}
+
+void release(QQuickWindow& window, QPointF scene)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, scene, scene, window.mapToGlobal(scene), Qt::LeftButton, {}, {});
+    QGuiApplication::sendEvent(&window, &event);
+}
+
 void click(QQuickWindow& window, QQuickItem* item)
 {
-    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    const QPointF global = window.mapToGlobal(scene);
-    QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton, Qt::LeftButton, {});
-    QGuiApplication::sendEvent(&window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton, {}, {});
-    QGuiApplication::sendEvent(&window, &release);
+    const QPointF scene = centreOf(item);
+    press(window, scene);
+    release(window, scene);
 }
 
 void type(QQuickWindow& window, const QString& text)
@@ -96,17 +120,26 @@ public:
             QTimer::singleShot(ms, &window_, [this] { next(); });
             return;
         }
-        if (kind != QLatin1String("tap") && kind != QLatin1String("type")) {
+        if (kind != QLatin1String("tap") && kind != QLatin1String("type") && kind != QLatin1String("hold")) {
             done_(QStringLiteral("bad step \"%1\"").arg(step));
             return;
         }
         const QString key = step.section(QLatin1Char(':'), 1, 1);
         const QString text = step.section(QLatin1Char(':'), 2);
-        find(step, kind == QLatin1String("type"), key, text, QDeadlineTimer(5000));
+        if (kind == QLatin1String("hold")) {
+            bool ok = false;
+            const int ms = text.toInt(&ok);
+            if (!ok || ms < 0) {
+                done_(QStringLiteral("bad step \"%1\"").arg(step));
+                return;
+            }
+        }
+        find(step, kind, key, text, QDeadlineTimer(5000));
     }
 
 private:
-    void find(const QString& step, bool typing, const QString& key, const QString& text, QDeadlineTimer deadline)
+    void find(
+        const QString& step, const QString& kind, const QString& key, const QString& text, QDeadlineTimer deadline)
     {
         QQuickItem* item = findVisibleItem(window_.contentItem(), key);
         if (!item) {
@@ -114,11 +147,20 @@ private:
                 done_(QStringLiteral("no visible item \"%1\" for step \"%2\"").arg(key, step));
                 return;
             }
-            QTimer::singleShot(100, &window_, [=, this] { find(step, typing, key, text, deadline); });
+            QTimer::singleShot(100, &window_, [=, this] { find(step, kind, key, text, deadline); });
+            return;
+        }
+        if (kind == QLatin1String("hold")) {
+            const QPointF scene = centreOf(item);
+            press(window_, scene);
+            QTimer::singleShot(text.toInt(), &window_, [this, scene] {
+                release(window_, scene);
+                QTimer::singleShot(settle_, &window_, [this] { next(); });
+            });
             return;
         }
         click(window_, item);
-        if (typing)
+        if (kind == QLatin1String("type"))
             type(window_, text);
         QTimer::singleShot(settle_, &window_, [this] { next(); });
     }
@@ -150,7 +192,13 @@ int main(int argc, char** argv)
         QStringLiteral("step"));
     const QCommandLineOption stepSettleOption(QStringLiteral("step-settle"),
         QStringLiteral("Milliseconds after each step."), QStringLiteral("ms"), QStringLiteral("600"));
-    parser.addOptions({outOption, widthOption, heightOption, settleOption, stepOption, stepSettleOption});
+    const QCommandLineOption picturesOption(QStringLiteral("pictures"),
+        QStringLiteral("Folder the gallery saver saves into (default: a folder of this run)."),
+        QStringLiteral("folder"));
+    const QCommandLineOption clipboardOption(
+        QStringLiteral("print-clipboard"), QStringLiteral("Print the clipboard's text after the shot."));
+    parser.addOptions({outOption, widthOption, heightOption, settleOption, stepOption, stepSettleOption, picturesOption,
+        clipboardOption});
     parser.addPositionalArgument(QStringLiteral("app-arguments"), QStringLiteral("Handed to the app."));
     parser.process(application);
 
@@ -168,6 +216,18 @@ int main(int argc, char** argv)
     }
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsFolder.path()));
     qputenv("APPDATA", QFile::encodeName(settingsFolder.path()));
+    // The pictures folder comes from the user folders file of that settings
+    // folder, so a saved picture never lands among the user's own.
+    const QString pictures = parser.isSet(picturesOption) ? QDir(parser.value(picturesOption)).absolutePath()
+                                                          : settingsFolder.filePath(QStringLiteral("Pictures"));
+    QDir().mkpath(pictures);
+    QFile userDirs(settingsFolder.filePath(QStringLiteral("user-dirs.dirs")));
+    if (!userDirs.open(QIODevice::WriteOnly)
+        || userDirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(pictures) + "\"\n") < 0) {
+        std::fprintf(stderr, "quorval-screenshot: cannot name the pictures folder\n");
+        return 1;
+    }
+    userDirs.close();
 
     auto project = engine::EngineProject::inDataFolder(QStringLiteral("data"));
     for (const QString& argument : parser.positionalArguments())
@@ -181,6 +241,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorval-screenshot: %s\n", qPrintable(controller.error()));
         return 1;
     }
+    engine::plugins::AttachPlatformPlugins(*controller.engine());
     controller.view()->attachTo(&window);
 
     const QString out = parser.value(outOption);
@@ -194,6 +255,8 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(out));
             status = 0;
         }
+        if (parser.isSet(clipboardOption))
+            std::printf("clipboard: %s\n", qPrintable(QGuiApplication::clipboard()->text()));
         QGuiApplication::quit();
     };
     const QStringList steps = parser.values(stepOption);

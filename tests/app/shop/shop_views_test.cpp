@@ -196,6 +196,15 @@ TEST_F(ShopViews, TheShopInEachStateOfTheAccountAndItsLists)
                 signInDemo();
             },
             {"shop-renew"}, {"shop-upgrade", "shop-membership-progress"}},
+        // The catalogue's fetch raises no provider flag: the tab's own
+        // reload shows the progress card instead of the empty text.
+        {"plans loading",
+            [this] {
+                backend.script("POST", QStringLiteral("/v1/public/product"), FakeAnswer::hang());
+                backend.script("GET", QStringLiteral("/v1/bonus"), FakeAnswer::hang());
+                signInDemo();
+            },
+            {"shop-plans-loading"}, {"shop-plans-empty"}},
         {"no plans",
             [this] {
                 catalogue.products.clear();
