@@ -7,7 +7,8 @@
 //
 // Before the shot, --step runs, in order, on the drawn window:
 //   tap:<key>          clicks the centre of the visible item of that
-//                      objectName (waiting up to 5 s for it to show)
+//                      objectName (waiting up to 5 s for it to show, and
+//                      scrolling it into view first)
 //   type:<key>:<text>  clicks that item, then types the text key by key
 //   hold:<key>:<ms>    presses that item for so long, then lets go
 //   wait:<ms>          lets the app run
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -53,6 +55,33 @@ QQuickItem* findVisibleItem(QQuickItem* root, const QString& key)
         if (QQuickItem* found = findVisibleItem(*it, key))
             return found;
     return root->objectName() == key && root->width() > 0 && root->height() > 0 ? root : nullptr;
+}
+
+// Scrolls every flickable around the item until the item is in its view, as
+// a user would before tapping it; true when anything moved.
+bool scrollIntoView(QQuickItem* item)
+{
+    bool moved = false;
+    for (QQuickItem* view = item->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        const qreal viewHeight = view->height();
+        const qreal contentY = view->property("contentY").toReal();
+        const qreal originY = view->property("originY").toReal();
+        const qreal contentHeight = view->property("contentHeight").toReal();
+        const QRectF box = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+        qreal target = contentY;
+        if (box.bottom() > viewHeight)
+            target = contentY + box.bottom() - viewHeight + 16;
+        if (box.top() + (target - contentY) < 0)
+            target = contentY + box.top() - 16;
+        target = std::clamp(target, originY, std::max(originY, originY + contentHeight - viewHeight));
+        if (!qFuzzyCompare(target + 1, contentY + 1)) {
+            view->setProperty("contentY", target);
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 QPointF centreOf(const QQuickItem* item)
@@ -148,6 +177,11 @@ private:
                 return;
             }
             QTimer::singleShot(100, &window_, [=, this] { find(step, kind, key, text, deadline); });
+            return;
+        }
+        // Below the fold: scroll, let the page draw, then look again.
+        if (scrollIntoView(item)) {
+            QTimer::singleShot(300, &window_, [=, this] { find(step, kind, key, text, deadline); });
             return;
         }
         if (kind == QLatin1String("hold")) {
