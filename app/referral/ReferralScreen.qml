@@ -189,6 +189,7 @@ PageBackdrop {
                     visible: !screenState.showTabs
                     anchors.fill: parent
                     LoadingSpinner {
+                        objectName: "referral-loading-spinner"
                         anchors.centerIn: parent
                         size: screen.s(24)
                         strokeWidth: 2.5

@@ -173,6 +173,7 @@ Flickable {
                         radius: width / 2
                         color: tab.screen.withAlpha(modelData.color, 0.1)
                         Text {
+                            objectName: "referral-commission-badge-" + index
                             anchors.centerIn: parent
                             text: modelData.badge
                             font.bold: true
@@ -197,6 +198,7 @@ Flickable {
                         }
                     }
                     Text {
+                        objectName: "referral-commission-amount-" + index
                         text: modelData.amount
                         textFormat: Text.PlainText
                         LayoutMirroring.enabled: false

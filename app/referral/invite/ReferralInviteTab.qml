@@ -52,6 +52,10 @@ Flickable {
                     }
                     Rectangle {
                         Layout.fillWidth: true
+                        // A code reads left to right in every language: its
+                        // box keeps that order, the copy icon at its end.
+                        LayoutMirroring.enabled: false
+                        LayoutMirroring.childrenInherit: true
                         implicitHeight: codeRow.implicitHeight + 2 * tab.screen.s(12)
                         radius: tab.screen.s(12)
                         color: tab.screen.withAlpha(tab.screen.primary, 0.08)

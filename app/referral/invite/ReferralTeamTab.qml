@@ -141,6 +141,7 @@ Flickable {
                             }
                         }
                         Text {
+                            objectName: "referral-team-commission-" + index
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             horizontalAlignment: Text.AlignRight
@@ -153,6 +154,7 @@ Flickable {
                         Item { width: tab.screen.s(16) }
                     }
                     Rectangle {
+                        objectName: "referral-team-divider-" + index
                         visible: index < tab.rows.length - 1
                         width: parent.width
                         height: 1

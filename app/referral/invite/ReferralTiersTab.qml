@@ -183,7 +183,7 @@ Flickable {
             id: nextCard
             objectName: "referral-next-tier"
             readonly property var next: tab.tiers.next
-            visible: tab.tiers.hasRules && next !== undefined && next !== null
+            visible: tab.tiers.hasRules === true && next !== undefined && next !== null
             width: parent.width
             borderColor: visible ? tab.screen.withAlpha(next.color, 0.3) : "transparent"
 
@@ -282,6 +282,7 @@ Flickable {
                             }
                         }
                         Text {
+                            objectName: members ? "referral-members-figure" : "referral-commission-figure"
                             text: members ? nextCard.next.membersFigure : nextCard.next.commissionFigure
                             textFormat: Text.PlainText
                             LayoutMirroring.enabled: false
