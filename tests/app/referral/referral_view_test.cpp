@@ -20,6 +20,7 @@
 
 #include <QQuickItem>
 
+#include <cmath>
 #include <functional>
 
 using namespace provider_testing;
@@ -36,6 +37,18 @@ const QString kAffiliate = QStringLiteral("/v1/affiliate");
 const QString kRule = QStringLiteral("/v1/public/rule");
 // GET: the statistics; POST: the history.
 const QString kCommission = QStringLiteral("/v1/commission");
+
+// The contrast ratio of two opaque colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
 
 struct Variant {
     QString locale;
@@ -469,12 +482,54 @@ TEST_F(ReferralViewTest, EachStateShowsWhatItShould)
     }
 }
 
-// The codes and links keep reading left to right in Arabic, narrow.
-TEST_F(ReferralViewTest, CodesAndLinksStayLeftToRightInArabic)
+// A mirrored page in the dark theme: the tabs, the next tier, the amounts
+// and the dates start at the right edge, a brand name like the system
+// share's own name; the codes and links keep reading left to right (the
+// invite state's own checks); ink on the primary fill stays readable.
+TEST_F(ReferralViewTest, AMirroredPageStartsAtTheRight)
 {
-    for (const State& s : states())
-        if (std::string_view(s.name) == "invite-filled")
-            run(s, Variant {QStringLiteral("ar"), true, 720});
+    const auto startsAtRight = [&](const char* key) {
+        SCOPED_TRACE(key);
+        QQuickItem* item = find(QString::fromLatin1(key));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->property("effectiveHorizontalAlignment").toInt(), Qt::AlignRight);
+        EXPECT_NEAR(sceneBox(item).right(), sceneBox(item->parentItem()).right(), 1);
+    };
+    const std::map<std::string, std::function<void()>> extra {
+        {"invite-filled",
+            [&] {
+                EXPECT_NEAR(sceneBox(find("referral-tab-0")).right(), sceneBox(find("referral-tab-bar")).right(), 1);
+                EXPECT_GT(sceneBox(find("referral-tab-0")).left(), sceneBox(find("referral-tab-1")).right());
+                EXPECT_GE(contrast(find("referral-tab-label-0")->property("color").value<QColor>(),
+                              find("referral-tab-0")->property("color").value<QColor>()),
+                    4.5);
+            }},
+        {"tiers-filled",
+            [&] {
+                startsAtRight("referral-next-tier-name");
+                startsAtRight("referral-members-figure");
+            }},
+        {"earnings-filled",
+            [&] {
+                startsAtRight("referral-earnings-amount");
+                startsAtRight("referral-commission-title-0");
+            }},
+        {"share-dialog",
+            [&] {
+                EXPECT_EQ(find("referral-share-target-name-1")->property("effectiveHorizontalAlignment").toInt(),
+                    Qt::AlignRight);
+            }},
+    };
+    for (State s : states()) {
+        const auto more = extra.find(s.name);
+        if (more == extra.end())
+            continue;
+        s.check = [check = s.check, more = more->second](const Variant& v) {
+            check(v);
+            more();
+        };
+        run(s, Variant {QStringLiteral("ar"), true, 720});
+    }
 }
 
 // Only with QUORVAL_GALLERY_DIR: every state in both themes, two widths and
