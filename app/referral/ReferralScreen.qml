@@ -18,8 +18,9 @@ PageBackdrop {
     readonly property var metrics: Responsive.metrics
     readonly property color primary: Theme.colors.primary
     // Ink on a primary fill: white on the light theme's teal, dark on the
-    // dark theme's pale cyan.
-    readonly property color onPrimary: Theme.colors.onPrimary
+    // dark theme's pale cyan. Not named "onPrimary": beside "primary" that
+    // name stays unbound.
+    readonly property color inkOnPrimary: Theme.colors.onPrimary
     readonly property color onSurface: Theme.colors.onSurface
     function s(x) { return metrics.scale(x) }
     function f(x) { return metrics.fontSize(x) }
@@ -177,7 +178,7 @@ PageBackdrop {
                                 textFormat: Text.PlainText
                                 font.pixelSize: screen.f(14)
                                 font.weight: tab.selected ? Font.DemiBold : Font.Medium
-                                color: tab.selected ? screen.onPrimary : screen.withAlpha(screen.onSurface, 0.6)
+                                color: tab.selected ? screen.inkOnPrimary : screen.withAlpha(screen.onSurface, 0.6)
                             }
                             MouseArea {
                                 anchors.fill: parent

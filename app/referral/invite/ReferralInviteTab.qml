@@ -187,7 +187,7 @@ Flickable {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: 0xF1E0
                         size: tab.screen.metrics.iconSize(16)
-                        color: tab.screen.onPrimary
+                        color: tab.screen.inkOnPrimary
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -195,7 +195,7 @@ Flickable {
                         textFormat: Text.PlainText
                         font.pixelSize: tab.screen.f(15)
                         font.bold: true
-                        color: tab.screen.onPrimary
+                        color: tab.screen.inkOnPrimary
                     }
                 }
                 MouseArea {

@@ -500,9 +500,9 @@ TEST_F(ReferralViewTest, AMirroredPageStartsAtTheRight)
             [&] {
                 EXPECT_NEAR(sceneBox(find("referral-tab-0")).right(), sceneBox(find("referral-tab-bar")).right(), 1);
                 EXPECT_GT(sceneBox(find("referral-tab-0")).left(), sceneBox(find("referral-tab-1")).right());
-                EXPECT_GE(contrast(find("referral-tab-label-0")->property("color").value<QColor>(),
-                              find("referral-tab-0")->property("color").value<QColor>()),
-                    4.5);
+                const QColor ink = find("referral-tab-label-0")->property("color").value<QColor>();
+                EXPECT_EQ(ink, quorval::ThemeState::instance().colors().onPrimary);
+                EXPECT_GE(contrast(ink, find("referral-tab-0")->property("color").value<QColor>()), 4.5);
             }},
         {"tiers-filled",
             [&] {
