@@ -17,6 +17,10 @@ PageBackdrop {
     readonly property var messages: LocalizationScope.messages
     readonly property var metrics: Responsive.metrics
     readonly property color primary: Theme.colors.primary
+    // Ink on a primary fill: white on the light theme's teal, dark on the
+    // dark theme's pale cyan. Not named "onPrimary": beside "primary" that
+    // name stays unbound.
+    readonly property color inkOnPrimary: Theme.colors.onPrimary
     readonly property color onSurface: Theme.colors.onSurface
     function s(x) { return metrics.scale(x) }
     function f(x) { return metrics.fontSize(x) }
@@ -135,18 +139,23 @@ PageBackdrop {
             }
 
             Flickable {
+                id: tabBar
                 objectName: "referral-tab-bar"
                 Layout.fillWidth: true
                 Layout.topMargin: screen.s(12)
                 Layout.leftMargin: screen.s(20)
                 Layout.rightMargin: screen.s(20)
                 implicitHeight: tabRow.implicitHeight
-                contentWidth: tabRow.implicitWidth
+                contentWidth: tabRow.width
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
 
                 Row {
                     id: tabRow
+                    objectName: "referral-tab-row"
+                    // As wide as the bar at least: a mirrored row starts its
+                    // tabs at the bar's right edge.
+                    width: Math.max(implicitWidth, tabBar.width)
                     spacing: screen.s(8)
                     Repeater {
                         model: [screen.text("inviteTab", "Invite"), screen.text("tiersTab", "Tiers"),
@@ -163,12 +172,13 @@ PageBackdrop {
                             color: tab.selected ? screen.primary : "transparent"
                             Text {
                                 id: label
+                                objectName: "referral-tab-label-" + tab.index
                                 anchors.centerIn: parent
                                 text: tab.modelData
                                 textFormat: Text.PlainText
                                 font.pixelSize: screen.f(14)
                                 font.weight: tab.selected ? Font.DemiBold : Font.Medium
-                                color: tab.selected ? "white" : screen.withAlpha(screen.onSurface, 0.6)
+                                color: tab.selected ? screen.inkOnPrimary : screen.withAlpha(screen.onSurface, 0.6)
                             }
                             MouseArea {
                                 anchors.fill: parent
@@ -189,6 +199,7 @@ PageBackdrop {
                     visible: !screenState.showTabs
                     anchors.fill: parent
                     LoadingSpinner {
+                        objectName: "referral-loading-spinner"
                         anchors.centerIn: parent
                         size: screen.s(24)
                         strokeWidth: 2.5

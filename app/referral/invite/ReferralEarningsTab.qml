@@ -70,9 +70,17 @@ Flickable {
                             radius: height / 2
                             color: Qt.rgba(1, 1, 1, 0.2)
                         }
+                        // White on the card's gradient, like the rest of it.
+                        indicator: AppIcon {
+                            x: period.mirrored ? tab.screen.s(10) : period.width - width - tab.screen.s(10)
+                            anchors.verticalCenter: parent.verticalCenter
+                            codePoint: 0xF078
+                            size: tab.screen.metrics.iconSize(11)
+                            color: "white"
+                        }
                         contentItem: Text {
-                            leftPadding: tab.screen.s(12)
-                            rightPadding: tab.screen.s(24)
+                            leftPadding: tab.screen.s(period.mirrored ? 28 : 12)
+                            rightPadding: tab.screen.s(period.mirrored ? 12 : 28)
                             verticalAlignment: Text.AlignVCenter
                             text: period.displayText
                             textFormat: Text.PlainText
@@ -88,9 +96,10 @@ Flickable {
                 }
                 Text {
                     objectName: "referral-earnings-amount"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: tab.earnings.amount
                     textFormat: Text.PlainText
-                    LayoutMirroring.enabled: false
                     font.pixelSize: tab.screen.f(36)
                     font.bold: true
                     color: "white"
@@ -162,6 +171,7 @@ Flickable {
             Repeater {
                 model: tab.earnings.rows
                 delegate: RowLayout {
+                    id: record
                     required property var modelData
                     required property int index
                     objectName: "referral-commission-row-" + index
@@ -173,6 +183,7 @@ Flickable {
                         radius: width / 2
                         color: tab.screen.withAlpha(modelData.color, 0.1)
                         Text {
+                            objectName: "referral-commission-badge-" + record.index
                             anchors.centerIn: parent
                             text: modelData.badge
                             font.bold: true
@@ -183,6 +194,9 @@ Flickable {
                     Column {
                         Layout.fillWidth: true
                         Text {
+                            objectName: "referral-commission-title-" + record.index
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: tab.screen.text("referralCommission", "Referral Commission")
                             textFormat: Text.PlainText
                             font.pixelSize: tab.screen.f(14)
@@ -190,6 +204,8 @@ Flickable {
                             color: tab.screen.onSurface
                         }
                         Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignLeft
                             text: modelData.date
                             textFormat: Text.PlainText
                             font.pixelSize: tab.screen.f(12)
@@ -197,9 +213,9 @@ Flickable {
                         }
                     }
                     Text {
+                        objectName: "referral-commission-amount-" + record.index
                         text: modelData.amount
                         textFormat: Text.PlainText
-                        LayoutMirroring.enabled: false
                         font.pixelSize: tab.screen.f(14)
                         font.bold: true
                         color: "#4CAF50"

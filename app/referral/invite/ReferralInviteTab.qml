@@ -52,6 +52,10 @@ Flickable {
                     }
                     Rectangle {
                         Layout.fillWidth: true
+                        // A code reads left to right in every language: its
+                        // box keeps that order, the copy icon at its end.
+                        LayoutMirroring.enabled: false
+                        LayoutMirroring.childrenInherit: true
                         implicitHeight: codeRow.implicitHeight + 2 * tab.screen.s(12)
                         radius: tab.screen.s(12)
                         color: tab.screen.withAlpha(tab.screen.primary, 0.08)
@@ -183,7 +187,7 @@ Flickable {
                         anchors.verticalCenter: parent.verticalCenter
                         codePoint: 0xF1E0
                         size: tab.screen.metrics.iconSize(16)
-                        color: "white"
+                        color: tab.screen.inkOnPrimary
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -191,7 +195,7 @@ Flickable {
                         textFormat: Text.PlainText
                         font.pixelSize: tab.screen.f(15)
                         font.bold: true
-                        color: "white"
+                        color: tab.screen.inkOnPrimary
                     }
                 }
                 MouseArea {

@@ -41,6 +41,11 @@ Column {
         height: implicitHeight
         radius: row.screen.s(12)
         color: row.screen.withAlpha(row.screen.primary, 0.06)
+        // A link reads left to right in every language (its text has no
+        // right-to-left letters) and starts by its icon: the box keeps that
+        // order in a mirrored page too.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         border.width: 1
         border.color: row.screen.withAlpha(row.screen.primary, 0.2)
 
@@ -59,8 +64,6 @@ Column {
                 Layout.fillWidth: true
                 text: row.link
                 textFormat: Text.PlainText
-                // A link reads left to right in every language (its text
-                // has no right-to-left letters) and starts by its icon.
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.WrapAnywhere
                 maximumLineCount: 4

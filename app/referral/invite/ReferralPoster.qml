@@ -110,8 +110,10 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                textFormat: Text.StyledText
-                // Three runs of one line; the parts are the app's own texts.
+                // Three runs of one line, each with its own size and colour:
+                // styled text would drop the spans' styles. The parts are
+                // the app's own texts, escaped.
+                textFormat: Text.RichText
                 readonly property string lead: poster.text("usingCodeForExtra", "Using Code for Extra")
                 readonly property string daysText: poster.messages
                     ? poster.messages.posterBonusDays(Math.trunc(poster.days)) : String(Math.trunc(poster.days))

@@ -100,6 +100,7 @@ ModalRoute {
                 spacing: route.s(12)
                 model: sheetState.targets
                 delegate: Rectangle {
+                    id: tile
                     required property var modelData
                     required property int index
                     readonly property bool selected: sheetState.selectedTarget === index
@@ -129,7 +130,11 @@ ModalRoute {
                             }
                         }
                         Text {
+                            objectName: "referral-share-target-name-" + tile.index
                             Layout.fillWidth: true
+                            // Brand names start the line like the system
+                            // share's own name, in either direction.
+                            horizontalAlignment: Text.AlignLeft
                             text: modelData.name
                             textFormat: Text.PlainText
                             font.pixelSize: route.f(16)

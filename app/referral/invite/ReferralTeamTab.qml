@@ -44,7 +44,17 @@ Flickable {
                     anchors.fill: parent
                     anchors.leftMargin: tab.screen.s(16)
                     anchors.rightMargin: tab.screen.s(16)
-                    Text { Layout.preferredWidth: tab.screen.s(40); text: "#"; font.bold: true; font.pixelSize: tab.screen.f(13); color: tab.screen.onSurface }
+                    Text {
+                        Layout.preferredWidth: tab.screen.s(40)
+                        // Over the rank circles, at the start of the row.
+                        horizontalAlignment: Text.AlignLeft
+                        leftPadding: LayoutMirroring.enabled ? 0 : tab.screen.s(10)
+                        rightPadding: LayoutMirroring.enabled ? tab.screen.s(10) : 0
+                        text: "#"
+                        font.bold: true
+                        font.pixelSize: tab.screen.f(13)
+                        color: tab.screen.onSurface
+                    }
                     Text {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -92,19 +102,23 @@ Flickable {
             Repeater {
                 model: tab.rows
                 delegate: Column {
+                    id: member
                     required property var modelData
                     required property int index
                     objectName: "referral-team-row-" + index
                     width: column.width
+                    // The header's columns: the same side margins and
+                    // spacing.
                     RowLayout {
-                        width: parent.width
+                        x: tab.screen.s(16)
+                        width: parent.width - 2 * tab.screen.s(16)
                         height: tab.screen.s(52)
-                        Item { width: tab.screen.s(16) }
                         Rectangle {
                             Layout.preferredWidth: tab.screen.s(40)
                             implicitHeight: tab.screen.s(30)
                             color: "transparent"
                             Rectangle {
+                                anchors.left: parent.left
                                 width: tab.screen.s(30)
                                 height: width
                                 radius: width / 2
@@ -141,6 +155,7 @@ Flickable {
                             }
                         }
                         Text {
+                            objectName: "referral-team-commission-" + member.index
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             horizontalAlignment: Text.AlignRight
@@ -150,9 +165,9 @@ Flickable {
                             font.pixelSize: tab.screen.f(14)
                             color: "#4CAF50"
                         }
-                        Item { width: tab.screen.s(16) }
                     }
                     Rectangle {
+                        objectName: "referral-team-divider-" + member.index
                         visible: index < tab.rows.length - 1
                         width: parent.width
                         height: 1

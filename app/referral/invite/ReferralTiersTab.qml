@@ -14,7 +14,9 @@ Flickable {
     readonly property var tiers: screen.screenState.tiers
     readonly property real inset: screen.s(20)
     readonly property color green: "#4CAF50"
-    readonly property color green700: "#388E3C"
+    // Green 700 on the light page; lightened on the dark one to stay
+    // readable.
+    readonly property color green700: Theme.dark ? Qt.lighter("#388E3C", 1.45) : "#388E3C"
 
     contentWidth: width
     contentHeight: body.implicitHeight + 2 * inset
@@ -183,7 +185,7 @@ Flickable {
             id: nextCard
             objectName: "referral-next-tier"
             readonly property var next: tab.tiers.next
-            visible: tab.tiers.hasRules && next !== undefined && next !== null
+            visible: tab.tiers.hasRules === true && next !== undefined && next !== null
             width: parent.width
             borderColor: visible ? tab.screen.withAlpha(next.color, 0.3) : "transparent"
 
@@ -206,6 +208,8 @@ Flickable {
                 Column {
                     Layout.fillWidth: true
                     Text {
+                        objectName: "referral-next-tier-name"
+                        width: parent.width
                         text: nextCard.visible ? nextCard.next.name : ""
                         textFormat: Text.PlainText
                         font.pixelSize: tab.screen.f(16)
@@ -213,6 +217,7 @@ Flickable {
                         color: nextCard.visible ? nextCard.next.color : "transparent"
                     }
                     Text {
+                        width: parent.width
                         text: tab.screen.text("nextTier", "Next Tier")
                         textFormat: Text.PlainText
                         font.pixelSize: tab.screen.f(12)
@@ -250,6 +255,7 @@ Flickable {
             Component {
                 id: requirement
                 Rectangle {
+                    id: box
                     readonly property bool members: parent.which === 0
                     readonly property bool met: members ? nextCard.next.membersMet : nextCard.next.commissionMet
                     readonly property color ink: met ? tab.green : (members ? nextCard.next.color : tab.green700)
@@ -266,6 +272,9 @@ Flickable {
                         width: parent.width - 2 * tab.screen.s(12)
                         spacing: tab.screen.s(6)
                         Row {
+                            // Its full width: a mirrored row starts at the
+                            // right edge.
+                            width: parent.width
                             spacing: tab.screen.s(6)
                             AppIcon {
                                 visible: met
@@ -282,9 +291,14 @@ Flickable {
                             }
                         }
                         Text {
+                            objectName: box.members ? "referral-members-figure" : "referral-commission-figure"
+                            width: parent.width
+                            // At the start of the box; the figure itself
+                            // has no right-to-left letters and reads left to
+                            // right.
+                            horizontalAlignment: Text.AlignLeft
                             text: members ? nextCard.next.membersFigure : nextCard.next.commissionFigure
                             textFormat: Text.PlainText
-                            LayoutMirroring.enabled: false
                             font.pixelSize: tab.screen.f(16)
                             font.bold: true
                             color: ink
