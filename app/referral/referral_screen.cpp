@@ -18,6 +18,7 @@
 #include <QJSValue>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
+#include <QScopeGuard>
 
 #include <QCoro/QCoroSignal>
 
@@ -200,7 +201,7 @@ QCoro::Task<> ReferralScreen::loadTab(int index, bool force)
     ReferralLoads* loads = loads_.get();
     switch (index) {
     case 0: {
-        auto code = loads->loadReferralCode();
+        auto code = loadCode(loads);
         auto domains = loads->loadReferralShortDomains();
         co_await std::move(code);
         co_await std::move(domains);
@@ -209,13 +210,13 @@ QCoro::Task<> ReferralScreen::loadTab(int index, bool force)
     case 1: {
         std::vector<QCoro::Task<>> running;
         if (!loadedTabs_.contains(0)) {
-            running.push_back(loads->loadReferralCode());
+            running.push_back(loadCode(loads));
             running.push_back(loads->loadReferralShortDomains());
             loadedTabs_.insert(0);
         }
         running.push_back(loads->loadReferralRules());
         if (!loadedTabs_.contains(2)) {
-            running.push_back(loads->loadDownline());
+            running.push_back(loadDownlineAfterCode(loads));
             loadedTabs_.insert(2);
         }
         for (auto& task : running)
@@ -223,7 +224,7 @@ QCoro::Task<> ReferralScreen::loadTab(int index, bool force)
         break;
     }
     case 2:
-        co_await loads->loadDownline();
+        co_await loadDownlineAfterCode(loads);
         break;
     case 3:
         co_await loads->loadCommissionData(force);
@@ -233,6 +234,29 @@ QCoro::Task<> ReferralScreen::loadTab(int index, bool force)
     }
     if (self)
         self->loadedTabs_.insert(index);
+}
+
+QCoro::Task<> ReferralScreen::loadCode(ReferralLoads* loads)
+{
+    QPointer<ReferralScreen> self(this);
+    ++codeLoadsRunning_;
+    const auto settled = qScopeGuard([self] {
+        if (self && --self->codeLoadsRunning_ == 0)
+            Q_EMIT self->codeLoadSettled();
+    });
+    co_await loads->loadReferralCode();
+}
+
+QCoro::Task<> ReferralScreen::loadDownlineAfterCode(ReferralLoads* loads)
+{
+    QPointer<ReferralScreen> self(this);
+    // The code's own guard ends it within its time; the limit here only
+    // keeps a lost signal from holding the tab for good.
+    while (self && self->codeLoadsRunning_ > 0)
+        co_await qCoro(self.data(), &ReferralScreen::codeLoadSettled, std::chrono::seconds(35));
+    if (!self || !self->loads_ || self->loads_.get() != loads)
+        co_return;
+    co_await loads->loadDownline();
 }
 
 QCoro::Task<> ReferralScreen::refreshTabs()

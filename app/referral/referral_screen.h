@@ -130,8 +130,14 @@ Q_SIGNALS:
     void changed();
     void currentTabChanged();
     void posterChanged();
+    void codeLoadSettled();
 
 private:
+    // The downline's depth is the tier the code's answer carries: a downline
+    // asked while that answer is on its way waits for it, or it would miss
+    // the deeper levels until the next refresh.
+    QCoro::Task<> loadCode(ReferralLoads* loads);
+    QCoro::Task<> loadDownlineAfterCode(ReferralLoads* loads);
     const AppLocalizations& texts() const;
     QString text(const char* id) const;
     void message(bool error, const QString& text) const;
@@ -144,6 +150,7 @@ private:
     QPointer<QQuickItem> poster_;
     QMetaObject::Connection apiConnection_;
     QSet<int> loadedTabs_;
+    int codeLoadsRunning_ = 0;
     int currentTab_ = 0;
     QString earningsPeriod_ = QStringLiteral("month");
     bool attached_ = false;

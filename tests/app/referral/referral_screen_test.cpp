@@ -23,6 +23,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +41,14 @@ public:
     {
     }
     bool isLoggedIn() const override { return *signedIn_; }
-    QCoro::Task<> loadReferralCode() override { return note(QStringLiteral("code")); }
+    QCoro::Task<> loadReferralCode() override
+    {
+        calls_->append(QStringLiteral("code"));
+        if (codeGate) {
+            co_await qCoro(codeGate, &QTimer::timeout);
+            calls_->append(QStringLiteral("code answered"));
+        }
+    }
     QCoro::Task<> loadReferralShortDomains() override { return note(QStringLiteral("domains")); }
     QCoro::Task<> loadReferralRules() override { return note(QStringLiteral("rules")); }
     QCoro::Task<> loadDownline() override { return note(QStringLiteral("downline")); }
@@ -46,6 +56,9 @@ public:
     {
         return note(force ? QStringLiteral("commission!") : QStringLiteral("commission"));
     }
+
+    // When set, the code's answer arrives when this single-shot timer fires.
+    QTimer* codeGate = nullptr;
 
 private:
     QCoro::Task<> note(QString name)
@@ -64,11 +77,17 @@ protected:
     bool signedIn = true;
     QStringList messages;
 
+    QTimer* codeGate = nullptr;
+
     std::unique_ptr<ReferralScreen> makeScreen()
     {
         ReferralScreen::Dependencies dependencies;
         dependencies.api = [this] { return api.get(); };
-        dependencies.loads = [this](ApiProvider*) { return std::make_unique<FakeLoads>(&calls, &signedIn); };
+        dependencies.loads = [this](ApiProvider*) {
+            auto loads = std::make_unique<FakeLoads>(&calls, &signedIn);
+            loads->codeGate = codeGate;
+            return loads;
+        };
         dependencies.showMessage = [this](QQuickItem*, bool error, const QString& text) {
             messages << (error ? QStringLiteral("error: ") : QStringLiteral("success: ")) + text;
         };
@@ -120,6 +139,28 @@ TEST_F(ReferralScreenTest, EachTabLoadsItsSetOnce)
         step.act();
         EXPECT_EQ(take(), step.loads);
         EXPECT_EQ(screen->loadedTabs(), step.marked);
+    }
+}
+
+// The downline's depth comes with the code's answer: a tab that needs the
+// downline while the code is on its way asks for it only after the answer.
+TEST_F(ReferralScreenTest, TheDownlineWaitsForTheCodeOnItsWay)
+{
+    for (const int tab : {1, 2}) {
+        SCOPED_TRACE(tab);
+        QTimer gate;
+        gate.setSingleShot(true);
+        codeGate = &gate;
+        auto screen = makeScreen();
+        auto invite = screen->loadTab(0);
+        screen->setCurrentTab(tab);
+        const QStringList before = take();
+        EXPECT_FALSE(before.contains(QStringLiteral("downline"))) << before.join(QLatin1Char(',')).toStdString();
+        gate.start(0);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return calls.contains(QStringLiteral("downline")); }));
+        const QStringList after = take();
+        EXPECT_LT(after.indexOf(QStringLiteral("code answered")), after.indexOf(QStringLiteral("downline")));
+        ASSERT_TRUE(testing_support::runTask(std::move(invite)));
     }
 }
 
