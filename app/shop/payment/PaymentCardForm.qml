@@ -112,6 +112,7 @@ Flickable {
                                     { g: 0xF1F3, c: "#006FCF" }]
                             delegate: AppIcon {
                                 required property var modelData
+                                objectName: "payment-card-accepted-brand"
                                 codePoint: modelData.g
                                 brand: true
                                 size: form.s(18)
@@ -136,6 +137,7 @@ Flickable {
                             form.shape(expiryField, form.screen.expiry)
                         }
                         AppIcon {
+                            objectName: "payment-card-expiry-valid"
                             anchors.right: parent.right
                             anchors.rightMargin: form.s(10)
                             anchors.verticalCenter: parent.verticalCenter

@@ -107,6 +107,7 @@ Flickable {
                         Layout.fillWidth: true
                         spacing: panel.s(2)
                         Text {
+                            objectName: "payment-method-title-" + tile.modelData
                             Layout.fillWidth: true
                             text: tile.info.title
                             textFormat: Text.PlainText
@@ -240,6 +241,7 @@ Flickable {
                         text: panel.screen.isApplyingPromo ? "" : panel.t("apply")
                         onClicked: panel.screen.applyPromo()
                         LoadingSpinner {
+                            objectName: "payment-promo-applying"
                             anchors.centerIn: parent
                             visible: panel.screen.isApplyingPromo
                             size: 18

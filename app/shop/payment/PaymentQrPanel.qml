@@ -29,6 +29,7 @@ Flickable {
         spacing: panel.s(14)
 
         Rectangle {
+            objectName: "payment-qr-box"
             Layout.alignment: Qt.AlignHCenter
             width: panel.s(180) + 2 * panel.s(12)
             height: width
@@ -75,6 +76,7 @@ Flickable {
                     color: panel.green700
                 }
                 Text {
+                    objectName: "payment-qr-cashback-text"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
@@ -86,6 +88,7 @@ Flickable {
             }
         }
         Row {
+            objectName: "payment-qr-waiting"
             Layout.alignment: Qt.AlignHCenter
             spacing: panel.s(8)
             LoadingSpinner {
