@@ -217,7 +217,9 @@ Flickable {
                             onTextEdited: {
                                 panel.screen.editPromo(text)
                                 if (text !== panel.screen.promoText) {
-                                    text = panel.screen.promoText
+                                    // Put back as a binding: a plain assignment
+                                    // would leave the removal's emptying unseen.
+                                    text = Qt.binding(() => panel.screen.promoText)
                                     cursorPosition = text.length
                                 }
                             }
