@@ -71,6 +71,11 @@ Flickable {
             color: Theme.dark ? Theme.colors.surface : "#FFFFFF"
             border.width: 1
             border.color: Theme.colors.outlineVariant
+            // Card numbers, dates and codes read left to right in every
+            // language: the box keeps its left-to-right order, so the brand
+            // and the marks stay at the ends of their fields.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
 
             ColumnLayout {
                 id: box
@@ -93,7 +98,7 @@ Flickable {
                         anchors.rightMargin: form.s(10)
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: form.s(4)
-                        AppIcon {
+                        CardBrandGlyph {
                             objectName: "payment-card-brand"
                             visible: form.screen.cardBrandName.length > 0
                             codePoint: form.screen.cardBrandName === "Visa" ? 0xF1F0
@@ -101,8 +106,7 @@ Flickable {
                                      : form.screen.cardBrandName === "American Express" ? 0xF1F3
                                      : form.screen.cardBrandName === "Discover" ? 0xF1F2
                                      : form.screen.cardBrandName === "JCB" ? 0xF24B : 0xF09D
-                            brand: form.screen.cardBrandName !== "UnionPay"
-                            regular: form.screen.cardBrandName === "UnionPay"
+                            generic: form.screen.cardBrandName === "UnionPay"
                             size: form.s(24)
                             color: form.screen.cardBrandColor
                         }
@@ -110,11 +114,10 @@ Flickable {
                             model: form.screen.cardBrandName.length > 0 ? []
                                  : [{ g: 0xF1F0, c: "#1A1F71" }, { g: 0xF1F1, c: "#EB001B" },
                                     { g: 0xF1F3, c: "#006FCF" }]
-                            delegate: AppIcon {
+                            delegate: CardBrandGlyph {
                                 required property var modelData
                                 objectName: "payment-card-accepted-brand"
                                 codePoint: modelData.g
-                                brand: true
                                 size: form.s(18)
                                 color: modelData.c
                                 opacity: numberField.text.length > 0 ? 0.3 : 0.6

@@ -13,7 +13,8 @@ Flickable {
     required property PaymentScreenState screen
     readonly property var metrics: Responsive.metrics
     readonly property var messages: LocalizationScope.messages
-    readonly property color green700: "#388E3C"
+    // Green 700 on the dark surface is too dim to read: green 300 there.
+    readonly property color green700: Theme.dark ? "#81C784" : "#388E3C"
     function s(x) { return metrics.scale(x) }
 
     contentWidth: width

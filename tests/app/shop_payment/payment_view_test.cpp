@@ -796,8 +796,11 @@ TEST_F(PaymentViewTest, GalleryInBothThemesBothWidthsAndThreeScripts)
         look("promo-applying-" + name);
         drainRequests();
         ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->isApplyingPromo(); }, 10s));
-        click("payment-promo-apply");
-        ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->isApplyingPromo(); }, 10s));
+        // The dropped check may have been sent again and answered.
+        if (!state()->hasAppliedPromo()) {
+            click("payment-promo-apply");
+            ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->isApplyingPromo(); }, 10s));
+        }
         ASSERT_TRUE(waitShown("payment-promo-applied"));
         look("promo-applied-" + name);
 
