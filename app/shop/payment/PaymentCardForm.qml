@@ -38,6 +38,9 @@ Flickable {
         leftPadding: Responsive.metrics.scale(14)
         rightPadding: Responsive.metrics.scale(40)
         font.pixelSize: Responsive.metrics.fontSize(16)
+        // Set, not natural: an empty field would follow the language's
+        // direction and put its hint over the brand glyphs.
+        horizontalAlignment: TextInput.AlignLeft
         color: Theme.colors.onSurface
         placeholderTextColor: Theme.colors.onSurfaceVariant
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText

@@ -95,6 +95,7 @@ Flickable {
                     spacing: panel.s(12)
 
                     Rectangle {
+                        objectName: "payment-method-glyph-" + tile.modelData
                         Layout.preferredWidth: panel.s(44)
                         Layout.preferredHeight: panel.s(44)
                         radius: panel.s(10)

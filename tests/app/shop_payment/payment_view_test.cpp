@@ -507,6 +507,37 @@ TEST_F(PaymentViewTest, TypingTheWholeCardMovesTheFocusFromFieldToField)
     EXPECT_TRUE(enabled("payment-primary-button"));
 }
 
+TEST_F(PaymentViewTest, InArabicTheCardBoxStaysLeftToRight)
+{
+    showStage({400, 800}, QStringLiteral("ar"));
+    open();
+    // The tiles follow the language: the glyph at the right, the mark at
+    // the left.
+    const QRectF tile = testing_support::sceneBox(find("payment-method-card"));
+    EXPECT_GT(testing_support::sceneBox(find("payment-method-glyph-card")).left(), tile.center().x());
+    choose(QStringLiteral("card"));
+    pressPrimary();
+    ASSERT_TRUE(waitShown("payment-card-form"));
+    // Empty, its hint starts at the left and the brands sit at the right.
+    QQuickItem* number = find("payment-card-number");
+    EXPECT_EQ(number->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    QQuickItem* hint = nullptr;
+    for (QQuickItem* child : number->childItems())
+        if (child->inherits("QQuickPlaceholderText"))
+            hint = child;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    const QRectF field = testing_support::sceneBox(number);
+    EXPECT_GT(testing_support::sceneBox(find("payment-card-accepted-brand")).left(), field.center().x());
+    fillCard(QString::fromLatin1(FakeCardProcessor::kMastercardNumber));
+    EXPECT_EQ(number->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    EXPECT_GT(testing_support::sceneBox(find("payment-card-brand")).left(), field.center().x());
+    EXPECT_LT(testing_support::sceneBox(find("payment-card-expiry")).left(),
+        testing_support::sceneBox(find("payment-card-cvc")).left());
+    EXPECT_GT(testing_support::sceneBox(find("payment-card-expiry-valid")).left(),
+        testing_support::sceneBox(find("payment-card-expiry")).center().x());
+}
+
 // --- Paying, the decline and its retry, failures ----------------------------------
 
 TEST_F(PaymentViewTest, PayingShowsTheProcessingPanelUntilTheTokenRequestGivesUp)
@@ -836,6 +867,15 @@ TEST_F(PaymentViewTest, GalleryInBothThemesBothWidthsAndThreeScripts)
         showStage(v.size, locale);
         reachQr(QStringLiteral("wechat_pay"), QStringLiteral("WELCOM10"));
         clock->advance(3s);
+        // The code reads back in either theme and direction.
+        {
+            const QImage window = stage->grab(100ms);
+            const QRectF box = testing_support::sceneBox(find("payment-qr-box"));
+            const qreal ratio = window.devicePixelRatio();
+            EXPECT_EQ(quorval_testing::readQrCodes(
+                          window.copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect())),
+                QStringList {paymentPages.back()});
+        }
         look("qr-" + name);
         ASSERT_TRUE(catalogue.payPayment(*state()->paymentId()));
         clock->advance(12s);
