@@ -55,7 +55,13 @@ Flickable {
     }
     function promoAnswered() {
         if (screen.promoError.length > 0 || screen.hasAppliedPromo)
-            Qt.callLater(revealPromo)
+            revealLater.restart()
+    }
+    // After the layout has placed the section anew.
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: panel.revealPromo()
     }
 
     contentWidth: width

@@ -61,8 +61,9 @@ protected:
         quorval::TapThrottle::instance().resetForTesting();
         quorval::ThemeState::instance().show(quorval::lightTheme());
         PaymentScreen::setDefaultDependencies(dependencies());
-        catalogue.onPaymentPage
-            = [this](const std::string&, const std::string& url) { paymentPages.push_back(QString::fromStdString(url)); };
+        catalogue.onPaymentPage = [this](const std::string&, const std::string& url) {
+            paymentPages.push_back(QString::fromStdString(url));
+        };
         catalogue.promoCodes["TWENTY20"] = 20;
         stage = std::make_unique<messenger_testing::MessengerStage>(QSize(400, 800));
         stage->window().requestActivate();
@@ -100,19 +101,29 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&stage->window()));
     }
 
-    // The sheet for the monthly plan, as the shop opens it; waits until it
-    // has slid up over its method list.
-    void open(std::int64_t amount = 999, std::int64_t balance = 0)
+    // The shop's request for the monthly plan.
+    static PaymentRequest planRequest(std::int64_t amount, std::int64_t balance)
     {
-        ASSERT_FALSE(opening) << "one sheet at a time";
         PaymentRequest request;
-        request.product = QVariantMap {{QStringLiteral("id"), QStringLiteral("p-monthly")},
-            {QStringLiteral("quantity"), 1}};
+        request.product
+            = QVariantMap {{QStringLiteral("id"), QStringLiteral("p-monthly")}, {QStringLiteral("quantity"), 1}};
         request.amount = double(amount);
         request.availableBalance = double(balance);
         request.quantity = 1;
+        return request;
+    }
+    // Opens the sheet as the shop does, without waiting for anything.
+    void launch(std::int64_t amount = 999, std::int64_t balance = 0)
+    {
+        ASSERT_FALSE(opening) << "one sheet at a time";
         outcome = std::make_shared<SheetOutcome>();
-        opening = std::make_unique<QCoro::Task<>>(awaitSheet(launcher, stage->page(), request, outcome));
+        opening = std::make_unique<QCoro::Task<>>(
+            awaitSheet(launcher, stage->page(), planRequest(amount, balance), outcome));
+    }
+    // The sheet, slid up over its method list.
+    void open(std::int64_t amount = 999, std::int64_t balance = 0)
+    {
+        launch(amount, balance);
         ASSERT_TRUE(waitShown("payment-method-panel"));
         ASSERT_TRUE(waitSheetUp());
     }
@@ -124,7 +135,8 @@ protected:
     PaymentScreen* state() const
     {
         QQuickItem* route = find(QStringLiteral("payment-sheet-route"));
-        return route ? qobject_cast<PaymentScreen*>(quick_testing::QuickStage::findIn(route, "payment-state")) : nullptr;
+        return route ? qobject_cast<PaymentScreen*>(quick_testing::QuickStage::findIn(route, "payment-state"))
+                     : nullptr;
     }
     bool shown(const QString& key) const
     {
@@ -250,8 +262,8 @@ protected:
     {
         const int before = requests("PUT", "/v1/confirm/payment/{id}");
         clock->advance(PaymentScreen::pollInterval);
-        ASSERT_TRUE(testing_support::waitUntil(
-            [&] { return requests("PUT", "/v1/confirm/payment/{id}") > before; }, 5s));
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return requests("PUT", "/v1/confirm/payment/{id}") > before; }, 5s));
         settle();
     }
     // The sheet on its QR panel for `method`, with `promo` applied first.
@@ -263,6 +275,16 @@ protected:
         choose(method);
         pressPrimary();
         ASSERT_TRUE(waitShown("payment-qr-panel"));
+    }
+
+    // What zbar reads in the QR panel's white box, as the window draws it.
+    QStringList codesShown()
+    {
+        const QImage window = stage->grab(100ms);
+        const QRectF box = testing_support::sceneBox(find("payment-qr-box"));
+        const qreal ratio = window.devicePixelRatio();
+        return quorval_testing::readQrCodes(
+            window.copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect()));
     }
 
     void look(const QString& name)
@@ -382,8 +404,8 @@ TEST_F(PaymentViewTest, ThePromoSectionInEachOfItsStates)
             EXPECT_FALSE(shown("payment-promo-field"));
             EXPECT_EQ(shown("payment-promo-cashback"), !c.cashback.isEmpty());
             EXPECT_EQ(textOf("payment-promo-cashback"), c.cashback);
-            EXPECT_EQ(find("payment-promo-section")->property("border").value<QObject*>()->property("color")
-                          .value<QColor>(),
+            EXPECT_EQ(
+                find("payment-promo-section")->property("border").value<QObject*>()->property("color").value<QColor>(),
                 QColor(0x4CAF50));
         } else {
             EXPECT_TRUE(shown("payment-promo-error"));
@@ -583,8 +605,7 @@ TEST_F(PaymentViewTest, ADeclineShowsTheProcessorsTextAndTheRetryKeepsTheCard)
     // The retry cancels the order, makes the next, and the card is there.
     pressPrimary();
     ASSERT_TRUE(testing_support::waitUntil(
-        [&] { return shown("payment-method-panel") && state()->orderId() && *state()->orderId() != firstOrder; },
-        10s));
+        [&] { return shown("payment-method-panel") && state()->orderId() && *state()->orderId() != firstOrder; }, 10s));
     EXPECT_EQ(orderNamed(firstOrder)->status, "cancelled");
     EXPECT_FALSE(enabled("payment-primary-button"));
     choose(QStringLiteral("card"));
@@ -611,8 +632,7 @@ TEST_F(PaymentViewTest, FailuresShowTheirTextsWithCloseAndTryAgain)
                 backend.scriptOnce("POST", QStringLiteral("/v1/order"), FakeAnswer::envelope(500, "Orders resting"));
             },
             [] {}, en->couldNotCompletePayment()},
-        {"the code payment fails",
-            [this] { catalogue.scriptedConfirmStatus = "failed"; },
+        {"the code payment fails", [this] { catalogue.scriptedConfirmStatus = "failed"; },
             [this] {
                 choose(QStringLiteral("alipay"));
                 pressPrimary();
@@ -621,9 +641,7 @@ TEST_F(PaymentViewTest, FailuresShowTheirTextsWithCloseAndTryAgain)
             },
             en->paymentWasDeclined()},
         {"the first cancellation fails",
-            [this] {
-                backend.script("DELETE", QStringLiteral("/v1/order/{id}"), FakeAnswer::envelope(500, "Stuck"));
-            },
+            [this] { backend.script("DELETE", QStringLiteral("/v1/order/{id}"), FakeAnswer::envelope(500, "Stuck")); },
             [this] { click("payment-leave-button"); }, en->couldNotCancelPendingOrder()},
     };
     for (const Case& c : cases) {
@@ -632,12 +650,7 @@ TEST_F(PaymentViewTest, FailuresShowTheirTextsWithCloseAndTryAgain)
         showStage({400, 800}, QStringLiteral("en"));
         catalogue.scriptedConfirmStatus.reset();
         c.arrange();
-        PaymentRequest request;
-        outcome = std::make_shared<SheetOutcome>();
-        request.product = QVariantMap {{QStringLiteral("id"), QStringLiteral("p-monthly")},
-            {QStringLiteral("quantity"), 1}};
-        request.amount = 999;
-        opening = std::make_unique<QCoro::Task<>>(awaitSheet(launcher, stage->page(), request, outcome));
+        launch();
         ASSERT_TRUE(testing_support::waitUntil(
             [&] { return shown("payment-method-panel") || shown("payment-panel-error"); }, 10s));
         ASSERT_TRUE(waitSheetUp());
@@ -669,11 +682,7 @@ TEST_F(PaymentViewTest, TheQrPanelShowsTheBackendsAddressAsACodeWithTheCashbackA
     // The code drawn in the window reads back to the backend's address.
     ASSERT_EQ(paymentPages.size(), 1u);
     EXPECT_TRUE(paymentPages.front().startsWith(QStringLiteral("https://")));
-    const QImage window = stage->grab(100ms);
-    const QRectF box = testing_support::sceneBox(find("payment-qr-box"));
-    const qreal ratio = window.devicePixelRatio();
-    const QImage code = window.copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect());
-    EXPECT_EQ(quorval_testing::readQrCodes(code), QStringList {paymentPages.front()});
+    EXPECT_EQ(codesShown(), QStringList {paymentPages.front()});
 
     // The action bar counts down to the next check and starts again at 15.
     EXPECT_EQ(textOf("payment-primary-button"), en->pleaseWaitSeconds(15));
@@ -868,14 +877,7 @@ TEST_F(PaymentViewTest, GalleryInBothThemesBothWidthsAndThreeScripts)
         reachQr(QStringLiteral("wechat_pay"), QStringLiteral("WELCOM10"));
         clock->advance(3s);
         // The code reads back in either theme and direction.
-        {
-            const QImage window = stage->grab(100ms);
-            const QRectF box = testing_support::sceneBox(find("payment-qr-box"));
-            const qreal ratio = window.devicePixelRatio();
-            EXPECT_EQ(quorval_testing::readQrCodes(
-                          window.copy(QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect())),
-                QStringList {paymentPages.back()});
-        }
+        EXPECT_EQ(codesShown(), QStringList {paymentPages.back()});
         look("qr-" + name);
         ASSERT_TRUE(catalogue.payPayment(*state()->paymentId()));
         clock->advance(12s);
@@ -897,12 +899,7 @@ TEST_F(PaymentViewTest, GalleryInBothThemesBothWidthsAndThreeScripts)
         // A failed order: the generic failure.
         showStage(v.size, locale);
         backend.scriptOnce("POST", QStringLiteral("/v1/order"), FakeAnswer::envelope(500, "Orders resting"));
-        PaymentRequest request;
-        request.product = QVariantMap {{QStringLiteral("id"), QStringLiteral("p-monthly")},
-            {QStringLiteral("quantity"), 1}};
-        request.amount = 999;
-        outcome = std::make_shared<SheetOutcome>();
-        opening = std::make_unique<QCoro::Task<>>(awaitSheet(launcher, stage->page(), request, outcome));
+        launch();
         ASSERT_TRUE(waitShown("payment-panel-error"));
         ASSERT_TRUE(waitSheetUp());
         look("failed-" + name);
