@@ -43,6 +43,7 @@ ModalRoute {
 
     PaymentScreenState {
         id: payment
+        objectName: "payment-state"
         view: sheet
         product: route.product
         amount: route.amount

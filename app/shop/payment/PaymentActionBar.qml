@@ -40,6 +40,7 @@ Rectangle {
             text: bar.screen.isCancelling ? "" : bar.screen.leaveLabel
             onClicked: bar.screen.leave()
             LoadingSpinner {
+                objectName: "payment-leave-spinner"
                 anchors.centerIn: parent
                 visible: bar.screen.isCancelling
                 size: 18

@@ -38,6 +38,9 @@ Flickable {
         leftPadding: Responsive.metrics.scale(14)
         rightPadding: Responsive.metrics.scale(40)
         font.pixelSize: Responsive.metrics.fontSize(16)
+        // Set, not natural: an empty field would follow the language's
+        // direction and put its hint over the brand glyphs.
+        horizontalAlignment: TextInput.AlignLeft
         color: Theme.colors.onSurface
         placeholderTextColor: Theme.colors.onSurfaceVariant
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
@@ -71,6 +74,11 @@ Flickable {
             color: Theme.dark ? Theme.colors.surface : "#FFFFFF"
             border.width: 1
             border.color: Theme.colors.outlineVariant
+            // Card numbers, dates and codes read left to right in every
+            // language: the box keeps its left-to-right order, so the brand
+            // and the marks stay at the ends of their fields.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
 
             ColumnLayout {
                 id: box
@@ -93,7 +101,7 @@ Flickable {
                         anchors.rightMargin: form.s(10)
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: form.s(4)
-                        AppIcon {
+                        CardBrandGlyph {
                             objectName: "payment-card-brand"
                             visible: form.screen.cardBrandName.length > 0
                             codePoint: form.screen.cardBrandName === "Visa" ? 0xF1F0
@@ -101,8 +109,7 @@ Flickable {
                                      : form.screen.cardBrandName === "American Express" ? 0xF1F3
                                      : form.screen.cardBrandName === "Discover" ? 0xF1F2
                                      : form.screen.cardBrandName === "JCB" ? 0xF24B : 0xF09D
-                            brand: form.screen.cardBrandName !== "UnionPay"
-                            regular: form.screen.cardBrandName === "UnionPay"
+                            generic: form.screen.cardBrandName === "UnionPay"
                             size: form.s(24)
                             color: form.screen.cardBrandColor
                         }
@@ -110,10 +117,10 @@ Flickable {
                             model: form.screen.cardBrandName.length > 0 ? []
                                  : [{ g: 0xF1F0, c: "#1A1F71" }, { g: 0xF1F1, c: "#EB001B" },
                                     { g: 0xF1F3, c: "#006FCF" }]
-                            delegate: AppIcon {
+                            delegate: CardBrandGlyph {
                                 required property var modelData
+                                objectName: "payment-card-accepted-brand"
                                 codePoint: modelData.g
-                                brand: true
                                 size: form.s(18)
                                 color: modelData.c
                                 opacity: numberField.text.length > 0 ? 0.3 : 0.6
@@ -136,6 +143,7 @@ Flickable {
                             form.shape(expiryField, form.screen.expiry)
                         }
                         AppIcon {
+                            objectName: "payment-card-expiry-valid"
                             anchors.right: parent.right
                             anchors.rightMargin: form.s(10)
                             anchors.verticalCenter: parent.verticalCenter

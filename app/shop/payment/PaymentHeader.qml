@@ -49,6 +49,7 @@ ColumnLayout {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: header.s(6)
             Text {
+                id: amountLabel
                 text: (header.messages ? header.messages.amount : "") + ":"
                 textFormat: Text.PlainText
                 font.pixelSize: header.metrics.fontSize(15)
@@ -57,6 +58,9 @@ ColumnLayout {
             }
             Text {
                 objectName: "payment-amount"
+                // On the label's baseline: Arabic and Latin faces differ in
+                // height.
+                anchors.baseline: amountLabel.baseline
                 text: header.screen.amountText
                 textFormat: Text.PlainText
                 font.pixelSize: header.metrics.fontSize(15)

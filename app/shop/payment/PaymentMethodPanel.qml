@@ -15,10 +15,15 @@ Flickable {
     readonly property var metrics: Responsive.metrics
     readonly property var messages: LocalizationScope.messages
     readonly property color green: "#4CAF50"
-    readonly property color green700: "#388E3C"
+    // Green 700 on the dark surface is too dim to read: green 300 there.
+    readonly property color green700: Theme.dark ? "#81C784" : "#388E3C"
     function s(x) { return metrics.scale(x) }
     function t(name) { return messages ? messages[name] : "" }
-    function tinted(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    // The tiles' colours are texts: Qt.darker by 1 makes a colour of them.
+    function tinted(c, a) {
+        const k = Qt.darker(c, 1)
+        return Qt.rgba(k.r, k.g, k.b, a)
+    }
 
     // Title, subtitle, glyph (code point, brand face, or a letter) and colour
     // of each method's tile.
@@ -39,6 +44,24 @@ Flickable {
         case "zip": return { title: t("zipTitle"), subtitle: t("buyNowPayLater"), letter: "Z", color: "#5A31F4" }
         }
         return { title: method, color: "#888888" }
+    }
+
+    // The promo check's answer (its error, the applied line, the cash-back
+    // note) shows at the end of the list: it is scrolled into view.
+    function revealPromo() {
+        const bottom = column.y + promoSection.y + promoSection.height + s(16)
+        if (bottom > contentY + height)
+            contentY = Math.max(0, Math.min(bottom - height, contentHeight - height))
+    }
+    function promoAnswered() {
+        if (screen.promoError.length > 0 || screen.hasAppliedPromo)
+            revealLater.restart()
+    }
+    // After the layout has placed the section anew.
+    Timer {
+        id: revealLater
+        interval: 0
+        onTriggered: panel.revealPromo()
     }
 
     contentWidth: width
@@ -76,9 +99,9 @@ Flickable {
                     anchors.fill: parent
                     anchors.margins: panel.s(14)
                     spacing: panel.s(12)
-                    opacity: tile.usable ? 1 : 0.6
 
                     Rectangle {
+                        objectName: "payment-method-glyph-" + tile.modelData
                         Layout.preferredWidth: panel.s(44)
                         Layout.preferredHeight: panel.s(44)
                         radius: panel.s(10)
@@ -107,6 +130,7 @@ Flickable {
                         Layout.fillWidth: true
                         spacing: panel.s(2)
                         Text {
+                            objectName: "payment-method-title-" + tile.modelData
                             Layout.fillWidth: true
                             text: tile.info.title
                             textFormat: Text.PlainText
@@ -131,10 +155,9 @@ Flickable {
                             Repeater {
                                 model: [{ g: 0xF1F0, c: "#1A1F71" }, { g: 0xF1F1, c: "#EB001B" },
                                         { g: 0xF1F3, c: "#006FCF" }]
-                                delegate: AppIcon {
+                                delegate: CardBrandGlyph {
                                     required property var modelData
                                     codePoint: modelData.g
-                                    brand: true
                                     size: panel.s(22)
                                     color: modelData.c
                                 }
@@ -170,6 +193,7 @@ Flickable {
 
         // The promo code.
         Rectangle {
+            id: promoSection
             objectName: "payment-promo-section"
             Layout.fillWidth: true
             implicitHeight: promo.implicitHeight + 2 * panel.s(14)
@@ -177,6 +201,8 @@ Flickable {
             color: panel.screen.hasAppliedPromo ? panel.tinted(panel.green, 0.08) : panel.tinted(Theme.colors.outline, 0.06)
             border.width: 1
             border.color: panel.screen.hasAppliedPromo ? panel.green : Theme.colors.outlineVariant
+            onYChanged: panel.promoAnswered()
+            onHeightChanged: panel.promoAnswered()
 
             ColumnLayout {
                 id: promo
@@ -216,7 +242,9 @@ Flickable {
                             onTextEdited: {
                                 panel.screen.editPromo(text)
                                 if (text !== panel.screen.promoText) {
-                                    text = panel.screen.promoText
+                                    // Put back as a binding: a plain assignment
+                                    // would leave the removal's emptying unseen.
+                                    text = Qt.binding(() => panel.screen.promoText)
                                     cursorPosition = text.length
                                 }
                             }
@@ -227,6 +255,7 @@ Flickable {
                             Layout.fillWidth: true
                             visible: text.length > 0
                             text: panel.screen.promoError
+                            onTextChanged: panel.promoAnswered()
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             font.pixelSize: panel.metrics.fontSize(12)
@@ -234,12 +263,22 @@ Flickable {
                         }
                     }
                     AppButton {
+                        id: applyButton
                         objectName: "payment-promo-apply"
                         Layout.alignment: Qt.AlignTop
+                        // As wide with the spinner as with its label: the
+                        // input beside it does not jump.
+                        Layout.preferredWidth: Math.max(implicitWidth, applyLabel.advanceWidth + leftPadding + rightPadding)
+                        TextMetrics {
+                            id: applyLabel
+                            font: applyButton.font
+                            text: panel.t("apply")
+                        }
                         enabled: !panel.screen.isApplyingPromo
                         text: panel.screen.isApplyingPromo ? "" : panel.t("apply")
                         onClicked: panel.screen.applyPromo()
                         LoadingSpinner {
+                            objectName: "payment-promo-applying"
                             anchors.centerIn: parent
                             visible: panel.screen.isApplyingPromo
                             size: 18
@@ -254,6 +293,7 @@ Flickable {
                         objectName: "payment-promo-applied"
                         Layout.fillWidth: true
                         text: panel.screen.promoAppliedLine
+                        onTextChanged: panel.promoAnswered()
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font.pixelSize: panel.metrics.fontSize(14)

@@ -13,7 +13,8 @@ Flickable {
     required property PaymentScreenState screen
     readonly property var metrics: Responsive.metrics
     readonly property var messages: LocalizationScope.messages
-    readonly property color green700: "#388E3C"
+    // Green 700 on the dark surface is too dim to read: green 300 there.
+    readonly property color green700: Theme.dark ? "#81C784" : "#388E3C"
     function s(x) { return metrics.scale(x) }
 
     contentWidth: width
@@ -29,6 +30,7 @@ Flickable {
         spacing: panel.s(14)
 
         Rectangle {
+            objectName: "payment-qr-box"
             Layout.alignment: Qt.AlignHCenter
             width: panel.s(180) + 2 * panel.s(12)
             height: width
@@ -75,6 +77,7 @@ Flickable {
                     color: panel.green700
                 }
                 Text {
+                    objectName: "payment-qr-cashback-text"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     textFormat: Text.PlainText
@@ -86,6 +89,7 @@ Flickable {
             }
         }
         Row {
+            objectName: "payment-qr-waiting"
             Layout.alignment: Qt.AlignHCenter
             spacing: panel.s(8)
             LoadingSpinner {

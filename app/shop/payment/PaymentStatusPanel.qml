@@ -33,11 +33,13 @@ Flickable {
         spacing: panel.s(16)
 
         LoadingSpinner {
+            objectName: "payment-status-spinner"
             Layout.alignment: Qt.AlignHCenter
             visible: panel.kind === "processing" || panel.kind === "waiting"
             size: panel.s(40)
         }
         Rectangle {
+            objectName: "payment-status-badge"
             Layout.alignment: Qt.AlignHCenter
             visible: panel.kind === "success" || panel.kind === "error"
             width: panel.s(88)
@@ -70,6 +72,7 @@ Flickable {
             opacity: panel.kind === "processing" || panel.kind === "waiting" ? 0.7 : 1
         }
         Text {
+            objectName: "payment-browser-hint"
             Layout.fillWidth: true
             visible: panel.kind === "waiting"
             horizontalAlignment: Text.AlignHCenter

@@ -17,6 +17,17 @@ namespace quorval {
 
 namespace {
 
+// Deletes from the event loop. The coroutine resumes inside the reply's
+// finished signal, which an abort emits from within abort() itself: a
+// manager deleted at once would delete the reply under its own call.
+struct DeleteLater {
+    void operator()(QObject* object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
 QByteArray formField(const char* name, const QString& value)
 {
     return QUrl::toPercentEncoding(QString::fromLatin1(name)) + '=' + QUrl::toPercentEncoding(value);
@@ -58,7 +69,7 @@ QCoro::Task<CardTokenOutcome> CardTokenClient::createToken(QString publishableKe
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QByteArray body = cardTokenForm(card);
     // A client of its own, gone with the request.
-    auto network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QPointer<QNetworkReply> reply = network->post(request, body);
     body.fill('\0');
     body.clear();

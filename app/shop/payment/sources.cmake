@@ -11,6 +11,7 @@ target_sources(app_shop PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/payment_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_screen.h
 )
 qt_target_qml_sources(app_shop QML_FILES
+    payment/CardBrandGlyph.qml
     payment/PaymentActionBar.qml
     payment/PaymentCardForm.qml
     payment/PaymentHeader.qml

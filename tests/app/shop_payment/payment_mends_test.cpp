@@ -1,12 +1,37 @@
 // Where the sheet keeps a payment that the plain rules would lose: a check
 // answering "completed", a late answer from before a leave, an order paid
-// by code since the last check, and the money rules (payment_rules_test).
+// by code since the last check, and the money rules (payment_rules_test);
+// and a card request's time-out that freed its client under its own call.
 
 #include "payment_test_support.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
 using namespace payment_testing;
+
+// Freed memory is overwritten while it lives, so that a use after free
+// crashes at once instead of by chance.
+class FreedMemoryScribbled {
+public:
+    FreedMemoryScribbled()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_PERTURB, 0xA5);
+#endif
+    }
+    ~FreedMemoryScribbled()
+    {
+#if defined(__GLIBC__)
+        mallopt(M_PERTURB, 0);
+#endif
+    }
+    FreedMemoryScribbled(const FreedMemoryScribbled&) = delete;
+    FreedMemoryScribbled& operator=(const FreedMemoryScribbled&) = delete;
+};
 
 class PaymentMends : public PaymentFixture {
 protected:
@@ -99,6 +124,21 @@ TEST_F(PaymentMends, APaymentAnswerAfterAFirstFailedLeaveChangesNothing)
     settle();
     EXPECT_EQ(screen->state(), PaymentState::error);
     EXPECT_FALSE(screen->isPolling());
+}
+
+// The time limit aborts the request, and the abort's finished signal
+// resumes the payment at once, inside abort(): the request's own client
+// must outlive that call.
+TEST_F(PaymentMends, ATokenRequestThatTimesOutEndsWithoutFreeingItsClientUnderItself)
+{
+    FreedMemoryScribbled scribbled;
+    open();
+    payByCard(FakeCardProcessor::kHangingNumber);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return processor.requests == 1; }, 10s));
+    clock->advance(30s);
+    ASSERT_TRUE(waitForState(PaymentState::error));
+    EXPECT_EQ(screen->errorText(), en->failedToProcessCard() + QStringLiteral(": ") + en->requestTimedOut());
+    settle();
 }
 
 } // namespace
