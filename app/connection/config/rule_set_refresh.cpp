@@ -4,6 +4,7 @@
 #include "connection/config/rule_set_environment.h"
 #include "connection/config/rule_set_files.h"
 #include "connection/config/rule_set_seeding.h"
+#include "core/delete_later.h"
 #include "core/key_value_store.h"
 
 #include <QDeadlineTimer>
@@ -124,7 +125,8 @@ QCoro::Task<bool> refreshOne(
             request.setRawHeader("if-none-match", etag.value().toUtf8());
     }
 
-    std::unique_ptr<QNetworkReply> reply(network->get(request));
+    // Deleted later: the coroutine resumes inside the reply's finished signal.
+    LaterDeleted<QNetworkReply> reply(network->get(request));
     // The limit covers the answer only: a large file on a slow link may take
     // longer than that, and the transfer time-out still ends a body that
     // stalls.
@@ -158,7 +160,7 @@ QCoro::Task<int> refreshPass(RuleSetUrls urls, RuleSetEnvironment environment)
     if (isThrottled(store, environment.nowMs()))
         co_return 0;
 
-    auto network = std::make_unique<QNetworkAccessManager>();
+    LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
     int refreshed = 0;
     for (const auto& [name, url] : urls) {
         try {

@@ -2,6 +2,7 @@
 
 #include "api/build_settings.h"
 #include "api/traced_http_client.h"
+#include "core/delete_later.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,17 +17,6 @@
 namespace quorval {
 
 namespace {
-
-// Deletes from the event loop. The coroutine resumes inside the reply's
-// finished signal, which an abort emits from within abort() itself: a
-// manager deleted at once would delete the reply under its own call.
-struct DeleteLater {
-    void operator()(QObject* object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
 
 QByteArray formField(const char* name, const QString& value)
 {
@@ -69,7 +59,9 @@ QCoro::Task<CardTokenOutcome> CardTokenClient::createToken(QString publishableKe
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QByteArray body = cardTokenForm(card);
     // A client of its own, gone with the request.
-    std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
+    // Deleted later: an abort emits the reply's finished signal from within
+    // abort() itself, and this coroutine resumes there.
+    LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
     QPointer<QNetworkReply> reply = network->post(request, body);
     body.fill('\0');
     body.clear();
