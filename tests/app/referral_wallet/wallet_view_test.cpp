@@ -14,6 +14,7 @@
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/withdrawal_dialog.h"
 #include "shell/app_main.h"
+#include "support/gallery_variants.h"
 #include "support/quick_support.h"
 
 #include <QQuickItem>
@@ -139,24 +140,14 @@ protected:
 // checked all the same.
 TEST_F(WalletViewTest, TheLoadingListAndTheSubmittingForm)
 {
-    struct Variant {
-        const char* locale;
-        bool dark;
-        QSize size;
-    };
-    std::vector<Variant> variants;
-    for (const char* locale : {"en", "zh", "ar"})
-        for (const bool dark : {false, true})
-            for (const int width : {1280, 720})
-                variants.push_back({locale, dark, QSize(width, 800)});
-    if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+    std::vector<testing_support::GalleryVariant> variants
+        = testing_support::galleryVariants({"en", "zh", "ar"}, {{"1280", QSize(1280, 800)}, {"720", QSize(720, 800)}});
+    if (!testing_support::galleryWanted())
         variants.resize(1);
-    for (const Variant& v : variants) {
-        const QString name = QStringLiteral("%1-%2-%3")
-                                 .arg(QLatin1String(v.dark ? "dark" : "light"), QString::number(v.size.width()),
-                                     QLatin1String(v.locale));
+    for (const testing_support::GalleryVariant& v : variants) {
+        const QString& name = v.name;
         SCOPED_TRACE(name.toStdString());
-        const QString locale = QString::fromLatin1(v.locale);
+        const QString& locale = v.locale;
         quorval::ThemeState::instance().show(v.dark ? quorval::darkTheme() : quorval::lightTheme());
         catalogue = fakes::FakeCatalogue();
         quorval::TapThrottle::instance().resetForTesting();

@@ -14,6 +14,7 @@
 #include "core/theme.h"
 #include "core/theme_state.h"
 #include "shell/app_main.h"
+#include "support/gallery_variants.h"
 #include "support/quick_support.h"
 #include "support/tickets/support_screen.h"
 #include "ui/messenger/messenger_host.h"
@@ -295,24 +296,13 @@ TEST_F(SupportViewTest, SubjectsContentsAndRepliesArePlainTextThatWraps)
 // and narrow, in a Latin, a CJK and an Arabic language.
 TEST_F(SupportViewTest, GalleryInBothThemesAndThreeScripts)
 {
-    if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
+    if (!testing_support::galleryWanted())
         GTEST_SKIP() << "set QUORVAL_GALLERY_DIR to write the gallery";
-    struct Variant {
-        const char* locale;
-        bool dark;
-        QSize size;
-    };
-    std::vector<Variant> variants;
-    for (const char* locale : {"en", "zh", "ar"})
-        for (const bool dark : {false, true})
-            for (const bool wide : {true, false})
-                variants.push_back({locale, dark, wide ? QSize(1100, 760) : QSize(400, 760)});
-    for (const Variant& v : variants) {
-        const QString name = QStringLiteral("%1-%2-%3")
-                                 .arg(QLatin1String(v.dark ? "dark" : "light"),
-                                     QLatin1String(v.size.width() > 600 ? "wide" : "narrow"), QLatin1String(v.locale));
+    for (const testing_support::GalleryVariant& v : testing_support::galleryVariants(
+             {"en", "zh", "ar"}, {{"wide", QSize(1100, 760)}, {"narrow", QSize(400, 760)}})) {
+        const QString& name = v.name;
         SCOPED_TRACE(name.toStdString());
-        const QString locale = QString::fromLatin1(v.locale);
+        const QString& locale = v.locale;
         quorval::ThemeState::instance().show(v.dark ? quorval::darkTheme() : quorval::lightTheme());
         catalogue = fakes::FakeCatalogue();
         quorval::TapThrottle::instance().resetForTesting();
