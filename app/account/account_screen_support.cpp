@@ -18,24 +18,8 @@ AccountScreenDependencies AccountScreenDependencies::resolved() const
         deps.clock = Clock::system();
     if (!deps.findApi)
         deps.findApi = [] { return findApiProvider(); };
-    if (!deps.showMessage) {
-        deps.showMessage = [](QQuickItem* view, AccountMessageKind kind, const QString& text) {
-            switch (kind) {
-            case AccountMessageKind::success:
-                VmxMessenger::showSuccess(view, text);
-                return;
-            case AccountMessageKind::error:
-                VmxMessenger::showError(view, text);
-                return;
-            case AccountMessageKind::info:
-                VmxMessenger::showInfo(view, text);
-                return;
-            case AccountMessageKind::warning:
-                VmxMessenger::showWarning(view, text);
-                return;
-            }
-        };
-    }
+    if (!deps.showMessage)
+        deps.showMessage = &VmxMessenger::showOfType;
     // Read at the moment of navigating: the shell installs its router
     // after the types are registered.
     if (!deps.navigation.go)

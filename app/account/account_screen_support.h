@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/settings_provider.h"
 #include "l10n/app_localizations.h"
+#include "ui/messenger/vmx_messenger_type.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -22,7 +23,7 @@
 namespace quorval {
 
 // The snack bars the account screens show.
-enum class AccountMessageKind { success, error, info, warning };
+using AccountMessageKind = VmxMessengerType;
 
 // What the account screens take from the app: the clock they wait by, the
 // provider lookup, the snack bars and the router. Tests replace any of

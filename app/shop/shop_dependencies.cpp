@@ -102,21 +102,8 @@ ShopScreenDependencies ShopScreenDependencies::resolved() const
         deps.clock = Clock::system();
     if (!deps.findApi)
         deps.findApi = [] { return findApiProvider(); };
-    if (!deps.showMessage) {
-        deps.showMessage = [](QQuickItem* view, ShopMessageKind kind, const QString& text) {
-            switch (kind) {
-            case ShopMessageKind::success:
-                VmxMessenger::showSuccess(view, text);
-                return;
-            case ShopMessageKind::error:
-                VmxMessenger::showError(view, text);
-                return;
-            case ShopMessageKind::info:
-                VmxMessenger::showInfo(view, text);
-                return;
-            }
-        };
-    }
+    if (!deps.showMessage)
+        deps.showMessage = &VmxMessenger::showOfType;
     // Read at the moment of navigating: the shell installs its router
     // after the types are registered.
     if (!deps.navigation.go)

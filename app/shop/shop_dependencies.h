@@ -3,6 +3,7 @@
 #include "api/api_provider.h"
 #include "core/clock.h"
 #include "shop/payment_launcher.h"
+#include "ui/messenger/vmx_messenger_type.h"
 
 #include <QFuture>
 #include <QObject>
@@ -52,7 +53,7 @@ private:
 };
 
 // The snack bars the shop's screens show.
-enum class ShopMessageKind { success, error, info };
+using ShopMessageKind = VmxMessengerType;
 
 // What the shop and orders screens take from the app; tests replace any of
 // them, the rest are the app's own.

@@ -58,6 +58,11 @@ void VmxMessenger::showInfo(QQuickItem* context, const QString& message, std::ch
     show(context, message, VmxMessengerType::info, duration, std::move(action));
 }
 
+void VmxMessenger::showOfType(QQuickItem* context, VmxMessengerType type, const QString& message)
+{
+    show(context, message, type, type == VmxMessengerType::info ? kInfoSnackBarDuration : kSnackBarDuration);
+}
+
 MessengerHost* VmxMessenger::hostFor(const QQuickItem* context)
 {
     if (context && context->window()) {

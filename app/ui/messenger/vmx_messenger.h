@@ -30,6 +30,8 @@ public:
     static void showInfo(QQuickItem* context, const QString& message,
         std::chrono::milliseconds duration = kInfoSnackBarDuration,
         std::optional<SnackBarAction> action = std::nullopt);
+    // The snack bar of that type for its usual time, without a button.
+    static void showOfType(QQuickItem* context, VmxMessengerType type, const QString& message);
 
     // The host a view's messages and dialogs go to: the one on the view's
     // window, else the root view's; null when there is neither.
