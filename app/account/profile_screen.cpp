@@ -10,8 +10,6 @@
 #include "ui/views/membership_style.h"
 #include "ui/views/text_masks.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QVariantMap>
 
 namespace quorval {
@@ -24,22 +22,7 @@ const QUrl kRatingDialogUrl(QStringLiteral("qrc:/Quorval/Account/RatingDialog.qm
 // Over the view's window, as a dialog a tap beside closes.
 void openRatingDialog(QQuickItem* view)
 {
-    MessengerHost* host = VmxMessenger::hostFor(view);
-    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
-    if (!host || !engine)
-        return;
-    auto* component = new QQmlComponent(engine, kRatingDialogUrl, host);
-    if (component->isError()) {
-        qCWarning(lcAccountScreens) << "The rating dialog did not load:" << component->errors();
-        delete component;
-        return;
-    }
-    ModalRoute* route = host->openRoute(component, {});
-    if (!route) {
-        delete component;
-        return;
-    }
-    component->setParent(route);
+    VmxMessenger::openRoute(view, kRatingDialogUrl);
 }
 
 } // namespace

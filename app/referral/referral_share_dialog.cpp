@@ -15,7 +15,6 @@
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QColor>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -457,22 +456,7 @@ ReferralShare* ReferralShare::create(QQmlEngine*, QJSEngine*)
 
 bool ReferralShare::openShareDialog(QQuickItem* item, const QVariantMap& bonus)
 {
-    MessengerHost* host = VmxMessenger::hostFor(item);
-    QQmlEngine* engine = item ? qmlEngine(item) : nullptr;
-    if (!host || !engine)
-        return false;
-    auto* component = new QQmlComponent(engine, kDialogUrl, host);
-    if (component->isError()) {
-        delete component;
-        return false;
-    }
-    ModalRoute* route = host->openRoute(component, {{QStringLiteral("bonus"), bonus}});
-    if (!route) {
-        delete component;
-        return false;
-    }
-    component->setParent(route);
-    return true;
+    return VmxMessenger::openRoute(item, kDialogUrl, {{QStringLiteral("bonus"), bonus}}) != nullptr;
 }
 
 } // namespace quorval

@@ -5,9 +5,6 @@
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
-
 namespace quorval {
 
 SheetPaymentLauncher::SheetPaymentLauncher(QUrl sheet)
@@ -18,28 +15,15 @@ SheetPaymentLauncher::SheetPaymentLauncher(QUrl sheet)
 QCoro::Task<std::optional<PaymentResult>> SheetPaymentLauncher::openPaymentScreen(
     QPointer<QQuickItem> context, PaymentRequest request)
 {
-    MessengerHost* host = VmxMessenger::hostFor(context);
-    QQmlEngine* engine = context ? qmlEngine(context) : nullptr;
-    if (!host || !engine)
-        co_return std::nullopt;
-    auto* component = new QQmlComponent(engine, sheet_, host);
-    if (component->isError()) {
-        qCWarning(lcShop).noquote() << "[Payment] Payment sheet failed to load: " + component->errorString();
-        delete component;
-        co_return std::nullopt;
-    }
     const QVariantMap properties {
         {QStringLiteral("product"), request.product},
         {QStringLiteral("amount"), request.amount},
         {QStringLiteral("availableBalance"), request.availableBalance},
         {QStringLiteral("quantity"), request.quantity},
     };
-    QPointer<ModalRoute> route = host->openRoute(component, properties);
-    if (!route) {
-        delete component;
+    QPointer<ModalRoute> route = VmxMessenger::openRoute(context, sheet_, properties);
+    if (!route)
         co_return std::nullopt;
-    }
-    component->setParent(route);
     route->setDismissible(false);
     auto closing = routeResult(route);
     const QVariant result = co_await std::move(closing);

@@ -8,8 +8,6 @@
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QJSValue>
-#include <QQmlComponent>
-#include <QQmlEngine>
 
 namespace quorval {
 
@@ -28,22 +26,9 @@ ShopNavigation& installedNavigation()
 // closed with (none when it could not be shown or was dismissed).
 QCoro::Task<QVariant> routeValue(QPointer<QQuickItem> view, QUrl url, QVariantMap properties)
 {
-    MessengerHost* host = VmxMessenger::hostFor(view);
-    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
-    if (!host || !engine)
+    QPointer<ModalRoute> route = VmxMessenger::openRoute(view, url, properties);
+    if (!route)
         co_return QVariant();
-    auto* component = new QQmlComponent(engine, url, host);
-    if (component->isError()) {
-        qCWarning(lcShop).noquote() << "[Shop] " + url.toString() + " failed to load: " + component->errorString();
-        delete component;
-        co_return QVariant();
-    }
-    QPointer<ModalRoute> route = host->openRoute(component, properties);
-    if (!route) {
-        delete component;
-        co_return QVariant();
-    }
-    component->setParent(route);
     auto closing = routeResult(route);
     QVariant value = co_await std::move(closing);
     if (value.metaType() == QMetaType::fromType<QJSValue>())

@@ -16,8 +16,6 @@
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QJSValue>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include <QCoro/QCoroSignal>
@@ -32,23 +30,7 @@ const QUrl kFormUrl(QStringLiteral("qrc:/Quorval/Referral/wallet/WithdrawalDialo
 
 ModalRoute* openWithdrawalForm(QQuickItem* view, WithdrawalDialog* form)
 {
-    MessengerHost* host = VmxMessenger::hostFor(view);
-    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
-    if (!host || !engine)
-        return nullptr;
-    auto* component = new QQmlComponent(engine, kFormUrl, host);
-    if (component->isError()) {
-        qWarning() << component->errors();
-        delete component;
-        return nullptr;
-    }
-    ModalRoute* route = host->openRoute(component, {{QStringLiteral("form"), QVariant::fromValue(form)}});
-    if (!route) {
-        delete component;
-        return nullptr;
-    }
-    component->setParent(route);
-    return route;
+    return VmxMessenger::openRoute(view, kFormUrl, {{QStringLiteral("form"), QVariant::fromValue(form)}});
 }
 
 std::optional<WalletScreen::Dependencies>& defaultDependencies()

@@ -10,8 +10,6 @@
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -24,11 +22,6 @@ const QUrl kPopupUrl(QStringLiteral("qrc:/Quorval/Support/notices/NoticePopupDia
 
 QCoro::Task<QVariant> openPopupDialog(QQuickItem* view, NoticePopupRequest request)
 {
-    MessengerHost* host = VmxMessenger::hostFor(view);
-    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
-    if (!host || !engine)
-        co_return QVariant();
-    auto* component = new QQmlComponent(engine, kPopupUrl, host);
     const QVariantMap properties {
         {QStringLiteral("noticeId"), QString::fromStdString(request.newest.id)},
         {QStringLiteral("noticeTitle"), QString::fromStdString(request.newest.title)},
@@ -36,12 +29,9 @@ QCoro::Task<QVariant> openPopupDialog(QQuickItem* view, NoticePopupRequest reque
         {QStringLiteral("timestamp"), request.timestamp},
         {QStringLiteral("moreCount"), static_cast<int>(request.moreCount)},
     };
-    QPointer<ModalRoute> route = host->openRoute(component, properties);
-    if (!route) {
-        delete component;
+    QPointer<ModalRoute> route = VmxMessenger::openRoute(view, kPopupUrl, properties);
+    if (!route)
         co_return QVariant();
-    }
-    component->setParent(route);
     auto closing = routeResult(route);
     co_return co_await std::move(closing);
 }

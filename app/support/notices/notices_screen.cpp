@@ -10,8 +10,6 @@
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace quorval {
@@ -22,18 +20,7 @@ const QUrl kComposeUrl(QStringLiteral("qrc:/Quorval/Support/notices/NoticeCompos
 
 ModalRoute* openComposeDialog(QQuickItem* view, NoticeComposeForm* form)
 {
-    MessengerHost* host = VmxMessenger::hostFor(view);
-    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
-    if (!host || !engine)
-        return nullptr;
-    auto* component = new QQmlComponent(engine, kComposeUrl, host);
-    ModalRoute* route = host->openRoute(component, {{QStringLiteral("form"), QVariant::fromValue(form)}});
-    if (!route) {
-        delete component;
-        return nullptr;
-    }
-    component->setParent(route);
-    return route;
+    return VmxMessenger::openRoute(view, kComposeUrl, {{QStringLiteral("form"), QVariant::fromValue(form)}});
 }
 
 std::optional<NoticesScreen::Dependencies>& defaultDependencies()

@@ -1,10 +1,13 @@
 #include "ui/messenger/vmx_messenger.h"
 
 #include "core/theme_state.h"
+#include "ui/messenger/modal_route.h"
 #include "ui/ui_logging.h"
 
 #include <QList>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace quorval {
@@ -61,6 +64,27 @@ void VmxMessenger::showInfo(QQuickItem* context, const QString& message, std::ch
 void VmxMessenger::showOfType(QQuickItem* context, VmxMessengerType type, const QString& message)
 {
     show(context, message, type, type == VmxMessengerType::info ? kInfoSnackBarDuration : kSnackBarDuration);
+}
+
+ModalRoute* VmxMessenger::openRoute(QQuickItem* view, const QUrl& url, const QVariantMap& properties)
+{
+    MessengerHost* host = hostFor(view);
+    QQmlEngine* engine = view ? qmlEngine(view) : nullptr;
+    if (!host || !engine)
+        return nullptr;
+    auto* component = new QQmlComponent(engine, url, host);
+    if (component->isError()) {
+        qCWarning(lcMessenger).noquote() << url.toString() + " did not load: " + component->errorString();
+        delete component;
+        return nullptr;
+    }
+    ModalRoute* route = host->openRoute(component, properties);
+    if (!route) {
+        delete component;
+        return nullptr;
+    }
+    component->setParent(route);
+    return route;
 }
 
 MessengerHost* VmxMessenger::hostFor(const QQuickItem* context)

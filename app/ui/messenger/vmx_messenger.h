@@ -4,11 +4,13 @@
 #include "ui/messenger/vmx_messenger_type.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <chrono>
 #include <optional>
 
 class QQuickItem;
+class QUrl;
 
 namespace quorval {
 
@@ -32,6 +34,12 @@ public:
         std::optional<SnackBarAction> action = std::nullopt);
     // The snack bar of that type for its usual time, without a button.
     static void showOfType(QQuickItem* context, VmxMessengerType type, const QString& message);
+
+    // The QML file at `url` as a modal route over the page of `view`, with
+    // those properties; the route owns the component. Null when there is no
+    // host or engine, when the file does not load (its errors are logged) or
+    // when the host shows no route.
+    static ModalRoute* openRoute(QQuickItem* view, const QUrl& url, const QVariantMap& properties = {});
 
     // The host a view's messages and dialogs go to: the one on the view's
     // window, else the root view's; null when there is neither.
