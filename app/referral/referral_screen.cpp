@@ -8,7 +8,6 @@
 #include "referral/referral_figures.h"
 #include "referral/referral_links.h"
 #include "referral/referral_money.h"
-#include "ui/messenger/after_next_frame.h"
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QBuffer>
@@ -157,7 +156,7 @@ ReferralScreen::ReferralScreen(Dependencies dependencies, QObject* parent)
     }
     if (api_) {
         loads_ = dependencies_.loads(api_);
-        apiConnection_ = connect(api_, &ApiProvider::changed, this, &ReferralScreen::changed);
+        page_.follow(api_.data(), &ApiProvider::changed, this, &ReferralScreen::changed);
     }
 }
 
@@ -173,13 +172,7 @@ void ReferralScreen::setDefaultDependencies(std::optional<Dependencies> dependen
 
 void ReferralScreen::attach(QQuickItem* view)
 {
-    if (attached_ || !mounted_)
-        return;
-    attached_ = true;
-    view_ = view;
-    callAfterNextFrame(view ? view->window() : nullptr, this, [this] {
-        if (!mounted_)
-            return;
+    page_.attach(this, view, [this] {
         auto load = loadTab(0);
         Q_UNUSED(load);
     });
@@ -187,8 +180,7 @@ void ReferralScreen::attach(QQuickItem* view)
 
 void ReferralScreen::dispose()
 {
-    mounted_ = false;
-    disconnect(apiConnection_);
+    page_.dispose();
 }
 
 QCoro::Task<> ReferralScreen::loadTab(int index, bool force)
@@ -264,7 +256,7 @@ QCoro::Task<> ReferralScreen::refreshTabs()
     QPointer<ReferralScreen> self(this);
     loadedTabs_.clear();
     co_await loadTab(currentTab_, true);
-    if (self && self->mounted_)
+    if (self && self->page_.mounted())
         Q_EMIT self->changed();
 }
 
@@ -456,7 +448,7 @@ QString ReferralScreen::galleryFileName(const QString& code, qint64 ms)
 
 const AppLocalizations& ReferralScreen::texts() const
 {
-    LocalizationScope* scope = view_ ? LocalizationScope::nearest(view_) : nullptr;
+    LocalizationScope* scope = page_.view() ? LocalizationScope::nearest(page_.view()) : nullptr;
     return scope && scope->messages() ? *scope->messages() : english();
 }
 
@@ -467,8 +459,8 @@ QString ReferralScreen::text(const char* id) const
 
 void ReferralScreen::message(bool error, const QString& text) const
 {
-    if (mounted_)
-        dependencies_.showMessage(view_, error, text);
+    if (page_.mounted())
+        dependencies_.showMessage(page_.view(), error, text);
 }
 
 void ReferralScreen::copyCode()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pages/page_lifecycle.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -86,7 +88,7 @@ public:
     // Follows the provider and loads the invite tab after the first frame.
     Q_INVOKABLE void attach(QQuickItem* view);
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> loadTab(int index, bool force = false);
     QCoro::Task<> refreshTabs();
@@ -144,17 +146,14 @@ private:
     QCoro::Task<std::optional<QImage>> capturePoster();
 
     Dependencies dependencies_;
-    QPointer<QQuickItem> view_;
     QPointer<ApiProvider> api_;
     std::unique_ptr<ReferralLoads> loads_;
     QPointer<QQuickItem> poster_;
-    QMetaObject::Connection apiConnection_;
     QSet<int> loadedTabs_;
     int codeLoadsRunning_ = 0;
     int currentTab_ = 0;
     QString earningsPeriod_ = QStringLiteral("month");
-    bool attached_ = false;
-    bool mounted_ = true;
+    PageLifecycle page_;
 };
 
 } // namespace quorval

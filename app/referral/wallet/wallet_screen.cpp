@@ -10,7 +10,6 @@
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "ui/messenger/after_next_frame.h"
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
@@ -114,12 +113,12 @@ WalletScreen::WalletScreen(Dependencies dependencies, QObject* parent)
 {
     api_ = guarded([&] { return deps_.api(); }, static_cast<ApiProvider*>(nullptr));
     if (api_)
-        apiConnection_ = connect(api_, &ApiProvider::changed, this, &WalletScreen::changed);
+        page_.follow(api_.data(), &ApiProvider::changed, this, &WalletScreen::changed);
     trackerConnection_ = connect(static_cast<WithdrawalTracker*>(&WithdrawalRequest::tracker()),
         &WithdrawalTracker::changed, this, &WalletScreen::changed);
     acceptedConnection_ = connect(
         static_cast<WithdrawalTracker*>(&WithdrawalRequest::tracker()), &WithdrawalTracker::accepted, this, [this] {
-            if (!mounted_)
+            if (!page_.mounted())
                 return;
             auto load = reload();
             Q_UNUSED(load);
@@ -157,13 +156,7 @@ QCoro::Task<WalletScreen::Json> WalletScreen::sendThroughClient(QString token, W
 
 void WalletScreen::attach(QQuickItem* view)
 {
-    if (attached_ || !mounted_)
-        return;
-    attached_ = true;
-    view_ = view;
-    callAfterNextFrame(view ? view->window() : nullptr, this, [this] {
-        if (!mounted_)
-            return;
+    page_.attach(this, view, [this] {
         auto load = reload();
         Q_UNUSED(load);
     });
@@ -171,15 +164,14 @@ void WalletScreen::attach(QQuickItem* view)
 
 void WalletScreen::dispose()
 {
-    mounted_ = false;
-    disconnect(apiConnection_);
+    page_.dispose();
     disconnect(trackerConnection_);
     disconnect(acceptedConnection_);
 }
 
 const AppLocalizations& WalletScreen::texts() const
 {
-    LocalizationScope* scope = view_ ? LocalizationScope::nearest(view_) : nullptr;
+    LocalizationScope* scope = page_.view() ? LocalizationScope::nearest(page_.view()) : nullptr;
     return scope && scope->messages() ? *scope->messages() : englishMessages();
 }
 
@@ -202,11 +194,11 @@ QCoro::Task<> WalletScreen::reload()
     if (!api || !guarded([&] { return api->isLoggedIn(); }, false))
         co_return;
     // Both at once; a failure shows nothing and leaves the provider's values.
-    auto wallet = runWithTimeout([api] { return loadWalletOf(api); }, ViewContext(view_), false);
-    auto rules = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(view_), false);
+    auto wallet = runWithTimeout([api] { return loadWalletOf(api); }, ViewContext(page_.view()), false);
+    auto rules = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(page_.view()), false);
     co_await std::move(wallet);
     co_await std::move(rules);
-    if (self && self->mounted_)
+    if (self && self->page_.mounted())
         Q_EMIT self->changed();
 }
 
@@ -228,7 +220,7 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
     QPointer<WalletScreen> self(this);
     QPointer<ApiProvider> api = api_;
     if (!api || !guarded([&] { return api->isLoggedIn(); }, false)) {
-        showOn(view_, true, texts().pleaseLoginToContinue());
+        showOn(page_.view(), true, texts().pleaseLoginToContinue());
         co_return;
     }
     // A withdrawal still on its way (or its form still open) takes no
@@ -237,26 +229,26 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
         co_return;
     Json rules = api->payoutRules();
     if (rules.empty()) {
-        auto load = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(view_), false);
+        auto load = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(page_.view()), false);
         co_await std::move(load);
-        if (!self || !self->mounted_ || !api)
+        if (!self || !self->page_.mounted() || !api)
             co_return;
         rules = api->payoutRules();
         if (rules.empty()) {
-            showOn(view_, true, texts().withdrawalFeeInfoNotAvailable());
+            showOn(page_.view(), true, texts().withdrawalFeeInfoNotAvailable());
             co_return;
         }
     }
     const std::int64_t minimum = minimumWithdrawal(rules);
     if (availableCents < minimum) {
-        showOn(view_, true,
+        showOn(page_.view(), true,
             texts().minimumWithdrawalBalance() + QStringLiteral(": ") + formatAud(static_cast<double>(minimum)));
         co_return;
     }
     if (withdrawalPending() || form_)
         co_return;
     auto* form = new WithdrawalDialog(availableCents, rules, {});
-    QPointer<ModalRoute> route = deps_.openForm(view_, form);
+    QPointer<ModalRoute> route = deps_.openForm(page_.view(), form);
     if (!route) {
         delete form;
         co_return;

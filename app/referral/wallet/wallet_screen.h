@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pages/page_lifecycle.h"
 #include "withdrawal_dialog.h"
 
 #include <QObject>
@@ -104,7 +105,7 @@ public:
     // Reloads once after the view's first frame.
     Q_INVOKABLE void attach(QQuickItem* view);
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> reload();
     QCoro::Task<> openWithdrawal(std::int64_t availableCents);
@@ -153,12 +154,9 @@ private:
     static void settleAnswer(WithdrawalRequest& request, const QPointer<WalletScreen>& self);
 
     Dependencies deps_;
-    QPointer<QQuickItem> view_;
     QPointer<ApiProvider> api_;
-    QMetaObject::Connection apiConnection_;
     QPointer<WithdrawalDialog> form_;
-    bool attached_ = false;
-    bool mounted_ = true;
+    PageLifecycle page_;
     QString filter_ = QStringLiteral("all");
     QMetaObject::Connection trackerConnection_;
     QMetaObject::Connection acceptedConnection_;

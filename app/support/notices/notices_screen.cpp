@@ -5,7 +5,6 @@
 #include "l10n/localization_scope.h"
 #include "support/notices/notice_compose_form.h"
 #include "support/notices/notice_time.h"
-#include "ui/messenger/after_next_frame.h"
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
@@ -80,7 +79,7 @@ NoticesScreen::NoticesScreen(Dependencies dependencies, QObject* parent)
         api_ = nullptr;
     }
     if (api_)
-        apiConnection_ = connect(api_, &ApiProvider::changed, this, &NoticesScreen::changed);
+        page_.follow(api_.data(), &ApiProvider::changed, this, &NoticesScreen::changed);
 }
 
 NoticesScreen::~NoticesScreen()
@@ -95,13 +94,7 @@ void NoticesScreen::setDefaultDependencies(std::optional<Dependencies> dependenc
 
 void NoticesScreen::attach(QQuickItem* view)
 {
-    if (attached_ || !mounted_)
-        return;
-    attached_ = true;
-    view_ = view;
-    callAfterNextFrame(view ? view->window() : nullptr, this, [this] {
-        if (!mounted_)
-            return;
+    page_.attach(this, view, [this] {
         auto load = loadNotices(false);
         Q_UNUSED(load);
     });
@@ -109,8 +102,7 @@ void NoticesScreen::attach(QQuickItem* view)
 
 void NoticesScreen::dispose()
 {
-    mounted_ = false;
-    disconnect(apiConnection_);
+    page_.dispose();
 }
 
 void NoticesScreen::setLocaleCode(const QString& code)
@@ -123,21 +115,21 @@ void NoticesScreen::setLocaleCode(const QString& code)
 
 QString NoticesScreen::text(const char* id) const
 {
-    LocalizationScope* scope = view_ ? LocalizationScope::nearest(view_) : nullptr;
+    LocalizationScope* scope = page_.view() ? LocalizationScope::nearest(page_.view()) : nullptr;
     const AppLocalizations* messages = scope && scope->messages() ? scope->messages() : &english();
     return messages->property(id).toString();
 }
 
 void NoticesScreen::showError(const char* id) const
 {
-    if (mounted_)
-        VmxMessenger::showError(view_, text(id));
+    if (page_.mounted())
+        VmxMessenger::showError(page_.view(), text(id));
 }
 
 void NoticesScreen::showSuccess(const char* id) const
 {
-    if (mounted_)
-        VmxMessenger::showSuccess(view_, text(id));
+    if (page_.mounted())
+        VmxMessenger::showSuccess(page_.view(), text(id));
 }
 
 QCoro::Task<> NoticesScreen::loadNotices(bool showError)
@@ -205,11 +197,11 @@ QCoro::Task<> NoticesScreen::composeNotice()
 {
     QPointer<NoticesScreen> self(this);
     QPointer<ApiProvider> api = api_;
-    if (!api || !mounted_)
+    if (!api || !page_.mounted())
         co_return;
     auto* form = new NoticeComposeForm(
         [api](QString title, QString content) { return publishThrough(api, std::move(title), std::move(content)); });
-    QPointer<ModalRoute> route = dependencies_.openCompose(view_, form);
+    QPointer<ModalRoute> route = dependencies_.openCompose(page_.view(), form);
     if (!route) {
         delete form;
         co_return;

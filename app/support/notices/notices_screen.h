@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pages/page_lifecycle.h"
+
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
@@ -54,7 +56,7 @@ public:
     // Follows the provider and loads once after the view's first frame.
     Q_INVOKABLE void attach(QQuickItem* view);
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> loadNotices(bool showError = true);
     QCoro::Task<> markRead(QString noticeId);
@@ -89,11 +91,8 @@ private:
     void showSuccess(const char* id) const;
 
     Dependencies dependencies_;
-    QPointer<QQuickItem> view_;
     QPointer<ApiProvider> api_;
-    QMetaObject::Connection apiConnection_;
-    bool attached_ = false;
-    bool mounted_ = true;
+    PageLifecycle page_;
     // The first load failed and nothing is shown yet: the body says so
     // instead of reading as "No notices".
     bool loadFailed_ = false;

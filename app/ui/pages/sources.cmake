@@ -4,6 +4,7 @@ target_include_directories(app_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/area_seams.cpp ${CMAKE_CURRENT_LIST_DIR}/area_seams.h
     ${CMAKE_CURRENT_LIST_DIR}/page_layout.cpp ${CMAKE_CURRENT_LIST_DIR}/page_layout.h
+    ${CMAKE_CURRENT_LIST_DIR}/page_lifecycle.cpp ${CMAKE_CURRENT_LIST_DIR}/page_lifecycle.h
     ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator_state.cpp ${CMAKE_CURRENT_LIST_DIR}/refresh_indicator_state.h
     ${CMAKE_CURRENT_LIST_DIR}/support_ticket_seam.h
 )
