@@ -41,7 +41,10 @@ Basic.Button {
                ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.12)
                : control.buttonStyle.background
         border.width: control.buttonStyle.borderWidth
-        border.color: control.buttonStyle.borderColor
+        // A disabled outline fades like the label, or it still reads as live.
+        border.color: control.enabled ? control.buttonStyle.borderColor
+                                      : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g,
+                                                Theme.colors.onSurface.b, 0.12)
 
         // The pressed and hovered state as a veil of the label's colour.
         Rectangle {
