@@ -7,19 +7,19 @@
 
 #include "screen_test_support.h"
 
+#include "app/shell_navigation/quick_stage.h"
+
 #include "account/account_screen.h"
 #include "account/devices_screen.h"
 #include "account/profile_screen.h"
 #include "account/rating_dialog.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
-#include "core/view_loader.h"
 #include "shell/app_main.h"
 #include "support/quick_support.h"
 #include "ui/pages/support_ticket_seam.h"
 #include "ui/views/text_masks.h"
 
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -61,9 +61,7 @@ QQuickItem* findVisible(QQuickItem* root, const QString& key)
 
 class ProfileViewTest : public ScreenFixture {
 protected:
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> stage;
+    std::unique_ptr<quick_testing::QuickStage> stage;
     QStringList copied;
     QStringList opened;
 
@@ -72,7 +70,6 @@ protected:
         ScreenFixture::SetUp();
         quorval::registerQmlTypes();
         quorval::ThemeState::instance().show(quorval::lightTheme());
-        engine.addImportPath(QStringLiteral("qrc:/"));
         auto deps = dependencies();
         deps.findSettings = [this] { return settings.get(); };
         deps.copyText = [this](const QString& text) { copied << text; };
@@ -93,7 +90,6 @@ protected:
     void TearDown() override
     {
         stage.reset();
-        window.reset();
         ProfileScreen::setDefaultDependencies(std::nullopt);
         AccountScreen::setDefaultDependencies(std::nullopt);
         DevicesScreen::setDefaultDependencies(std::nullopt);
@@ -105,30 +101,26 @@ protected:
     void show(const char* mode, QSize size = {1165, 900}, const char* locale = "en", bool guide = false)
     {
         stage.reset();
-        window = std::make_unique<QQuickWindow>();
-        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(ACCOUNT_STAGE_QML)),
-            {{QStringLiteral("mode"), QString::fromLatin1(mode)},
+        stage = std::make_unique<quick_testing::QuickStage>(QUrl::fromLocalFile(QStringLiteral(ACCOUNT_STAGE_QML)),
+            size,
+            QVariantMap {{QStringLiteral("mode"), QString::fromLatin1(mode)},
                 {QStringLiteral("locale"), QString::fromLatin1(locale)}, {QStringLiteral("showLoginGuide"), guide}});
-        ASSERT_TRUE(view) << view.error.toStdString();
-        stage = std::move(view.object);
-        window->resize(size);
-        stage->setParentItem(window->contentItem());
-        stage->setSize(size);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(stage->item());
         testing_support::spin(50ms);
     }
     void resize(QSize size)
     {
-        window->resize(size);
-        stage->setSize(size);
+        stage->resize(size);
         testing_support::spin(30ms);
     }
 
-    QQuickItem* find(const char* key) const { return findVisible(window->contentItem(), QString::fromLatin1(key)); }
+    QQuickItem* find(const char* key) const
+    {
+        return findVisible(stage->window().contentItem(), QString::fromLatin1(key));
+    }
     QQuickItem* anyItem(const char* key) const
     {
-        return testing_support::findItem(window->contentItem(), QString::fromLatin1(key));
+        return testing_support::findItem(stage->window().contentItem(), QString::fromLatin1(key));
     }
     bool shownNow(const char* key) const { return find(key) != nullptr; }
     bool waitShown(const char* key, std::chrono::milliseconds limit = 10s)
@@ -146,7 +138,8 @@ protected:
             [&] {
                 QQuickItem* item = find(key);
                 return item
-                    && QRectF(0, 0, window->width(), window->height()).contains(testing_support::sceneBox(item));
+                    && QRectF(0, 0, stage->window().width(), stage->window().height())
+                           .contains(testing_support::sceneBox(item));
             },
             limit);
     }
@@ -160,20 +153,23 @@ protected:
         QQuickItem* item = find(key);
         ASSERT_TRUE(item) << key;
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(&stage->window(), Qt::LeftButton, {}, centre.toPoint());
         testing_support::spin(30ms);
     }
     void key(Qt::Key key)
     {
-        QTest::keyClick(window.get(), key);
+        QTest::keyClick(&stage->window(), key);
         testing_support::spin(30ms);
     }
     void typeText(const char* text)
     {
         for (const char* c = text; *c; ++c)
-            QTest::keyClick(window.get(), *c);
+            QTest::keyClick(&stage->window(), *c);
     }
-    QString focused() const { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); }
+    QString focused() const
+    {
+        return stage->window().activeFocusItem() ? stage->window().activeFocusItem()->objectName() : QString();
+    }
 
     // The window's width at which the item of that key is exactly `width`
     // wide: the page's margins follow the window's width, so it is found by
@@ -186,7 +182,7 @@ protected:
             const qreal missing = width - item->width();
             if (qFuzzyIsNull(missing))
                 return;
-            resize({window->width() + static_cast<int>(std::lround(missing)), window->height()});
+            resize({stage->window().width() + static_cast<int>(std::lround(missing)), stage->window().height()});
         }
         FAIL() << key << " never became " << width << " wide";
     }
@@ -216,7 +212,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
             return;
         testing_support::spin(700ms);
-        testing_support::saveForLooking(window->grabWindow(), name + QStringLiteral(".png"));
+        testing_support::saveForLooking(stage->window().grabWindow(), name + QStringLiteral(".png"));
     }
     // Every theme, size and script of a state the steps bring back.
     void gallery(const char* name, const char* mode, const std::function<void()>& steps)
@@ -320,13 +316,13 @@ TEST_F(ProfileViewTest, TheGuideRunsWithTheRouteFlagAndStopsAtTheSignInTap)
     EXPECT_TRUE(shownNow("profile-login-guide-ring"));
     EXPECT_TRUE(shownNow("profile-guide-glow"));
 
-    stage->setProperty("showLoginGuide", false);
+    stage->item()->setProperty("showLoginGuide", false);
     testing_support::spin(30ms);
     EXPECT_FALSE(profileState()->guideRunning());
     EXPECT_FALSE(shownNow("profile-login-guide-ring"));
     EXPECT_FALSE(shownNow("profile-guide-glow"));
 
-    stage->setProperty("showLoginGuide", true);
+    stage->item()->setProperty("showLoginGuide", true);
     testing_support::spin(30ms);
     EXPECT_TRUE(profileState()->guideRunning());
     click("profile-sign-in-card");

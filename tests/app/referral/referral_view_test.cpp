@@ -129,18 +129,11 @@ protected:
 
     QQuickItem* page() const { return stage->item()->property("view").value<QQuickItem*>(); }
     QObject* state() const { return page()->property("screenState").value<QObject*>(); }
-    QQuickItem* find(const QString& key) const { return findItem(stage->window().contentItem(), key); }
+    QQuickItem* find(const QString& key) const { return stage->inWindow(key); }
     static bool visible(QQuickItem* item) { return item && item->isVisible(); }
-    bool shown(const QString& key) const { return visible(find(key)); }
-    bool waitShown(const QString& key)
-    {
-        return testing_support::waitUntil([&] { return shown(key); });
-    }
-    QString textOf(const QString& key) const
-    {
-        QQuickItem* item = find(key);
-        return item ? item->property("text").toString() : QString();
-    }
+    bool shown(const QString& key) const { return stage->shows(key); }
+    bool waitShown(const QString& key) { return stage->waitShows(key); }
+    QString textOf(const QString& key) const { return stage->textOf(key); }
     bool waitRequest(const char* method, const QString& path)
     {
         return testing_support::waitUntil([&] { return backend.requestCount(method, path) > 0; });
@@ -154,12 +147,7 @@ protected:
         return n;
     }
 
-    void click(const QString& key)
-    {
-        QQuickItem* item = find(key);
-        ASSERT_TRUE(item) << key.toStdString();
-        stage->click(item);
-    }
+    void click(const QString& key) { stage->click(key); }
 
     void openTab(int index)
     {

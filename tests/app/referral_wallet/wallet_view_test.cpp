@@ -75,27 +75,12 @@ protected:
     }
 
     // Dialogs open above the page, in the window.
-    QQuickItem* find(const QString& key) const { return findItem(stage->window().contentItem(), key); }
+    QQuickItem* find(const QString& key) const { return stage->inWindow(key); }
     static bool visible(QQuickItem* item) { return item && item->isVisible(); }
-    bool shown(const QString& key) const { return visible(find(key)); }
-    bool waitShown(const QString& key)
-    {
-        return testing_support::waitUntil([&] { return shown(key); });
-    }
-
-    void click(const QString& key)
-    {
-        QQuickItem* item = find(key);
-        ASSERT_TRUE(item) << key.toStdString();
-        stage->click(item);
-    }
-    // A field's text as typing it would set it.
-    void type(const QString& key, const QString& text)
-    {
-        QQuickItem* field = find(key);
-        ASSERT_TRUE(field) << key.toStdString();
-        field->setProperty("text", text);
-    }
+    bool shown(const QString& key) const { return stage->shows(key); }
+    bool waitShown(const QString& key) { return stage->waitShows(key); }
+    void click(const QString& key) { stage->click(key); }
+    void type(const QString& key, const QString& text) { stage->setText(key, text); }
 
     // Scrolls the flickable that holds `item` to its end.
     static void scrollToEnd(QQuickItem* item)

@@ -96,6 +96,38 @@ public:
 
     void click(const QQuickItem* item) { QTest::mouseClick(&window_, Qt::LeftButton, {}, centreOf(item)); }
 
+    // By key anywhere in the window: on the page or in a dialog or sheet
+    // opened above it.
+    QQuickItem* inWindow(const QString& key) const { return testing_support::findItem(window_.contentItem(), key); }
+    bool shows(const QString& key) const
+    {
+        const QQuickItem* item = inWindow(key);
+        return item && item->isVisible();
+    }
+    bool waitShows(const QString& key)
+    {
+        return testing_support::waitUntil([&] { return shows(key); });
+    }
+    QString textOf(const QString& key) const
+    {
+        const QQuickItem* item = inWindow(key);
+        return item ? item->property("text").toString() : QString();
+    }
+    // Clicks the centre of the item of that key.
+    void click(const QString& key)
+    {
+        QQuickItem* item = inWindow(key);
+        ASSERT_TRUE(item) << key.toStdString();
+        click(item);
+    }
+    // A field's text as typing it would set it.
+    void setText(const QString& key, const QString& text)
+    {
+        QQuickItem* field = inWindow(key);
+        ASSERT_TRUE(field) << key.toStdString();
+        field->setProperty("text", text);
+    }
+
     QImage grab(std::chrono::milliseconds settle = std::chrono::milliseconds(50))
     {
         testing_support::spin(settle);

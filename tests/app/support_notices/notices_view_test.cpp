@@ -6,24 +6,22 @@
 
 #include "notices_test_support.h"
 
+#include "app/shell_navigation/quick_stage.h"
+
 #include "core/theme.h"
 #include "core/theme_state.h"
-#include "core/view_loader.h"
 #include "shell/app_main.h"
 #include "support/legal/legal_documents.h"
 #include "support/notices/notices_screen.h"
 #include "support/quick_support.h"
 #include "ui/messenger/messenger_host.h"
 
-#include <QQmlEngine>
-#include <QQuickWindow>
 #include <QTest>
 
 using namespace notices_testing;
 using namespace std::chrono_literals;
 using quorval::NoticeBell;
 using quorval::NoticesScreen;
-using testing_support::findItem;
 
 namespace {
 
@@ -51,7 +49,6 @@ protected:
     void TearDown() override
     {
         stage.reset();
-        window.reset();
         api.reset();
         NoticeBell::setDefaultDependencies(std::nullopt);
         NoticesScreen::setDefaultDependencies(std::nullopt);
@@ -63,47 +60,21 @@ protected:
     void show(const char* mode, QSize size = {1000, 760}, const QString& locale = QStringLiteral("en"))
     {
         stage.reset();
-        window = std::make_unique<QQuickWindow>();
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(NOTICES_STAGE_QML)),
-            {{QStringLiteral("mode"), QString::fromLatin1(mode)}, {QStringLiteral("locale"), locale}});
-        ASSERT_TRUE(view) << view.error.toStdString();
-        stage = std::move(view.object);
-        window->resize(size);
-        stage->setParentItem(window->contentItem());
-        stage->setSize(size);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        stage
+            = std::make_unique<quick_testing::QuickStage>(QUrl::fromLocalFile(QStringLiteral(NOTICES_STAGE_QML)), size,
+                QVariantMap {{QStringLiteral("mode"), QString::fromLatin1(mode)}, {QStringLiteral("locale"), locale}});
+        ASSERT_TRUE(stage->item());
     }
 
-    QQuickItem* find(const QString& key) const { return findItem(window->contentItem(), key); }
-    bool shown(const QString& key) const
-    {
-        QQuickItem* item = find(key);
-        return item && item->isVisible();
-    }
-    bool waitShown(const QString& key)
-    {
-        return testing_support::waitUntil([&] { return shown(key); });
-    }
+    QQuickItem* find(const QString& key) const { return stage->inWindow(key); }
+    bool shown(const QString& key) const { return stage->shows(key); }
+    bool waitShown(const QString& key) { return stage->waitShows(key); }
     bool waitGone(const QString& key)
     {
         return testing_support::waitUntil([&] { return !shown(key); });
     }
-
-    void click(const QString& key)
-    {
-        QQuickItem* item = find(key);
-        ASSERT_TRUE(item) << key.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-
-    QString textOf(const QString& key) const
-    {
-        QQuickItem* item = find(key);
-        return item ? item->property("text").toString() : QString();
-    }
+    void click(const QString& key) { stage->click(key); }
+    QString textOf(const QString& key) const { return stage->textOf(key); }
 
     quorval::MessengerHost* messenger() const
     {
@@ -119,20 +90,12 @@ protected:
         if (qEnvironmentVariableIsEmpty("QUORVAL_GALLERY_DIR"))
             return;
         testing_support::spin(400ms);
-        testing_support::saveForLooking(window->grabWindow(), name + QStringLiteral(".png"));
+        testing_support::saveForLooking(stage->window().grabWindow(), name + QStringLiteral(".png"));
     }
 
-    // A field's text as typing it would set it.
-    void type(const QString& key, const QString& text)
-    {
-        QQuickItem* field = find(key);
-        ASSERT_TRUE(field) << key.toStdString();
-        field->setProperty("text", text);
-    }
+    void type(const QString& key, const QString& text) { stage->setText(key, text); }
 
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<QQuickItem> stage;
+    std::unique_ptr<quick_testing::QuickStage> stage;
 };
 
 } // namespace
@@ -152,7 +115,8 @@ TEST_F(NoticesViewTest, TheBellShowsTheCountAndThePopupAnnouncesTheNewestOnce)
     look("bell-popup-light-wide-en");
     click("notice-popup-view-all");
     ASSERT_TRUE(waitGone("notice-popup-dialog"));
-    EXPECT_TRUE(testing_support::waitUntil([&] { return stage->property("navigated").toString() == "/notices"; }));
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return stage->item()->property("navigated").toString() == "/notices"; }));
 
     ASSERT_TRUE(await(api->markNoticeRead(QStringLiteral("n-301"))));
     ASSERT_TRUE(testing_support::waitUntil([&] { return textOf("notice-unread-badge-text") == "1"; }));
@@ -160,7 +124,7 @@ TEST_F(NoticesViewTest, TheBellShowsTheCountAndThePopupAnnouncesTheNewestOnce)
     EXPECT_TRUE(waitGone("notice-unread-badge"));
     look("bell-zero-light-wide-en");
     click("notice-bell-button");
-    EXPECT_EQ(stage->property("navigated").toString(), "/notices");
+    EXPECT_EQ(stage->item()->property("navigated").toString(), "/notices");
     // Nothing more to announce.
     EXPECT_FALSE(shown("notice-popup-dialog"));
 }
@@ -200,7 +164,7 @@ TEST_F(NoticesViewTest, TheBadgeCapsItsTextAndASignedOutBellLeadsToSignIn)
         }
         look(QStringLiteral("bell-%1-light-wide-en").arg(c.count.value_or(0)));
         click("notice-bell-button");
-        EXPECT_EQ(stage->property("navigated").toString(), c.location);
+        EXPECT_EQ(stage->item()->property("navigated").toString(), c.location);
         backend.clearScripts();
         stage.reset();
         api.reset();
@@ -330,7 +294,7 @@ TEST_F(NoticesViewTest, TheLegalDialogsShowTheDocumentOrTheFallback)
         api = std::make_unique<ApiProvider>(service());
         backend.script("GET", QStringLiteral("/v1/public/legal"), c.answer);
         show("screen");
-        quorval::LegalDocuments::instance().openTermsOfUse(stage.get());
+        quorval::LegalDocuments::instance().openTermsOfUse(stage->item());
         ASSERT_TRUE(waitShown("legal-text"));
         EXPECT_EQ(textOf("app-dialog-title"), "Terms of Use");
         EXPECT_EQ(textOf("legal-text"), QString::fromLatin1(c.text));
@@ -397,14 +361,14 @@ TEST_F(NoticesViewTest, GalleryInBothThemesAndThreeScripts)
         ASSERT_TRUE(waitGone("notice-compose-dialog"));
         backend.script("GET", QStringLiteral("/v1/public/legal"),
             fakes::FakeAnswer::success(Json {{"legals", Json::array({catalogue.legalDocument})}}));
-        quorval::LegalDocuments::instance().openPrivacyPolicy(stage.get());
+        quorval::LegalDocuments::instance().openPrivacyPolicy(stage->item());
         ASSERT_TRUE(waitShown("legal-text"));
         look("legal-privacy-" + name);
         click("legal-close-button");
         ASSERT_TRUE(waitGone("legal-text"));
         backend.script(
             "GET", QStringLiteral("/v1/public/legal"), fakes::FakeAnswer::envelope(500, "Internal Server Error"));
-        quorval::LegalDocuments::instance().openTermsOfUse(stage.get());
+        quorval::LegalDocuments::instance().openTermsOfUse(stage->item());
         ASSERT_TRUE(waitShown("legal-text"));
         look("legal-terms-fallback-" + name);
         backend.clearScripts();

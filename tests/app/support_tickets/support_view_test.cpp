@@ -80,25 +80,14 @@ protected:
         ASSERT_TRUE(stage->item());
     }
 
-    QQuickItem* find(const QString& key) const { return findItem(stage->window().contentItem(), key); }
-    bool shown(const QString& key) const
-    {
-        QQuickItem* item = find(key);
-        return item && item->isVisible();
-    }
-    bool waitShown(const QString& key)
-    {
-        return testing_support::waitUntil([&] { return shown(key); });
-    }
+    QQuickItem* find(const QString& key) const { return stage->inWindow(key); }
+    bool shown(const QString& key) const { return stage->shows(key); }
+    bool waitShown(const QString& key) { return stage->waitShows(key); }
     bool waitGone(const QString& key)
     {
         return testing_support::waitUntil([&] { return !shown(key); });
     }
-    QString textOf(const QString& key) const
-    {
-        QQuickItem* item = find(key);
-        return item ? item->property("text").toString() : QString();
-    }
+    QString textOf(const QString& key) const { return stage->textOf(key); }
     // The texts of every item of that key below `root`, depth first.
     static void collect(QQuickItem* root, const QString& key, QList<QQuickItem*>& out)
     {
@@ -116,19 +105,8 @@ protected:
         return out;
     }
 
-    void click(const QString& key)
-    {
-        QQuickItem* item = find(key);
-        ASSERT_TRUE(item) << key.toStdString();
-        stage->click(item);
-    }
-    // A field's text as typing it would set it.
-    void type(const QString& key, const QString& text)
-    {
-        QQuickItem* field = find(key);
-        ASSERT_TRUE(field) << key.toStdString();
-        field->setProperty("text", text);
-    }
+    void click(const QString& key) { stage->click(key); }
+    void type(const QString& key, const QString& text) { stage->setText(key, text); }
 
     quorval::MessengerHost* messenger() const
     {
