@@ -4,13 +4,13 @@
 #include "connection/config/rule_set_environment.h"
 #include "connection/config/rule_set_files.h"
 #include "connection/config/rule_set_seeding.h"
-#include "core/delete_later.h"
 #include "core/key_value_store.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopedPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -126,7 +126,7 @@ QCoro::Task<bool> refreshOne(
     }
 
     // Deleted later: the coroutine resumes inside the reply's finished signal.
-    LaterDeleted<QNetworkReply> reply(network->get(request));
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(network->get(request));
     // The limit covers the answer only: a large file on a slow link may take
     // longer than that, and the transfer time-out still ends a body that
     // stalls.
@@ -160,7 +160,7 @@ QCoro::Task<int> refreshPass(RuleSetUrls urls, RuleSetEnvironment environment)
     if (isThrottled(store, environment.nowMs()))
         co_return 0;
 
-    LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
+    QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater> network(new QNetworkAccessManager);
     int refreshed = 0;
     for (const auto& [name, url] : urls) {
         try {

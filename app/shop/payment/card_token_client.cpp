@@ -2,12 +2,12 @@
 
 #include "api/build_settings.h"
 #include "api/traced_http_client.h"
-#include "core/delete_later.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopedPointer>
 #include <QUrlQuery>
 
 #include <QCoro/QCoroNetworkReply>
@@ -61,7 +61,7 @@ QCoro::Task<CardTokenOutcome> CardTokenClient::createToken(QString publishableKe
     // A client of its own, gone with the request.
     // Deleted later: an abort emits the reply's finished signal from within
     // abort() itself, and this coroutine resumes there.
-    LaterDeleted<QNetworkAccessManager> network(new QNetworkAccessManager);
+    QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater> network(new QNetworkAccessManager);
     QPointer<QNetworkReply> reply = network->post(request, body);
     body.fill('\0');
     body.clear();
