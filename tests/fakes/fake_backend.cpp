@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <utility>
 #include <QUrl>
 
 namespace fakes {
@@ -159,6 +161,13 @@ FakeAnswer FakeAnswer::closeConnection()
     return answer;
 }
 
+FakeAnswer FakeAnswer::answerLost()
+{
+    FakeAnswer answer;
+    answer.kind = Kind::answerLost;
+    return answer;
+}
+
 FakeAnswer FakeAnswer::stallBody(int status, QByteArray start, QByteArray contentType)
 {
     FakeAnswer answer = raw(status, std::move(start), std::move(contentType));
@@ -258,6 +267,7 @@ private:
         case FakeAnswer::Kind::hang:
             return;
         case FakeAnswer::Kind::closeConnection:
+        case FakeAnswer::Kind::answerLost:
             socket_->disconnectFromHost();
             return;
         case FakeAnswer::Kind::respond:
@@ -269,7 +279,9 @@ private:
             if (self)
                 self->write(answer, keepAlive);
         };
-        if (answer.delay.count() > 0)
+        if (backend_.isHeld(request))
+            backend_.held_.append(send);
+        else if (answer.delay.count() > 0)
             QTimer::singleShot(answer.delay, Qt::PreciseTimer, this, send);
         else
             send();
@@ -402,6 +414,33 @@ void FakeBackend::scriptOnce(const QByteArray& method, const QString& pattern, F
     scripts_.append({method, pattern, std::move(answer), true});
 }
 
+void FakeBackend::hold(const QByteArray& method, const QString& pattern)
+{
+    holds_.append({method, pattern});
+}
+
+void FakeBackend::release()
+{
+    holds_.clear();
+    const QList<std::function<void()>> held = std::exchange(held_, {});
+    for (const auto& send : held)
+        send();
+}
+
+int FakeBackend::heldCount() const
+{
+    return int(held_.size());
+}
+
+bool FakeBackend::isHeld(const FakeRequest& request) const
+{
+    const QString rawPath = QString::fromUtf8(request.rawPath);
+    for (const Hold& hold : holds_)
+        if (methodMatches(hold.method, request.method) && matchesPattern(hold.pattern, rawPath))
+            return true;
+    return false;
+}
+
 void FakeBackend::clearScripts()
 {
     scripts_.clear();
@@ -416,14 +455,19 @@ FakeAnswer FakeBackend::answerFor(FakeRequest& request)
             && matchesPattern(script.pattern, rawPath, &request.captures)) {
             FakeAnswer answer = script.answer;
             scripts_.removeAt(i);
+            if (answer.kind == FakeAnswer::Kind::answerLost)
+                routeAnswer(request);
             return answer;
         }
     }
     for (qsizetype i = scripts_.size() - 1; i >= 0; --i) {
         const Script& script = scripts_[i];
         if (!script.once && methodMatches(script.method, request.method)
-            && matchesPattern(script.pattern, rawPath, &request.captures))
+            && matchesPattern(script.pattern, rawPath, &request.captures)) {
+            if (script.answer.kind == FakeAnswer::Kind::answerLost)
+                routeAnswer(request);
             return script.answer;
+        }
     }
     for (qsizetype i = routes_.size() - 1; i >= 0; --i) {
         const Route& route = routes_[i];

@@ -62,6 +62,9 @@ struct FakeAnswer {
         hang, // read the request and never answer
         closeConnection, // read the request, then close the connection without answering
         stallBody, // send the head and the start of the body, then never the rest
+        // the route works the request out (whatever it changes, changes),
+        // then the connection closes before its answer is sent
+        answerLost,
     };
     static constexpr const char* kJsonType = "application/json; charset=utf-8";
 
@@ -80,6 +83,7 @@ struct FakeAnswer {
     static FakeAnswer raw(int status, QByteArray body, QByteArray contentType = kJsonType);
     static FakeAnswer hang();
     static FakeAnswer closeConnection();
+    static FakeAnswer answerLost();
     // The head (announcing more than `start`) and `start`, then silence.
     static FakeAnswer stallBody(int status, QByteArray start, QByteArray contentType = kJsonType);
 
@@ -153,6 +157,13 @@ public:
     void scriptOnce(const QByteArray& method, const QString& pattern, FakeAnswer answer);
     void clearScripts();
 
+    // Holds the answers to matching requests: each is worked out when its
+    // request arrives, as the backend would, and sent only at release().
+    void hold(const QByteArray& method, const QString& pattern);
+    // Sends every held answer, oldest first, and holds no more.
+    void release();
+    int heldCount() const;
+
     // Requests seen, oldest first.
     const QList<FakeRequest>& requests() const { return requests_; }
     // Requests whose method and path match (pattern syntax as for routes).
@@ -175,6 +186,10 @@ private:
         QString pattern;
         FakeHandler handler;
     };
+    struct Hold {
+        QByteArray method;
+        QString pattern;
+    };
     struct Script {
         QByteArray method;
         QString pattern;
@@ -184,6 +199,7 @@ private:
 
     void accept();
     FakeAnswer answerFor(FakeRequest& request);
+    bool isHeld(const FakeRequest& request) const;
 
     std::unique_ptr<QTcpServer> server_;
     std::optional<TlsIdentity> tls_;
@@ -191,6 +207,8 @@ private:
     quint16 port_ = 0;
     QList<Route> routes_;
     QList<Script> scripts_;
+    QList<Hold> holds_;
+    QList<std::function<void()>> held_;
     QList<FakeRequest> requests_;
     QList<QPointer<Connection>> open_;
     int connections_ = 0;
