@@ -49,6 +49,8 @@ QCoro::Task<Json> cachedFetch(ApiService& service, bool force, std::optional<Jso
     if (!force && service.isRecentlyFetched() && cache)
         // A copy: the cache stays for the next caller.
         co_return Json(*cache);
+    // `cache` and the stamp belong to the session that asks.
+    const AnswerRound::Ticket session = service.sessionTicket();
     co_await service.loadCredentials();
     service.syncClientToken();
     if (!service.token())
@@ -57,6 +59,8 @@ QCoro::Task<Json> cachedFetch(ApiService& service, bool force, std::optional<Jso
     try {
         QCoro::Task<ApiResponse<T>> request = send();
         const ApiResponse<T> answer = co_await std::move(request);
+        if (!session)
+            co_return sessionEndedResult();
         if (answer.isRateLimited() && cache)
             co_return makeServiceResult(429, "Rate limit exceeded. Using cached data.", (*cache)["data"]);
         Json result = answer.toMap(writer);
@@ -70,6 +74,8 @@ QCoro::Task<Json> cachedFetch(ApiService& service, bool force, std::optional<Jso
     } catch (...) {
         failure = "unknown error";
     }
+    if (!session)
+        co_return sessionEndedResult();
     if (!cache)
         co_return makeServiceResult(500, exceptionPrefix + failure);
     co_return makeServiceResult(500, exceptionPrefix + failure + kUsingCached, (*cache)["data"]);
@@ -236,9 +242,13 @@ QCoro::Task<Json> ApiService::getMembership()
 
 QCoro::Task<Json> ApiService::loadAuthenticatedData(bool cacheable)
 {
-    if (isLoadingAuthData_) {
-        while (isLoadingAuthData_)
+    const AnswerRound::Ticket session = sessionTicket();
+    // A load of an earlier session is not this one's to wait for.
+    if (authDataLoad_ && authDataLoad_->session) {
+        while (session && authDataLoad_ && authDataLoad_->session)
             co_await sleepMs(kAuthDataPoll);
+        if (!session)
+            co_return sessionEndedResult();
         co_return Json {{"code", 0}, {"message", "Already loading"}};
     }
     if (authDataLoaded_ && isRecentlyFetched())
@@ -248,8 +258,12 @@ QCoro::Task<Json> ApiService::loadAuthenticatedData(bool cacheable)
     if (!token_)
         co_return Json {{"code", 401}, {"message", "Not authenticated"}};
 
-    isLoadingAuthData_ = true;
-    const auto loaded = qScopeGuard([this] { isLoadingAuthData_ = false; });
+    const std::uint64_t load = ++authDataLoads_;
+    authDataLoad_ = AuthDataLoad {session, load};
+    const auto loaded = qScopeGuard([this, session, load] {
+        if (session && authDataLoad_ && authDataLoad_->serial == load)
+            authDataLoad_.reset();
+    });
     const auto cachedData = [this] {
         return Json {{"membership", membershipResult_ ? *membershipResult_ : Json(nullptr)},
             {"bonusStatus", bonusStatus_ ? *bonusStatus_ : Json(nullptr)}};
@@ -261,6 +275,8 @@ QCoro::Task<Json> ApiService::loadAuthenticatedData(bool cacheable)
         QCoro::Task<ApiResponse<std::vector<Bonus>>> bonusRequest = BonusApi().getBonuses(cacheable);
         const ApiResponse<Membership> member = co_await std::move(memberRequest);
         const ApiResponse<std::vector<Bonus>> bonus = co_await std::move(bonusRequest);
+        if (!session)
+            co_return sessionEndedResult();
         if ((member.isRateLimited() || bonus.isRateLimited()) && (membershipResult_ || bonusStatus_))
             co_return makeServiceResult(429, "Rate limit exceeded. Using cached data.", cachedData());
         if (member.code == 0)
@@ -281,6 +297,8 @@ QCoro::Task<Json> ApiService::loadAuthenticatedData(bool cacheable)
     } catch (...) {
         failure = "unknown error";
     }
+    if (!session)
+        co_return sessionEndedResult();
     if (!membershipResult_ && !bonusStatus_)
         co_return Json {{"code", 500}, {"message", "Failed to load authenticated data: " + failure}};
     co_return makeServiceResult(500, "Failed to load authenticated data: " + failure + kUsingCached, cachedData());

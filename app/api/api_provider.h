@@ -3,6 +3,7 @@
 #include "api/guarded_call.h"
 #include "api/login_texts.h"
 #include "api/records/notice.h"
+#include "core/answer_round.h"
 #include "core/settings_provider.h"
 
 #include <QMetaObject>

@@ -6,6 +6,7 @@
 #include "api/api_logging.h"
 #include "api/api_provider.h"
 #include "api/api_service.h"
+#include "api/client_failure.h"
 #include "api/provider_json.h"
 #include "core/app_exception.h"
 #include "core/device_identity.h"
@@ -339,12 +340,45 @@ QCoro::Task<> clearAfterDeletion(QPointer<ApiProvider> self)
     }
 }
 
+// The service's own text for a deletion that threw.
+constexpr std::string_view kDeletionExceptionPrefix = "Account deletion error: ";
+
+// A deletion the backend carried out after the guard gave up: the service
+// has already signed out, and the provider and the store follow, as after an
+// answer in time.
+QCoro::Task<Json> deletionSettled(QPointer<ApiProvider> self, Json result, std::shared_ptr<const bool> abandoned)
+{
+    if (self && *abandoned && pj::isSuccess(result)) {
+        co_await clearAfterDeletion(self);
+        if (self)
+            Q_EMIT self->changed();
+    }
+    co_return result;
+}
+
 // Both deletions end alike: a local sign-out after the backend's yes, the
 // failure's text otherwise.
 QCoro::Task<bool> finishDeletion(QPointer<ApiProvider> self, const RequestResult<Json>& result)
 {
     if (!self)
         co_return false;
+    const bool unanswered = !result.success
+        || (result.data && !pj::isSuccess(*result.data) && isClientMadeFailure(*result.data, kDeletionExceptionPrefix));
+    if (unanswered) {
+        // The backend may have deleted the account before its answer was
+        // lost, and a repeat would be refused: the session check tells, and
+        // a session that is gone ends as a deletion.
+        auto check = self->checkAuth(false);
+        co_await std::move(check);
+        if (!self)
+            co_return false;
+        if (!self->isLoggedIn()) {
+            co_await clearAfterDeletion(self);
+            if (self)
+                Q_EMIT self->changed();
+            co_return true;
+        }
+    }
     if (!result.success) {
         self->setLastError(QString::fromStdString(result.error.value_or(std::string())));
     } else if (result.data && pj::isSuccess(*result.data)) {
@@ -374,15 +408,18 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
     Json identity = co_await deviceIdentityOf(self);
     if (!self)
         co_return false;
-    auto action
-        = [self, identity, secret = password.toStdString(), account = name->toStdString()]() -> QCoro::Task<Json> {
+    auto abandoned = std::make_shared<bool>(false);
+    auto action = [self, identity, secret = password.toStdString(), account = name->toStdString(),
+                      abandoned]() -> QCoro::Task<Json> {
         if (!self)
             co_return Json::object();
         auto call = self->service_.deleteUsernameAccount(identity, secret, account);
-        co_return co_await std::move(call);
+        Json answer = co_await std::move(call);
+        co_return co_await deletionSettled(self, std::move(answer), abandoned);
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<Json> result = co_await std::move(guarded);
+    *abandoned = !result.success;
     co_return co_await finishDeletion(self, result);
 }
 
@@ -404,15 +441,18 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString pass
     Json identity = co_await deviceIdentityOf(self);
     if (!self)
         co_return false;
+    auto abandoned = std::make_shared<bool>(false);
     auto action = [self, identity, email = mail.toStdString(), secret = password.toStdString(),
-                      code = code.toStdString()]() -> QCoro::Task<Json> {
+                      code = code.toStdString(), abandoned]() -> QCoro::Task<Json> {
         if (!self)
             co_return Json::object();
         auto call = self->service_.confirmAccountDeletion(identity, email, secret, code);
-        co_return co_await std::move(call);
+        Json answer = co_await std::move(call);
+        co_return co_await deletionSettled(self, std::move(answer), abandoned);
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<Json> result = co_await std::move(guarded);
+    *abandoned = !result.success;
     co_return co_await finishDeletion(self, result);
 }
 
@@ -421,12 +461,13 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString pass
 QCoro::Task<> ApiProvider::loadDevices()
 {
     const QPointer<ApiProvider> self(this);
-    auto action = [self]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto call = self->service_.getDevices();
         const Json result = co_await std::move(call);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to load devices")).toStdString());
@@ -459,7 +500,7 @@ QCoro::Task<> ApiProvider::loadDevices()
         };
         auto timed = runWithTimeout(std::move(current), ViewContext(), false);
         const RequestResult<Json> found = co_await std::move(timed);
-        if (!self)
+        if (!self || !session)
             co_return true;
         if (!found.success)
             qCWarning(lcApiProvider).noquote()
@@ -470,7 +511,7 @@ QCoro::Task<> ApiProvider::loadDevices()
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || result.success)
+    if (!self || !session || result.success)
         co_return;
     lastError_ = QString::fromStdString(result.error.value_or(std::string()));
     notify();
@@ -479,12 +520,13 @@ QCoro::Task<> ApiProvider::loadDevices()
 QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
 {
     const QPointer<ApiProvider> self(this);
-    auto action = [self, key = serial.toStdString()]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session, key = serial.toStdString()]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto call = self->service_.removeDevice(key);
         const Json result = co_await std::move(call);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to remove device")).toStdString());
@@ -494,7 +536,7 @@ QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
     };
     auto timed = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(timed);
-    if (!self)
+    if (!self || !session)
         co_return false;
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
@@ -509,10 +551,11 @@ QCoro::Task<std::optional<std::int64_t>> ApiProvider::loadRating()
     const QPointer<ApiProvider> self(this);
     if (!isLoggedIn())
         co_return std::nullopt;
+    const AnswerRound::Ticket session = service_.sessionTicket();
     try {
         auto call = service_.getRating();
         const Json result = co_await std::move(call);
-        if (!self || !pj::isSuccess(result))
+        if (!self || !session || !pj::isSuccess(result))
             co_return std::nullopt;
         const Json* data = read::field(result, "data");
         if (!data || !data->is_object())
@@ -543,6 +586,7 @@ QCoro::Task<bool> ApiProvider::claimBonus(QString name)
     const QPointer<ApiProvider> self(this);
     if (!service_.currentUser() || !service_.token())
         co_return false;
+    const AnswerRound::Ticket session = service_.sessionTicket();
     bool claimed = false;
     try {
         auto call = service_.claimBonus(name.toStdString());
@@ -551,7 +595,7 @@ QCoro::Task<bool> ApiProvider::claimBonus(QString name)
     } catch (const std::exception& failure) {
         qCWarning(lcApiProvider).noquote() << "Error claiming bonus: " + QString::fromUtf8(failure.what());
     }
-    if (!self)
+    if (!self || !session)
         co_return claimed;
     auto bonuses = loadBonuses(true);
     co_await std::move(bonuses);

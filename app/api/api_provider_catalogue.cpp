@@ -107,12 +107,13 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
     Q_UNUSED(offset);
     Q_UNUSED(limit);
     QPointer<ApiProvider> self(this);
-    auto action = [self]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto request = self->service_.getOrders();
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(pj::messageText(result, "Failed to load orders"));
@@ -123,7 +124,7 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || result.success)
+    if (!self || !session || result.success)
         co_return;
     lastError_ = QString::fromStdString(result.error.value_or(std::string()));
     notify();
@@ -132,12 +133,13 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
 QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
 {
     QPointer<ApiProvider> self(this);
-    auto action = [self, id = orderId.toStdString()]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session, id = orderId.toStdString()]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto request = self->service_.cancelOrder(id);
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(pj::messageText(result, "Failed to cancel order"));
@@ -147,7 +149,7 @@ QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self)
+    if (!self || !session)
         co_return false;
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
@@ -252,12 +254,14 @@ QCoro::Task<> ApiProvider::loadShopProducts()
 QCoro::Task<> ApiProvider::loadShopBonuses()
 {
     QPointer<ApiProvider> self(this);
+    // A signed-in list is that account's own.
+    const AnswerRound::Ticket session = service_.sessionTicket();
     std::string failure;
     try {
         auto request = service_.getBonuses();
         const Json result = co_await std::move(request);
         const Json* data = read::field(result, "data");
-        if (!self || !pj::isSuccess(result) || !data)
+        if (!self || !session || !pj::isSuccess(result) || !data)
             co_return;
         const Json* list = data->is_object() ? read::field(*data, "bonuses") : data;
         bonuses_ = pj::mapsOf(list);

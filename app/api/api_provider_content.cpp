@@ -57,10 +57,11 @@ QCoro::Task<bool> ApiProvider::loadUnreadNoticeCount()
         }
         co_return false;
     }
+    const AnswerRound::Ticket session = service_.sessionTicket();
     try {
         auto request = service_.getUnreadNoticeCount();
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!self || !session)
             co_return false;
         const Json* data = pj::successData(result);
         const auto count = data && data->is_object() ? pj::integerOf(read::field(*data, "unread_count")) : std::nullopt;
@@ -122,9 +123,10 @@ QCoro::Task<bool> ApiProvider::markAllNoticesRead()
     QPointer<ApiProvider> self(this);
     if (unreadNoticeCount_ == 0)
         co_return true;
+    const AnswerRound::Ticket session = service_.sessionTicket();
     auto request = service_.markAllNoticesRead();
     const Json result = co_await std::move(request);
-    if (!self)
+    if (!self || !session)
         co_return false;
     if (!pj::isSuccess(result)) {
         notify();
@@ -209,12 +211,13 @@ QCoro::Task<std::optional<ApiProvider::Json>> ApiProvider::submitSupportTicket(Q
 QCoro::Task<> ApiProvider::loadReferralCode()
 {
     QPointer<ApiProvider> self(this);
-    auto action = [self]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto request = self->service_.getReferralCode();
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (const Json* data = pj::successData(result); data && data->is_object()) {
             const Json* code = read::field(*data, "code");
@@ -235,7 +238,7 @@ QCoro::Task<> ApiProvider::loadReferralCode()
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || result.success)
+    if (!self || !session || result.success)
         co_return;
     if (const auto own = userReferralCode(user()))
         loadedReferralCode_ = *own;
@@ -254,13 +257,14 @@ QCoro::Task<> ApiProvider::loadDownline()
             notify();
         }
     }
-    auto action = [self]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         self->lastError_.reset();
         auto request = self->service_.getDownline(self->referralTier_);
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!self || !session)
             co_return false;
         const Json* data = pj::successData(result);
         if (!data || !data->is_object())
@@ -274,7 +278,7 @@ QCoro::Task<> ApiProvider::loadDownline()
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self)
+    if (!self || !session)
         co_return;
     finishGuarded(result);
 }
@@ -293,13 +297,14 @@ QCoro::Task<> ApiProvider::loadReferralStats()
             notify();
         }
     }
-    auto action = [self]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         self->lastError_.reset();
         auto request = self->service_.getReferralStats();
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!self || !session)
             co_return false;
         const Json* data = pj::successData(result);
         if (!data || !data->is_object())
@@ -321,7 +326,7 @@ QCoro::Task<> ApiProvider::loadReferralStats()
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self)
+    if (!self || !session)
         co_return;
     finishGuarded(result);
 }
@@ -421,6 +426,7 @@ void ApiProvider::clearWalletFigures()
     balance_ = 0;
     clearingBalance_ = 0;
     availableBalance_ = 0;
+    walletId_.clear();
     walletAccountId_.reset();
 }
 

@@ -53,9 +53,10 @@ QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
     QPointer<ApiProvider> self(this);
     if (!service_.currentUser() || !service_.token())
         co_return;
+    const AnswerRound::Ticket session = service_.sessionTicket();
     auto load = service_.loadAuthenticatedData(cacheable);
     co_await std::move(load);
-    if (!self)
+    if (!self || !session)
         co_return;
     if (const auto& membership = service_.membershipResult(); membership && pj::isSuccess(*membership)) {
         if (const Json* data = read::field(*membership, "data")) {
@@ -67,11 +68,11 @@ QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
             } catch (const std::exception& failure) {
                 qCWarning(lcApiProvider).noquote()
                     << "[ApiProvider] Membership kept after an unreadable answer: " + QString::fromUtf8(failure.what());
-                if (!self)
+                if (!self || !session)
                     co_return;
                 applyCachedMembership();
             }
-            if (!self)
+            if (!self || !session)
                 co_return;
         }
     }
@@ -82,7 +83,7 @@ QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
         } else {
             auto bonuses = loadBonuses();
             co_await std::move(bonuses);
-            if (!self)
+            if (!self || !session)
                 co_return;
         }
         bonusesPrimed_ = true;
@@ -106,11 +107,18 @@ QCoro::Task<bool> ApiProvider::loadNotices()
     isLoadingNotices_ = true;
     notify();
     bool loaded = false;
+    const AnswerRound::Ticket session = service_.sessionTicket();
     try {
         auto request = service_.getNotices();
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
+        if (!session) {
+            // The flag goes down all the same: the next session loads its own.
+            isLoadingNotices_ = false;
+            notify();
+            co_return false;
+        }
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "notices") : nullptr;
         if (pj::isSuccess(result) && list && list->is_array()) {
@@ -149,13 +157,16 @@ QCoro::Task<> ApiProvider::loadBonuses(bool force)
     QPointer<ApiProvider> self(this);
     isLoadingBonuses_ = true;
     notify();
+    const AnswerRound::Ticket session = service_.sessionTicket();
     try {
         auto request = service_.getBonuses();
         const Json result = co_await std::move(request);
         if (!self)
             co_return;
         const Json* data = read::field(result, "data");
-        if (!pj::isSuccess(result) || !data) {
+        if (!session) {
+            // Another session's list; the flag still goes down.
+        } else if (!pj::isSuccess(result) || !data) {
             bonuses_ = {};
         } else {
             const Json* list = data->is_array() ? data : data->is_object() ? read::field(*data, "bonuses") : nullptr;
@@ -179,7 +190,8 @@ QCoro::Task<> ApiProvider::loadBonuses(bool force)
         qCWarning(lcApiProvider).noquote() << "Error loading bonuses: " + QString::fromUtf8(failure.what());
         if (!self)
             co_return;
-        bonuses_ = {};
+        if (session)
+            bonuses_ = {};
     }
     isLoadingBonuses_ = false;
     notify();
@@ -200,13 +212,14 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
             notify();
         }
     }
-    auto action = [self, force]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session, force]() -> QCoro::Task<bool> {
         bool anyPart = false;
         if (!self)
             co_return false;
         auto statsRequest = self->service_.getCommissionStats(force);
         const Json stats = co_await std::move(statsRequest);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (const Json* data = read::field(stats, "data"); pj::isSuccess(stats) && data && data->is_object()) {
             self->commissionStats_ = *data;
@@ -214,13 +227,13 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
             if (self->settings_) {
                 auto cache = self->settings_->cacheCommissionStats(*data);
                 co_await std::move(cache);
-                if (!self)
+                if (!self || !session)
                     co_return anyPart;
             }
         }
         auto historyRequest = self->service_.getCommissionHistory(force);
         const Json history = co_await std::move(historyRequest);
-        if (!self)
+        if (!self || !session)
             co_return anyPart;
         if (const Json* data = read::field(history, "data"); pj::isSuccess(history) && data && data->is_object()) {
             JsonList kept;
@@ -242,7 +255,7 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self)
+    if (!self || !session)
         co_return;
     finishGuarded(result);
 }
@@ -250,12 +263,13 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
 QCoro::Task<> ApiProvider::loadWallet()
 {
     QPointer<ApiProvider> self(this);
-    auto action = [self]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto infoRequest = self->service_.getWalletInfo();
         const Json info = co_await std::move(infoRequest);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (const Json* data = read::field(info, "data"); pj::isSuccess(info) && data) {
             const auto balance = pj::integerOf(read::field(*data, "balance"));
@@ -275,7 +289,7 @@ QCoro::Task<> ApiProvider::loadWallet()
         }
         auto listRequest = self->service_.getWalletTransactions();
         const Json list = co_await std::move(listRequest);
-        if (!self)
+        if (!self || !session)
             co_return false;
         if (const Json* data = read::field(list, "data"); pj::isSuccess(list) && data) {
             JsonList kept;
@@ -296,7 +310,7 @@ QCoro::Task<> ApiProvider::loadWallet()
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), setter, false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || result.success)
+    if (!self || !session || result.success)
         co_return;
     lastError_ = QStringLiteral("Failed to load wallet data");
     notify();
@@ -321,12 +335,16 @@ QCoro::Task<> runLegalSync(
 QCoro::Task<ApiProvider::JsonList> ApiProvider::syncLegalDocuments()
 {
     QPointer<ApiProvider> self(this);
-    if (!pendingLegalSync_) {
+    // The run this call joins or starts; a run that ends before its first
+    // wait has already cleared pendingLegalSync_ when it is read again.
+    std::shared_ptr<LegalSync> joined = pendingLegalSync_;
+    if (!joined) {
         auto sync = std::make_shared<LegalSync>();
         QPromise<JsonList> promise;
         promise.start();
         sync->future = promise.future();
         pendingLegalSync_ = sync;
+        joined = sync;
         auto body = [self, sync]() -> QCoro::Task<JsonList> {
             const auto finish = [&] {
                 if (self && self->pendingLegalSync_ == sync)
@@ -392,7 +410,7 @@ QCoro::Task<ApiProvider::JsonList> ApiProvider::syncLegalDocuments()
         };
         runLegalSync(std::move(promise), std::move(body));
     }
-    const QFuture<JsonList> future = pendingLegalSync_ ? pendingLegalSync_->future : QFuture<JsonList>();
+    const QFuture<JsonList> future = joined->future;
     co_await future;
     co_return future.result();
 }

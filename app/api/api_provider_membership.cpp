@@ -90,12 +90,14 @@ void ApiProvider::setRefreshingMembership(bool value)
 QCoro::Task<> ApiProvider::refreshMembership()
 {
     QPointer<ApiProvider> self(this);
-    auto action = [self]() -> QCoro::Task<bool> {
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    auto action = [self, session]() -> QCoro::Task<bool> {
         if (!self || !self->service_.token())
             co_return true;
         auto fetch = self->service_.getMembership();
         const Json result = co_await std::move(fetch);
-        if (!self)
+        // Another session's membership is not this one's, and says nothing of it.
+        if (!self || !session)
             co_return true;
         const Json* code = read::field(result, "code");
         const Json* data = read::field(result, "data");
@@ -137,7 +139,7 @@ QCoro::Task<> ApiProvider::refreshMembership()
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), setter, false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || result.success)
+    if (!self || !session || result.success)
         co_return;
     applyCachedMembership();
     notify();
@@ -231,9 +233,10 @@ QCoro::Task<std::optional<QString>> ApiProvider::fetchConfig(FetchOptions option
             co_return std::nullopt;
         client.setToken(service_.token()->toStdString());
         client.applyRoomId();
+        const AnswerRound::Ticket session = service_.sessionTicket();
         auto request = MemberApi(client).getConfig();
         const ApiResponse<std::string> result = co_await std::move(request);
-        if (!self)
+        if (!self || !session)
             co_return std::nullopt;
         if (result.code != 0 || !result.data || result.data->empty())
             co_return std::nullopt;

@@ -238,10 +238,14 @@ QCoro::Task<ApiService::Json> ApiService::registerGuest()
             co_return Json {{"code", 0}, {"guarded", true},
                 {"message", "Session established during guest registration"},
                 {"data", sessionData(token_, currentUser_)}};
-        if (answer.code != 0 || !answer.data)
+        // An acceptance without a token made no account: not a success.
+        if (answer.code == 0 && (!answer.data || answer.data->token.empty()))
+            co_return makeServiceResult(response_code::invalidAnswer, "Registration failed");
+        if (answer.code != 0)
             co_return makeServiceResult(
                 answer.code, answer.message.empty() ? "Guest registration failed" : answer.message);
         newToken = QString::fromStdString(answer.data->token);
+        session_.end();
         token_ = newToken;
         syncClientToken();
     } catch (const std::exception& failure) {

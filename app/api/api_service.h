@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/records/api_response.h"
+#include "core/answer_round.h"
 #include "core/session_storage.h"
 #include "core/store_status.h"
 
@@ -102,6 +103,11 @@ public:
 
     // Tests: the session as another operation would leave it.
     void setSessionForTesting(std::optional<QString> token, std::optional<Json> user);
+
+    // The session's round: it ends when the session does or another one
+    // begins (a sign-out, a token the backend refused, a new sign-in or guest
+    // account). An answer counts only for the session that asked for it.
+    AnswerRound::Ticket sessionTicket() const { return session_.ticket(); }
 
     // Ends the session; local only leaves the backend alone. Always code 0.
     QCoro::Task<Json> logout(bool localOnly = false);
@@ -230,6 +236,7 @@ private:
     std::unique_ptr<SessionStorage> storage_;
 
     // The session.
+    AnswerRound session_;
     std::optional<QString> token_;
     int authFlowCount_ = 0;
     // Account operations.
@@ -263,7 +270,13 @@ private:
     std::optional<Json> membershipResult_;
     std::optional<Json> bonusStatus_;
     std::optional<std::int64_t> bonusStatusAt_;
-    bool isLoadingAuthData_ = false;
+    // The running combined load, by the session it loads for.
+    struct AuthDataLoad {
+        AnswerRound::Ticket session;
+        std::uint64_t serial = 0;
+    };
+    std::optional<AuthDataLoad> authDataLoad_;
+    std::uint64_t authDataLoads_ = 0;
     bool authDataLoaded_ = false;
     std::optional<std::int64_t> lastFetchAt_;
     // The first successful rule answer, for the rest of the run.

@@ -134,6 +134,7 @@ QCoro::Task<Json> ApiService::adoptToken(std::string token, bool registration, A
 {
     const QPointer<ApiService> self(this);
     const std::optional<QString> adopted = QString::fromStdString(token);
+    session_.end();
     token_ = adopted;
     syncClientToken();
     std::optional<ApiResponse<User>> profile;
@@ -283,6 +284,7 @@ QCoro::Task<Json> ApiService::resetPassword(
         const std::string token = tokenValue && tokenValue->is_string() ? tokenValue->get<std::string>() : "";
         if (!token.empty()) {
             const std::optional<QString> adopted = QString::fromStdString(token);
+            session_.end();
             token_ = adopted;
             syncClientToken();
             if (storage_)
@@ -333,6 +335,8 @@ QCoro::Task<Json> ApiService::resetPassword(
 QCoro::Task<Json> ApiService::logout(bool localOnly)
 {
     const QPointer<ApiService> self(this);
+    // What the ending session still waits for is taken by nobody.
+    session_.end();
     if (!localOnly) {
         co_await loadCredentials();
         syncClientToken();
@@ -372,6 +376,8 @@ QCoro::Task<Json> ApiService::logout(bool localOnly)
             co_return makeServiceResult(0, "Logged out locally; Server session could not be revoked");
     }
 
+    // And what began while the revoke ran.
+    session_.end();
     currentUser_.reset();
     token_.reset();
     currentDeviceId_.reset();
@@ -469,7 +475,7 @@ void ApiService::forgetAccountLists()
 
 QCoro::Task<Json> ApiService::getDevices()
 {
-    const QPointer<ApiService> self(this);
+    const AnswerRound::Ticket session = sessionTicket();
     std::string failure;
     bool threw = false;
     try {
@@ -478,8 +484,8 @@ QCoro::Task<Json> ApiService::getDevices()
         if (token_) {
             auto send = DeviceApi().getDevices();
             const ApiResponse<DevicesPage> answer = co_await std::move(send);
-            if (!self)
-                co_return makeServiceResult(500, "Failed to load devices: the service ended");
+            if (!session)
+                co_return sessionEndedResult();
             if (answer.isRateLimited() && !devices_.empty())
                 co_return makeServiceResult(
                     response_code::rateLimited, "Rate limit exceeded. Using cached data.", devicesAnswer(true, true));
@@ -497,8 +503,8 @@ QCoro::Task<Json> ApiService::getDevices()
                     for (const Json& device : devices_)
                         stored.push_back(device);
                     co_await storage_->setString(kDevicesKey, QString::fromStdString(stored.dump()));
-                    if (!self)
-                        co_return makeServiceResult(500, "Failed to load devices: the service ended");
+                    if (!session)
+                        co_return sessionEndedResult();
                 }
                 Q_EMIT devicesChanged(devices_);
                 co_return makeServiceResult(0, "Devices retrieved successfully", devicesAnswer(true, false));
@@ -515,8 +521,8 @@ QCoro::Task<Json> ApiService::getDevices()
         threw = true;
         failure = error.what();
     }
-    if (!self)
-        co_return makeServiceResult(500, "Failed to load devices: the service ended");
+    if (!session)
+        co_return sessionEndedResult();
     if (threw) {
         if (!devices_.empty())
             co_return makeServiceResult(0, "Devices retrieved from cache", devicesAnswer(false, true));
@@ -559,7 +565,7 @@ QCoro::Task<Json> ApiService::getCurrentDevice()
 
 QCoro::Task<Json> ApiService::removeDevice(std::string key)
 {
-    const QPointer<ApiService> self(this);
+    const AnswerRound::Ticket session = sessionTicket();
     std::string failure;
     try {
         co_await loadCredentials();
@@ -572,8 +578,8 @@ QCoro::Task<Json> ApiService::removeDevice(std::string key)
                 co_return makeServiceResult(400, "The current device cannot be removed");
         auto send = DeviceApi().removeDevice(key);
         const ApiResponse<std::monostate> answer = co_await std::move(send);
-        if (!self)
-            co_return makeServiceResult(500, "Failed to remove device: the service ended");
+        if (!session)
+            co_return sessionEndedResult();
         if (answer.code != 0)
             co_return makeServiceResult(answer.code, messageOr(answer.message, "Failed to remove device"));
         std::erase_if(devices_, [&](const Json& device) { return entryText(device, "serial") == key; });

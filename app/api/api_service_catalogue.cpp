@@ -56,6 +56,7 @@ Json serversResult(std::int64_t code, std::string message, Json servers)
 
 QCoro::Task<Json> ApiService::getOrders()
 {
+    const AnswerRound::Ticket session = sessionTicket();
     co_await loadCredentials();
     syncClientToken();
     if (!token_)
@@ -63,6 +64,8 @@ QCoro::Task<Json> ApiService::getOrders()
     std::string failure;
     try {
         const ApiResponse<std::vector<Order>> answer = co_await OrderApi().getOrders();
+        if (!session)
+            co_return sessionEndedResult();
         if (answer.isRateLimited() && !orders_.empty())
             co_return makeServiceResult(429, "Rate limit exceeded. Using cached data.", ordersData(orders_, true));
         if (answer.code == 0 && answer.data) {
@@ -83,6 +86,8 @@ QCoro::Task<Json> ApiService::getOrders()
     } catch (...) {
         failure = "unknown error";
     }
+    if (!session)
+        co_return sessionEndedResult();
     if (!orders_.empty())
         co_return makeServiceResult(0, "Orders retrieved from cache", ordersData(orders_, true));
     co_return makeServiceResult(500, "Failed to fetch orders: " + failure, ordersData({}));
@@ -90,12 +95,15 @@ QCoro::Task<Json> ApiService::getOrders()
 
 QCoro::Task<Json> ApiService::cancelOrder(std::string orderId)
 {
+    const AnswerRound::Ticket session = sessionTicket();
     co_await loadCredentials();
     syncClientToken();
     if (!token_)
         co_return makeServiceResult(401, "Authentication required");
     try {
         const ApiResponse<std::monostate> answer = co_await OrderApi().cancelOrder(orderId);
+        if (!session)
+            co_return sessionEndedResult();
         if (answer.code != 0)
             co_return makeServiceResult(answer.code, messageOr(answer.message, "Failed to cancel order"));
         for (Json& order : orders_) {

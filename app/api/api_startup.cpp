@@ -169,6 +169,7 @@ QCoro::Task<Json> ApiService::expireSession(const std::optional<QString>& checke
 {
     if (token_ != checkedToken)
         co_return authAnswer(0, "Session changed during auth check", currentUser_ && token_, &currentUser_);
+    session_.end();
     if (storage_) {
         for (const QString& key : {kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey})
             co_await storage_->remove(key);

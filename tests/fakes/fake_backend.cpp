@@ -10,8 +10,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <utility>
 #include <QUrl>
+
+#include <utility>
 
 namespace fakes {
 

@@ -21,6 +21,14 @@ inline Json makeServiceResult(std::int64_t code, std::string message, Json data 
     return map;
 }
 
+// What an operation answers when its session ended while it waited (a
+// sign-out, another account): its answer was left for nobody.
+inline constexpr const char* kSessionEndedText = "The session ended before the answer";
+inline Json sessionEndedResult()
+{
+    return makeServiceResult(401, kSessionEndedText);
+}
+
 // The backend's message, or the operation's default text when it sent an
 // empty one.
 inline std::string messageOr(const std::string& message, const char* fallback)

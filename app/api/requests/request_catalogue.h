@@ -90,9 +90,12 @@ constexpr RepeatRule harmful = RepeatRule::harmfulIfRepeated;
 
 // Harmful if carried out twice: creating orders, payments and
 // subscriptions, withdrawals, bonus claims, new tickets and replies,
-// publishing a notice, registrations, and the password-reset and deletion
-// codes (each request mails a new code). Safe: reads, confirmations and
-// status checks, marking read, reviews, device removal, cancellations. The
+// publishing a notice, registrations, the password-reset and deletion
+// codes (each request mails a new code), and what spends a one-time code or
+// a card token: the password reset, the deletion's confirmation and the
+// subscription's confirmation (a repeat is refused and hides the outcome of
+// the first). Safe: reads, order and payment confirmations and status
+// checks, marking read, reviews, device removal, cancellations. The
 // silent guest registration keeps its retries: start-up depends on it
 // getting through, and a repeated one costs at most a spare guest account.
 inline constexpr std::array<OperationEntry, kOperationCount> operations = {{
@@ -101,9 +104,9 @@ inline constexpr std::array<OperationEntry, kOperationCount> operations = {{
     {Operation::authRegister, "AuthApi.register", "POST", "/auth/register", noToken, once, harmful},
     {Operation::authRegisterGuest, "AuthApi.registerGuest", "POST", "/auth/register", noToken, retries, safe},
     {Operation::authRequestVerificationCode, "AuthApi.requestVerificationCode", "POST", "/auth/reset", noToken, retries, harmful},
-    {Operation::authResetPassword, "AuthApi.resetPassword", "POST", "/auth/reset", noToken, retries, safe},
+    {Operation::authResetPassword, "AuthApi.resetPassword", "POST", "/auth/reset", noToken, retries, harmful},
     {Operation::authRequestAccountDeletion, "AuthApi.requestAccountDeletion", "POST", "/auth/delete", noToken, retries, harmful},
-    {Operation::authConfirmAccountDeletion, "AuthApi.confirmAccountDeletion", "POST", "/auth/delete", noToken, retries, safe},
+    {Operation::authConfirmAccountDeletion, "AuthApi.confirmAccountDeletion", "POST", "/auth/delete", noToken, retries, harmful},
     {Operation::userGetUser, "UserApi.getUser", "POST", "/user", token, retries, safe},
     {Operation::memberGetMembership, "MemberApi.getMembership", "GET", "/member", token, retries, safe},
     {Operation::memberGetConfig, "MemberApi.getConfig", "POST", "/member", token, retries, safe},
@@ -139,7 +142,7 @@ inline constexpr std::array<OperationEntry, kOperationCount> operations = {{
     {Operation::walletUpdateBankDetails, "WalletApi.updateBankDetails", "PUT", "/wallet", token, retries, harmful},
     {Operation::subscriptionSubscribe, "SubscriptionApi.subscribe", "POST", "/subscribe", token, retries, harmful},
     {Operation::subscriptionGetStatus, "SubscriptionApi.getStatus", "GET", "/subscribe/status/{id}", token, retries, safe},
-    {Operation::subscriptionConfirm, "SubscriptionApi.confirm", "POST", "/subscribe/confirm", token, retries, safe},
+    {Operation::subscriptionConfirm, "SubscriptionApi.confirm", "POST", "/subscribe/confirm", token, retries, harmful},
     {Operation::paymentCreatePayment, "PaymentApi.createPayment", "POST", "/payment", token, retries, harmful},
     {Operation::paymentConfirmPayment, "PaymentApi.confirmPayment", "PUT", "/confirm/payment/{id}", token, retries, safe},
     {Operation::promoCheckCode, "PromoApi.checkCode", "POST", "/promo", token, retries, safe},

@@ -372,7 +372,7 @@ PaymentScreen::Json PaymentScreen::paymentResult() const
 
 void PaymentScreen::start()
 {
-    if (started_ || !mounted_)
+    if (started_ || sheet_.isClosed())
         return;
     started_ = true;
     auto running = startOrder();
@@ -381,7 +381,7 @@ void PaymentScreen::start()
 
 void PaymentScreen::selectMethod(const QString& method)
 {
-    if (!mounted_ || state_ != PaymentState::selectMethod)
+    if (sheet_.isClosed() || state_ != PaymentState::selectMethod)
         return;
     if (method == kBalance && !balanceEnabled())
         return;
@@ -392,7 +392,7 @@ void PaymentScreen::selectMethod(const QString& method)
 
 void PaymentScreen::primaryAction()
 {
-    if (!mounted_ || !primaryEnabled())
+    if (sheet_.isClosed() || !primaryEnabled())
         return;
     switch (state_) {
     case PaymentState::selectMethod: {
@@ -419,7 +419,7 @@ void PaymentScreen::primaryAction()
 
 void PaymentScreen::leave()
 {
-    if (!mounted_ || !leaveEnabled())
+    if (sheet_.isClosed() || !leaveEnabled())
         return;
     auto running = leavePayment();
     Q_UNUSED(running);
@@ -427,7 +427,7 @@ void PaymentScreen::leave()
 
 void PaymentScreen::applyPromo()
 {
-    if (!mounted_)
+    if (sheet_.isClosed())
         return;
     auto running = applyPromoCode();
     Q_UNUSED(running);
@@ -435,8 +435,9 @@ void PaymentScreen::applyPromo()
 
 void PaymentScreen::dispose()
 {
-    mounted_ = false;
-    ++generation_;
+    sheet_.close();
+    round_.close();
+    promoRound_.close();
     pollTimer_.reset();
     closeTimer_.reset();
     nextCheckAt_.reset();
@@ -450,7 +451,7 @@ void PaymentScreen::dispose()
 
 void PaymentScreen::closeWith(const QVariant& result)
 {
-    if (!mounted_)
+    if (sheet_.isClosed())
         return;
     Q_EMIT closeRequested(result);
 }
@@ -469,6 +470,7 @@ QCoro::Task<> PaymentScreen::startOrder()
     orderCreationRunning_ = true;
     auto creating = createOrder();
     co_await std::move(creating);
+    // Past dispose too: a leave may be waiting for this end.
     if (!self)
         co_return;
     orderCreationRunning_ = false;
@@ -477,7 +479,9 @@ QCoro::Task<> PaymentScreen::startOrder()
 
 QCoro::Task<> PaymentScreen::createOrder()
 {
-    const QPointer<PaymentScreen> self(this);
+    // Only the sheet's life: a leave during the creation waits for the
+    // order it makes, to cancel that one.
+    const AnswerRound::Ticket shown = sheet_.ticket();
     if (orderId_) {
         failPayment(texts().pendingOrderMustBeCancelled());
         co_return;
@@ -496,14 +500,14 @@ QCoro::Task<> PaymentScreen::createOrder()
     try {
         auto preparing = prepareClient(*bearer);
         co_await std::move(preparing);
-        if (!self || !mounted_)
+        if (!shown)
             co_return;
         const QString productId = memberText(inputs_.product, "id");
         qCInfo(lcPayment).noquote() << "[Payment] createOrder: productId=" + productId
                 + ", quantity=" + QString::number(inputs_.quantity);
         auto sending = OrderApi(ApiClient::instance()).createOrder(productId.toStdString(), inputs_.quantity);
         const ApiResponse<Order> response = co_await std::move(sending);
-        if (!self || !mounted_)
+        if (!shown)
             co_return;
         qCInfo(lcPayment).noquote() << "[Payment] createOrder response: success="
                 + QLatin1String(response.code == 0 ? "true" : "false")
@@ -520,7 +524,7 @@ QCoro::Task<> PaymentScreen::createOrder()
             publishableKey_ = decodePublishableKey(*response.data->pk);
         setState(PaymentState::selectMethod);
     } catch (const std::exception& error) {
-        if (!self || !mounted_)
+        if (!shown)
             co_return;
         qCWarning(lcPayment).noquote() << "[Payment] createOrder error: " + QString::fromUtf8(error.what());
         failPayment(mapPaymentException(texts(), QString::fromUtf8(error.what())));
@@ -531,7 +535,6 @@ QCoro::Task<> PaymentScreen::createOrder()
 
 QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
 {
-    const QPointer<PaymentScreen> self(this);
     if (!hasSelectedMethod() || !orderId_)
         co_return;
     const bool fullDiscount = promoDiscount_ == 100;
@@ -545,13 +548,13 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
         failPayment(texts().sessionExpired());
         co_return;
     }
-    const std::uint64_t round = generation_;
+    const AnswerRound::Ticket round = round_.ticket();
     const QString order = *orderId_;
     const QString method = *selectedMethod_;
     try {
         auto preparing = prepareClient(*bearer);
         co_await std::move(preparing);
-        if (!self || !mounted_ || round != generation_)
+        if (!round)
             co_return;
         qCInfo(lcPayment).noquote() << "[Payment] createPayment: orderId=" + order + ", method=" + method
                 + ", hasToken=" + QLatin1String(cardToken ? "true" : "false")
@@ -565,7 +568,7 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
         auto sending = PaymentApi(ApiClient::instance())
                            .createPayment(method.toStdString(), order.toStdString(), promo, sentToken);
         const ApiResponse<Json> response = co_await std::move(sending);
-        if (!self || !mounted_ || round != generation_)
+        if (!round)
             co_return;
         const Json data = response.data.value_or(Json());
         qCInfo(lcPayment).noquote() << "[Payment] createPayment response: success="
@@ -595,7 +598,7 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
         else
             startPolling();
     } catch (const std::exception& error) {
-        if (!self || !mounted_ || round != generation_)
+        if (!round)
             co_return;
         const QString message = QString::fromUtf8(error.what());
         qCWarning(lcPayment).noquote() << "[Payment] createPayment error: " + message;
@@ -608,11 +611,13 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
 
 QCoro::Task<> PaymentScreen::submitCardPayment()
 {
-    const QPointer<PaymentScreen> self(this);
+    // Cancel stays enabled while the processor answers: a token that comes
+    // after it must not pay for the order being cancelled.
+    const AnswerRound::Ticket round = round_.ticket();
     setState(PaymentState::processing);
     auto creating = createCardToken();
     const std::optional<QString> cardToken = co_await std::move(creating);
-    if (!self || !mounted_ || !cardToken)
+    if (!round || !cardToken)
         co_return;
     auto paying = submitPayment(cardToken);
     co_await std::move(paying);
@@ -620,7 +625,7 @@ QCoro::Task<> PaymentScreen::submitCardPayment()
 
 QCoro::Task<std::optional<QString>> PaymentScreen::createCardToken()
 {
-    const QPointer<PaymentScreen> self(this);
+    const AnswerRound::Ticket round = round_.ticket();
     if (!publishableKey_) {
         failPayment(texts().paymentConfigurationError());
         co_return std::nullopt;
@@ -642,7 +647,7 @@ QCoro::Task<std::optional<QString>> PaymentScreen::createCardToken()
         deps_.processorOrigin.value_or(CardTokenClient::configuredOrigin()), deps_.clock, deps_.tokenLimit);
     auto requesting = client.createToken(*publishableKey_, std::move(card));
     const CardTokenOutcome outcome = co_await std::move(requesting);
-    if (!self || !mounted_)
+    if (!round)
         co_return std::nullopt;
     if (outcome.statusCode)
         qCInfo(lcPayment).noquote() << "[Payment] createStripeToken response: statusCode="
@@ -716,7 +721,7 @@ void PaymentScreen::stopPolling()
 
 void PaymentScreen::pollTick()
 {
-    if (!nextCheckAt_ || !mounted_)
+    if (!nextCheckAt_ || sheet_.isClosed())
         return;
     const auto remaining = std::chrono::duration_cast<std::chrono::seconds>(*nextCheckAt_ - deps_.clock->now());
     if (remaining.count() > 0) {
@@ -735,7 +740,6 @@ void PaymentScreen::pollTick()
 
 QCoro::Task<> PaymentScreen::checkPaymentStatus()
 {
-    const QPointer<PaymentScreen> self(this);
     if (!orderId_)
         co_return;
     ++pollCount_;
@@ -747,19 +751,19 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
     const std::optional<QString> bearer = token();
     if (!bearer || !paymentId_)
         co_return;
-    const std::uint64_t round = generation_;
+    const AnswerRound::Ticket round = round_.ticket();
     const std::int64_t payment = *paymentId_;
     const QString order = *orderId_;
     try {
         auto preparing = prepareClient(*bearer);
         co_await std::move(preparing);
-        if (!self || !mounted_ || round != generation_)
+        if (!round)
             co_return;
         qCInfo(lcPayment).noquote() << "[Payment] checkPaymentStatus: paymentId=" + QString::number(payment)
                 + ", pollCount=" + QString::number(pollCount_);
         auto asking = PaymentApi(ApiClient::instance()).confirmPayment(payment);
         const ApiResponse<Json> response = co_await std::move(asking);
-        if (!self || !mounted_ || round != generation_)
+        if (!round)
             co_return;
         if (response.code != 0 || !response.data)
             co_return;
@@ -769,7 +773,7 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
             qCInfo(lcPayment).noquote() << "[Payment] confirmOrder: orderId=" + order;
             auto confirming = OrderApi(ApiClient::instance()).confirmOrder(order.toStdString());
             co_await std::move(confirming);
-            if (!self || !mounted_ || round != generation_)
+            if (!round)
                 co_return;
             completePayment();
             co_return;
@@ -780,7 +784,7 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
             failPayment(texts().paymentWasDeclined());
         }
     } catch (const std::exception& error) {
-        if (!self || !mounted_)
+        if (!round)
             co_return;
         qCWarning(lcPayment).noquote() << "[Payment] checkPaymentStatus error: " + QString::fromUtf8(error.what());
     }
@@ -789,7 +793,7 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
 void PaymentScreen::completePayment()
 {
     stopPolling();
-    ++generation_;
+    round_.end();
     isCompleted_ = true;
     errorMessage_.reset();
     setState(PaymentState::success);
@@ -802,16 +806,16 @@ void PaymentScreen::completePayment()
 
 void PaymentScreen::failPayment(const QString& message)
 {
-    ++generation_;
+    round_.end();
     errorMessage_ = message;
     setState(PaymentState::error);
 }
 
 void PaymentScreen::showMethodUnavailable()
 {
-    ++generation_;
+    round_.end();
     stopPolling();
-    if (!mounted_)
+    if (sheet_.isClosed())
         return;
     Q_EMIT methodUnavailable();
 }
@@ -820,7 +824,7 @@ void PaymentScreen::showMethodUnavailable()
 
 QCoro::Task<bool> PaymentScreen::completedBeforeCancel()
 {
-    const QPointer<PaymentScreen> self(this);
+    const AnswerRound::Ticket shown = sheet_.ticket();
     if (isCompleted_ || !paymentId_ || !orderId_)
         co_return false;
     const std::optional<QString> bearer = token();
@@ -831,13 +835,13 @@ QCoro::Task<bool> PaymentScreen::completedBeforeCancel()
     try {
         auto preparing = prepareClient(*bearer);
         co_await std::move(preparing);
-        if (!self || !mounted_)
+        if (!shown)
             co_return false;
         qCInfo(lcPayment).noquote() << "[Payment] checkPaymentStatus before cancelling: paymentId="
                 + QString::number(payment);
         auto asking = PaymentApi(ApiClient::instance()).confirmPayment(payment);
         const ApiResponse<Json> response = co_await std::move(asking);
-        if (!self || !mounted_ || response.code != 0 || !response.data)
+        if (!shown || response.code != 0 || !response.data)
             co_return false;
         const QString status = memberText(*response.data, "status");
         qCInfo(lcPayment).noquote() << "[Payment] checkPaymentStatus response: status=" + status;
@@ -846,11 +850,11 @@ QCoro::Task<bool> PaymentScreen::completedBeforeCancel()
         qCInfo(lcPayment).noquote() << "[Payment] confirmOrder: orderId=" + order;
         auto confirming = OrderApi(ApiClient::instance()).confirmOrder(order.toStdString());
         co_await std::move(confirming);
-        if (!self || !mounted_)
+        if (!shown)
             co_return false;
         co_return true;
     } catch (const std::exception& error) {
-        if (self)
+        if (shown)
             qCWarning(lcPayment).noquote() << "[Payment] checkPaymentStatus error: " + QString::fromUtf8(error.what());
         co_return false;
     }
@@ -902,6 +906,9 @@ void PaymentScreen::resetPaymentData()
     errorMessage_.reset();
     nextCheckAt_.reset();
     paymentMethods_.clear();
+    // A promo check still on its way belongs to the order being replaced.
+    promoRound_.end();
+    isApplyingPromo_ = false;
     appliedPromoCode_.reset();
     promoDiscount_.reset();
     promoError_.reset();
@@ -919,7 +926,7 @@ QCoro::Task<> PaymentScreen::restartOrder(std::optional<QString> cancelledOrder)
         orderId_.reset();
     resetPaymentData();
     Q_EMIT changed();
-    if (!mounted_)
+    if (sheet_.isClosed())
         co_return;
     auto starting = startOrder();
     co_await std::move(starting);
@@ -927,16 +934,17 @@ QCoro::Task<> PaymentScreen::restartOrder(std::optional<QString> cancelledOrder)
 
 QCoro::Task<> PaymentScreen::retryPayment()
 {
-    const QPointer<PaymentScreen> self(this);
     if (isCancelling_)
         co_return;
-    ++generation_;
+    // Cancel stays enabled while the retry runs; a leave ends this round,
+    // and the retry makes no new order behind it.
+    const AnswerRound::Ticket round = round_.next();
     stopPolling();
     errorMessage_.reset();
     setState(PaymentState::processing);
     auto checking = completedBeforeCancel();
     const bool paid = co_await std::move(checking);
-    if (!self || !mounted_)
+    if (!round)
         co_return;
     if (paid) {
         completePayment();
@@ -946,7 +954,7 @@ QCoro::Task<> PaymentScreen::retryPayment()
     QString reported;
     auto cancelling = cancelIfPending(order, [&reported](const QString& message) { reported = message; });
     const bool ok = co_await std::move(cancelling);
-    if (!self || !mounted_)
+    if (!round)
         co_return;
     if (ok) {
         auto restarting = restartOrder(order);
@@ -963,7 +971,7 @@ QCoro::Task<> PaymentScreen::leavePayment()
     const QPointer<PaymentScreen> self(this);
     if (isCancelling_)
         co_return;
-    ++generation_;
+    round_.end();
     isCancelling_ = true;
     stopPolling();
     Q_EMIT changed();
@@ -973,11 +981,12 @@ QCoro::Task<> PaymentScreen::leavePayment()
         if (!self)
             co_return;
     }
-    if (!mounted_)
+    const AnswerRound::Ticket shown = sheet_.ticket();
+    if (!shown)
         co_return;
     auto checking = completedBeforeCancel();
     const bool paid = co_await std::move(checking);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (paid) {
         isCancelling_ = false;
@@ -991,7 +1000,7 @@ QCoro::Task<> PaymentScreen::leavePayment()
         const std::optional<QString> order = orderId_;
         auto cancelling = cancelIfPending(order, [&reported](const QString& message) { reported = message; });
         ok = co_await std::move(cancelling);
-        if (!self || !mounted_)
+        if (!shown)
             co_return;
         if (ok && orderId_ == order)
             orderId_.reset();
@@ -1031,7 +1040,6 @@ void PaymentScreen::editPromo(const QString& typed)
 
 QCoro::Task<> PaymentScreen::applyPromoCode()
 {
-    const QPointer<PaymentScreen> self(this);
     const QString code = promoText_.trimmed().toUpper();
     static const QRegularExpression rule(QStringLiteral("^[A-Z0-9]{8}$"));
     if (!rule.match(code).hasMatch()) {
@@ -1045,10 +1053,11 @@ QCoro::Task<> PaymentScreen::applyPromoCode()
     isApplyingPromo_ = true;
     promoError_.reset();
     Q_EMIT changed();
+    const AnswerRound::Ticket round = promoRound_.ticket();
     try {
         auto checking = PromoApi(ApiClient::instance()).checkCode(code.toStdString());
         const ApiResponse<Json> response = co_await std::move(checking);
-        if (!self || !mounted_)
+        if (!round)
             co_return;
         if (response.code != 0 || !response.data) {
             appliedPromoCode_.reset();
@@ -1068,7 +1077,7 @@ QCoro::Task<> PaymentScreen::applyPromoCode()
             promoError_.reset();
         }
     } catch (const std::exception& error) {
-        if (!self || !mounted_)
+        if (!round)
             co_return;
         appliedPromoCode_.reset();
         promoDiscount_.reset();

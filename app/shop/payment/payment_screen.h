@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_provider.h"
+#include "core/answer_round.h"
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "shop/payment/card_checks.h"
@@ -64,9 +65,9 @@ struct PaymentDependencies {
 // The payment sheet's state: one order for the plan it was opened with,
 // the method list and promo code, the card form, the payment with its
 // status polling, the cancellation of the pending order, and the result it
-// closes with. The view lays out its fields and hands it every tap; after
-// each wait it checks that the sheet is still shown, and a status answer
-// from before a retry, a leave or an end state changes nothing.
+// closes with. The view lays out its fields and hands it every tap; an
+// answer counts only while the sheet is shown and only for the round that
+// asked for it: a retry, a leave and an end state start a new one.
 class PaymentScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PaymentScreenState)
@@ -248,7 +249,7 @@ public:
     Q_INVOKABLE void removePromoCode();
     // The sheet is gone: nothing after a wait shows, changes or closes.
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return !sheet_.isClosed(); }
 
     QCoro::Task<> startOrder();
     QCoro::Task<> createOrder();
@@ -307,7 +308,6 @@ private:
     std::unique_ptr<AppLocalizations> english_;
     QPointer<QQuickItem> view_;
     Inputs inputs_;
-    bool mounted_ = true;
     bool started_ = false;
 
     PaymentState state_ = PaymentState::selectMethod;
@@ -327,9 +327,13 @@ private:
     int secondsToNextCheck_ = 0;
     std::optional<std::chrono::milliseconds> nextCheckAt_;
     std::unique_ptr<ClockTimer> closeTimer_;
-    // Bumped by a retry, a leave and an end state: answers of an older
-    // round are dropped.
-    std::uint64_t generation_ = 0;
+    // The sheet's life, closed by dispose.
+    AnswerRound sheet_;
+    // The payment's round: ended by a retry, a leave and an end state, so
+    // that an answer of an older round is dropped.
+    AnswerRound round_;
+    // The promo check's round: ended when a retry resets the promo code.
+    AnswerRound promoRound_;
 
     QString promoText_;
     std::optional<QString> appliedPromoCode_;

@@ -372,8 +372,14 @@ TEST_F(ProfileViewTest, AGuestLogsOutOnThisDeviceAndAMemberThroughTheBackend)
     click("profile-logout-confirm");
     ASSERT_TRUE(testing_support::waitUntil([this] { return !api->isLoggedIn(); }, 20s));
     EXPECT_TRUE(waitGone("profile-logout-guest-warning"));
-    testing_support::spin(50ms);
-    clock->advance(100ms);
+    // The sign-out's clearing ends after the session does: its message
+    // follows the clearing's end, whenever that comes on a busy machine.
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] {
+            clock->advance(100ms);
+            return !navigations.empty();
+        },
+        20s));
     EXPECT_EQ(lastShown(), en->loggedOutSuccessfully());
     EXPECT_EQ(navigations.back(), QStringLiteral("go /profile"));
     EXPECT_EQ(deviceRevocations(), 0);

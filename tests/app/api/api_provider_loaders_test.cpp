@@ -6,6 +6,9 @@
 
 #include "provider_test_support.h"
 
+#include "api/api_client.h"
+#include "api/network_manager.h"
+
 #include "app/core/log_capture.h"
 
 using namespace provider_testing;
@@ -344,6 +347,25 @@ TEST_F(ApiProviderLoadersTest, ThreeCallersShareOneLegalSync)
     EXPECT_EQ(a, b);
     EXPECT_EQ(b, c);
     EXPECT_EQ(api->legalDocuments(), *a);
+}
+
+// Offline at the first start, or while the first discovery runs: the sync
+// finishes before its first wait, and its caller still gets its answer.
+TEST_F(ApiProviderLoadersTest, ALegalSyncWithNoEndpointKnownAnswersTheStoredDocuments)
+{
+    auto api = provider();
+    const auto stored = await(api->syncLegalDocuments());
+    ASSERT_EQ(stored.size(), 1U);
+    backend.clearRequests();
+    quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
+    ASSERT_FALSE(quorval::ApiClient::instance().isInitialized());
+
+    const auto offline = await(api->syncLegalDocuments());
+    EXPECT_EQ(offline, stored);
+    EXPECT_EQ(requests("GET", "/v1/public/legal"), 0);
+
+    auto fresh = std::make_unique<ApiProvider>(service());
+    EXPECT_TRUE(await(fresh->syncLegalDocuments()).empty());
 }
 
 TEST_F(ApiProviderLoadersTest, ABlankLegalDocumentKeepsTheStoredOnes)

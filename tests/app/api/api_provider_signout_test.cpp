@@ -128,7 +128,12 @@ TEST_F(ApiProviderSignoutTest, NothingIsLeftForTheNextUser)
     ASSERT_TRUE(loginDemo());
     awaitVoid(api->loadDevices());
     ASSERT_EQ(api->devices().size(), 3u);
+    awaitVoid(api->loadWallet());
+    ASSERT_FALSE(api->walletId().isEmpty());
     await(api->logout());
+    // The wallet card would show this id to the next account.
+    EXPECT_TRUE(api->walletId().isEmpty());
+    EXPECT_EQ(api->balance(), 0);
     EXPECT_TRUE(service().devices().empty());
     EXPECT_TRUE(service().orders().empty());
     EXPECT_FALSE(service().authDataLoaded());

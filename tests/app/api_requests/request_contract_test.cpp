@@ -448,6 +448,10 @@ TEST(RequestCatalogue, HarmfulOperationsAreTheOnesThatMustNotRunTwice)
         "AuthApi.register",
         "AuthApi.requestVerificationCode",
         "AuthApi.requestAccountDeletion",
+        // They spend a one-time code or a card token.
+        "AuthApi.resetPassword",
+        "AuthApi.confirmAccountDeletion",
+        "SubscriptionApi.confirm",
         "BonusApi.claimBonus",
         "NoticeApi.publish",
         "TicketApi.createTicket",

@@ -1,0 +1,175 @@
+// Answers that arrive after the session that asked for them ended: held at
+// the fake until after a sign-out (or another account's sign-in), then let
+// go. None may reach the next session's lists, caches or stored keys.
+
+#include "account_test_support.h"
+
+using namespace provider_testing;
+
+namespace {
+
+class ApiProviderLateAnswersTest : public AccountFixture {
+protected:
+    // The account's data loads, each held at the fake once it is sent.
+    std::vector<QCoro::Task<>> startHeldLoads()
+    {
+        // The sign-in's own loads are fresh for 300 s: these ask again.
+        service().clearDataCaches();
+        for (const auto& [method, path] : held)
+            backend.hold(method, QString::fromLatin1(path));
+        std::vector<QCoro::Task<>> loads;
+        loads.push_back(api->loadOrders());
+        loads.push_back(api->loadDevices());
+        loads.push_back(api->loadReferralCode());
+        loads.push_back(api->loadWallet());
+        loads.push_back(
+            [](ApiService& service) -> QCoro::Task<> { co_await service.loadAuthenticatedData(false); }(service()));
+        return loads;
+    }
+    void finish(std::vector<QCoro::Task<>>& loads)
+    {
+        for (QCoro::Task<>& load : loads)
+            awaitVoid(std::move(load));
+    }
+    void expectNothingOfTheFirstAccount()
+    {
+        EXPECT_TRUE(service().orders().empty());
+        EXPECT_TRUE(service().devices().empty());
+        EXPECT_TRUE(api->orders().empty());
+        EXPECT_TRUE(api->devices().empty());
+        EXPECT_TRUE(api->loadedReferralCode().isEmpty());
+        EXPECT_TRUE(api->walletId().isEmpty());
+        EXPECT_EQ(api->balance(), 0);
+        EXPECT_FALSE(service().membershipResult().has_value());
+        EXPECT_FALSE(service().bonusStatus().has_value());
+        EXPECT_FALSE(service().isRecentlyFetched());
+        EXPECT_FALSE(stored(ApiService::kDevicesKey).has_value());
+        EXPECT_FALSE(stored(ApiService::kBonusStatusKey).has_value());
+        EXPECT_TRUE(api->lastError().isEmpty()) << api->lastError().toStdString();
+    }
+
+    const std::vector<std::pair<QByteArray, const char*>> held = {{"GET", "/v1/order"}, {"POST", "/v1/device"},
+        {"GET", "/v1/affiliate"}, {"GET", "/v1/wallet"}, {"GET", "/v1/member"}, {"GET", "/v1/bonus"}};
+};
+
+} // namespace
+
+TEST_F(ApiProviderLateAnswersTest, AnswersHeldPastASignOutReachNobody)
+{
+    for (const bool localOnly : {true, false}) {
+        SCOPED_TRACE(localOnly ? "local sign-out" : "sign-out with revoke");
+        ASSERT_TRUE(loginDemo());
+        settle();
+        backend.clearRequests();
+        std::vector<QCoro::Task<>> loads = startHeldLoads();
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return backend.heldCount() >= int(held.size()); }, std::chrono::seconds(10)));
+
+        await(api->logout(localOnly));
+        backend.release();
+        finish(loads);
+        settle();
+        expectNothingOfTheFirstAccount();
+    }
+}
+
+TEST_F(ApiProviderLateAnswersTest, TheNextAccountIsShownOnlyItsOwnData)
+{
+    ASSERT_TRUE(loginDemo());
+    settle();
+    std::vector<QCoro::Task<>> loads = startHeldLoads();
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return backend.heldCount() >= int(held.size()); }, std::chrono::seconds(10)));
+    await(api->logout(true));
+    backend.release();
+    finish(loads);
+    settle();
+
+    backend.clearRequests();
+    ASSERT_TRUE(login(QStringLiteral("noor@quorval.test"), QStringLiteral("noor-pass-1")));
+    settle();
+    // Noor's own membership was asked for, not the demo account's taken from
+    // the cache.
+    EXPECT_GE(requests("GET", "/v1/member"), 1);
+    EXPECT_TRUE(api->devices().empty());
+    awaitVoid(api->loadDevices());
+    ASSERT_EQ(api->devices().size(), 1u);
+    EXPECT_EQ(api->devices()[0].value("user_id", ""), "1004");
+}
+
+// The confirmation spends its code: after an attempt whose answer was lost
+// it is not sent again (the repeat would be refused as "Invalid
+// credentials" for an account that is gone); the session check decides, and
+// a deletion answered after the guard gave up signs out all the same.
+TEST_F(ApiProviderLateAnswersTest, ADeletionWhoseAnswerIsLostOrLateStillSignsOut)
+{
+    struct Case {
+        const char* name;
+        const char* email;
+        const char* password;
+        bool heldPastTheGuard; // else: the connection closes after the deletion
+    };
+    const Case cases[] = {
+        {"answer lost after the deletion", "noor@quorval.test", "noor-pass-1", false},
+        {"answer after the guard gave up", "lee@quorval.test", "lee-pass-1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(login(QString::fromLatin1(c.email), QString::fromLatin1(c.password)));
+        awaitVoid(api->loadDevices());
+        ASSERT_FALSE(api->devices().empty());
+        awaitVoid(api->saveEncodedConfig(QStringLiteral("c2lnbmVkLWNvbmZpZw==")));
+        ASSERT_TRUE(settings->encodedConfig().has_value());
+        backend.clearRequests();
+        // Either way the fake has deleted the account before its answer is due.
+        if (c.heldPastTheGuard)
+            backend.hold("POST", QStringLiteral("/v1/auth/delete"));
+        else
+            backend.scriptOnce("POST", QStringLiteral("/v1/auth/delete"), fakes::FakeAnswer::answerLost());
+
+        const bool deleted = await(api->confirmAccountDeletion(QString::fromLatin1(FakeCatalogue::kVerificationCode),
+                                       QString::fromLatin1(c.password)),
+            std::chrono::seconds(20));
+        backend.release();
+        EXPECT_TRUE(deleted);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !api->isLoggedIn(); }, std::chrono::seconds(10)));
+        settle();
+        EXPECT_EQ(requests("POST", "/v1/auth/delete"), 1);
+        EXPECT_EQ(catalogue.accountByEmail(c.email), nullptr);
+        EXPECT_FALSE(stored(ApiService::kTokenKey).has_value());
+        EXPECT_TRUE(api->devices().empty());
+        EXPECT_FALSE(settings->encodedConfig().has_value());
+    }
+}
+
+// An acceptance that carries no token made no account: "Registration
+// failed", and nobody counts as a guest.
+TEST_F(ApiProviderLateAnswersTest, ARegistrationAcceptedWithoutATokenIsAFailure)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"code 0 without data", R"({"code":0,"message":"ok","data":null})"},
+        {"code 0 without a token", R"({"code":0,"message":"ok","data":{}})"},
+        {"code 0 with an empty token", R"({"code":0,"message":"ok","data":{"token":""}})"},
+        {"no code", R"({"message":"ok","data":{"token":"t-0"}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.script("POST", QStringLiteral("/v1/auth/register"), fakes::FakeAnswer::raw(200, c.body));
+
+        const Json guest = await(service().registerGuest());
+        EXPECT_NE(guest.value("code", Json(0)), 0);
+        EXPECT_FALSE(guest.value("guarded", false));
+        EXPECT_FALSE(await(api->bootstrapGuestSilently()));
+        EXPECT_FALSE(service().token().has_value());
+        EXPECT_FALSE(service().currentUser().has_value());
+
+        EXPECT_FALSE(await(api->registerAccount(QStringLiteral("new@quorval.test"), QStringLiteral("new-pass-1"))));
+        EXPECT_FALSE(api->isLoggedIn());
+        EXPECT_FALSE(stored(ApiService::kTokenKey).has_value());
+        backend.clearScripts();
+    }
+}
