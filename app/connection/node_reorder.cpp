@@ -10,7 +10,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 #include <tuple>
 
@@ -315,7 +314,9 @@ void NodeSelectionController::openBreaker()
 void NodeSelectionController::loadBreaker()
 {
     const std::optional<std::int64_t> stored = collaborators_.loadBreaker();
-    if (stored && std::llabs(*stored) <= kLatestDateMs)
+    // Both ends are compared: a corrupted store can hold the smallest
+    // integer, whose magnitude has no integer of its own.
+    if (stored && *stored >= -kLatestDateMs && *stored <= kLatestDateMs)
         breakerUntilMs_ = *stored;
 }
 

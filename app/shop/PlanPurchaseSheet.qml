@@ -134,7 +134,7 @@ ModalRoute {
                         title: route.t("packageDetails")
                         icon: 0xF05A
                         InfoRow { objectName: "plan-sheet-price"; label: route.t("price"); value: Catalogue.formatPrice(route.plan) }
-                        InfoRow { label: route.t("duration"); value: route.durationText(sheet.periodDays) }
+                        InfoRow { objectName: "plan-sheet-period"; label: route.t("duration"); value: route.durationText(sheet.period) }
                         InfoRow {
                             objectName: "plan-sheet-discount"
                             visible: sheet.hasDiscount

@@ -49,9 +49,14 @@ double PlanPurchaseSheet::totalPrice() const
     return unit * quantity_;
 }
 
+double PlanPurchaseSheet::period() const
+{
+    return numberAt(plan_, "period").value_or(30.0);
+}
+
 int PlanPurchaseSheet::periodDays() const
 {
-    return static_cast<int>(numberAt(plan_, "period").value_or(30.0));
+    return static_cast<int>(period());
 }
 
 int PlanPurchaseSheet::discountPercent() const

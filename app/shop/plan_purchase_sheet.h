@@ -19,6 +19,7 @@ class PlanPurchaseSheet : public QObject {
     Q_PROPERTY(double totalPrice READ totalPrice NOTIFY changed)
     Q_PROPERTY(int totalDays READ totalDays NOTIFY changed)
     Q_PROPERTY(int periodDays READ periodDays NOTIFY changed)
+    Q_PROPERTY(double period READ period NOTIFY changed)
     Q_PROPERTY(int discountPercent READ discountPercent NOTIFY changed)
     Q_PROPERTY(bool hasDiscount READ hasDiscount NOTIFY changed)
     // The plan's "color" as ARGB, or transparent (the view then takes the
@@ -40,7 +41,10 @@ public:
     bool canIncrement() const { return quantity_ < maximumQuantity; }
     // ("display_price", else "price", else 0) × quantity, in cents.
     double totalPrice() const;
-    // "period" (30 when absent) as whole days, and times the quantity.
+    // "period" in days as the plan gives it (30 when absent): a plan
+    // shorter than a day reads in hours or minutes.
+    double period() const;
+    // The period as whole days, and times the quantity.
     int periodDays() const;
     int totalDays() const { return periodDays() * quantity_; }
     // round((o − p) / o × 100) when p < o and o > 0, else 0.

@@ -28,11 +28,21 @@ ModalRoute {
     readonly property var errors: form.errors
     property bool entered: false
     property bool menuOpen: false
+    readonly property real windowHeight: Window.window ? Window.window.height : height
 
     function s(x) { return metrics.scale(x) }
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function text(name, fallback) { return messages ? messages[name] : fallback }
     function errorOf(name) { return errors[name] || "" }
+
+    // The room under the picker down to the window's bottom edge (a desktop
+    // window keeps no inset there), for the currency menu's height.
+    function measureMenuSpace() {
+        if (!Window.window || !picker.visible || picker.width <= 0 || picker.height <= 0)
+            return
+        const bottom = picker.mapToItem(null, 0, picker.height).y
+        form.measureMenuSpace(windowHeight - bottom - s(8))
+    }
 
     exitDuration: 200
     Component.onCompleted: {
@@ -40,6 +50,14 @@ ModalRoute {
         entered = true
     }
     onMessagesChanged: form.retranslate()
+    onMenuOpenChanged: if (menuOpen) measureMenuSpace()
+
+    // The picker moves as the form slides in, scrolls and lays out its
+    // fields: measured again after every frame.
+    Connections {
+        target: route.Window.window
+        function onAfterAnimating() { route.measureMenuSpace() }
+    }
 
     Connections {
         target: route.form
@@ -75,7 +93,7 @@ ModalRoute {
         radius: route.s(24)
         color: Theme.dark ? "#1A1A1A" : "#FFFFFF"
 
-        MouseArea { anchors.fill: parent; onClicked: route.menuOpen = false }
+        MouseArea { anchors.fill: parent }
 
         ColumnLayout {
             anchors.fill: parent
@@ -536,55 +554,66 @@ ModalRoute {
                 }
             }
         }
+    }
 
-        // The currency menu, over the form under the picker.
-        Rectangle {
-            id: menu
-            objectName: "withdrawal-currency-menu"
-            visible: route.menuOpen
-            // Placed when it opens; the form does not scroll while it is open.
-            readonly property point anchor: route.menuOpen ? picker.mapToItem(panel, 0, picker.height) : Qt.point(0, 0)
-            x: anchor.x
-            y: anchor.y + route.s(4)
-            width: picker.width
-            height: Math.min(menuList.contentHeight,
-                             Math.max(route.s(80), panel.shownHeight - y - route.s(8)), route.height / 2)
-            radius: route.s(12)
-            color: Theme.dark ? "#262626" : "#FFFFFF"
-            border.width: 1
-            border.color: route.withAlpha(route.onSurface, 0.12)
-            z: 10
-            ListView {
-                id: menuList
-                anchors.fill: parent
-                anchors.margins: 1
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: route.form.currencies
-                delegate: Rectangle {
-                    required property var modelData
-                    objectName: "withdrawal-currency-" + modelData.code
-                    width: menuList.width
-                    height: route.s(44)
-                    color: modelData.code === route.form.selectedCode ? route.withAlpha(Theme.colors.primary, 0.12)
-                                                                       : "transparent"
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: route.s(14)
-                        width: parent.width - route.s(28)
-                        text: modelData.code + " - " + modelData.name
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: route.metrics.fontSize(14)
-                        font.weight: modelData.code === route.form.selectedCode ? Font.DemiBold : Font.Normal
-                        color: route.onSurface
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            route.menuOpen = false
-                            route.form.selectCurrency(modelData.code)
-                        }
+    // While the currency menu is open it lies over the whole window: a tap
+    // anywhere outside it closes the menu alone, and the form keeps what
+    // was typed.
+    MouseArea {
+        objectName: "withdrawal-menu-layer"
+        anchors.fill: parent
+        visible: route.menuOpen && route.open
+        z: 1
+        onClicked: route.menuOpen = false
+    }
+
+    // The currency menu, under the picker.
+    Rectangle {
+        id: menu
+        objectName: "withdrawal-currency-menu"
+        visible: route.menuOpen && route.open
+        // Placed when it opens; the form does not scroll while it is open.
+        readonly property point anchor: route.menuOpen ? picker.mapToItem(route, 0, picker.height) : Qt.point(0, 0)
+        x: anchor.x
+        y: anchor.y + route.s(4)
+        width: picker.width
+        height: Math.min(menuList.contentHeight,
+                         route.form.menuMaxHeight > 0 ? route.form.menuMaxHeight : route.windowHeight / 2)
+        radius: route.s(12)
+        color: Theme.dark ? "#262626" : "#FFFFFF"
+        border.width: 1
+        border.color: route.withAlpha(route.onSurface, 0.12)
+        z: 2
+        ListView {
+            id: menuList
+            anchors.fill: parent
+            anchors.margins: 1
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: route.form.currencies
+            delegate: Rectangle {
+                required property var modelData
+                objectName: "withdrawal-currency-" + modelData.code
+                width: menuList.width
+                height: route.s(44)
+                color: modelData.code === route.form.selectedCode ? route.withAlpha(Theme.colors.primary, 0.12)
+                                                                   : "transparent"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: route.s(14)
+                    width: parent.width - route.s(28)
+                    text: modelData.code + " - " + modelData.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: route.metrics.fontSize(14)
+                    font.weight: modelData.code === route.form.selectedCode ? Font.DemiBold : Font.Normal
+                    color: route.onSurface
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        route.menuOpen = false
+                        route.form.selectCurrency(modelData.code)
                     }
                 }
             }

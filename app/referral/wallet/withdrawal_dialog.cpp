@@ -347,6 +347,14 @@ void WithdrawalDialog::setHeldBusy(bool busy)
     Q_EMIT busyChanged();
 }
 
+void WithdrawalDialog::measureMenuSpace(double space)
+{
+    if (!(space > kMenuMinSpace) || std::abs(space - menuMaxHeight_) <= 1)
+        return;
+    menuMaxHeight_ = space;
+    Q_EMIT menuMaxHeightChanged();
+}
+
 void WithdrawalDialog::selectCurrency(const QString& code)
 {
     for (std::size_t i = 0; i < currencies_.size(); ++i) {

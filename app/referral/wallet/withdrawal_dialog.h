@@ -79,6 +79,9 @@ class WithdrawalDialog : public QObject {
     // The submit button's spinner: this form's own submission, or a
     // withdrawal of the page that has not answered yet.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The currency menu's height limit: the room last measured under the
+    // picker, 0 until a measurement counted.
+    Q_PROPERTY(double menuMaxHeight READ menuMaxHeight NOTIFY menuMaxHeightChanged)
 
 public:
     using Json = nlohmann::ordered_json;
@@ -89,6 +92,8 @@ public:
     static constexpr int kAddressMax = 200;
     static constexpr int kCityMax = 100;
     static constexpr int kPostalMax = 20;
+    // Less room than this under the picker keeps the last limit.
+    static constexpr double kMenuMinSpace = 80;
 
     WithdrawalDialog(std::int64_t amount, Json payoutRules, Submit onSubmit, QObject* parent = nullptr);
     ~WithdrawalDialog() override;
@@ -167,6 +172,12 @@ public:
     void setHeldBusy(bool busy);
     void setOnSubmit(Submit onSubmit) { onSubmit_ = std::move(onSubmit); }
 
+    double menuMaxHeight() const { return menuMaxHeight_; }
+    // The room under the picker down to the window's bottom edge, as the
+    // view measured it: taken when above 80 and more than 1 away from the
+    // stored limit.
+    Q_INVOKABLE void measureMenuSpace(double space);
+
     // Selects the code's row; every field but the holder name empties.
     Q_INVOKABLE void selectCurrency(const QString& code);
     // The submit button: checks, then hands the texts to the callback and
@@ -183,6 +194,7 @@ Q_SIGNALS:
     void fieldsChanged();
     void errorsChanged();
     void busyChanged();
+    void menuMaxHeightChanged();
     // The view empties every field but the holder name.
     void fieldsCleared();
 
@@ -203,6 +215,7 @@ private:
     QString summaryError_;
     bool submitting_ = false;
     bool heldBusy_ = false;
+    double menuMaxHeight_ = 0;
 };
 
 // Characters as people count them (not UTF-16 units), after trimming.

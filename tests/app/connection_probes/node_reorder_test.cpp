@@ -5,6 +5,8 @@
 
 #include "connection/config/config_text.h"
 
+#include <limits>
+
 using namespace quorval;
 using namespace probe_test;
 using namespace std::chrono_literals;
@@ -333,6 +335,36 @@ TEST_F(ReorderTest, AStartLongAfterTheDecisionIsNotWatched)
     binding->setTunnel(QStringLiteral("STOPPED"), true);
     binding->setTunnel(QStringLiteral("STOPPED"), false);
     EXPECT_EQ(controller->softFailures(), 0);
+}
+
+TEST_F(ReorderTest, AStoredBreakerIsTakenOnlyWithinTheRangeOfDates)
+{
+    const QString key = QString::fromLatin1(kNodeSelectionBreakerKey);
+    const std::int64_t now = quorval::wallMsSinceEpoch(*clock);
+    constexpr std::int64_t kLatest = 8'640'000'000'000'000;
+    struct Case {
+        const char* what;
+        std::int64_t stored;
+        std::optional<std::int64_t> taken;
+        bool open;
+    };
+    const Case cases[] = {
+        {"the smallest integer", std::numeric_limits<std::int64_t>::min(), std::nullopt, false},
+        {"the largest integer", std::numeric_limits<std::int64_t>::max(), std::nullopt, false},
+        {"just past the latest date", kLatest + 1, std::nullopt, false},
+        {"just before the earliest date", -kLatest - 1, std::nullopt, false},
+        {"the latest date", kLatest, kLatest, true},
+        {"the earliest date", -kLatest, -kLatest, false},
+        {"an hour ahead", now + 3'600'000, now + 3'600'000, true},
+        {"an hour ago", now - 3'600'000, now - 3'600'000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->apply({{key, StoredValue(c.stored)}}).waitForFinished();
+        attach();
+        EXPECT_EQ(controller->breakerUntilMs(), c.taken);
+        EXPECT_EQ(controller->isBreakerOpen(), c.open);
+    }
 }
 
 TEST_F(ReorderTest, AStoredBreakerOfAnotherTypeOrOutOfRangeLeavesItClosed)

@@ -1,6 +1,7 @@
 // The wallet page's two waiting states by their element keys, against the
 // fake catalogue with a request that does not answer: the transaction list
-// while the wallet loads and the withdrawal form while it submits. With
+// while the wallet loads and the withdrawal form while it submits; and the
+// form's currency menu, which a tap outside closes alone. With
 // QUORVAL_GALLERY_DIR set it writes both in both themes, wide and narrow,
 // in a Latin, a CJK and an Arabic language.
 
@@ -17,7 +18,9 @@
 #include "support/gallery_variants.h"
 #include "support/quick_support.h"
 
+#include <QPointer>
 #include <QQuickItem>
+#include <QTest>
 
 using namespace provider_testing;
 using namespace std::chrono_literals;
@@ -92,6 +95,21 @@ protected:
         const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
         if (end > 0)
             scroller->setProperty("contentY", end);
+    }
+
+    // Waits until the item of that key has stopped moving (the form slides
+    // up when it opens).
+    bool standsStill(const QString& key)
+    {
+        QRectF last;
+        return testing_support::waitUntil([&] {
+            QQuickItem* item = find(key);
+            const QRectF now = item ? testing_support::sceneBox(item) : QRectF();
+            const bool still = item && now == last;
+            last = now;
+            testing_support::spin(50ms);
+            return still;
+        });
     }
 
     // A box's fill as #aarrggbb.
@@ -186,4 +204,67 @@ TEST_F(WalletViewTest, TheLoadingListAndTheSubmittingForm)
         api.reset();
         quorval::WithdrawalRequest::inFlight().reset();
     }
+}
+
+TEST_F(WalletViewTest, ATapOutsideTheOpenCurrencyMenuClosesOnlyTheMenu)
+{
+    signIn();
+    show(QSize(720, 800), QStringLiteral("en"));
+    ASSERT_TRUE(waitShown("wallet-transaction-0"));
+    click("wallet-withdraw-button");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return form() != nullptr; }));
+    ASSERT_TRUE(waitShown("withdrawal-dialog"));
+    ASSERT_TRUE(standsStill("withdrawal-currency-picker"));
+    ASSERT_EQ(form()->selectedCode(), QStringLiteral("AUD"));
+    type("withdrawal-holder-name", QStringLiteral("Demo User"));
+    type("withdrawal-bank1", QStringLiteral("062000"));
+    type("withdrawal-bank2", QStringLiteral("12345678"));
+
+    QPointer<QQuickItem> route = find("withdrawal-route");
+    QQuickItem* picker = find("withdrawal-currency-picker");
+    QQuickItem* menu = find("withdrawal-currency-menu");
+    ASSERT_TRUE(route && picker && menu);
+    const QRectF sheet = testing_support::sceneBox(find("withdrawal-dialog"));
+    const QPoint dimmed(10, 10);
+    ASSERT_LT(dimmed.y(), sheet.top());
+    const auto tapAt = [&](QPoint at) { QTest::mouseClick(&stage->window(), Qt::LeftButton, {}, at); };
+
+    struct Case {
+        const char* what;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"the dimmed area around the sheet", dimmed},
+        {"the sheet's header", quick_testing::QuickStage::centreOf(find("withdrawal-balance"))},
+        {"the picker", quick_testing::QuickStage::centreOf(picker)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click("withdrawal-currency-picker");
+        ASSERT_TRUE(visible(menu));
+        tapAt(c.at);
+        EXPECT_FALSE(visible(menu));
+        EXPECT_TRUE(route && route->property("open").toBool());
+        EXPECT_EQ(stage->textOf("withdrawal-bank1"), QStringLiteral("062000"));
+        EXPECT_EQ(stage->textOf("withdrawal-bank2"), QStringLiteral("12345678"));
+        EXPECT_EQ(form()->bank2(), QStringLiteral("12345678"));
+    }
+
+    // Open, the menu reaches down to the room measured under the picker,
+    // and a row still takes its tap.
+    click("withdrawal-currency-picker");
+    ASSERT_TRUE(visible(menu));
+    QVariant gap;
+    ASSERT_TRUE(QMetaObject::invokeMethod(route, "s", Q_RETURN_ARG(QVariant, gap), Q_ARG(QVariant, 8)));
+    const qreal room = stage->window().height() - testing_support::sceneBox(picker).bottom() - gap.toReal();
+    ASSERT_GT(room, WithdrawalDialog::kMenuMinSpace);
+    EXPECT_NEAR(menu->height(), room, 1.0);
+    click("withdrawal-currency-HKD");
+    EXPECT_FALSE(visible(menu));
+    EXPECT_EQ(form()->selectedCode(), QStringLiteral("HKD"));
+    EXPECT_EQ(form()->holderName(), QStringLiteral("Demo User"));
+
+    // With the menu closed the same tap is the form's way out.
+    tapAt(dimmed);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !route || !route->property("open").toBool(); }));
 }

@@ -1,7 +1,7 @@
 // The withdrawal form's state: the currencies it offers and picks first,
 // the fee summary in cents, the field checks, the texts handed on for each
-// layout, the clearing on a currency change and the one submission at a
-// time.
+// layout, the clearing on a currency change, the currency menu's height
+// limit and the one submission at a time.
 
 #include "wallet_test_support.h"
 
@@ -265,6 +265,29 @@ TEST(WithdrawalDialogTest, ChangingTheCurrencyEmptiesAllButTheHolderName)
     form->selectCurrency(QStringLiteral("AUD"));
     EXPECT_TRUE(form->bank1().isEmpty());
     EXPECT_TRUE(form->postal2().isEmpty());
+}
+
+TEST(WithdrawalDialogTest, TheMenuKeepsTheLastRoomMeasuredAboveEighty)
+{
+    const auto form = formWith(50000, Rules::object());
+    EXPECT_EQ(form->menuMaxHeight(), 0);
+    // Measurements in turn, and the limit after each.
+    const std::pair<double, double> steps[] = {
+        {80, 0},
+        {-40, 0},
+        {80.5, 80.5},
+        {81.5, 80.5},
+        {300, 300},
+        {60, 300},
+        {299, 300},
+        {301.5, 301.5},
+        {120, 120},
+    };
+    for (const auto& [space, limit] : steps) {
+        SCOPED_TRACE(space);
+        form->measureMenuSpace(space);
+        EXPECT_EQ(form->menuMaxHeight(), limit);
+    }
 }
 
 TEST(WithdrawalDialogTest, ASecondTapWhileTheCallbackRunsDoesNothing)

@@ -1,8 +1,8 @@
 // The shop tab, the plan sheet and the orders screen as views over the fake
 // backend, by element key: what the tab shows in each state of the account
 // and its lists, its section toggles; the plan sheet's bounds, quick picks,
-// totals and discount row; the orders screen's spinner, error with retry,
-// empty texts, list, details dialog and cancellation.
+// totals, discount row and duration row; the orders screen's spinner,
+// error with retry, empty texts, list, details dialog and cancellation.
 
 #include "messenger_stage.h"
 #include "provider_test_support.h"
@@ -14,6 +14,8 @@
 #include "l10n/app_localizations.h"
 #include "shop/orders_screen.h"
 #include "shop/shop_screen.h"
+#include "ui/messenger/modal_route.h"
+#include "ui/messenger/vmx_messenger.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -339,6 +341,37 @@ TEST_F(ShopViews, ThePlanSheetsBoundsPicksTotalsAndDiscountRow)
     click("plan-sheet-close");
     EXPECT_TRUE(testing_support::waitUntil([&] { return !shows("plan-sheet-confirm"); }, 5s));
     EXPECT_EQ(payments->requests.size(), 1u);
+}
+
+TEST_F(ShopViews, ThePlanSheetsDurationRowReadsThePeriodInItsOwnUnit)
+{
+    struct Case {
+        const char* what;
+        QVariant period;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"half a day", 0.5, "12 hours"},
+        {"an hour", 1.0 / 24, "1 hour"},
+        {"half an hour", 1.0 / 48, "30 minutes"},
+        {"a day", 1, "1 day"},
+        {"a month", 30, "30 days"},
+        {"a year", 365, "365 days"},
+        {"no period", QVariant(), "30 days"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariantMap plan {{"id", "p-test"}, {"name", "Daily"}, {"price", 100}};
+        if (c.period.isValid())
+            plan.insert(QStringLiteral("period"), c.period);
+        QPointer<ModalRoute> route = VmxMessenger::openRoute(
+            stage->page(), QUrl(QStringLiteral("qrc:/Quorval/Shop/PlanPurchaseSheet.qml")), {{"plan", plan}});
+        ASSERT_TRUE(route);
+        ASSERT_TRUE(waitShows("plan-sheet-period"));
+        EXPECT_EQ(item("plan-sheet-period")->property("value").toString().toStdString(), c.shown);
+        route->close();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return route.isNull(); }));
+    }
 }
 
 // --- The orders screen --------------------------------------------------------------
