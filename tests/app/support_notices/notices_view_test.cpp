@@ -336,6 +336,20 @@ TEST_F(NoticesViewTest, WhileANoticeGoesOutTheComposeDialogStaysOpenAndTellsHowI
     }
 }
 
+TEST_F(NoticesViewTest, TheComposeButtonShowsABellWithAPlus)
+{
+    api = signedInProvider(fakes::FakeCatalogue::kAdminEmail);
+    show("screen");
+    ASSERT_TRUE(waitShown("notice-compose-button"));
+    QQuickItem* button = find("notice-compose-button");
+    const auto glyphOf = [&](const char* key) {
+        auto* icon = qobject_cast<QQuickItem*>(quick_testing::QuickStage::findIn(button, QString::fromLatin1(key)));
+        return icon && icon->isVisible() ? icon->property("text").toString() : QString();
+    };
+    EXPECT_EQ(glyphOf("notice-icon-glyph"), QString::fromUcs4(U"\uF0F3")); // bell
+    EXPECT_EQ(glyphOf("notice-icon-badge"), QString::fromUcs4(U"\uF067")); // plus
+}
+
 TEST_F(NoticesViewTest, TheLegalDialogsShowTheDocumentOrTheFallback)
 {
     struct Case {
