@@ -339,9 +339,11 @@ public:
 
     // The user's tickets as ticket maps. `loaded` is false for a refused
     // or timed-out load, whose list is empty: callers keep what they had.
+    // `timedOut` says that this load's 30 s limit ran out.
     struct TicketLoad {
         JsonList tickets;
         bool loaded = false;
+        bool timedOut = false;
     };
     QCoro::Task<TicketLoad> loadSupportTickets();
     // The created ticket's map (none when the backend sent none); throws

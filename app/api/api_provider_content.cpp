@@ -190,7 +190,9 @@ QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
         notify();
     }
-    co_return TicketLoad {};
+    TicketLoad failed;
+    failed.timedOut = !result.success && result.error == kGuardTimeoutText;
+    co_return failed;
 }
 
 QCoro::Task<std::optional<ApiProvider::Json>> ApiProvider::submitSupportTicket(QString subject, QString content)

@@ -113,9 +113,12 @@ ReferralShareDialog::Dependencies resolved(ReferralShareDialog::Dependencies dep
     if (!dependencies.markShareBonusPending)
         dependencies.markShareBonusPending = [] { setPendingShareBonusRefresh(true); };
     if (!dependencies.texts)
-        dependencies.texts = [](const QQuickItem* view) -> const AppLocalizations& {
-            LocalizationScope* scope = view ? LocalizationScope::nearest(view) : nullptr;
-            return scope && scope->messages() ? *scope->messages() : english();
+        dependencies.texts = [](const QQuickItem* view) -> ReferralShareDialog::Texts {
+            // The scope owns the set and outlives the sheet.
+            const QPointer<LocalizationScope> scope = view ? LocalizationScope::nearest(view) : nullptr;
+            return [scope]() -> const AppLocalizations& {
+                return scope && scope->messages() ? *scope->messages() : english();
+            };
         };
     return dependencies;
 }
@@ -352,7 +355,7 @@ QString ReferralShareDialog::bonusName() const
 
 const AppLocalizations& ReferralShareDialog::texts() const
 {
-    return dependencies_.texts(view_);
+    return dependencies_.texts(view_)();
 }
 
 void ReferralShareDialog::close()
@@ -366,7 +369,7 @@ QCoro::Task<> ReferralShareDialog::share(int index)
     QPointer<ReferralShareDialog> self(this);
     // The run keeps what it needs: the sheet goes away before it ends.
     const Dependencies dependencies = dependencies_;
-    const AppLocalizations* messages = &texts();
+    Texts texts = dependencies.texts(view_);
     std::shared_ptr<ReferralShareSource> source(dependencies.source());
     const QString name = bonusName();
 
@@ -375,24 +378,23 @@ QCoro::Task<> ReferralShareDialog::share(int index)
         co_return;
     if (code.isEmpty()) {
         self->close();
-        dependencies.showMessage(true, messages->couldNotLoadReferralCode());
+        dependencies.showMessage(true, texts().couldNotLoadReferralCode());
         co_return;
     }
     const ReferralShareContent content = co_await loadReferralShareContent(source.get(), code);
     if (!self || !self->open_)
         co_return;
-    messages = &self->texts();
+    // From where the view stands now; the lookup outlives the view.
+    texts = dependencies.texts(self->view_);
     const QString link = content.link();
-    const QString message = content.shareMessage(*messages);
+    const QString message = content.shareMessage(texts());
     const QRectF anchor = anchorOf(self->view_);
-    const QString systemName = messages->systemShareSheet();
-    const QString title = messages->joinWithReferralCode(messages->appName());
+    const QString title = texts().joinWithReferralCode(texts().appName());
     self->close();
     hapticFeedback();
 
     if (index == 1 || index == 2) {
         const ShareTemplate* row = shareTemplate(index == 1 ? QStringLiteral("whatsapp") : QStringLiteral("telegram"));
-        const QString failure = messages->couldNotOpenTarget(row->errorName);
         const QUrl url(fillShareTemplate(*row, message, link, title), QUrl::StrictMode);
         bool opened = false;
         try {
@@ -405,13 +407,13 @@ QCoro::Task<> ReferralShareDialog::share(int index)
             opened = false;
         }
         if (!opened) {
-            dependencies.showMessage(true, failure);
+            dependencies.showMessage(true, texts().couldNotOpenTarget(row->errorName));
             co_return;
         }
     } else {
         const ShareOutcome outcome = co_await shareSheet().share(message, {}, anchor);
         if (outcome.failed()) {
-            dependencies.showMessage(true, messages->couldNotOpenTarget(systemName));
+            dependencies.showMessage(true, texts().couldNotOpenTarget(texts().systemShareSheet()));
             co_return;
         }
         if (outcome.dismissed())
@@ -427,16 +429,16 @@ QCoro::Task<> ReferralShareDialog::share(int index)
     }
     if (claimed) {
         hapticFeedback();
-        dependencies.showMessage(false, messages->bonusClaimedSuccessfully());
+        dependencies.showMessage(false, texts().bonusClaimedSuccessfully());
     } else {
-        dependencies.showMessage(true, messages->failedToClaimBonus());
+        dependencies.showMessage(true, texts().failedToClaimBonus());
     }
 }
 
 QCoro::Task<> ReferralShareDialog::claimShareBonus(ReferralShareSource* source)
 {
     const Dependencies dependencies = dependencies_;
-    const AppLocalizations* messages = &texts();
+    const Texts texts = dependencies.texts(view_);
     bool claimed = false;
     try {
         if (source)
@@ -446,7 +448,7 @@ QCoro::Task<> ReferralShareDialog::claimShareBonus(ReferralShareSource* source)
     }
     if (claimed)
         hapticFeedback();
-    dependencies.showMessage(!claimed, claimed ? messages->bonusClaimedSuccessfully() : messages->failedToClaimBonus());
+    dependencies.showMessage(!claimed, claimed ? texts().bonusClaimedSuccessfully() : texts().failedToClaimBonus());
 }
 
 ReferralShare* ReferralShare::create(QQmlEngine*, QJSEngine*)

@@ -90,6 +90,9 @@ class ReferralShareDialog : public QObject {
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
 
 public:
+    // The message set in use at the moment of the call.
+    using Texts = std::function<const AppLocalizations&()>;
+
     struct Dependencies {
         std::function<std::unique_ptr<ReferralShareSource>()> source;
         // (error?, text), without a context: the sheet is gone by then.
@@ -98,8 +101,10 @@ public:
         std::function<QCoro::Task<bool>(QUrl)> openUrl;
         // Sets the shop's flag that reloads its bonuses at its next resume.
         std::function<void()> markShareBonusPending;
-        // The message set of the sheet's view.
-        std::function<const AppLocalizations&(const QQuickItem*)> texts;
+        // Where the texts of the sheet's view come from. A language change
+        // replaces the message set and the run outlives the view, so the
+        // set is asked for anew at each use and never held across a wait.
+        std::function<Texts(const QQuickItem*)> texts;
     };
 
     explicit ReferralShareDialog(QObject* parent = nullptr);

@@ -91,7 +91,9 @@ PageBackdrop {
                         objectName: "notice-compose-button"
                         visible: screenState.isAdmin
                         Layout.alignment: Qt.AlignTop
-                        codePoint: 0xF044
+                        // "Add alert": the bell with a plus.
+                        codePoint: 0xF0F3
+                        badgeCodePoint: 0xF067
                         ink: screen.primary
                         tip: screen.text("newNotice", "New notice")
                         onClicked: screenState.tapCompose()

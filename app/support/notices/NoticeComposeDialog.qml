@@ -9,12 +9,15 @@ import Quorval.Support
 // The administrators' compose dialog. Send checks both fields and
 // publishes while the dialog stays open; the screen closes it once the
 // notice went out. Cancel, Escape and a tap beside it close it and send
-// nothing.
+// nothing, but not while a notice goes out: the form would go with the
+// dialog, and with it the word whether the notice reached everyone.
 ModalRoute {
     id: route
     objectName: "notice-compose-route"
 
     required property NoticeComposeFormState form
+
+    dismissible: !form.publishing
 
     readonly property var messages: LocalizationScope.messages
     readonly property var metrics: Responsive.metrics
@@ -247,6 +250,7 @@ ModalRoute {
                 AppButton {
                     objectName: "notice-compose-cancel"
                     variant: "text"
+                    enabled: !route.form.publishing
                     text: route.text("cancel", "Cancel")
                     onClicked: route.close()
                 }

@@ -10,6 +10,10 @@ Basic.AbstractButton {
 
     property int codePoint: 0
     property bool regular: false
+    // A small second glyph at the icon's upper end corner (the plus of "add
+    // alert", which the icon font has no single glyph for); the main glyph
+    // then moves to the lower start corner to make room.
+    property int badgeCodePoint: 0
     property string tip
     property color ink: Theme.colors.onSurface
 
@@ -33,12 +37,31 @@ Basic.AbstractButton {
     }
 
     contentItem: Item {
-        AppIcon {
+        Item {
             anchors.centerIn: parent
-            codePoint: control.codePoint
-            regular: control.regular
-            size: control.metrics.iconSize(20)
-            color: control.ink
+            width: control.metrics.iconSize(20)
+            height: width
+
+            AppIcon {
+                objectName: "notice-icon-glyph"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                codePoint: control.codePoint
+                regular: control.regular
+                size: control.badgeCodePoint > 0 ? parent.width * 0.85 : parent.width
+                color: control.ink
+            }
+            AppIcon {
+                objectName: "notice-icon-badge"
+                visible: control.badgeCodePoint > 0
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.rightMargin: -parent.width * 0.1
+                anchors.topMargin: -parent.width * 0.1
+                codePoint: control.badgeCodePoint
+                size: parent.width * 0.5
+                color: control.ink
+            }
         }
     }
 }

@@ -11,6 +11,8 @@
 
 #include <QQuickWindow>
 
+#include <QCoro/QCoroSignal>
+
 namespace quorval {
 
 namespace {
@@ -136,6 +138,17 @@ QCoro::Task<> NoticesScreen::loadNotices(bool showError)
 {
     QPointer<NoticesScreen> self(this);
     QPointer<ApiProvider> api = api_;
+    if (api && isLoading()) {
+        // Another load runs (the provider's own after a sign-in or the
+        // start), and the provider would answer this one false at once: that
+        // is no failure. The screen shows what the running load leaves, and
+        // the wait ends with it.
+        while (self && api && self->isLoading()) {
+            auto change = qCoro(api.data(), &ApiProvider::changed);
+            co_await std::move(change);
+        }
+        co_return;
+    }
     bool loaded = false;
     if (api) {
         try {

@@ -223,23 +223,17 @@ QCoro::Task<> SupportScreen::loadTickets()
         co_return co_await std::move(load);
     };
     // The provider's own limit is the same 30 s and runs out first, turning
-    // into an empty failed load: it tells so by its error text as the load
-    // ends, and the user hears that the load timed out either way.
-    auto providerTimedOut = std::make_shared<bool>(false);
-    const QMetaObject::Connection watch = connect(provider, &ApiProvider::changed, this, [provider, providerTimedOut] {
-        if (provider && provider->lastError() == QLatin1String(kGuardTimeoutText))
-            *providerTimedOut = true;
-    });
+    // into an empty failed load that says so; the user hears that the load
+    // timed out either way.
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<ApiProvider::TicketLoad> result = co_await std::move(guarded);
-    disconnect(watch);
     if (!self || !self->mounted_)
         co_return;
     isLoading_ = false;
     const bool loaded = result.success && result.data && result.data->loaded;
     if (!result.success)
         show(MessageKind::error, QString::fromStdString(result.error.value_or(kGuardTimeoutText)));
-    else if (!loaded && *providerTimedOut)
+    else if (!loaded && result.data && result.data->timedOut)
         show(MessageKind::error, QString::fromLatin1(kGuardTimeoutText));
     if (loaded && epoch == replyEpoch_) {
         tickets_ = std::move(result.data->tickets);

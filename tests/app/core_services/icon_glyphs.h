@@ -51,6 +51,9 @@ inline const Glyph kGlyphs[] = {
     {"cc-jcb", Style::Brands, 0xF24B},
     {"alipay", Style::Brands, 0xF642},
     {"weixin", Style::Brands, 0xF1D7},
+    // The notices' compose button: a bell with a plus.
+    {"bell", Style::Solid, 0xF0F3},
+    {"plus", Style::Solid, 0xF067},
     // Share targets.
     {"whatsapp", Style::Brands, 0xF232},
     {"telegram", Style::Brands, 0xF2C6},

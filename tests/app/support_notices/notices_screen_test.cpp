@@ -7,6 +7,7 @@
 
 #include "support/notices/notice_compose_form.h"
 #include "support/notices/notices_screen.h"
+#include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 
 #include <QSignalSpy>
@@ -144,6 +145,53 @@ TEST_F(NoticesScreenTest, WhileTheFirstLoadRunsTheSpinnerShowsAndCardsStayDuring
     EXPECT_FALSE(screen->showSpinner());
     EXPECT_EQ(screen->notices().size(), 3);
     awaitVoid(std::move(reload));
+}
+
+TEST_F(NoticesScreenTest, ALoadThatFindsTheProvidersOwnLoadRunningFollowsItsEnd)
+{
+    struct Case {
+        const char* name;
+        bool pull;
+        std::optional<fakes::FakeAnswer> answer;
+        bool empty;
+        int cards;
+    };
+    const auto none = fakes::FakeAnswer::success(Json {{"notices", Json::array()}, {"unread_count", 0}});
+    const Case cases[] = {
+        {"the first load of a user without notices", false, none, true, 0},
+        {"a pull of a user without notices", true, none, true, 0},
+        {"the first load of a user with notices", false, std::nullopt, false, 3},
+    };
+    // The held answer stays within the request's own limit.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    quorval::MessengerHost messenger;
+    messenger.setRoot(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messenger.hideSnackBar();
+        auto api = signedInProvider();
+        auto screen = screenOn(api.get());
+        backend.clearRequests();
+        if (c.answer)
+            backend.scriptOnce("GET", kNotices, *c.answer);
+        // The provider's own load, as right after a sign-in, is answered
+        // only after the screen asked.
+        backend.hold("GET", kNotices);
+        auto providers = api->loadNotices();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        auto load = screen->loadNotices(c.pull);
+        EXPECT_TRUE(screen->showSpinner());
+        backend.release();
+        EXPECT_TRUE(await(std::move(providers)));
+        awaitVoid(std::move(load));
+        EXPECT_FALSE(screen->showSpinner());
+        EXPECT_EQ(screen->showEmpty(), c.empty);
+        EXPECT_FALSE(screen->showLoadError());
+        EXPECT_EQ(screen->notices().size(), c.cards);
+        EXPECT_FALSE(messenger.snackBarShown());
+        EXPECT_EQ(requests("GET", kNotices), 1);
+        backend.clearScripts();
+    }
 }
 
 TEST_F(NoticesScreenTest, ReadMarksGoOutOncePerUnreadNotice)

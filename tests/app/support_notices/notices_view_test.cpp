@@ -276,6 +276,80 @@ TEST_F(NoticesViewTest, TheComposeDialogChecksKeepsItsTextsOnFailureAndClosesOnS
     EXPECT_EQ(requests("POST", kPublish), 2);
 }
 
+TEST_F(NoticesViewTest, WhileANoticeGoesOutTheComposeDialogStaysOpenAndTellsHowItWent)
+{
+    struct Case {
+        const char* name;
+        std::optional<fakes::FakeAnswer> answer;
+        const char* told;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"sent", std::nullopt, "Notice sent to all users.", true},
+        {"refused", fakes::FakeAnswer::envelope(500, "Database unavailable"), "Unable to send notice.", false},
+    };
+    // The held answer stays within the request's own limit.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        api = signedInProvider(fakes::FakeCatalogue::kAdminEmail);
+        show("screen");
+        ASSERT_TRUE(waitShown("notice-compose-button"));
+        click("notice-compose-button");
+        ASSERT_TRUE(waitShown("notice-compose-dialog"));
+        type("notice-compose-title", QStringLiteral("Prices for the new year"));
+        type("notice-compose-content", QStringLiteral("Plans keep their price for a year after purchase."));
+        if (c.answer)
+            backend.scriptOnce("POST", kPublish, *c.answer);
+        backend.hold("POST", kPublish);
+        click("notice-compose-submit");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+
+        // Every way out while the notice is on its way: Escape, a tap beside
+        // the dialog, Cancel.
+        QQuickItem* route = find("notice-compose-route");
+        ASSERT_TRUE(route);
+        QTest::keyClick(&stage->window(), Qt::Key_Escape);
+        EXPECT_TRUE(route->property("open").toBool());
+        QTest::mouseClick(&stage->window(), Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_TRUE(route->property("open").toBool());
+        click("notice-compose-cancel");
+        EXPECT_TRUE(route->property("open").toBool());
+        EXPECT_EQ(snackBar(), "");
+
+        backend.release();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return snackBar() == c.told; }));
+        EXPECT_EQ(requests("POST", kPublish), 1);
+        if (c.closes) {
+            EXPECT_TRUE(waitGone("notice-compose-dialog"));
+        } else {
+            EXPECT_TRUE(shown("notice-compose-dialog"));
+            EXPECT_EQ(textOf("notice-compose-title"), "Prices for the new year");
+            // Nothing goes out any more: the way out is open again.
+            click("notice-compose-cancel");
+            EXPECT_TRUE(waitGone("notice-compose-dialog"));
+        }
+        backend.clearScripts();
+        backend.clearRequests();
+        stage.reset();
+        api.reset();
+    }
+}
+
+TEST_F(NoticesViewTest, TheComposeButtonShowsABellWithAPlus)
+{
+    api = signedInProvider(fakes::FakeCatalogue::kAdminEmail);
+    show("screen");
+    ASSERT_TRUE(waitShown("notice-compose-button"));
+    QQuickItem* button = find("notice-compose-button");
+    const auto glyphOf = [&](const char* key) {
+        auto* icon = qobject_cast<QQuickItem*>(quick_testing::QuickStage::findIn(button, QString::fromLatin1(key)));
+        return icon && icon->isVisible() ? icon->property("text").toString() : QString();
+    };
+    EXPECT_EQ(glyphOf("notice-icon-glyph"), QString::fromUcs4(U"\uF0F3")); // bell
+    EXPECT_EQ(glyphOf("notice-icon-badge"), QString::fromUcs4(U"\uF067")); // plus
+}
+
 TEST_F(NoticesViewTest, TheLegalDialogsShowTheDocumentOrTheFallback)
 {
     struct Case {

@@ -193,6 +193,35 @@ TEST_F(SupportScreenTest, AFailedLoadKeepsTheListTheCacheAndTheUnreadDot)
     }
 }
 
+TEST_F(SupportScreenTest, AFailedLoadAfterATimeOutIsNotToldAsATimeOut)
+{
+    auto screen = loadedScreen();
+    // An earlier load ran out of time; the provider's last error says so
+    // from then on.
+    backend.script("GET", kTickets, fakes::FakeAnswer::hang());
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    timing->scale[quorval::ApiWait::guardLimit] = 0.02;
+    awaitVoid(screen->loadTickets());
+    ASSERT_EQ(lastShown(), "Request timed out. Please try again.");
+    ASSERT_EQ(api->lastError(), "Request timed out. Please try again.");
+    backend.clearScripts();
+    drainRequests();
+    // The held answer stays within every limit.
+    timing->scale[quorval::ApiWait::guardLimit] = 0.1;
+
+    shown.clear();
+    backend.scriptOnce("GET", kTickets, fakes::FakeAnswer::envelope(500, "Database unavailable"));
+    backend.hold("GET", kTickets);
+    auto load = screen->loadTickets();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+    // The provider changes while the refused answer is on its way.
+    EXPECT_TRUE(await(api->loadNotices()));
+    backend.release();
+    awaitVoid(std::move(load));
+    EXPECT_EQ(lastShown(), "");
+    EXPECT_EQ(screen->tickets().size(), 2U);
+}
+
 TEST_F(SupportScreenTest, AnEmptyListThatLoadedShowsNoTicketsYet)
 {
     catalogue.tickets.clear();
