@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/account_screen_support.h"
+#include "core/answer_round.h"
 #include "ui/forms/verification_code_state.h"
 
 #include <QObject>
@@ -141,6 +142,9 @@ private:
     int resendCountdown_ = 0;
     QString password_;
     bool leaving_ = false;
+    // One visit of the deletion view: Cancel ends it, so that a code answer
+    // it was waiting for opens no code step on a later visit.
+    AnswerRound deletionRound_;
     std::unique_ptr<ClockTimer> countdownTimer_;
     std::unique_ptr<ClockTimer> successTimer_;
     std::unique_ptr<ClockTimer> focusTimer_;
