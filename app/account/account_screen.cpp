@@ -409,6 +409,7 @@ void AccountScreen::cancelDeletion()
     deletionRound_.end();
     Q_EMIT passwordCleared();
     Q_EMIT shownChanged();
+    Q_EMIT deletionLeft();
 }
 
 void AccountScreen::onDeletionBack()

@@ -120,6 +120,8 @@ Q_SIGNALS:
     // The view plays the deletion view's entrance (forward from where it
     // stands, or from 0).
     void deletionEntered(bool fromStart);
+    // The view plays the deletion view's entrance backwards, out of sight.
+    void deletionLeft();
     // The view plays the code step's exit, then calls finishCodeStepExit.
     void codeStepExitRequested();
     // The view empties the password field with clearTextField.
