@@ -443,6 +443,8 @@ Item {
                             hint: screen.t("enterPasswordToConfirm")
                             icon: 0xF023
                             secret: true
+                            hidden: account.passwordHidden
+                            onToggleHidden: account.togglePasswordHidden()
                             onTextChanged: account.password = text
                             onSubmitted: account.tapContinue()
                         }

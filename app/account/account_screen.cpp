@@ -412,6 +412,13 @@ void AccountScreen::cancelDeletion()
     Q_EMIT deletionLeft();
 }
 
+void AccountScreen::togglePasswordHidden()
+{
+    Q_EMIT feedbackRequested();
+    passwordHidden_ = !passwordHidden_;
+    Q_EMIT shownChanged();
+}
+
 void AccountScreen::onDeletionBack()
 {
     if (!codeStepVisible_) {

@@ -46,6 +46,7 @@ class AccountScreen : public QObject, public AccountStateBase<AccountScreen> {
     Q_PROPERTY(QString codeError READ codeError NOTIFY shownChanged)
     Q_PROPERTY(int resendCountdown READ resendCountdown NOTIFY shownChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY shownChanged)
+    Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY shownChanged)
 
 public:
     static constexpr std::chrono::milliseconds successDelay {500};
@@ -81,6 +82,7 @@ public:
     int resendCountdown() const { return resendCountdown_; }
     QString password() const { return password_; }
     void setPassword(const QString& text);
+    bool passwordHidden() const { return passwordHidden_; }
 
     // After the first frame: listen to the provider.
     Q_INVOKABLE void attachProvider();
@@ -102,6 +104,8 @@ public:
     Q_INVOKABLE void codeEdited();
     Q_INVOKABLE void resendDeletionCode();
     Q_INVOKABLE void cancelDeletion();
+    // The password field's eye: masked or shown.
+    Q_INVOKABLE void togglePasswordHidden();
     Q_INVOKABLE void onDeletionBack();
     // The end of the code step's exit: back to the password step.
     Q_INVOKABLE void finishCodeStepExit();
@@ -143,6 +147,7 @@ private:
     QString codeError_;
     int resendCountdown_ = 0;
     QString password_;
+    bool passwordHidden_ = true;
     bool leaving_ = false;
     // One visit of the deletion view: Cancel ends it, so that a code answer
     // it was waiting for opens no code step on a later visit.

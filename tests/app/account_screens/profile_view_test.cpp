@@ -808,6 +808,25 @@ TEST_F(ProfileViewTest, EveryEntryOfTheDeletionViewSlidesAndFadesIn)
     }
 }
 
+TEST_F(ProfileViewTest, TheDeletionPasswordsEyeShowsAndHidesIt)
+{
+    ASSERT_TRUE(loginDemo());
+    show("account", {1165, 1100});
+    click("account-delete-row");
+    ASSERT_TRUE(waitInView("delete-continue-button"));
+    QQuickItem* field = find("delete-password");
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    typeText("Secret-1");
+    const auto shownText = [field] { return field->property("displayText").toString().toStdString(); };
+    EXPECT_NE(shownText(), "Secret-1");
+    click("delete-password-eye");
+    EXPECT_EQ(shownText(), "Secret-1");
+    click("delete-password-eye");
+    EXPECT_NE(shownText(), "Secret-1");
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Secret-1"));
+}
+
 TEST_F(ProfileViewTest, AUserNameAccountGoesWithItsPasswordAndAGuestsRowSignsOut)
 {
     ASSERT_TRUE(login(
