@@ -27,9 +27,14 @@ Item {
         view: screen
         codeInput: codeBoxes.codeState
         onDeletionEntered: fromStart => {
+            exitRun.stop()
             if (fromStart)
                 switcher.progress = 0
             switchRun.restart()
+        }
+        onDeletionLeft: {
+            switchRun.stop()
+            exitRun.restart()
         }
         onCodeStepExitRequested: exitRun.restart()
         onPasswordCleared: FormRules.clearTextField(passwordField.field)
@@ -48,6 +53,9 @@ Item {
         id: switchRun
         target: switcher; property: "progress"; to: 1; duration: 600
     }
+    // The way back: Cancel's, behind the details, so that the next entry
+    // comes in from the side again; the code step's, which then hands over
+    // to the password step (after Cancel there is no code step to leave).
     NumberAnimation {
         id: exitRun
         target: switcher; property: "progress"; to: 0; duration: 600
@@ -303,11 +311,13 @@ Item {
             clip: true
 
             Item {
+                objectName: "deletion-motion"
                 width: parent.width
                 height: Math.max(deletion.height, step.height + 96)
                 opacity: switcher.fade
                 Column {
                     id: step
+                    objectName: "deletion-step"
                     width: Math.min(parent.width - 48, 480)
                     x: (parent.width - width) / 2 + switcher.slide * parent.width
                     y: Math.max(72, (parent.height - height) / 2)
@@ -433,6 +443,8 @@ Item {
                             hint: screen.t("enterPasswordToConfirm")
                             icon: 0xF023
                             secret: true
+                            hidden: account.passwordHidden
+                            onToggleHidden: account.togglePasswordHidden()
                             onTextChanged: account.password = text
                             onSubmitted: account.tapContinue()
                         }

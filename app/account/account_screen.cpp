@@ -265,8 +265,9 @@ QCoro::Task<> AccountScreen::continueDeletion()
         show(AccountMessageKind::error, error.isEmpty() ? texts().accountDeletionFailed() : error);
         co_return;
     }
+    const auto ticket = deletionRound_.ticket();
     const Json answer = co_await provider->sendAccountDeletionCode(password_);
-    if (!self || !mounted_)
+    if (!ticket)
         co_return;
     if (!succeeded(answer)) {
         const QString message = messageOf(answer);
@@ -405,7 +406,16 @@ void AccountScreen::cancelDeletion()
     codeStepVisible_ = false;
     codeError_.clear();
     password_.clear();
+    deletionRound_.end();
     Q_EMIT passwordCleared();
+    Q_EMIT shownChanged();
+    Q_EMIT deletionLeft();
+}
+
+void AccountScreen::togglePasswordHidden()
+{
+    Q_EMIT feedbackRequested();
+    passwordHidden_ = !passwordHidden_;
     Q_EMIT shownChanged();
 }
 
@@ -435,6 +445,7 @@ void AccountScreen::dispose()
     if (!mounted_)
         return;
     mounted_ = false;
+    deletionRound_.close();
     if (listened_)
         disconnect(listened_, nullptr, this, nullptr);
     countdownTimer_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/account_screen_support.h"
+#include "core/answer_round.h"
 #include "ui/forms/verification_code_state.h"
 
 #include <QObject>
@@ -45,6 +46,7 @@ class AccountScreen : public QObject, public AccountStateBase<AccountScreen> {
     Q_PROPERTY(QString codeError READ codeError NOTIFY shownChanged)
     Q_PROPERTY(int resendCountdown READ resendCountdown NOTIFY shownChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY shownChanged)
+    Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY shownChanged)
 
 public:
     static constexpr std::chrono::milliseconds successDelay {500};
@@ -80,6 +82,7 @@ public:
     int resendCountdown() const { return resendCountdown_; }
     QString password() const { return password_; }
     void setPassword(const QString& text);
+    bool passwordHidden() const { return passwordHidden_; }
 
     // After the first frame: listen to the provider.
     Q_INVOKABLE void attachProvider();
@@ -101,6 +104,8 @@ public:
     Q_INVOKABLE void codeEdited();
     Q_INVOKABLE void resendDeletionCode();
     Q_INVOKABLE void cancelDeletion();
+    // The password field's eye: masked or shown.
+    Q_INVOKABLE void togglePasswordHidden();
     Q_INVOKABLE void onDeletionBack();
     // The end of the code step's exit: back to the password step.
     Q_INVOKABLE void finishCodeStepExit();
@@ -119,6 +124,8 @@ Q_SIGNALS:
     // The view plays the deletion view's entrance (forward from where it
     // stands, or from 0).
     void deletionEntered(bool fromStart);
+    // The view plays the deletion view's entrance backwards, out of sight.
+    void deletionLeft();
     // The view plays the code step's exit, then calls finishCodeStepExit.
     void codeStepExitRequested();
     // The view empties the password field with clearTextField.
@@ -140,7 +147,11 @@ private:
     QString codeError_;
     int resendCountdown_ = 0;
     QString password_;
+    bool passwordHidden_ = true;
     bool leaving_ = false;
+    // One visit of the deletion view: Cancel ends it, so that a code answer
+    // it was waiting for opens no code step on a later visit.
+    AnswerRound deletionRound_;
     std::unique_ptr<ClockTimer> countdownTimer_;
     std::unique_ptr<ClockTimer> successTimer_;
     std::unique_ptr<ClockTimer> focusTimer_;

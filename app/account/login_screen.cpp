@@ -182,6 +182,7 @@ void LoginScreen::openReset()
     if (username)
         show(AccountMessageKind::info, texts().usernameAccountNoPasswordReset());
     resetMode_ = true;
+    resetStep_ = 0;
     resetEmail_ = username ? QString() : trimmed;
     resetEmailError_.reset();
     Q_EMIT fieldsChanged();
@@ -191,7 +192,6 @@ void LoginScreen::openReset()
 
 QCoro::Task<> LoginScreen::sendResetCode()
 {
-    const QPointer<LoginScreen> self(this);
     resetEmailError_ = validateResetEmail(resetEmail_);
     Q_EMIT stateChanged();
     if (resetEmailError_)
@@ -209,8 +209,9 @@ QCoro::Task<> LoginScreen::sendResetCode()
         show(AccountMessageKind::error, texts().serviceUnavailable());
         co_return;
     }
+    const auto ticket = resetRound_.ticket();
     const ApiProvider::Json answer = co_await provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_);
-    if (!self || !mounted_)
+    if (!ticket)
         co_return;
     const auto success = answer.find("success");
     if (success != answer.end() && success->is_boolean() && success->get<bool>()) {
@@ -271,6 +272,8 @@ void LoginScreen::goBack()
         Q_EMIT stateChanged();
         return;
     }
+    // The form is left, whatever its exit still shows.
+    resetRound_.end();
     Q_EMIT resetExitRequested();
 }
 
@@ -325,6 +328,7 @@ void LoginScreen::toggleConfirmPasswordHidden()
 void LoginScreen::dispose()
 {
     mounted_ = false;
+    resetRound_.close();
     successTimer_.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/account_screen_support.h"
 #include "api/login_texts.h"
+#include "core/answer_round.h"
 #include "ui/forms/verification_code_state.h"
 
 #include <QObject>
@@ -126,6 +127,9 @@ private:
 
     QPointer<VerificationCodeState> codeInput_;
     bool mounted_ = true;
+    // One open reset form: backing out of it ends the round, so that a code
+    // answer for its fields cannot move a later form to the code step.
+    AnswerRound resetRound_;
     bool resetMode_ = false;
     int resetStep_ = 0;
     bool passwordHidden_ = true;

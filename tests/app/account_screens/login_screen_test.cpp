@@ -293,4 +293,50 @@ TEST_F(LoginScreenTest, BackStepsOutOneViewAtATime)
     EXPECT_TRUE(navigations.isEmpty());
 }
 
+// The user backs out of the reset form while its code is being sent; the
+// answer comes after that, at one of three points. It belongs to a form
+// that is gone: it shows nothing, and the reset form, open or opened
+// again, stays on its request step.
+TEST_F(LoginScreenTest, ACodeAnswerAfterBackingOutOfTheResetFormChangesNothing)
+{
+    enum class Answered { duringTheExit, afterTheExit, afterReopening };
+    const struct {
+        const char* name;
+        Answered when;
+    } cases[] = {
+        {"during the exit", Answered::duringTheExit},
+        {"after the exit", Answered::afterTheExit},
+        {"after reopening", Answered::afterReopening},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        screen = std::make_unique<LoginScreen>(dependencies());
+        openResetWith(QString::fromLatin1(FakeCatalogue::kDemoEmail), QStringLiteral("a new secret"),
+            QStringLiteral("a new secret"));
+        backend.hold("POST", QStringLiteral("/v1/auth/reset"));
+        auto sending = screen->sendResetCode();
+        ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+
+        const auto answer = [&] {
+            backend.release();
+            ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
+        };
+        screen->goBack();
+        if (c.when == Answered::duringTheExit)
+            answer();
+        screen->finishResetExit();
+        if (c.when == Answered::afterReopening)
+            screen->openReset();
+        if (c.when != Answered::duringTheExit)
+            answer();
+
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+        EXPECT_EQ(screen->resetStep(), 0);
+        EXPECT_EQ(screen->resetMode(), c.when == Answered::afterReopening);
+        screen->openReset();
+        EXPECT_EQ(screen->resetStep(), 0);
+    }
+}
+
 } // namespace

@@ -426,6 +426,35 @@ TEST_F(ScreenFixture, CancelEmptiesThePasswordAndTheResendCountsDown)
     EXPECT_EQ(screen.password(), QString());
 }
 
+// The user cancels while the deletion code is being sent, and its answer
+// comes after that: on the details, or once the view is open again. It
+// shows nothing, and the view stays on its password step.
+TEST_F(ScreenFixture, ADeletionCodeAnswerAfterCancelChangesNothing)
+{
+    ASSERT_TRUE(loginDemo());
+    for (const bool reentered : {false, true}) {
+        SCOPED_TRACE(reentered ? "after entering again" : "on the details");
+        shown.clear();
+        AccountScreen screen(dependencies());
+        screen.onDeletePressed();
+        screen.setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+        backend.hold("POST", QStringLiteral("/v1/auth/delete"));
+        auto sending = screen.continueDeletion();
+        ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+
+        screen.cancelDeletion();
+        if (reentered)
+            screen.onDeletePressed();
+        backend.release();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
+
+        EXPECT_FALSE(screen.codeStepVisible());
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+        screen.onDeletePressed();
+        EXPECT_FALSE(screen.codeStepVisible());
+    }
+}
+
 // --- The rating dialog ------------------------------------------------------------------
 
 TEST_F(ScreenFixture, RatingLoadsThenSubmitsAndClosesOrKeepsTheStars)

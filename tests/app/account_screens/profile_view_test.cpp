@@ -781,6 +781,58 @@ TEST_F(ProfileViewTest, AnEmailAccountsDeletionWalksBothStepsByKey)
     EXPECT_TRUE(navigations.front().startsWith(QStringLiteral("go /profile")));
 }
 
+// Cancel plays the way in backwards, off screen, so the next entry comes in
+// from the side and faded as the first did.
+TEST_F(ProfileViewTest, EveryEntryOfTheDeletionViewSlidesAndFadesIn)
+{
+    ASSERT_TRUE(loginDemo());
+    show("account", {1165, 1100});
+    QQuickItem* motion = anyItem("deletion-motion");
+    QQuickItem* step = anyItem("deletion-step");
+    ASSERT_TRUE(motion && step);
+    struct Frame {
+        qreal opacity;
+        qreal x;
+    };
+    QList<Frame> frames;
+    QObject::connect(motion, &QQuickItem::opacityChanged, motion, [&] {
+        frames << Frame {motion->opacity(), step->x()};
+    });
+    for (const int entry : {1, 2}) {
+        SCOPED_TRACE(entry);
+        frames.clear();
+        click("account-delete-row");
+        ASSERT_TRUE(waitInView("delete-continue-button"));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return motion->opacity() == 1; }));
+        ASSERT_FALSE(frames.isEmpty());
+        EXPECT_LT(frames.front().opacity, 1);
+        EXPECT_GT(frames.front().x, step->x());
+
+        click("delete-cancel-button");
+        ASSERT_TRUE(waitShown("account-details"));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return motion->opacity() == 0; }));
+    }
+}
+
+TEST_F(ProfileViewTest, TheDeletionPasswordsEyeShowsAndHidesIt)
+{
+    ASSERT_TRUE(loginDemo());
+    show("account", {1165, 1100});
+    click("account-delete-row");
+    ASSERT_TRUE(waitInView("delete-continue-button"));
+    QQuickItem* field = find("delete-password");
+    ASSERT_TRUE(field);
+    field->forceActiveFocus();
+    typeText("Secret-1");
+    const auto shownText = [field] { return field->property("displayText").toString().toStdString(); };
+    EXPECT_NE(shownText(), "Secret-1");
+    click("delete-password-eye");
+    EXPECT_EQ(shownText(), "Secret-1");
+    click("delete-password-eye");
+    EXPECT_NE(shownText(), "Secret-1");
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Secret-1"));
+}
+
 TEST_F(ProfileViewTest, AUserNameAccountGoesWithItsPasswordAndAGuestsRowSignsOut)
 {
     ASSERT_TRUE(login(
