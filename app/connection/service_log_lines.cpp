@@ -47,6 +47,7 @@ void ServiceLogLines::append(QStringList added)
     endInsertRows();
     if (count() != before)
         Q_EMIT countChanged();
+    Q_EMIT linesAppended();
 }
 
 void ServiceLogLines::clear()

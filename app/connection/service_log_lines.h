@@ -34,6 +34,9 @@ public:
 
 Q_SIGNALS:
     void countChanged();
+    // After an append, once every view has taken the new rows in: a view
+    // that follows the newest line can move to it now.
+    void linesAppended();
 
 private:
     int maxLines_;

@@ -22,8 +22,9 @@ QString numbered(int from, int to)
     return text;
 }
 
-// What a view is told, in order, as "insert 3-4", "remove 0-0", "reset" and
-// "count"; the rows that were about to change must be the rows that did.
+// What a view is told, in order, as "insert 3-4", "remove 0-0", "reset",
+// "count" and "appended"; the rows that were about to change must be the
+// rows that did.
 class Announcements {
 public:
     explicit Announcements(ServiceLogLines* model)
@@ -39,6 +40,7 @@ public:
         QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &context_, [this] { pending_ = "reset"; });
         QObject::connect(model, &QAbstractItemModel::modelReset, &context_, [this] { done("reset"); });
         QObject::connect(model, &ServiceLogLines::countChanged, &context_, [this] { seen.push_back("count"); });
+        QObject::connect(model, &ServiceLogLines::linesAppended, &context_, [this] { seen.push_back("appended"); });
     }
 
     std::vector<std::string> seen;
@@ -79,14 +81,14 @@ TEST(ServiceLogLines, AppendedAndDroppedRowsAreAnnounced)
         int firstLine; // the number of the line at row 0 afterwards
     };
     const Case cases[] = {
-        {"into an empty log", 0, 3, {"insert 0-2", "count"}, 1},
-        {"one more line", 10, 1, {"insert 10-10", "count"}, 1},
-        {"up to the limit", 6990, 10, {"insert 6990-6999", "count"}, 1},
+        {"into an empty log", 0, 3, {"insert 0-2", "count", "appended"}, 1},
+        {"one more line", 10, 1, {"insert 10-10", "count", "appended"}, 1},
+        {"up to the limit", 6990, 10, {"insert 6990-6999", "count", "appended"}, 1},
         // At the limit the count stays: one row leaves as one comes.
-        {"one past the limit", 7000, 1, {"remove 0-0", "insert 6999-6999"}, 2},
-        {"a few past the limit", 6999, 3, {"remove 0-1", "insert 6997-6999", "count"}, 3},
+        {"one past the limit", 7000, 1, {"remove 0-0", "insert 6999-6999", "appended"}, 2},
+        {"a few past the limit", 6999, 3, {"remove 0-1", "insert 6997-6999", "count", "appended"}, 3},
         // Lines that would leave at once never become rows.
-        {"more than the limit at once", 10, 7005, {"remove 0-9", "insert 0-6999", "count"}, 16},
+        {"more than the limit at once", 10, 7005, {"remove 0-9", "insert 0-6999", "count", "appended"}, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +119,7 @@ TEST(ServiceLogLines, TextWithoutACompleteLineAnnouncesNothing)
     for (const char* text : {"half a li", "\n \n\t\n"})
         log.appendLogChunk(QString::fromLatin1(text));
     // The half line ended, and only it became a row.
-    EXPECT_EQ(announcements.take(), (std::vector<std::string> {"insert 2-2", "count"}));
+    EXPECT_EQ(announcements.take(), (std::vector<std::string> {"insert 2-2", "count", "appended"}));
     log.appendLogChunk(QStringLiteral("  "));
     EXPECT_TRUE(announcements.take().empty());
 }
@@ -136,7 +138,7 @@ TEST_F(ServiceLogLinesReset, AClearOrAFileReadAgainFromItsStartResetsTheRows)
     };
     const Case cases[] = {
         {"a clear", true, {"reset", "count"}},
-        {"a shorter file", false, {"reset", "count", "insert 0-0", "count"}},
+        {"a shorter file", false, {"reset", "count", "insert 0-0", "count", "appended"}},
     };
     ServiceLogLines* model = provider->logLines();
     ASSERT_EQ(model, log().lines());
