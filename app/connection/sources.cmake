@@ -9,6 +9,7 @@ target_sources(app_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/probes/network_probe.cpp ${CMAKE_CURRENT_LIST_DIR}/probes/network_probe.h
     ${CMAKE_CURRENT_LIST_DIR}/probes/probe_socket.h
     ${CMAKE_CURRENT_LIST_DIR}/probes/probe_scheduler.cpp ${CMAKE_CURRENT_LIST_DIR}/probes/probe_scheduler.h
+    ${CMAKE_CURRENT_LIST_DIR}/service_log_lines.cpp ${CMAKE_CURRENT_LIST_DIR}/service_log_lines.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/vmx_service_log.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_service_log.h

@@ -50,7 +50,7 @@ class VmxProvider : public QObject, public TunnelControl {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool canToggle READ canToggle NOTIFY changed)
     Q_PROPERTY(bool isSimulation READ isSimulation CONSTANT)
-    Q_PROPERTY(QStringList logs READ logs NOTIFY changed)
+    Q_PROPERTY(quorval::ServiceLogLines* logLines READ logLines CONSTANT)
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
 
 public:
@@ -79,6 +79,8 @@ public:
     bool isSimulation() const { return false; }
     // A copy: the list goes on growing.
     QStringList logs() const { return log_.logs(); }
+    // The lines for the views, which follow it row by row.
+    ServiceLogLines* logLines() const { return log_.lines(); }
     VmxChannel& channel() const { return channel_; }
     const VmxServiceLog& serviceLog() const { return log_; }
     bool isDisposed() const { return disposed_; }

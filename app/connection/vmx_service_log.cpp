@@ -112,8 +112,8 @@ QCoro::Task<> VmxServiceLog::readNewLogBytes()
     if (read.shrank) {
         // Truncated or replaced: what is shown came from another file.
         restart();
-        if (!logs_.isEmpty()) {
-            logs_.clear();
+        if (!lines_->lines().isEmpty()) {
+            lines_->clear();
             changed_();
         }
     }
@@ -132,20 +132,18 @@ void VmxServiceLog::appendLogChunk(const QString& text)
     const QString joined = partialLine_ + text;
     const QStringView all(joined);
     qsizetype start = 0;
-    bool appended = false;
+    QStringList added;
     for (qsizetype end = all.indexOf(QLatin1Char('\n')); end >= 0;
          start = end + 1, end = all.indexOf(QLatin1Char('\n'), start)) {
         const QStringView piece = all.mid(start, end - start);
         if (isBlank(piece))
             continue;
-        logs_.push_back(piece.toString());
-        appended = true;
+        added.push_back(piece.toString());
     }
     partialLine_ = all.mid(start).toString();
-    if (!appended)
+    if (added.isEmpty())
         return;
-    if (logs_.size() > kMaxLines)
-        logs_.erase(logs_.begin(), logs_.begin() + (logs_.size() - kMaxLines));
+    lines_->append(std::move(added));
     changed_();
 }
 
@@ -153,7 +151,7 @@ QCoro::Task<> VmxServiceLog::clearLogs()
 {
     if (disposed_)
         co_return;
-    logs_.clear();
+    lines_->clear();
     clearing_ = true;
     const std::shared_ptr<bool> alive = alive_;
     if (logFile_) {
@@ -172,7 +170,8 @@ QCoro::Task<> VmxServiceLog::clearLogs()
 
 QString VmxServiceLog::exportLogs(std::chrono::system_clock::time_point exportedAt) const
 {
-    const qsizetype total = logs_.size();
+    const QStringList& logs = lines_->lines();
+    const qsizetype total = logs.size();
     QString text = QStringLiteral("=== Service Logs ===\n");
     text += QStringLiteral("Exported at: ") + localIsoTimestamp(exportedAt) + QLatin1Char('\n');
     text += QStringLiteral("Total entries: ") + QString::number(total) + QLatin1Char('\n');
@@ -182,7 +181,7 @@ QString VmxServiceLog::exportLogs(std::chrono::system_clock::time_point exported
     }
     text += QLatin1Char('\n');
     for (qsizetype i = std::max<qsizetype>(0, total - kExportLines); i < total; ++i)
-        text += logs_.at(i) + QLatin1Char('\n');
+        text += logs.at(i) + QLatin1Char('\n');
     return text;
 }
 

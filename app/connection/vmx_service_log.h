@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection/service_log_lines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorval {
@@ -29,7 +32,9 @@ public:
     VmxServiceLog(const VmxServiceLog&) = delete;
     VmxServiceLog& operator=(const VmxServiceLog&) = delete;
 
-    const QStringList& logs() const { return logs_; }
+    const QStringList& logs() const { return lines_->lines(); }
+    // The same lines for the views, which follow its rows.
+    ServiceLogLines* lines() const { return lines_.get(); }
     const std::optional<QString>& logFile() const { return logFile_; }
     void setLogFile(QString path) { logFile_ = std::move(path); }
     std::int64_t logOffset() const { return logOffset_; }
@@ -56,7 +61,7 @@ private:
     void restart();
 
     std::function<void()> changed_;
-    QStringList logs_;
+    std::unique_ptr<ServiceLogLines> lines_ = std::make_unique<ServiceLogLines>(kMaxLines);
     std::optional<QString> logFile_;
     std::int64_t logOffset_ = 0;
     QString partialLine_;

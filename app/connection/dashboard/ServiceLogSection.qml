@@ -13,7 +13,8 @@ Rectangle {
     property DashboardScreenState dashboard
     property var messages
     readonly property bool open: dashboard !== null && dashboard.expandedSection === "logs"
-    readonly property var lines: dashboard ? dashboard.logs : []
+    readonly property ServiceLogLines lines: dashboard ? dashboard.logLines : null
+    readonly property int lineCount: lines ? lines.count : 0
 
     function lineColor(line) {
         const kind = dashboard.logLineKind(line)
@@ -101,36 +102,53 @@ Rectangle {
             Text {
                 objectName: "dashboard-no-logs"
                 anchors.centerIn: parent
-                visible: section.lines.length === 0
+                visible: section.lineCount === 0
                 text: section.messages ? section.messages.noLogsYet : ""
                 color: Theme.colors.onSurfaceVariant
                 textFormat: Text.PlainText
             }
             ListView {
+                id: lineList
+
+                // Whether the reader was at the bottom when the newest rows
+                // came: then the view follows them, else it stays put.
+                property bool followTail: true
+
                 objectName: "dashboard-log-lines"
                 anchors.fill: parent
                 anchors.margins: 8
-                visible: section.lines.length > 0
+                visible: section.lineCount > 0
                 model: section.lines
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: Text {
                     id: lineText
-                    required property string modelData
+                    required property string line
                     width: ListView.view.width
-                    text: lineText.modelData
-                    color: section.lineColor(lineText.modelData)
+                    text: lineText.line
+                    color: section.lineColor(lineText.line)
                     font.family: "monospace"
                     font.pixelSize: 11
                     lineHeight: 1.4
                     elide: Text.ElideRight
                     textFormat: Text.PlainText
                 }
+
+                Connections {
+                    target: section.lines
+                    function onRowsAboutToBeInserted() {
+                        lineList.followTail = lineList.atYEnd
+                    }
+                    function onLinesAppended() {
+                        if (lineList.followTail)
+                            lineList.positionViewAtEnd()
+                    }
+                }
             }
         }
         Text {
             objectName: "dashboard-log-count"
             visible: section.open
-            text: section.messages ? section.messages.logEntryCount(section.lines.length) : ""
+            text: section.messages ? section.messages.logEntryCount(section.lineCount) : ""
             font.pixelSize: 11
             color: Theme.colors.onSurfaceVariant
             textFormat: Text.PlainText

@@ -3,6 +3,7 @@
 #ifdef QUORVAL_DEV_SEAMS
 
 #include "connection/dashboard/dashboard_screen.h"
+#include "connection/vmx_service_log.h"
 #include "core/app_locale.h"
 #include "l10n/app_localizations.h"
 
@@ -37,19 +38,17 @@ public:
     explicit DemoTunnel(DemoState state)
         : state_(std::move(state))
     {
+        if (state_.logs) {
+            lines_.append({QStringLiteral("[I] core started"), QStringLiteral("[D] dns: resolving through the tunnel"),
+                QStringLiteral("[W] outbound de-fra1: slow handshake"), QStringLiteral("[E] outbound us-nyc2: refused"),
+                QStringLiteral("[I] connected")});
+        }
     }
     QString status() const override { return state_.status; }
     bool isLoading() const override { return state_.busy; }
     bool canToggle() const override { return !state_.busy; }
-    QStringList logs() const override
-    {
-        if (!state_.logs)
-            return {};
-        return {QStringLiteral("[I] core started"), QStringLiteral("[D] dns: resolving through the tunnel"),
-            QStringLiteral("[W] outbound de-fra1: slow handshake"), QStringLiteral("[E] outbound us-nyc2: refused"),
-            QStringLiteral("[I] connected")};
-    }
-    QString exportLogs() const override { return logs().join(QLatin1Char('\n')); }
+    ServiceLogLines* logLines() const override { return &lines_; }
+    QString exportLogs() const override { return lines_.lines().join(QLatin1Char('\n')); }
     QString stateText(QObject* view) const override
     {
         const AppLocalizations& texts = textsFor(view);
@@ -72,6 +71,7 @@ public:
 
 private:
     DemoState state_;
+    mutable ServiceLogLines lines_ {VmxServiceLog::kMaxLines};
 };
 
 // The real provider with the state's values over it.

@@ -1080,9 +1080,9 @@ bool DashboardScreen::showServiceLogs() const
     return services_.settings && services_.settings->showServiceLogs();
 }
 
-QStringList DashboardScreen::logs() const
+ServiceLogLines* DashboardScreen::logLines() const
 {
-    return services_.tunnel ? services_.tunnel->logs() : QStringList();
+    return services_.tunnel ? services_.tunnel->logLines() : nullptr;
 }
 
 QVariant DashboardScreen::latencyProgressValue() const

@@ -54,7 +54,7 @@ class DashboardScreen : public QObject {
     Q_PROPERTY(int capGb READ capGb NOTIFY changed)
     Q_PROPERTY(bool showGuestCard READ showGuestCard NOTIFY changed)
     Q_PROPERTY(bool showServiceLogs READ showServiceLogs NOTIFY changed)
-    Q_PROPERTY(QStringList logs READ logs NOTIFY changed)
+    Q_PROPERTY(quorval::ServiceLogLines* logLines READ logLines NOTIFY changed)
     Q_PROPERTY(QVariant latencyProgress READ latencyProgressValue NOTIFY changed)
     Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
     Q_PROPERTY(int serverCountOffset READ serverCountOffset NOTIFY changed)
@@ -176,7 +176,7 @@ public:
     int capGb() const;
     bool showGuestCard() const;
     bool showServiceLogs() const;
-    QStringList logs() const;
+    ServiceLogLines* logLines() const;
     const std::optional<LatencyTestProgress>& latencyProgress() const { return latencyProgress_; }
     QVariant latencyProgressValue() const;
     QVariantList servers() const;

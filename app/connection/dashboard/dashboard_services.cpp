@@ -34,7 +34,7 @@ public:
     QString status() const override { return vmx_ ? vmx_->status() : QStringLiteral("STOPPED"); }
     bool isLoading() const override { return vmx_ && vmx_->isLoading(); }
     bool canToggle() const override { return vmx_ && vmx_->canToggle(); }
-    QStringList logs() const override { return vmx_ ? vmx_->logs() : QStringList(); }
+    ServiceLogLines* logLines() const override { return vmx_ ? vmx_->logLines() : nullptr; }
     QString exportLogs() const override { return vmx_ ? vmx_->exportLogs() : QString(); }
     QString stateText(QObject* view) const override { return vmx_ ? vmx_->stateText(view) : QString(); }
     QString actionText(QObject* view) const override { return vmx_ ? vmx_->actionText(view) : QString(); }

@@ -4,6 +4,8 @@
 // small interfaces: the real ones sit over VmxProvider, ApiProvider and
 // SettingsProvider; tests put in scripted ones.
 
+#include "connection/service_log_lines.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -41,7 +43,9 @@ public:
     virtual QString status() const = 0;
     virtual bool isLoading() const = 0;
     virtual bool canToggle() const = 0;
-    virtual QStringList logs() const = 0;
+    // The service log's lines, which the view follows row by row; null
+    // when the provider is gone.
+    virtual ServiceLogLines* logLines() const = 0;
     virtual QString exportLogs() const = 0;
     virtual QString stateText(QObject* view) const = 0;
     virtual QString actionText(QObject* view) const = 0;

@@ -269,7 +269,7 @@ TEST_F(DashboardEndToEndTest, AMemberConnectsRestartsOnAZoneAndARouteModeAndDisc
             QQuickItem* count = shown(QStringLiteral("dashboard-log-count"));
             return count
                 && count->property("text").toString()
-                == QStringLiteral("%1 log entries").arg(dashboard()->logs().size());
+                == QStringLiteral("%1 log entries").arg(dashboard()->logLines()->count());
         },
         10s));
     EXPECT_FALSE(shown(QStringLiteral("dashboard-no-logs")));

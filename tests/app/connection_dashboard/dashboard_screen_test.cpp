@@ -608,7 +608,7 @@ TEST_F(DashboardScreenTest, MissingProvidersGiveEmptyParts)
 
 TEST_F(DashboardScreenTest, CopyLogsPutsTheExportOnTheClipboard)
 {
-    fakes.tunnel->lines = {"one", "two"};
+    fakes.tunnel->lines.append({"one", "two"});
     make();
     screen->copyLogs();
     EXPECT_EQ(fakes.environment->clipboard, "one\ntwo");

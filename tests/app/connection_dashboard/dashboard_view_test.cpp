@@ -203,7 +203,7 @@ TEST_F(DashboardViewTest, TheZoneTileShowsSmartSelectionOrTheChosenZone)
 
 TEST_F(DashboardViewTest, TheLogSectionShowsOnlyOnceUnlocked)
 {
-    fakes.tunnel->lines = {"[I] up"};
+    fakes.tunnel->lines.append({"[I] up"});
     show({1000, 800});
     EXPECT_FALSE(shown("dashboard-logs-heading"));
     EXPECT_FALSE(shown("dashboard-service-log"));

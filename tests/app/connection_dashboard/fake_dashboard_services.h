@@ -6,6 +6,7 @@
 #include "app/core/manual_clock.h"
 #include "connection/dashboard/dashboard_services.h"
 #include "connection/probes/deferred.h"
+#include "connection/vmx_service_log.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,7 +23,7 @@ public:
     QString status_ = QStringLiteral("STOPPED");
     bool loading = false;
     bool toggleAllowed = true;
-    QStringList lines;
+    mutable quorval::ServiceLogLines lines {quorval::VmxServiceLog::kMaxLines};
     // Each toggle's config (none for a stop request).
     std::vector<std::optional<QString>> toggles;
     int clears = 0;
@@ -41,8 +42,8 @@ public:
     QString status() const override { return status_; }
     bool isLoading() const override { return loading; }
     bool canToggle() const override { return toggleAllowed && !loading; }
-    QStringList logs() const override { return lines; }
-    QString exportLogs() const override { return lines.join(QLatin1Char('\n')); }
+    quorval::ServiceLogLines* logLines() const override { return &lines; }
+    QString exportLogs() const override { return lines.lines().join(QLatin1Char('\n')); }
     QString stateText(QObject*) const override
     {
         if (status_ == QLatin1String("STARTED"))
