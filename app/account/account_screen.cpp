@@ -1,6 +1,7 @@
 #include "account/account_screen.h"
 
 #include "account/account_display.h"
+#include "api/client_failure.h"
 #include "core/services/tap_throttle.h"
 #include "ui/views/text_masks.h"
 
@@ -261,8 +262,7 @@ QCoro::Task<> AccountScreen::continueDeletion()
             finishDeleted();
             co_return;
         }
-        const QString error = provider ? provider->lastError() : QString();
-        show(AccountMessageKind::error, error.isEmpty() ? texts().accountDeletionFailed() : error);
+        showDeletionFailure(provider ? provider->lastError() : QString());
         co_return;
     }
     const auto ticket = deletionRound_.ticket();
@@ -342,6 +342,17 @@ QCoro::Task<> AccountScreen::confirmDeletion()
         codeError_ = texts().invalidVerificationCode();
         Q_EMIT shownChanged();
     }
+    showDeletionFailure(error);
+}
+
+void AccountScreen::showDeletionFailure(const QString& error)
+{
+    // No answer came, and the session check found the session alive: the
+    // backend's outcome is not known, and a raw transport text says nothing.
+    if (!error.isEmpty() && isClientMadeFailureText(error.toStdString())) {
+        show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+        return;
+    }
     show(AccountMessageKind::error, error.isEmpty() ? texts().accountDeletionFailed() : error);
 }
 
@@ -370,12 +381,13 @@ void AccountScreen::resendDeletionCode()
 
 QCoro::Task<> AccountScreen::runResend()
 {
-    const QPointer<AccountScreen> self(this);
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
+    // A resend answered after Cancel starts no countdown behind the details.
+    const auto ticket = deletionRound_.ticket();
     const Json answer = co_await provider->sendAccountDeletionCode(password_);
-    if (!self || !mounted_)
+    if (!ticket)
         co_return;
     if (succeeded(answer)) {
         startResendCountdown();

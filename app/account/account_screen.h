@@ -137,6 +137,7 @@ Q_SIGNALS:
 
 private:
     void finishDeleted();
+    void showDeletionFailure(const QString& error);
     void startResendCountdown();
 
     QPointer<VerificationCodeState> codeInput_;

@@ -1,5 +1,6 @@
 #include "account/login_screen.h"
 
+#include "api/client_failure.h"
 #include "core/services/tap_throttle.h"
 #include "l10n/support_email.h"
 #include "ui/forms/form_rules.h"
@@ -253,6 +254,12 @@ QCoro::Task<> LoginScreen::confirmReset()
         co_return;
     }
     const QString error = provider ? provider->lastError() : QString();
+    // The reset spends its code and is not sent twice: with no answer, the
+    // outcome is not known (the new password may already hold).
+    if (!error.isEmpty() && isClientMadeFailureText(error.toStdString())) {
+        show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+        co_return;
+    }
     show(AccountMessageKind::error, error.isEmpty() ? texts().passwordResetFailed() : error);
 }
 

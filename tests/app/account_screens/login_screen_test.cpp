@@ -260,6 +260,28 @@ TEST_F(LoginScreenTest, BothResetStepsThenTheDashboardSignedIn)
     EXPECT_TRUE(api->isLoggedIn());
 }
 
+// The reset spends its code: after an attempt whose answer was lost it is
+// not sent again (a repeat would be refused as a wrong code), and the
+// screen says that the outcome is not known.
+TEST_F(LoginScreenTest, AResetWhoseAnswerIsLostIsNotSentAgainAndItsOutcomeIsUnknown)
+{
+    openResetWith(
+        QString::fromLatin1(FakeCatalogue::kDemoEmail), QStringLiteral("a new secret"), QStringLiteral("a new secret"));
+    awaitVoid(screen->sendResetCode());
+    ASSERT_EQ(screen->resetStep(), 1);
+    screen->setCodeInput(&code);
+    typeCode(QString::fromLatin1(FakeCatalogue::kVerificationCode));
+    backend.clearRequests();
+    backend.scriptOnce("POST", QStringLiteral("/v1/auth/reset"), fakes::FakeAnswer::answerLost());
+    shown.clear();
+    awaitVoid(screen->confirmReset(), std::chrono::seconds(20));
+    EXPECT_EQ(backend.requestCount("POST", QStringLiteral("/v1/auth/reset")), 1);
+    EXPECT_EQ(lastKind(), AccountMessageKind::error);
+    EXPECT_EQ(lastShown(), en->requestOutcomeUnknown());
+    EXPECT_EQ(screen->resetStep(), 1);
+    EXPECT_TRUE(navigations.isEmpty());
+}
+
 TEST_F(LoginScreenTest, BackStepsOutOneViewAtATime)
 {
     screen->goBack();

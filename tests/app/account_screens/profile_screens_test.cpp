@@ -379,11 +379,15 @@ TEST_F(ScreenFixture, AFailureTheClientMadeNamesNoWrongCode)
         code.clear();
         code.boxInput(0, QString::fromLatin1(FakeCatalogue::kVerificationCode), 6);
         shown.clear();
+        backend.clearRequests();
         awaitVoid(screen.confirmDeletion(), std::chrono::seconds(60));
         backend.clearScripts();
         EXPECT_EQ(screen.codeError(), QString());
         EXPECT_EQ(lastKind(), AccountMessageKind::error);
-        EXPECT_FALSE(lastShown().isEmpty());
+        // The confirmation spends its code: it is not sent again, and the
+        // session check found the account still there.
+        EXPECT_EQ(lastShown(), en->requestOutcomeUnknown());
+        EXPECT_EQ(backend.requestCount("POST", QStringLiteral("/v1/auth/delete")), 1);
         EXPECT_TRUE(api->isLoggedIn());
     }
 }
@@ -424,6 +428,27 @@ TEST_F(ScreenFixture, CancelEmptiesThePasswordAndTheResendCountsDown)
     screen.cancelDeletion();
     EXPECT_FALSE(screen.deletionVisible());
     EXPECT_EQ(screen.password(), QString());
+}
+
+TEST_F(ScreenFixture, AResendAnsweredAfterCancelStartsNoCountdown)
+{
+    ASSERT_TRUE(loginDemo());
+    AccountScreen screen(dependencies());
+    screen.onDeletePressed();
+    screen.setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+    ASSERT_TRUE(screen.codeStepVisible());
+    backend.hold("POST", QStringLiteral("/v1/auth/delete"));
+    auto resending = screen.runResend();
+    ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+    screen.onDeletionBack();
+    screen.finishCodeStepExit();
+    screen.cancelDeletion();
+    shown.clear();
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return resending.isReady(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(screen.resendCountdown(), 0);
+    EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
 }
 
 // The user cancels while the deletion code is being sent, and its answer
