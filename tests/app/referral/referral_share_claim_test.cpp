@@ -3,6 +3,7 @@
 // answers, even when the language changed while it was on its way.
 
 #include "provider_test_support.h"
+#include "support/freed_memory.h"
 
 #include "core/provider_tree.h"
 #include "l10n/app_localizations.h"
@@ -11,35 +12,13 @@
 
 #include <QQuickItem>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 using namespace provider_testing;
 using quorval::AppLocalizations;
 using quorval::ReferralShareDialog;
 
 namespace {
 
-// Freed memory is overwritten while it lives, so that a use after free
-// crashes at once instead of by chance.
-class FreedMemoryScribbled {
-public:
-    FreedMemoryScribbled()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_PERTURB, 0xA5);
-#endif
-    }
-    ~FreedMemoryScribbled()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_PERTURB, 0);
-#endif
-    }
-    FreedMemoryScribbled(const FreedMemoryScribbled&) = delete;
-    FreedMemoryScribbled& operator=(const FreedMemoryScribbled&) = delete;
-};
+using testing_support::FreedMemoryScribbled;
 
 // The root view's provider tree, as far as the sheet looks it up.
 class ProvidersOf final : public QObject, public quorval::ApiProviderSource {

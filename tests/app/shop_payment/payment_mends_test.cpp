@@ -4,34 +4,13 @@
 // and a card request's time-out that freed its client under its own call.
 
 #include "payment_test_support.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "support/freed_memory.h"
 
 namespace {
 
 using namespace payment_testing;
 
-// Freed memory is overwritten while it lives, so that a use after free
-// crashes at once instead of by chance.
-class FreedMemoryScribbled {
-public:
-    FreedMemoryScribbled()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_PERTURB, 0xA5);
-#endif
-    }
-    ~FreedMemoryScribbled()
-    {
-#if defined(__GLIBC__)
-        mallopt(M_PERTURB, 0);
-#endif
-    }
-    FreedMemoryScribbled(const FreedMemoryScribbled&) = delete;
-    FreedMemoryScribbled& operator=(const FreedMemoryScribbled&) = delete;
-};
+using testing_support::FreedMemoryScribbled;
 
 class PaymentMends : public PaymentFixture {
 protected:
