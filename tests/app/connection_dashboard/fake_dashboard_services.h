@@ -1,7 +1,8 @@
 #pragma once
 
 // Scripted providers and app for the dashboard: every call answers at once
-// unless a test holds it, and every effect is recorded.
+// unless a test holds it, and every effect is recorded. Answers are copies:
+// QCoro's co_return moves from a member named there.
 
 #include "app/core/manual_clock.h"
 #include "connection/dashboard/dashboard_services.h"
@@ -150,17 +151,17 @@ public:
             const quorval::Deferred<bool> gate = *configGate;
             co_await gate;
         }
-        co_return config;
+        co_return std::optional<QString>(config);
     }
     QCoro::Task<std::optional<QString>> fetchUnsavedConfig() override
     {
         ++unsavedFetches;
-        co_return freshConfig;
+        co_return std::optional<QString>(freshConfig);
     }
     QCoro::Task<std::optional<QString>> fetchConfigNow() override
     {
         ++fetchNows;
-        co_return nowConfig;
+        co_return std::optional<QString>(nowConfig);
     }
     QCoro::Task<> saveEncodedConfig(QString text) override
     {
@@ -267,7 +268,7 @@ public:
             const quorval::Deferred<bool> gate = *connectivityGate;
             co_await gate;
         }
-        co_return kinds;
+        co_return std::optional<QStringList>(kinds);
     }
     void showMessage(QQuickItem* context, quorval::DashboardMessageKind kind, const QString& text,
         std::optional<std::chrono::milliseconds> duration) override
