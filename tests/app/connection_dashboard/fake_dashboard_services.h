@@ -132,9 +132,16 @@ public:
     bool isMembershipExpired() const override { return expired; }
     bool isCachedMembershipExpired() const override { return cachedExpired; }
     std::optional<QString> membershipExpiresAt() const override { return expiresAt; }
+    // Holds refreshMembership until released.
+    std::optional<quorval::Deferred<bool>> refreshGate;
+
     QCoro::Task<> refreshMembership() override
     {
         ++refreshes;
+        if (refreshGate) {
+            const quorval::Deferred<bool> gate = *refreshGate;
+            co_await gate;
+        }
         if (refreshFails)
             throw std::runtime_error("offline");
         if (expiryAfterRefresh)
