@@ -693,6 +693,11 @@ void DashboardScreen::checkMembershipExpiry()
         expiryWarningShown_ = false;
         return;
     }
+    // Only a backend answer ends a membership: while the last refresh got
+    // none, the expiry kept from before closes no tunnel (the connect goes
+    // on past it, too); the next refresh that is answered decides.
+    if (services_.api && services_.api->membershipRefreshFailedInTransport())
+        return;
     if (services_.tunnel && services_.tunnel->status() == kStarted && !expiryDisconnectRunning_) {
         expiryDisconnectRunning_ = true;
         auto disconnecting = disconnectOnExpiry();

@@ -93,8 +93,12 @@ public:
         // The provider keeps the membership it held when the backend gave no
         // answer; here that is a refresh that failed, not one that confirmed
         // the expiry held.
-        if (api_ && api_->membershipRefreshFailedInTransport())
+        if (membershipRefreshFailedInTransport())
             throw std::runtime_error("no answer from the backend");
+    }
+    bool membershipRefreshFailedInTransport() const override
+    {
+        return api_ && api_->membershipRefreshFailedInTransport();
     }
     QCoro::Task<std::optional<QString>> getConfig() override
     {

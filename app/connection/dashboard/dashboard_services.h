@@ -66,6 +66,8 @@ public:
     // Fails (throws) when the backend gave no answer; the membership held
     // then stays as it was.
     virtual QCoro::Task<> refreshMembership() = 0;
+    // The last refresh, whoever ran it, got no backend answer.
+    virtual bool membershipRefreshFailedInTransport() const = 0;
     virtual QCoro::Task<std::optional<QString>> getConfig() = 0;
     // A fresh configuration that is not stored.
     virtual QCoro::Task<std::optional<QString>> fetchUnsavedConfig() = 0;

@@ -1,6 +1,7 @@
-// The connect flow's membership refresh through the real ApiProvider and
-// the fake catalogue: an expired membership whose refresh gets no answer
-// connects with the stored configuration, one the backend confirms as
+// The connect flow's membership refresh and the expiry guard through the
+// real ApiProvider and the fake catalogue: an expired membership whose
+// refresh gets no answer connects with the stored configuration and stays
+// connected until a refresh is answered; one the backend confirms as
 // expired goes to the shop.
 
 #include "connection/dashboard/dashboard_screen.h"
@@ -115,4 +116,30 @@ TEST_F(DashboardMembershipTest, APassedExpiryConnectsUnlessTheBackendConfirmsIt)
         api.reset();
         run(settings->clearOnSignOut());
     }
+}
+
+TEST_F(DashboardMembershipTest, ATunnelStartedPastAnUnansweredRefreshStaysUpUntilARefreshIsAnswered)
+{
+    signInWithPassedExpiry();
+    makeScreen();
+    backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
+    backend.script("POST", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
+    ASSERT_TRUE(testing_support::runTask(screen->onConnectPressed(), std::chrono::seconds(10)));
+    ASSERT_EQ(fakes.tunnel->status(), "STARTED");
+
+    // The check after the start saves the configuration, which the provider
+    // announces; then the guard's next rounds.
+    fakes.clock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !screen->connectAttempt(); }));
+    fakes.clock->advance(std::chrono::seconds(120));
+    EXPECT_EQ(fakes.tunnel->stops(), 0);
+    EXPECT_TRUE(fakes.environment->texts().isEmpty());
+
+    // A refresh that the backend answers confirms the expiry.
+    backend.clearScripts();
+    backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::success(expiredMembership()));
+    awaitVoid(api->refreshMembership());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return fakes.tunnel->stops() == 1; }));
+    EXPECT_EQ(fakes.environment->texts(),
+        QStringList {"Your membership has expired, so the connection was closed. Please renew to reconnect."});
 }

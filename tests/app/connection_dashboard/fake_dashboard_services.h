@@ -102,6 +102,7 @@ public:
     bool cachedExpired = false;
     std::optional<QString> expiresAt;
     bool refreshFails = false;
+    bool lastRefreshFailed = false;
     // The expiry a successful refresh leaves.
     std::optional<std::optional<QString>> expiryAfterRefresh;
     std::optional<QString> config = QStringLiteral("CONFIG");
@@ -132,6 +133,7 @@ public:
     bool isMembershipExpired() const override { return expired; }
     bool isCachedMembershipExpired() const override { return cachedExpired; }
     std::optional<QString> membershipExpiresAt() const override { return expiresAt; }
+    bool membershipRefreshFailedInTransport() const override { return lastRefreshFailed; }
     // Holds refreshMembership until released.
     std::optional<quorval::Deferred<bool>> refreshGate;
 
@@ -142,6 +144,7 @@ public:
             const quorval::Deferred<bool> gate = *refreshGate;
             co_await gate;
         }
+        lastRefreshFailed = refreshFails;
         if (refreshFails)
             throw std::runtime_error("offline");
         if (expiryAfterRefresh)
