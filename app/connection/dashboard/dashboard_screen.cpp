@@ -814,6 +814,24 @@ void DashboardScreen::startRefresh()
     Q_UNUSED(refreshing);
 }
 
+void DashboardScreen::pullRefresh(const QJSValue& done)
+{
+    auto run = [](QPointer<DashboardScreen> self, QJSValue callback) -> QCoro::Task<> {
+        if (self) {
+            try {
+                auto refreshing = self->refresh();
+                co_await std::move(refreshing);
+            } catch (...) {
+                // The indicator stops whatever the refresh's fate.
+            }
+        }
+        if (callback.isCallable())
+            callback.call();
+    };
+    auto task = run(QPointer<DashboardScreen>(this), done);
+    Q_UNUSED(task);
+}
+
 QCoro::Task<> DashboardScreen::refresh()
 {
     QPointer<DashboardScreen> self(this);

@@ -1,5 +1,6 @@
 // The dashboard's view by element key: its breakpoints, the control's
-// height, what the parts show for the state, and the service log.
+// height, what the parts show for the state, the pull-down's refresh and
+// the service log.
 
 #include "app/shell_navigation/quick_stage.h"
 #include "connection/dashboard/dashboard_screen.h"
@@ -181,6 +182,33 @@ TEST_F(DashboardViewTest, TheGuestCardAndTheUsageLineShowOnlyWhenTheyApply)
             EXPECT_EQ(text("dashboard-usage-text"), "Monthly Usage Limit: 12G/100G");
         }
     }
+}
+
+// The pull-down's indicator spins while the refresh's server load is on its
+// way and stops once the refresh has ended.
+TEST_F(DashboardViewTest, APullKeepsTheIndicatorUntilTheRefreshHasEnded)
+{
+    show({1000, 800});
+    const int loadsBefore = fakes.api->serverLoads;
+    fakes.api->serversGate = quorval::Deferred<bool>();
+    QWindow& window = stage->window();
+    // At the page's side margin, where only the page takes the drag.
+    const QPoint from(8, 120);
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 50; ++step) {
+        QTest::mouseMove(&window, from + QPoint(0, step * 10));
+        QTest::qWait(8);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, from + QPoint(0, 500));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return fakes.api->serverLoads == loadsBefore + 1; }));
+    settle();
+    EXPECT_TRUE(screen()->property("refreshing").toBool());
+    EXPECT_EQ(fakes.api->fetchNows, 0);
+
+    fakes.api->serversGate->resolve(true);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !screen()->property("refreshing").toBool(); }));
+    EXPECT_EQ(fakes.api->fetchNows, 1);
+    EXPECT_EQ(fakes.api->refreshes, 1);
 }
 
 TEST_F(DashboardViewTest, TheZoneTileShowsSmartSelectionOrTheChosenZone)

@@ -178,9 +178,16 @@ public:
         saved.push_back(text);
         co_return;
     }
+    // Holds loadServers until released.
+    std::optional<quorval::Deferred<bool>> serversGate;
+
     QCoro::Task<> loadServers() override
     {
         ++serverLoads;
+        if (serversGate) {
+            const quorval::Deferred<bool> gate = *serversGate;
+            co_await gate;
+        }
         if (serversAfterLoad)
             serverList = *serversAfterLoad;
         co_return;
