@@ -184,6 +184,27 @@ TEST_F(DashboardViewTest, TheGuestCardAndTheUsageLineShowOnlyWhenTheyApply)
     }
 }
 
+TEST_F(DashboardViewTest, OverTheQuotaTheUsageLineIsInTheThemesErrorColour)
+{
+    fakes.api->usageWarning = true;
+    fakes.api->overQuota = true;
+    fakes.api->used = 120;
+    fakes.api->cap = 100;
+    for (const bool dark : {false, true}) {
+        quick_testing::showTheme(dark);
+        if (!stage)
+            show({1000, 800});
+        settle();
+        ASSERT_TRUE(shown("dashboard-usage-text"));
+        EXPECT_EQ(find("dashboard-usage-text")->property("color").value<QColor>(),
+            quorval::ThemeState::instance().colors().error)
+            << dark;
+        quick_testing::saveForLooking(stage->grab(),
+            dark ? QStringLiteral("dashboard_over_quota_dark.png") : QStringLiteral("dashboard_over_quota_light.png"));
+    }
+    quick_testing::showTheme(false);
+}
+
 // The pull-down's indicator spins while the refresh's server load is on its
 // way and stops once the refresh has ended.
 TEST_F(DashboardViewTest, APullKeepsTheIndicatorUntilTheRefreshHasEnded)
