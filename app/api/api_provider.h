@@ -167,6 +167,10 @@ public:
     const std::vector<QString>& allowedCountries() const { return allowedCountries_; }
     const QString& usageResetsAt() const { return usageResetsAt_; }
     bool isRefreshingMembership() const { return isRefreshingMembership_; }
+    // The last membership refresh got no backend answer it could take (no
+    // connection, a time-out, an answer it could not read): the membership
+    // held is the one kept from before.
+    bool membershipRefreshFailedInTransport() const { return membershipRefreshFailedInTransport_; }
     bool configRefreshPending() const { return configRefreshPending_; }
 
     // Takes a usage map (none clears); answers the over-quota flag it had.
@@ -472,6 +476,7 @@ private:
     std::vector<QString> allowedCountries_;
     QString usageResetsAt_;
     bool isRefreshingMembership_ = false;
+    bool membershipRefreshFailedInTransport_ = false;
     JsonList bonuses_;
     bool isLoadingBonuses_ = false;
     std::vector<Notice> notices_;

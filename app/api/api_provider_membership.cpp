@@ -102,6 +102,7 @@ QCoro::Task<> ApiProvider::refreshMembership()
         const Json* code = read::field(result, "code");
         const Json* data = read::field(result, "data");
         if (code && code->is_number_integer() && code->get<std::int64_t>() == 0 && data) {
+            self->membershipRefreshFailedInTransport_ = false;
             const Json* status = read::field(*data, "status");
             if (!status) {
                 self->clearMembershipState();
@@ -118,10 +119,12 @@ QCoro::Task<> ApiProvider::refreshMembership()
         // Only the backend ends a membership: a request that never got an
         // answer, or one the client could not read, keeps the one held.
         if (isClientMadeFailure(result, kMembershipFailurePrefix)) {
+            self->membershipRefreshFailedInTransport_ = true;
             qCInfo(lcApiProvider).noquote() << "[ApiProvider] Membership kept after a client-side failure: "
                     + QString::fromStdString(result.value("message", std::string()));
             co_return true;
         }
+        self->membershipRefreshFailedInTransport_ = false;
         self->clearMembershipState();
         if (Json* map = self->userMap()) {
             (*map)["is_membership"] = false;
@@ -141,6 +144,7 @@ QCoro::Task<> ApiProvider::refreshMembership()
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self || !session || result.success)
         co_return;
+    membershipRefreshFailedInTransport_ = true;
     applyCachedMembership();
     notify();
 }

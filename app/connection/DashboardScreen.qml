@@ -32,7 +32,7 @@ TabPageScaffold {
                                    usageInfoContent, closeAction)
     }
 
-    refresh: function() { dashboardState.startRefresh() }
+    refresh: function() { return new Promise(resolve => dashboardState.pullRefresh(resolve)) }
     onMessagesChanged: dashboardState.retranslate()
 
     DashboardScreenState {

@@ -21,7 +21,7 @@ RowLayout {
         Layout.fillWidth: true
         text: line.messages && line.dashboard
               ? line.messages.monthlyUsageLimit(line.dashboard.monthUsageGb, line.dashboard.capGb) : ""
-        color: line.dashboard && line.dashboard.isOverQuota ? "#FF8A80" : "#B3D4DE"
+        color: line.dashboard && line.dashboard.isOverQuota ? Theme.colors.error : "#B3D4DE"
         font.pixelSize: 13
         elide: Text.ElideRight
         textFormat: Text.PlainText

@@ -89,6 +89,7 @@ public:
     bool isCachedMembershipExpired() const override { return false; }
     std::optional<QString> membershipExpiresAt() const override { return std::nullopt; }
     QCoro::Task<> refreshMembership() override { co_return; }
+    bool membershipRefreshFailedInTransport() const override { return false; }
     QCoro::Task<std::optional<QString>> getConfig() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> fetchUnsavedConfig() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> fetchConfigNow() override { co_return std::nullopt; }

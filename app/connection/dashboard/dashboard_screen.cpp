@@ -66,6 +66,12 @@ bool nonEmpty(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
+// A tunnel coming up or up: a start now would be a toggle that stops it.
+bool tunnelIsUp(const QString& status)
+{
+    return status == kStarted || status == kStarting;
+}
+
 // One notice on screen in the whole process, so a second dashboard's watch
 // never stacks another.
 struct NoticeSlot {
@@ -309,6 +315,8 @@ QCoro::Task<> DashboardScreen::onConnectPressed()
     if (!self || !contextMounted(context))
         co_return;
 
+    // An earlier start's attempt, still waiting for its check.
+    const bool earlierAttempt = connectAttempt_;
     connectAttempt_ = true;
     connectBusy_ = true;
     Q_EMIT changed();
@@ -354,10 +362,13 @@ QCoro::Task<> DashboardScreen::onConnectPressed()
     }
 
     // A second press during the gates may have started the tunnel meanwhile:
-    // a toggle now would stop it again.
-    const QString now = tunnel->status();
-    if (now == kStarted || now == kStarting) {
-        clearConnectFlags();
+    // a toggle now would stop it again. The start that brought it up keeps
+    // its attempt, so that its check still retries a start that does not hold.
+    if (tunnelIsUp(tunnel->status())) {
+        connectBusy_ = false;
+        connectAttempt_ = earlierAttempt;
+        Q_EMIT changed();
+        updateStatusWatch();
         co_return;
     }
 
@@ -458,6 +469,11 @@ QCoro::Task<> DashboardScreen::runCheckAfterStart()
         auto building = environment->buildConfig(environment->disableCacheFile(*fresh), global, zone);
         const QString built = co_await std::move(building);
         if (!self)
+            co_return;
+        // A press while the retry was on its way may have brought the tunnel
+        // up: the retry's toggle would stop it. That start's own check
+        // follows it, with the attempt left as it is.
+        if (tunnelIsUp(tunnel->status()))
             co_return;
         currentConfig_ = fresh;
         retryConfig_ = fresh;
@@ -677,6 +693,11 @@ void DashboardScreen::checkMembershipExpiry()
         expiryWarningShown_ = false;
         return;
     }
+    // Only a backend answer ends a membership: while the last refresh got
+    // none, the expiry kept from before closes no tunnel (the connect goes
+    // on past it, too); the next refresh that is answered decides.
+    if (services_.api && services_.api->membershipRefreshFailedInTransport())
+        return;
     if (services_.tunnel && services_.tunnel->status() == kStarted && !expiryDisconnectRunning_) {
         expiryDisconnectRunning_ = true;
         auto disconnecting = disconnectOnExpiry();
@@ -791,6 +812,24 @@ void DashboardScreen::startRefresh()
 {
     auto refreshing = refresh();
     Q_UNUSED(refreshing);
+}
+
+void DashboardScreen::pullRefresh(const QJSValue& done)
+{
+    auto run = [](QPointer<DashboardScreen> self, QJSValue callback) -> QCoro::Task<> {
+        if (self) {
+            try {
+                auto refreshing = self->refresh();
+                co_await std::move(refreshing);
+            } catch (...) {
+                // The indicator stops whatever the refresh's fate.
+            }
+        }
+        if (callback.isCallable())
+            callback.call();
+    };
+    auto task = run(QPointer<DashboardScreen>(this), done);
+    Q_UNUSED(task);
 }
 
 QCoro::Task<> DashboardScreen::refresh()

@@ -5,6 +5,7 @@
 #include "connection/probes/probe_scheduler.h"
 #include "core/clock.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -119,8 +120,11 @@ public:
     QCoro::Task<> refreshServers();
     Q_INVOKABLE void copyLogs();
     Q_INVOKABLE void toggleLogs();
-    // The refresh button and the pull-down.
+    // The refresh button.
     Q_INVOKABLE void startRefresh();
+    // The pull-down: `done` is called once the refresh has ended, so the
+    // indicator spins until then.
+    Q_INVOKABLE void pullRefresh(const QJSValue& done);
     QCoro::Task<> refresh();
     QCoro::Task<> runLatencyTest(bool force = false);
     // The server picker's preparation: the list refreshed, waited for only

@@ -19,6 +19,8 @@
 #include <QQuickItem>
 #include <QWindow>
 
+#include <stdexcept>
+
 namespace quorval {
 
 namespace {
@@ -84,10 +86,19 @@ public:
     }
     QCoro::Task<> refreshMembership() override
     {
-        if (api_) {
-            auto refreshing = api_->refreshMembership();
-            co_await std::move(refreshing);
-        }
+        if (!api_)
+            co_return;
+        auto refreshing = api_->refreshMembership();
+        co_await std::move(refreshing);
+        // The provider keeps the membership it held when the backend gave no
+        // answer; here that is a refresh that failed, not one that confirmed
+        // the expiry held.
+        if (membershipRefreshFailedInTransport())
+            throw std::runtime_error("no answer from the backend");
+    }
+    bool membershipRefreshFailedInTransport() const override
+    {
+        return api_ && api_->membershipRefreshFailedInTransport();
     }
     QCoro::Task<std::optional<QString>> getConfig() override
     {

@@ -67,8 +67,11 @@ public:
     virtual bool isMembershipExpired() const = 0;
     virtual bool isCachedMembershipExpired() const = 0;
     virtual std::optional<QString> membershipExpiresAt() const = 0;
-    // May fail (throw).
+    // Fails (throws) when the backend gave no answer; the membership held
+    // then stays as it was.
     virtual QCoro::Task<> refreshMembership() = 0;
+    // The last refresh, whoever ran it, got no backend answer.
+    virtual bool membershipRefreshFailedInTransport() const = 0;
     virtual QCoro::Task<std::optional<QString>> getConfig() = 0;
     // A fresh configuration that is not stored.
     virtual QCoro::Task<std::optional<QString>> fetchUnsavedConfig() = 0;

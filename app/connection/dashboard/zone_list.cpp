@@ -31,11 +31,41 @@ void ZoneList::attach(std::shared_ptr<DashboardApi> api, ChangeAction change)
     disconnect(apiChanged_);
     api_ = std::move(api);
     change_ = std::move(change);
-    // A fixed copy: the picker shows the list it opened with.
     servers_ = api_ ? api_->servers() : QVariantList();
     if (api_)
-        apiChanged_ = connect(api_.get(), &DashboardNotifier::changed, this, &ZoneList::changed);
+        apiChanged_ = connect(api_.get(), &DashboardNotifier::changed, this, &ZoneList::followServers);
     Q_EMIT changed();
+}
+
+void ZoneList::followServers()
+{
+    // A fresh copy at each change: the servers a background refresh brought
+    // show in the open picker and are measured like the first ones; a
+    // failed refresh leaves the provider's list, and so this one, as it was.
+    const QVariantList fresh = api_ ? api_->servers() : QVariantList();
+    if (fresh != servers_) {
+        servers_ = fresh;
+        if (probingStarted_)
+            probe(unmeasured());
+        else if (!servers_.isEmpty())
+            QMetaObject::invokeMethod(this, &ZoneList::startProbing, Qt::QueuedConnection);
+    }
+    Q_EMIT changed();
+}
+
+QVariantList ZoneList::unmeasured() const
+{
+    // Each measured entry accounts for one equal entry of the list.
+    QVariantList left = measured_;
+    QVariantList fresh;
+    for (const QVariant& server : servers_) {
+        const qsizetype found = left.indexOf(server);
+        if (found >= 0)
+            left.removeAt(found);
+        else
+            fresh.append(server);
+    }
+    return fresh;
 }
 
 void ZoneList::setDashboard(DashboardScreen* dashboard)
@@ -113,7 +143,15 @@ void ZoneList::startProbing()
     if (probingStarted_ || servers_.isEmpty() || probeBatch_->isCancelled())
         return;
     probingStarted_ = true;
-    for (const QVariant& server : servers_) {
+    probe(servers_);
+}
+
+void ZoneList::probe(const QVariantList& servers)
+{
+    if (servers.isEmpty() || probeBatch_->isCancelled())
+        return;
+    for (const QVariant& server : servers) {
+        measured_.append(server);
         const QString zone = zoneOf(server);
         if (zone.isEmpty())
             continue;
@@ -122,7 +160,7 @@ void ZoneList::startProbing()
     Q_EMIT changed();
     QPointer<ZoneList> self(this);
     auto pinging
-        = ServerLatency::pingAll(servers_, probeBatch_, [self](const QVariantMap& server, std::optional<int> ms) {
+        = ServerLatency::pingAll(servers, probeBatch_, [self](const QVariantMap& server, std::optional<int> ms) {
               if (self)
                   self->onResult(server, ms);
           });

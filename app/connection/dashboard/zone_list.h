@@ -16,10 +16,11 @@
 
 namespace quorval {
 
-// The server picker's list: one entry per country zone of the server list,
-// ordered by the zone's name in the user's language, with its server count
-// and the latency of its servers measured while the picker is open; and
-// the selection, which restarts the tunnel through the change action.
+// The server picker's list: one entry per country zone of the provider's
+// server list as it is now, ordered by the zone's name in the user's
+// language, with its server count and the latency of its servers measured
+// while the picker is open; and the selection, which restarts the tunnel
+// through the change action.
 class ZoneList : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(ZoneListState)
@@ -68,6 +69,10 @@ Q_SIGNALS:
     void usageInfoRequested();
 
 private:
+    void followServers();
+    // The servers of the list not measured yet in this picker.
+    QVariantList unmeasured() const;
+    void probe(const QVariantList& servers);
     void onResult(const QVariantMap& server, std::optional<int> ms);
 
     QPointer<DashboardScreen> dashboard_;
@@ -75,6 +80,7 @@ private:
     ChangeAction change_;
     QString localeTag_ = QStringLiteral("en");
     QVariantList servers_;
+    QVariantList measured_;
     QHash<QString, LatencyTestProgress> latency_;
     bool probingStarted_ = false;
     ProbeScheduler::Batch probeBatch_ = std::make_shared<ProbeBatch>();

@@ -85,6 +85,7 @@ TEST_F(ApiProviderLoadersTest, RefreshByAnswerKindOnlyTheBackendEndsAMembership)
         ASSERT_TRUE(api->membership());
         ASSERT_TRUE(settings->cachedMembership());
         ASSERT_TRUE(api->isMembership());
+        EXPECT_FALSE(api->membershipRefreshFailedInTransport());
         const Json before = *api->membership();
 
         // Standing, so that every retry gets it too.
@@ -95,6 +96,8 @@ TEST_F(ApiProviderLoadersTest, RefreshByAnswerKindOnlyTheBackendEndsAMembership)
         EXPECT_FALSE(api->isRefreshingMembership());
         EXPECT_GE(notes.count, 2);
         EXPECT_EQ(api->membership().has_value(), c.kept);
+        // Kept because no backend answer came: the refresh failed in transport.
+        EXPECT_EQ(api->membershipRefreshFailedInTransport(), c.kept);
         if (c.kept) {
             EXPECT_EQ(api->membership()->value("id", Json()), before.value("id", Json()));
             EXPECT_EQ(api->capBytes(), before["usage"].value("cap_bytes", 0LL));

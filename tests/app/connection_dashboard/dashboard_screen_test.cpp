@@ -251,6 +251,61 @@ TEST_F(DashboardScreenTest, AFlowThatFindsTheTunnelStartedMeanwhileDoesNotStopIt
     EXPECT_FALSE(screen->connectAttempt());
 }
 
+// The user presses connect while the retry's membership answer is on its
+// way, and that start holds: the retry leaves the tunnel up.
+TEST_F(DashboardScreenTest, ARetryAfterAPressThatStartedTheTunnelLeavesItUp)
+{
+    fakes.tunnel->startHolds = false;
+    make();
+    press();
+    fakes.api->refreshGate = quorval::Deferred<bool>();
+    fakes.clock->advance(5s);
+    ASSERT_EQ(fakes.api->refreshes, 1);
+
+    fakes.tunnel->startHolds = true;
+    press();
+    ASSERT_EQ(fakes.tunnel->status(), "STARTED");
+    fakes.api->refreshGate->resolve(true);
+    dashboard_testing::settleEvents();
+
+    EXPECT_EQ(fakes.tunnel->stops(), 0);
+    EXPECT_EQ(fakes.tunnel->status(), "STARTED");
+    EXPECT_FALSE(screen->isRetryCheckPending());
+    fakes.clock->advance(5s);
+    fakes.clock->advance(10s);
+    EXPECT_TRUE(texts().isEmpty());
+    // The press's own check found its start held.
+    EXPECT_EQ(fakes.api->saved, std::vector<QString> {"CONFIG"});
+    EXPECT_FALSE(screen->connectAttempt());
+}
+
+// A second press during the first one's gates finds the tunnel coming up
+// from the first start, which then does not hold: the first start's check
+// still retries.
+TEST_F(DashboardScreenTest, ASecondPressThatFindsTheTunnelComingUpLeavesTheFirstStartItsRetry)
+{
+    fakes.tunnel->startHolds = false;
+    make();
+    const quorval::Deferred<bool> connectivity;
+    fakes.environment->connectivityGate = connectivity;
+    auto second = screen->onConnectPressed();
+    fakes.environment->connectivityGate.reset();
+    press();
+    ASSERT_EQ(fakes.tunnel->starts(), 1);
+    fakes.tunnel->set("STARTING", true);
+
+    connectivity.resolve(true);
+    ASSERT_TRUE(testing_support::runTask(std::move(second)));
+    EXPECT_EQ(fakes.tunnel->starts(), 1);
+    EXPECT_FALSE(screen->connectBusy());
+
+    // The host gives the first start up.
+    fakes.tunnel->set("STOPPED");
+    fakes.clock->advance(5s);
+    ASSERT_EQ(fakes.tunnel->starts(), 2);
+    EXPECT_EQ(*fakes.tunnel->toggles[1], "built(nocache:FRESH,smart,-)");
+}
+
 // ---- rebuild, zone and route mode ----
 
 TEST_F(DashboardScreenTest, AZonePickRestartsOnlyARunningTunnelOfASignedInUser)

@@ -1,10 +1,11 @@
 // The dashboard's view by element key: its breakpoints, the control's
-// height, what the parts show for the state, and the service log.
+// height, what the parts show for the state, the pull-down's refresh and
+// the service log.
 
+#include "app/shell_navigation/quick_stage.h"
 #include "connection/dashboard/dashboard_screen.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
-#include "core/view_loader.h"
 #include "fake_dashboard_services.h"
 #include "shell/app_main.h"
 #include "support/quick_support.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using dashboard_testing::FakeDashboard;
+using quick_testing::QuickStage;
 using quorval::DashboardScreen;
 using testing_support::findItem;
 
@@ -33,9 +35,7 @@ void settle()
 class DashboardViewTest : public ::testing::Test {
 protected:
     FakeDashboard fakes;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> item;
+    std::unique_ptr<QuickStage> stage;
 
     void SetUp() override
     {
@@ -51,37 +51,34 @@ protected:
     }
     void TearDown() override
     {
-        item.reset();
+        stage.reset();
         DashboardScreen::setDefaultDependencies(std::nullopt);
         DashboardScreen::resetNoticeForTesting();
     }
 
     void show(QSize size)
     {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        quorval::LoadedView view = quorval::loadView(engine, QUrl::fromLocalFile(QStringLiteral(DASHBOARD_STAGE_QML)));
-        ASSERT_TRUE(view) << view.error.toStdString();
-        item = std::move(view.object);
-        window.resize(size);
-        item->setParentItem(window.contentItem());
-        item->setSize(size);
-        window.show();
+        stage = std::make_unique<QuickStage>(QUrl::fromLocalFile(QStringLiteral(DASHBOARD_STAGE_QML)), size);
+        ASSERT_TRUE(stage->item());
         ASSERT_TRUE(testing_support::waitUntil([&] { return state() && state()->hasTunnel(); }));
         settle();
     }
     void resize(QSize size)
     {
-        window.resize(size);
-        item->setSize(size);
+        stage->resize(size);
         settle();
     }
 
+    QObject* screen() const { return stage ? stage->item()->property("screen").value<QObject*>() : nullptr; }
     DashboardScreen* state() const
     {
-        QObject* screen = item ? item->property("screen").value<QObject*>() : nullptr;
-        return screen ? screen->property("screenState").value<DashboardScreen*>() : nullptr;
+        QObject* page = screen();
+        return page ? page->property("screenState").value<DashboardScreen*>() : nullptr;
     }
-    QQuickItem* find(const char* key) const { return findItem(item.get(), QString::fromLatin1(key)); }
+    QQuickItem* find(const char* key) const
+    {
+        return stage ? findItem(stage->item(), QString::fromLatin1(key)) : nullptr;
+    }
     QString text(const char* key) const
     {
         QQuickItem* found = find(key);
@@ -115,7 +112,7 @@ TEST_F(DashboardViewTest, TheStageStacksBelowAnInnerWidthOf570)
         bool sideBySide;
     };
     for (const Case& c : {Case {641, false}, Case {642, true}}) {
-        if (!item)
+        if (!stage)
             show({c.windowWidth, 800});
         else
             resize({c.windowWidth, 800});
@@ -175,7 +172,7 @@ TEST_F(DashboardViewTest, TheGuestCardAndTheUsageLineShowOnlyWhenTheyApply)
         fakes.api->overQuota = c.overQuota;
         fakes.api->used = 12;
         fakes.api->cap = 100;
-        if (!item)
+        if (!stage)
             show({1000, 800});
         Q_EMIT fakes.api->changed();
         settle();
@@ -185,6 +182,54 @@ TEST_F(DashboardViewTest, TheGuestCardAndTheUsageLineShowOnlyWhenTheyApply)
             EXPECT_EQ(text("dashboard-usage-text"), "Monthly Usage Limit: 12G/100G");
         }
     }
+}
+
+TEST_F(DashboardViewTest, OverTheQuotaTheUsageLineIsInTheThemesErrorColour)
+{
+    fakes.api->usageWarning = true;
+    fakes.api->overQuota = true;
+    fakes.api->used = 120;
+    fakes.api->cap = 100;
+    for (const bool dark : {false, true}) {
+        quick_testing::showTheme(dark);
+        if (!stage)
+            show({1000, 800});
+        settle();
+        ASSERT_TRUE(shown("dashboard-usage-text"));
+        EXPECT_EQ(find("dashboard-usage-text")->property("color").value<QColor>(),
+            quorval::ThemeState::instance().colors().error)
+            << dark;
+        quick_testing::saveForLooking(stage->grab(),
+            dark ? QStringLiteral("dashboard_over_quota_dark.png") : QStringLiteral("dashboard_over_quota_light.png"));
+    }
+    quick_testing::showTheme(false);
+}
+
+// The pull-down's indicator spins while the refresh's server load is on its
+// way and stops once the refresh has ended.
+TEST_F(DashboardViewTest, APullKeepsTheIndicatorUntilTheRefreshHasEnded)
+{
+    show({1000, 800});
+    const int loadsBefore = fakes.api->serverLoads;
+    fakes.api->serversGate = quorval::Deferred<bool>();
+    QWindow& window = stage->window();
+    // At the page's side margin, where only the page takes the drag.
+    const QPoint from(8, 120);
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 50; ++step) {
+        QTest::mouseMove(&window, from + QPoint(0, step * 10));
+        QTest::qWait(8);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, from + QPoint(0, 500));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return fakes.api->serverLoads == loadsBefore + 1; }));
+    settle();
+    EXPECT_TRUE(screen()->property("refreshing").toBool());
+    EXPECT_EQ(fakes.api->fetchNows, 0);
+
+    fakes.api->serversGate->resolve(true);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !screen()->property("refreshing").toBool(); }));
+    EXPECT_EQ(fakes.api->fetchNows, 1);
+    EXPECT_EQ(fakes.api->refreshes, 1);
 }
 
 TEST_F(DashboardViewTest, TheZoneTileShowsSmartSelectionOrTheChosenZone)
@@ -237,7 +282,7 @@ TEST_F(DashboardViewTest, NothingIsDrawnWhileIdleConnectedOrDisconnected)
         while (settleTimer.elapsed() < 1500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         int frames = 0;
-        const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        const auto counting = QObject::connect(&stage->window(), &QQuickWindow::frameSwapped, [&] { ++frames; });
         QElapsedTimer idle;
         idle.start();
         while (idle.elapsed() < 10'000)

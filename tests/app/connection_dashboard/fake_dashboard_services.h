@@ -1,7 +1,8 @@
 #pragma once
 
 // Scripted providers and app for the dashboard: every call answers at once
-// unless a test holds it, and every effect is recorded.
+// unless a test holds it, and every effect is recorded. Answers are copies:
+// QCoro's co_return moves from a member named there.
 
 #include "app/core/manual_clock.h"
 #include "connection/dashboard/dashboard_services.h"
@@ -102,6 +103,7 @@ public:
     bool cachedExpired = false;
     std::optional<QString> expiresAt;
     bool refreshFails = false;
+    bool lastRefreshFailed = false;
     // The expiry a successful refresh leaves.
     std::optional<std::optional<QString>> expiryAfterRefresh;
     std::optional<QString> config = QStringLiteral("CONFIG");
@@ -132,9 +134,18 @@ public:
     bool isMembershipExpired() const override { return expired; }
     bool isCachedMembershipExpired() const override { return cachedExpired; }
     std::optional<QString> membershipExpiresAt() const override { return expiresAt; }
+    bool membershipRefreshFailedInTransport() const override { return lastRefreshFailed; }
+    // Holds refreshMembership until released.
+    std::optional<quorval::Deferred<bool>> refreshGate;
+
     QCoro::Task<> refreshMembership() override
     {
         ++refreshes;
+        if (refreshGate) {
+            const quorval::Deferred<bool> gate = *refreshGate;
+            co_await gate;
+        }
+        lastRefreshFailed = refreshFails;
         if (refreshFails)
             throw std::runtime_error("offline");
         if (expiryAfterRefresh)
@@ -151,26 +162,33 @@ public:
             const quorval::Deferred<bool> gate = *configGate;
             co_await gate;
         }
-        co_return config;
+        co_return std::optional<QString>(config);
     }
     QCoro::Task<std::optional<QString>> fetchUnsavedConfig() override
     {
         ++unsavedFetches;
-        co_return freshConfig;
+        co_return std::optional<QString>(freshConfig);
     }
     QCoro::Task<std::optional<QString>> fetchConfigNow() override
     {
         ++fetchNows;
-        co_return nowConfig;
+        co_return std::optional<QString>(nowConfig);
     }
     QCoro::Task<> saveEncodedConfig(QString text) override
     {
         saved.push_back(text);
         co_return;
     }
+    // Holds loadServers until released.
+    std::optional<quorval::Deferred<bool>> serversGate;
+
     QCoro::Task<> loadServers() override
     {
         ++serverLoads;
+        if (serversGate) {
+            const quorval::Deferred<bool> gate = *serversGate;
+            co_await gate;
+        }
         if (serversAfterLoad)
             serverList = *serversAfterLoad;
         co_return;
@@ -268,7 +286,7 @@ public:
             const quorval::Deferred<bool> gate = *connectivityGate;
             co_await gate;
         }
-        co_return kinds;
+        co_return std::optional<QStringList>(kinds);
     }
     void showMessage(QQuickItem* context, quorval::DashboardMessageKind kind, const QString& text,
         std::optional<std::chrono::milliseconds> duration) override

@@ -333,6 +333,29 @@ TEST_F(ZoneListTest, ProbingRunsOncePerPickerAndStopsWithIt)
     EXPECT_TRUE(again.probingStarted());
 }
 
+// The background refresh started at the picker's opening answers while it
+// is open.
+TEST_F(ZoneListTest, ServersARefreshBringsWhileThePickerIsOpenShowAndAreMeasured)
+{
+    zones.startProbing();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return zones.zoneLatency("Germany")->done == 2; }));
+
+    fakes.api->serverList.append(server("France"));
+    fakes.api->serverList.append(server("Germany"));
+    Q_EMIT fakes.api->changed();
+
+    EXPECT_EQ(zones.zoneOrder(), (QStringList {"Atlantis", "France", "Germany", "Japan", "jp"}));
+    EXPECT_EQ(row("Germany").value("count").toLongLong(), 53);
+    ASSERT_TRUE(zones.zoneLatency("France"));
+    EXPECT_EQ(zones.zoneLatency("France")->total, 1);
+    EXPECT_EQ(zones.zoneLatency("Germany")->total, 3);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return zones.zoneLatency("France")->done == 1 && zones.zoneLatency("Germany")->done == 3; }));
+    // Measured once: a change that brings nothing new measures nothing more.
+    Q_EMIT fakes.api->changed();
+    EXPECT_EQ(zones.zoneLatency("Germany")->total, 3);
+}
+
 TEST(ZoneListMissingTest, WithoutAProviderTheListIsEmpty)
 {
     ZoneList zones;
