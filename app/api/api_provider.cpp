@@ -665,6 +665,7 @@ void ApiProvider::resetState()
     unreadNoticeCount_ = 0;
     isLoadingNotices_ = false;
     clearMembershipState();
+    membershipRefreshFailedInTransport_ = false;
     lastError_.reset();
     isLoading_ = false;
 }
