@@ -132,6 +132,7 @@ const char* const kAccountEnglish[] = {
     R"(Password reset failed)",
     R"(Please enter the complete 6-digit code)",
     R"(Verification code resent)",
+    R"(No answer came from the server, so it is not known whether this went through. Please check before trying again.)",
     // The profile tab's, the account page's and the devices screen's own.
     R"(Preferences)",
     R"(General)",
@@ -166,7 +167,7 @@ constexpr QChar kEmDash(0x2014);
 TEST(VerbatimAccount, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kAccountEnglish);
-    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u + 6u + 6u);
+    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u + 7u + 6u);
 }
 
 TEST(VerbatimAccount, FixedTranslationsAreReproduced)
