@@ -6,6 +6,7 @@
 #include "connection/dashboard/dashboard_screen.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
+#include "dashboard_view_defaults.h"
 #include "fake_dashboard_services.h"
 #include "shell/app_main.h"
 #include "support/quick_support.h"
@@ -35,6 +36,7 @@ void settle()
 class DashboardViewTest : public ::testing::Test {
 protected:
     FakeDashboard fakes;
+    std::optional<dashboard_testing::DashboardViewDefaults> defaults;
     std::unique_ptr<QuickStage> stage;
 
     void SetUp() override
@@ -42,18 +44,12 @@ protected:
         quorval::registerQmlTypes();
         quorval::ThemeState::instance().show(quorval::lightTheme());
         fakes.clock->onSettle = settle;
-        DashboardScreen::Dependencies dependencies;
-        dependencies.clock = fakes.clock;
-        dependencies.services = [this] { return fakes.services(); };
-        dependencies.followLifecycle = false;
-        DashboardScreen::setDefaultDependencies(dependencies);
-        DashboardScreen::resetNoticeForTesting();
+        defaults.emplace(fakes);
     }
     void TearDown() override
     {
         stage.reset();
-        DashboardScreen::setDefaultDependencies(std::nullopt);
-        DashboardScreen::resetNoticeForTesting();
+        defaults.reset();
     }
 
     void show(QSize size)

@@ -4,6 +4,7 @@
 #include "app/shell_navigation/quick_stage.h"
 
 #include "connection/dashboard/dashboard_screen.h"
+#include "dashboard_view_defaults.h"
 #include "fake_dashboard_services.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ QStringList numbered(int from, int to)
 class ServiceLogViewTest : public ::testing::Test {
 protected:
     FakeDashboard fakes;
+    std::optional<dashboard_testing::DashboardViewDefaults> defaults;
     std::unique_ptr<QuickStage> stage;
     QQuickItem* list = nullptr;
     int written = 0;
@@ -43,18 +45,12 @@ protected:
         quick_testing::showTheme(false);
         fakes.clock->onSettle = settle;
         fakes.settings->logsShown = true;
-        DashboardScreen::Dependencies dependencies;
-        dependencies.clock = fakes.clock;
-        dependencies.services = [this] { return fakes.services(); };
-        dependencies.followLifecycle = false;
-        DashboardScreen::setDefaultDependencies(dependencies);
-        DashboardScreen::resetNoticeForTesting();
+        defaults.emplace(fakes);
     }
     void TearDown() override
     {
         stage.reset();
-        DashboardScreen::setDefaultDependencies(std::nullopt);
-        DashboardScreen::resetNoticeForTesting();
+        defaults.reset();
     }
 
     // The dashboard with its log open over `lines` lines.
