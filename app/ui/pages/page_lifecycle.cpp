@@ -8,20 +8,36 @@ namespace quorval {
 
 void PageLifecycle::attach(QObject* owner, QQuickItem* view, std::function<void()> firstLoad)
 {
-    if (attached_ || !mounted_)
+    if (attached_ || !mounted())
         return;
     attached_ = true;
     view_ = view;
-    callAfterNextFrame(view ? view->window() : nullptr, owner, [this, firstLoad = std::move(firstLoad)] {
-        if (mounted_ && firstLoad)
+    if (!firstLoad)
+        return;
+    callAfterNextFrame(view ? view->window() : nullptr, owner, [shown = ticket(), firstLoad = std::move(firstLoad)] {
+        if (shown)
             firstLoad();
     });
 }
 
-void PageLifecycle::dispose()
+bool PageLifecycle::dispose()
 {
-    mounted_ = false;
-    QObject::disconnect(sourceConnection_);
+    if (!mounted())
+        return false;
+    life_.close();
+    for (const Followed& entry : followed_)
+        QObject::disconnect(entry.connection);
+    followed_.clear();
+    return true;
+}
+
+PageLifecycle::Followed& PageLifecycle::followed(const QMetaMethod& signal)
+{
+    for (Followed& entry : followed_) {
+        if (entry.signal == signal)
+            return entry;
+    }
+    return followed_.emplace_back(Followed {signal, {}, {}});
 }
 
 } // namespace quorval
