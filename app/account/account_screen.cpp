@@ -161,23 +161,16 @@ void AccountScreen::setPassword(const QString& text)
 
 void AccountScreen::attachProvider()
 {
-    if (!mounted_)
-        return;
     ApiProvider* provider = api();
-    if (!provider || provider == listened_)
+    if (!provider || !page_.follow(provider, &ApiProvider::changed, this, &AccountScreen::shownChanged))
         return;
-    listened_ = provider;
-    connect(provider, &ApiProvider::changed, this, [this] {
-        if (mounted_)
-            Q_EMIT shownChanged();
-    });
     Q_EMIT shownChanged();
 }
 
 void AccountScreen::leaveSignedOut()
 {
     // Once per page: every rebuild while signed out asks again.
-    if (!mounted_ || leaving_)
+    if (!page_.mounted() || leaving_)
         return;
     leaving_ = true;
     deps_.navigation.go(QStringLiteral("/profile?showLoginGuide=true"));
@@ -193,7 +186,7 @@ void AccountScreen::copyUserId()
 {
     Q_EMIT feedbackRequested();
     deps_.copyText(userId());
-    if (mounted_)
+    if (page_.mounted())
         show(AccountMessageKind::success, texts().uidCopiedToClipboard());
 }
 
@@ -201,7 +194,7 @@ void AccountScreen::copyReferralCode()
 {
     Q_EMIT feedbackRequested();
     deps_.copyText(referralCode());
-    if (mounted_)
+    if (page_.mounted())
         show(AccountMessageKind::success, texts().codeCopied());
 }
 
@@ -220,13 +213,13 @@ void AccountScreen::onDeletePressed()
 
 QCoro::Task<> AccountScreen::runGuestSignOut()
 {
-    const QPointer<AccountScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
     if (provider) {
         const Json answer = co_await provider->logout(true);
         Q_UNUSED(answer);
     }
-    if (self && mounted_ && !leaving_) {
+    if (shown && !leaving_) {
         leaving_ = true;
         deps_.navigation.go(QStringLiteral("/profile"));
     }
@@ -236,7 +229,7 @@ QCoro::Task<> AccountScreen::runGuestSignOut()
 
 void AccountScreen::tapContinue()
 {
-    if (!mounted_ || loading() || password_.isEmpty())
+    if (!page_.mounted() || loading() || password_.isEmpty())
         return;
     if (!tapThrottle(tap_keys::deleteAccountContinue))
         return;
@@ -246,7 +239,7 @@ void AccountScreen::tapContinue()
 
 QCoro::Task<> AccountScreen::continueDeletion()
 {
-    const QPointer<AccountScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     if (password_.isEmpty()) {
         show(AccountMessageKind::error, texts().enterYourPassword());
         co_return;
@@ -256,7 +249,7 @@ QCoro::Task<> AccountScreen::continueDeletion()
         co_return;
     if (readIsUsernameAccountSafely(provider)) {
         const bool deleted = co_await provider->deleteUsernameAccount(password_);
-        if (!self || !mounted_)
+        if (!shown)
             co_return;
         if (deleted) {
             finishDeleted();
@@ -280,7 +273,7 @@ QCoro::Task<> AccountScreen::continueDeletion()
     Q_EMIT deletionEntered(true);
     focusTimer_ = deps_.clock->callAfter(focusDelay, [this] {
         focusTimer_.reset();
-        if (mounted_ && codeInput_)
+        if (page_.mounted() && codeInput_)
             Q_EMIT codeFocusRequested();
     });
 }
@@ -292,7 +285,7 @@ QString AccountScreen::enteredCode() const
 
 void AccountScreen::tapVerify()
 {
-    if (!mounted_ || loading())
+    if (!page_.mounted() || loading())
         return;
     if (!tapThrottle(tap_keys::deleteAccountVerify))
         return;
@@ -302,7 +295,7 @@ void AccountScreen::tapVerify()
 
 void AccountScreen::completeCode()
 {
-    if (!mounted_ || !codeStepVisible_)
+    if (!page_.mounted() || !codeStepVisible_)
         return;
     auto task = confirmDeletion();
     Q_UNUSED(task);
@@ -318,7 +311,7 @@ void AccountScreen::codeEdited()
 
 QCoro::Task<> AccountScreen::confirmDeletion()
 {
-    const QPointer<AccountScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     const QString code = enteredCode();
     if (code.size() != 6) {
         codeError_ = texts().enterCompleteCode();
@@ -329,7 +322,7 @@ QCoro::Task<> AccountScreen::confirmDeletion()
     if (!provider)
         co_return;
     const bool deleted = co_await provider->confirmAccountDeletion(code, password_);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (deleted) {
         finishDeleted();
@@ -361,7 +354,7 @@ void AccountScreen::finishDeleted()
     show(AccountMessageKind::success, texts().accountDeletedSuccessfully());
     successTimer_ = deps_.clock->callAfter(successDelay, [this] {
         successTimer_.reset();
-        if (mounted_ && !leaving_) {
+        if (page_.mounted() && !leaving_) {
             leaving_ = true;
             deps_.navigation.go(QStringLiteral("/profile"));
         }
@@ -370,7 +363,7 @@ void AccountScreen::finishDeleted()
 
 void AccountScreen::resendDeletionCode()
 {
-    if (!mounted_ || resendCountdown_ > 0)
+    if (!page_.mounted() || resendCountdown_ > 0)
         return;
     if (!tapThrottle(tap_keys::resendDeleteCodeButton))
         return;
@@ -442,7 +435,7 @@ void AccountScreen::onDeletionBack()
 
 void AccountScreen::finishCodeStepExit()
 {
-    if (!mounted_ || !codeStepVisible_)
+    if (!page_.mounted() || !codeStepVisible_)
         return;
     codeStepVisible_ = false;
     codeError_.clear();
@@ -454,12 +447,9 @@ void AccountScreen::finishCodeStepExit()
 
 void AccountScreen::dispose()
 {
-    if (!mounted_)
+    if (!page_.dispose())
         return;
-    mounted_ = false;
     deletionRound_.close();
-    if (listened_)
-        disconnect(listened_, nullptr, this, nullptr);
     countdownTimer_.reset();
     successTimer_.reset();
     focusTimer_.reset();

@@ -21,7 +21,8 @@ namespace quorval {
 // actions, the guest's local sign-out, and the deletion view in two steps
 // (the password; for an e-mail account then the mailed code, with a 60 s
 // resend countdown). The view shows what it says and hands it every tap;
-// after every wait it checks that the page is still shown.
+// an answer counts only while the page is shown (the page's ticket) and,
+// for the deletion view's, only for the visit that asked.
 class AccountScreen : public QObject, public AccountStateBase<AccountScreen> {
     Q_OBJECT
     QML_NAMED_ELEMENT(AccountScreenState)
@@ -110,7 +111,7 @@ public:
     // The end of the code step's exit: back to the password step.
     Q_INVOKABLE void finishCodeStepExit();
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QString enteredCode() const;
     QCoro::Task<> continueDeletion();
@@ -141,8 +142,6 @@ private:
     void startResendCountdown();
 
     QPointer<VerificationCodeState> codeInput_;
-    QPointer<ApiProvider> listened_;
-    bool mounted_ = true;
     bool deletionVisible_ = false;
     bool codeStepVisible_ = false;
     QString codeError_;

@@ -6,6 +6,7 @@
 #include "core/settings_provider.h"
 #include "l10n/app_localizations.h"
 #include "ui/messenger/vmx_messenger_type.h"
+#include "ui/pages/page_lifecycle.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -63,7 +64,9 @@ private:
 };
 
 // What every account state keeps of the app: its dependencies (resolved),
-// the view it belongs to, that view's texts and its snack bars. `Screen`
+// the view it belongs to, that view's texts and its snack bars, and the
+// page's life cycle (its tickets drop the answers that come after dispose).
+// `Screen`
 // gives each state type its own defaults, the ones a state made from QML
 // takes; tests put theirs in.
 template <typename Screen> class AccountStateBase {
@@ -93,6 +96,7 @@ protected:
     AccountScreenDependencies deps_;
     mutable ScreenTexts texts_;
     QPointer<QQuickItem> view_;
+    PageLifecycle page_;
 
 private:
     static inline std::optional<AccountScreenDependencies> defaults_;

@@ -104,18 +104,12 @@ QString DevicesScreen::countText() const
 
 void DevicesScreen::start()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     ApiProvider* provider = api();
     if (!provider)
         return;
-    if (listened_ != provider) {
-        listened_ = provider;
-        connect(provider, &ApiProvider::changed, this, [this] {
-            if (mounted_)
-                Q_EMIT shownChanged();
-        });
-    }
+    page_.follow(provider, &ApiProvider::changed, this, &DevicesScreen::shownChanged);
     auto load = provider->loadDevices();
     Q_UNUSED(load);
     Q_EMIT shownChanged();
@@ -137,12 +131,12 @@ void DevicesScreen::refreshDevices(const QJSValue& done)
 
 QCoro::Task<> DevicesScreen::runRefresh()
 {
-    const QPointer<DevicesScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
     co_await provider->loadDevices();
-    if (self && mounted_)
+    if (shown)
         Q_EMIT shownChanged();
 }
 
@@ -174,12 +168,12 @@ void DevicesScreen::removeDevice(const QVariantMap& device)
 
 QCoro::Task<> DevicesScreen::runRemove(QString serial)
 {
-    const QPointer<DevicesScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
     const bool removed = co_await provider->removeDevice(serial);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (removed) {
         show(AccountMessageKind::success, texts().deviceRemovedSuccessfully());
@@ -197,11 +191,7 @@ void DevicesScreen::back()
 
 void DevicesScreen::dispose()
 {
-    if (!mounted_)
-        return;
-    mounted_ = false;
-    if (listened_)
-        disconnect(listened_, nullptr, this, nullptr);
+    page_.dispose();
 }
 
 } // namespace quorval

@@ -62,7 +62,7 @@ public:
     Q_INVOKABLE void removeDevice(const QVariantMap& device);
     Q_INVOKABLE void back();
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> runRefresh();
     QCoro::Task<> runRemove(QString serial);
@@ -74,8 +74,6 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
-    QPointer<ApiProvider> listened_;
-    bool mounted_ = true;
 };
 
 } // namespace quorval

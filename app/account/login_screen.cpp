@@ -101,7 +101,7 @@ std::optional<QString> LoginScreen::validateResetEmail(const QString& text)
 
 void LoginScreen::tapSignIn()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     // The button ignores taps while busy; Enter in a field comes here too.
     if (ApiProvider* provider = api(); provider && provider->isLoading())
@@ -114,7 +114,7 @@ void LoginScreen::tapSignIn()
 
 void LoginScreen::tapResetAction()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     // The button ignores taps while busy; Enter in a field comes here too.
     if (ApiProvider* provider = api(); provider && provider->isLoading())
@@ -133,7 +133,7 @@ void LoginScreen::tapResetAction()
 
 void LoginScreen::completeCode()
 {
-    if (!mounted_ || !resetMode_ || resetStep_ != 1)
+    if (!page_.mounted() || !resetMode_ || resetStep_ != 1)
         return;
     auto running = confirmReset();
     Q_UNUSED(running);
@@ -141,7 +141,7 @@ void LoginScreen::completeCode()
 
 QCoro::Task<> LoginScreen::submitLogin()
 {
-    const QPointer<LoginScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     identifierError_ = validateIdentifier(identifier_);
     passwordError_ = validatePassword(password_);
     Q_EMIT stateChanged();
@@ -158,13 +158,13 @@ QCoro::Task<> LoginScreen::submitLogin()
     loginTexts.connectingMessage = t.connectingToServerPleaseWait();
     loginTexts.failureMessages = failureMessages();
     const bool signedIn = co_await provider->login(identifier_.trimmed(), password_, loginTexts);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (signedIn) {
         show(AccountMessageKind::success, texts().welcomeBack());
         successTimer_ = deps_.clock->callAfter(successDelay, [this] {
             successTimer_.reset();
-            if (mounted_)
+            if (page_.mounted())
                 deps_.navigation.go(dashboardLocation);
         });
         co_return;
@@ -175,7 +175,7 @@ QCoro::Task<> LoginScreen::submitLogin()
 
 void LoginScreen::openReset()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     Q_EMIT feedbackRequested();
     const QString trimmed = identifier_.trimmed();
@@ -233,7 +233,7 @@ QCoro::Task<> LoginScreen::sendResetCode()
 
 QCoro::Task<> LoginScreen::confirmReset()
 {
-    const QPointer<LoginScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     const QString code = codeInput_ ? codeInput_->code() : QString();
     if (code.size() != VerificationCodeState::defaultLength) {
         show(AccountMessageKind::error, texts().enterSixDigitCode());
@@ -246,7 +246,7 @@ QCoro::Task<> LoginScreen::confirmReset()
         co_return;
     }
     const bool reset = co_await provider->resetPassword(resetEmail_.trimmed(), code, newPassword_);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (reset) {
         show(AccountMessageKind::success, texts().passwordResetSuccessfully());
@@ -265,7 +265,7 @@ QCoro::Task<> LoginScreen::confirmReset()
 
 void LoginScreen::goBack()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     if (!resetMode_) {
         deps_.navigation.go(profileLocation);
@@ -286,7 +286,7 @@ void LoginScreen::goBack()
 
 void LoginScreen::finishResetExit()
 {
-    if (!mounted_ || !resetMode_)
+    if (!page_.mounted() || !resetMode_)
         return;
     resetMode_ = false;
     resetStep_ = 0;
@@ -305,7 +305,7 @@ void LoginScreen::finishResetExit()
 
 void LoginScreen::createAccount()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     Q_EMIT feedbackRequested();
     deps_.navigation.push(registerLocation);
@@ -334,7 +334,7 @@ void LoginScreen::toggleConfirmPasswordHidden()
 
 void LoginScreen::dispose()
 {
-    mounted_ = false;
+    page_.dispose();
     resetRound_.close();
     successTimer_.reset();
 }

@@ -103,7 +103,7 @@ public:
     Q_INVOKABLE void toggleConfirmPasswordHidden();
     // The screen is gone: nothing after a wait shows, changes or navigates.
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> submitLogin();
     QCoro::Task<> sendResetCode();
@@ -126,7 +126,6 @@ private:
     DiscoveryFailureMessages failureMessages();
 
     QPointer<VerificationCodeState> codeInput_;
-    bool mounted_ = true;
     // One open reset form: backing out of it ends the round, so that a code
     // answer for its fields cannot move a later form to the code step.
     AnswerRound resetRound_;

@@ -73,38 +73,19 @@ void ProfileScreen::setSupportTickets(SupportTicketSeam* seam)
 
 void ProfileScreen::attachProviders()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
-    if (ApiProvider* provider = api(); provider && provider != listenedApi_) {
-        if (listenedApi_)
-            disconnect(listenedApi_, nullptr, this, nullptr);
-        listenedApi_ = provider;
-        connect(provider, &ApiProvider::changed, this, &ProfileScreen::onProvidersChanged);
-    }
-    if (SettingsProvider* store = settings(); store && store != listenedSettings_) {
-        if (listenedSettings_)
-            disconnect(listenedSettings_, nullptr, this, nullptr);
-        listenedSettings_ = store;
-        connect(store, &SettingsProvider::changed, this, &ProfileScreen::onProvidersChanged);
-    }
+    if (ApiProvider* provider = api())
+        page_.follow(provider, &ApiProvider::changed, this, &ProfileScreen::shownChanged);
+    if (SettingsProvider* store = settings())
+        page_.follow(store, &SettingsProvider::changed, this, &ProfileScreen::shownChanged);
     Q_EMIT shownChanged();
-}
-
-void ProfileScreen::onProvidersChanged()
-{
-    if (mounted_)
-        Q_EMIT shownChanged();
 }
 
 void ProfileScreen::dispose()
 {
-    if (!mounted_)
+    if (!page_.dispose())
         return;
-    mounted_ = false;
-    if (listenedApi_)
-        disconnect(listenedApi_, nullptr, this, nullptr);
-    if (listenedSettings_)
-        disconnect(listenedSettings_, nullptr, this, nullptr);
     logoutTimer_.reset();
     guideRunning_ = false;
 }
@@ -281,13 +262,13 @@ void ProfileScreen::copyUserId()
 {
     deps_.copyText(userId());
     Q_EMIT feedbackRequested();
-    if (mounted_ && deps_.showInfoWithAction)
+    if (page_.mounted() && deps_.showInfoWithAction)
         deps_.showInfoWithAction(view_, texts().uidCopiedToClipboard(), copiedMessageDuration, QString(), {});
 }
 
 void ProfileScreen::tapLogout()
 {
-    if (!mounted_ || !tapThrottle(tap_keys::logoutButton))
+    if (!page_.mounted() || !tapThrottle(tap_keys::logoutButton))
         return;
     Q_EMIT feedbackRequested();
     const ApiProvider* provider = api();
@@ -297,7 +278,7 @@ void ProfileScreen::tapLogout()
 
 void ProfileScreen::confirmLogout()
 {
-    if (!mounted_ || !tapThrottle(tap_keys::logoutConfirmButton))
+    if (!page_.mounted() || !tapThrottle(tap_keys::logoutConfirmButton))
         return;
     auto task = runConfirmLogout();
     Q_UNUSED(task);
@@ -305,13 +286,13 @@ void ProfileScreen::confirmLogout()
 
 QCoro::Task<> ProfileScreen::runConfirmLogout()
 {
-    const QPointer<ProfileScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     Q_EMIT logoutDialogCloseRequested();
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
     const Json answer = co_await provider->logout(logoutAsGuest_);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     Q_EMIT shownChanged();
     const auto code = answer.is_object() ? answer.find("code") : answer.end();
@@ -324,7 +305,7 @@ QCoro::Task<> ProfileScreen::runConfirmLogout()
     }
     logoutTimer_ = deps_.clock->callAfter(logoutMessageDelay, [this, succeeded, failure] {
         logoutTimer_.reset();
-        if (!mounted_)
+        if (!page_.mounted())
             return;
         if (succeeded) {
             show(AccountMessageKind::success, texts().loggedOutSuccessfully());
@@ -342,7 +323,8 @@ void ProfileScreen::onVersionTap()
         // Not awaited: the count and the unlock change before its first wait.
         auto tap = store->registerServiceLogTap();
         Q_UNUSED(tap);
-        if (store->serviceLogTapCount() == 5 && store->showServiceLogs() && mounted_ && deps_.showInfoWithAction) {
+        if (store->serviceLogTapCount() == 5 && store->showServiceLogs() && page_.mounted()
+            && deps_.showInfoWithAction) {
             const QPointer<ProfileScreen> self(this);
             deps_.showInfoWithAction(
                 view_, texts().developerModeActivated(), unlockMessageDuration, texts().goToDashboard(), [self] {
@@ -351,7 +333,7 @@ void ProfileScreen::onVersionTap()
                 });
         }
     }
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     aboutExpanded_ = !aboutExpanded_;
     Q_EMIT shownChanged();
@@ -371,7 +353,7 @@ void ProfileScreen::openWebsite()
 
 QCoro::Task<> ProfileScreen::runOpenWebsite()
 {
-    const QPointer<ProfileScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     Q_EMIT feedbackRequested();
     const QString address = deps_.websiteAddress ? deps_.websiteAddress() : QString();
     if (address.contains(notConfiguredMarker)) {
@@ -387,7 +369,7 @@ QCoro::Task<> ProfileScreen::runOpenWebsite()
         qCWarning(lcAccountScreens) << "Opening the website failed:" << error.what();
         failed = true;
     }
-    if (failed && self && mounted_)
+    if (failed && shown)
         show(AccountMessageKind::error, texts().serviceUnavailable());
 }
 
@@ -451,7 +433,7 @@ void ProfileScreen::selectLanguage(const QString& code)
 
 QCoro::Task<> ProfileScreen::runSelectLanguage(QString code)
 {
-    const QPointer<ProfileScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     Q_EMIT feedbackRequested();
     QPointer<SettingsProvider> store = settings();
     if (store) {
@@ -459,7 +441,7 @@ QCoro::Task<> ProfileScreen::runSelectLanguage(QString code)
         const StoreStatus status = co_await std::move(storing);
         Q_UNUSED(status);
     }
-    if (self && mounted_)
+    if (shown)
         Q_EMIT languageSheetCloseRequested();
 }
 
@@ -480,6 +462,7 @@ void ProfileScreen::refresh(const QJSValue& done)
 QCoro::Task<> ProfileScreen::runRefresh()
 {
     const QPointer<ProfileScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
@@ -503,7 +486,7 @@ QCoro::Task<> ProfileScreen::runRefresh()
     if (QPointer<SupportTicketSeam> seam = supportTickets_; seam && provider && provider->isLoggedIn()) {
         co_await seam->refreshSupportTicketCache(view_, QPointer<QObject>(provider.data()));
     }
-    if (self && mounted_)
+    if (shown)
         Q_EMIT shownChanged();
 }
 

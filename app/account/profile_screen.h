@@ -124,7 +124,7 @@ public:
     // when the refresh ended.
     Q_INVOKABLE void refresh(const QJSValue& done = QJSValue());
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> runConfirmLogout();
     QCoro::Task<> runOpenWebsite();
@@ -150,12 +150,7 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
-    void onProvidersChanged();
-
     QPointer<SupportTicketSeam> supportTickets_;
-    QPointer<ApiProvider> listenedApi_;
-    QPointer<SettingsProvider> listenedSettings_;
-    bool mounted_ = true;
     bool showLoginGuide_ = false;
     bool guideRunning_ = false;
     bool aboutExpanded_ = false;

@@ -32,7 +32,7 @@ void RatingDialog::setView(QQuickItem* view)
 
 void RatingDialog::loadCurrentRating()
 {
-    if (loadStarted_ || !mounted_)
+    if (loadStarted_ || !page_.mounted())
         return;
     loadStarted_ = true;
     auto task = runLoad();
@@ -41,7 +41,7 @@ void RatingDialog::loadCurrentRating()
 
 QCoro::Task<> RatingDialog::runLoad()
 {
-    const QPointer<RatingDialog> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
     if (!provider) {
         loading_ = false;
@@ -54,7 +54,7 @@ QCoro::Task<> RatingDialog::runLoad()
     } catch (const std::exception& error) {
         qCDebug(lcAccountScreens) << "Loading the rating failed:" << error.what();
     }
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     stars_ = std::clamp<std::int64_t>(stored.value_or(0), 0, 5);
     loading_ = false;
@@ -63,7 +63,7 @@ QCoro::Task<> RatingDialog::runLoad()
 
 void RatingDialog::submit(int stars)
 {
-    if (submitting_ || !mounted_ || stars < 1 || stars > 5)
+    if (submitting_ || !page_.mounted() || stars < 1 || stars > 5)
         return;
     auto task = runSubmit(stars);
     Q_UNUSED(task);
@@ -84,7 +84,7 @@ void RatingDialog::endSubmit()
 
 QCoro::Task<> RatingDialog::runSubmit(std::int64_t stars)
 {
-    const QPointer<RatingDialog> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     Q_EMIT feedbackRequested();
     beginSubmit(stars);
     QPointer<ApiProvider> provider = api();
@@ -99,7 +99,7 @@ QCoro::Task<> RatingDialog::runSubmit(std::int64_t stars)
     } catch (const std::exception& error) {
         qCDebug(lcAccountScreens) << "Submitting the rating failed:" << error.what();
     }
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (stored) {
         Q_EMIT feedbackRequested();
@@ -115,7 +115,7 @@ QCoro::Task<> RatingDialog::runSubmit(std::int64_t stars)
 
 void RatingDialog::dispose()
 {
-    mounted_ = false;
+    page_.dispose();
 }
 
 } // namespace quorval

@@ -56,7 +56,6 @@ private:
     void beginSubmit(std::int64_t stars);
     void endSubmit();
 
-    bool mounted_ = true;
     bool loadStarted_ = false;
     std::int64_t stars_ = 0;
     bool submitting_ = false;

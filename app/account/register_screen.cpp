@@ -56,14 +56,8 @@ void RegisterScreen::setView(QQuickItem* view)
 
 void RegisterScreen::followProvider()
 {
-    ApiProvider* provider = api();
-    if (provider == followed_)
-        return;
-    disconnect(providerConnection_);
-    followed_ = provider;
-    if (provider)
-        providerConnection_ = connect(provider, &ApiProvider::changed, this, &RegisterScreen::providerChanged);
-    Q_EMIT providerChanged();
+    if (page_.follow(api(), &ApiProvider::changed, this, &RegisterScreen::providerChanged))
+        Q_EMIT providerChanged();
 }
 
 void RegisterScreen::setCodeInput(VerificationCodeState* input)
@@ -84,7 +78,7 @@ void RegisterScreen::setFromPurchase(bool value)
 
 void RegisterScreen::selectMode(SignupMode mode)
 {
-    if (!mounted_ || mode == mode_)
+    if (!page_.mounted() || mode == mode_)
         return;
     Q_EMIT selectionFeedbackRequested();
     mode_ = mode;
@@ -193,7 +187,7 @@ bool RegisterScreen::validateForm()
 
 void RegisterScreen::tapSubmit()
 {
-    if (!mounted_ || codeSent_ || submitBusy())
+    if (!page_.mounted() || codeSent_ || submitBusy())
         return;
     if (!tapThrottle(tap_keys::registerContinueButton))
         return;
@@ -208,7 +202,7 @@ void RegisterScreen::tapSubmit()
 
 void RegisterScreen::tapVerify()
 {
-    if (!mounted_ || !codeSent_ || isLoading())
+    if (!page_.mounted() || !codeSent_ || isLoading())
         return;
     if (!tapThrottle(tap_keys::verifyCodeButton))
         return;
@@ -218,7 +212,7 @@ void RegisterScreen::tapVerify()
 
 void RegisterScreen::completeCode()
 {
-    if (!mounted_ || !codeSent_)
+    if (!page_.mounted() || !codeSent_)
         return;
     auto running = submitCode();
     Q_UNUSED(running);
@@ -234,7 +228,7 @@ void RegisterScreen::codeEdited()
 
 QCoro::Task<> RegisterScreen::registerWithUsername()
 {
-    const QPointer<RegisterScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     if (!validateForm())
         co_return;
     QPointer<ApiProvider> provider = api();
@@ -246,7 +240,7 @@ QCoro::Task<> RegisterScreen::registerWithUsername()
     options.username = username_.trimmed();
     options.referrer = trimmedReferrer();
     const bool made = co_await provider->registerAccount(std::nullopt, password_, options);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (made) {
         runSuccessSteps();
@@ -261,7 +255,7 @@ QCoro::Task<> RegisterScreen::registerWithUsername()
 
 QCoro::Task<> RegisterScreen::sendCode()
 {
-    const QPointer<RegisterScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     if (!validateForm())
         co_return;
     QPointer<ApiProvider> provider = api();
@@ -271,7 +265,7 @@ QCoro::Task<> RegisterScreen::sendCode()
     }
     const std::optional<QString> tokenBefore = provider->authToken();
     const bool sent = co_await provider->sendRegistrationCode(email_.trimmed(), password_);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (!sent) {
         const QString error = provider ? provider->lastError() : QString();
@@ -291,7 +285,7 @@ QCoro::Task<> RegisterScreen::sendCode()
     Q_EMIT codeStepEntered();
     focusTimer_ = deps_.clock->callAfter(focusDelay, [this] {
         focusTimer_.reset();
-        if (mounted_ && codeInput_)
+        if (page_.mounted() && codeInput_)
             codeInput_->focusFirstBox();
     });
 }
@@ -309,7 +303,7 @@ QCoro::Task<> RegisterScreen::submitCode()
 
 QCoro::Task<> RegisterScreen::verifyAndRegister(QString code)
 {
-    const QPointer<RegisterScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
     if (!provider) {
         show(AccountMessageKind::error, texts().serviceUnavailable());
@@ -319,7 +313,7 @@ QCoro::Task<> RegisterScreen::verifyAndRegister(QString code)
     options.code = code;
     options.referrer = trimmedReferrer();
     const bool made = co_await provider->registerAccount(email_.trimmed(), password_, options);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (made) {
         runSuccessSteps();
@@ -345,7 +339,7 @@ void RegisterScreen::runSuccessSteps()
     show(AccountMessageKind::success, texts().registrationSuccessful());
     successTimer_ = deps_.clock->callAfter(successDelay, [this] {
         successTimer_.reset();
-        if (!mounted_)
+        if (!page_.mounted())
             return;
         if (fromPurchase_ && deps_.navigation.canPop())
             deps_.navigation.pop(true);
@@ -362,8 +356,8 @@ void RegisterScreen::tapResend()
 
 QCoro::Task<> RegisterScreen::resendCode()
 {
-    const QPointer<RegisterScreen> self(this);
-    if (!mounted_ || resendCountdown_ >= 1)
+    const AnswerRound::Ticket shown = page_.ticket();
+    if (!shown || resendCountdown_ >= 1)
         co_return;
     if (!tapThrottle(tap_keys::resendCodeButton))
         co_return;
@@ -372,7 +366,7 @@ QCoro::Task<> RegisterScreen::resendCode()
     if (!provider)
         co_return;
     const bool sent = co_await provider->sendRegistrationCode(email_.trimmed(), password_);
-    if (!self || !mounted_)
+    if (!shown)
         co_return;
     if (sent) {
         startResendCountdown();
@@ -388,7 +382,7 @@ void RegisterScreen::startResendCountdown()
     resendCountdown_ = resendWait.count();
     Q_EMIT stateChanged();
     resendTimer_ = deps_.clock->callEvery(std::chrono::seconds(1), [this] {
-        if (!mounted_)
+        if (!page_.mounted())
             return;
         if (resendCountdown_ < 1) {
             resendTimer_.reset();
@@ -401,7 +395,7 @@ void RegisterScreen::startResendCountdown()
 
 void RegisterScreen::goBack()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     if (codeSent_) {
         Q_EMIT leaveCodeStepRequested();
@@ -415,7 +409,7 @@ void RegisterScreen::goBack()
 
 void RegisterScreen::finishLeaveCodeStep()
 {
-    if (!mounted_ || !codeSent_)
+    if (!page_.mounted() || !codeSent_)
         return;
     codeSent_ = false;
     codeError_.clear();
@@ -426,7 +420,7 @@ void RegisterScreen::finishLeaveCodeStep()
 
 void RegisterScreen::signInInstead()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     Q_EMIT feedbackRequested();
     // Opened without a screen below (a link or a restart), the link still
@@ -451,11 +445,10 @@ void RegisterScreen::toggleConfirmPasswordHidden()
 
 void RegisterScreen::dispose()
 {
-    mounted_ = false;
+    page_.dispose();
     resendTimer_.reset();
     successTimer_.reset();
     focusTimer_.reset();
-    disconnect(providerConnection_);
 }
 
 } // namespace quorval

@@ -142,7 +142,7 @@ public:
     Q_INVOKABLE void togglePasswordHidden();
     Q_INVOKABLE void toggleConfirmPasswordHidden();
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> registerWithUsername();
     QCoro::Task<> sendCode();
@@ -169,9 +169,6 @@ private:
     std::optional<QString> trimmedReferrer() const;
 
     QPointer<VerificationCodeState> codeInput_;
-    QPointer<ApiProvider> followed_;
-    QMetaObject::Connection providerConnection_;
-    bool mounted_ = true;
     bool fromPurchase_ = false;
     SignupMode mode_ = SignupMode::username;
     QString username_;
