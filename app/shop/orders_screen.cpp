@@ -245,12 +245,12 @@ void OrdersScreen::startCancel(const QVariantMap& order)
 
 QCoro::Task<> OrdersScreen::confirmCancelOrder(QVariantMap order)
 {
-    const QPointer<OrdersScreen> self(this);
+    const AnswerRound::Ticket shown = shownTicket();
     const QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
     const bool cancelled = co_await provider->cancelOrder(order.value(QStringLiteral("id")).toString());
-    if (!self || !isMounted())
+    if (!shown)
         co_return;
     if (cancelled) {
         show(ShopMessageKind::success, texts().orderCancelledSuccessfully());

@@ -53,22 +53,12 @@ ApiProvider* ShopPageState::api() const
 
 void ShopPageState::followProvider()
 {
-    ApiProvider* provider = api();
-    if (provider == followed_)
-        return;
-    disconnect(providerChanges_);
-    followed_ = provider;
-    if (provider)
-        providerChanges_ = connect(provider, &ApiProvider::changed, this, [this] { rebuild(); });
+    page_.follow(api(), &ApiProvider::changed, this, [this] { rebuild(); });
 }
 
 bool ShopPageState::unmount()
 {
-    if (!mounted_)
-        return false;
-    mounted_ = false;
-    disconnect(providerChanges_);
-    return true;
+    return page_.dispose();
 }
 
 AppLocalizations& ShopPageState::texts()
@@ -86,7 +76,7 @@ void ShopPageState::show(ShopMessageKind kind, const QString& text)
 
 void ShopPageState::rebuild()
 {
-    if (mounted_)
+    if (page_.mounted())
         Q_EMIT changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shop/shop_dependencies.h"
+#include "ui/pages/page_lifecycle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,9 +16,9 @@ namespace quorval {
 class AppLocalizations;
 
 // What the shop tab's and the orders screen's states share: the app's
-// dependencies (or those a test put in), the view and its message set, the
-// provider they follow (each of its changes rebuilds them while they are
-// shown) and whether they are still shown.
+// dependencies (or those a test put in), the view and its message set, and
+// the page's life cycle: the provider they follow (each of its changes
+// rebuilds them while they are shown) and whether they are still shown.
 class ShopPageState : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -39,7 +40,10 @@ public:
     void setMessages(QObject* messages);
     ApiProvider* api() const;
     bool hasProvider() const { return api() != nullptr; }
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
+    // Counts while the page is shown and this state alive: the check an
+    // answer needs after its wait.
+    AnswerRound::Ticket shownTicket() const { return page_.ticket(); }
 
 Q_SIGNALS:
     void viewChanged();
@@ -67,9 +71,7 @@ private:
     ShopTexts texts_;
     QPointer<QQuickItem> view_;
     QPointer<QObject> messages_;
-    QPointer<ApiProvider> followed_;
-    QMetaObject::Connection providerChanges_;
-    bool mounted_ = true;
+    PageLifecycle page_;
 };
 
 } // namespace quorval

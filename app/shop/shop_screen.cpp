@@ -533,7 +533,7 @@ QCoro::Task<> ShopScreen::onRenewPressed()
 
 QCoro::Task<> ShopScreen::claimBonusAction(QString name)
 {
-    const QPointer<ShopScreen> self(this);
+    const AnswerRound::Ticket shown = shownTicket();
     const QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
@@ -543,7 +543,7 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
     } catch (...) {
         claimed = false;
     }
-    if (!self || !isMounted())
+    if (!shown)
         co_return;
     if (claimed) {
         Q_EMIT feedbackRequested();
@@ -557,9 +557,9 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
 
 QCoro::Task<> ShopScreen::openPlanSheet(Json plan)
 {
-    const QPointer<ShopScreen> self(this);
+    const AnswerRound::Ticket shown = shownTicket();
     const std::optional<int> quantity = co_await deps_.openPlanSheet(view(), variantMap(plan));
-    if (!self || !isMounted() || !quantity)
+    if (!shown || !quantity)
         co_return;
     co_await onPlanConfirmed(std::move(plan), *quantity);
 }
@@ -572,7 +572,7 @@ QCoro::Task<bool> ShopScreen::onPlanConfirmed(Json plan, int quantity)
 
 QCoro::Task<bool> ShopScreen::purchaseMembership(Json plan, int quantity)
 {
-    const QPointer<ShopScreen> self(this);
+    const AnswerRound::Ticket shown = shownTicket();
     if (!tapThrottle(QStringLiteral("purchase_membership_") + textAt(plan, "id"), purchaseThrottle))
         co_return false;
     QPointer<ApiProvider> provider = api();
@@ -584,10 +584,10 @@ QCoro::Task<bool> ShopScreen::purchaseMembership(Json plan, int quantity)
     }
     if (provider->isGuest()) {
         const bool register_ = co_await showGuestPurchaseDialog();
-        if (!self || !isMounted() || !register_)
+        if (!shown || !register_)
             co_return false;
         co_await deps_.navigation.pushForResult(registerForPurchaseLocation);
-        if (!self || !isMounted() || !provider || !provider->isLoggedIn() || provider->isGuest())
+        if (!shown || !provider || !provider->isLoggedIn() || provider->isGuest())
             co_return false;
     }
     Json order = plan;
@@ -597,13 +597,13 @@ QCoro::Task<bool> ShopScreen::purchaseMembership(Json plan, int quantity)
 
 QCoro::Task<bool> ShopScreen::completePurchase(Json order)
 {
-    const QPointer<ShopScreen> self(this);
+    const AnswerRound::Ticket shown = shownTicket();
     QPointer<ApiProvider> provider = api();
     try {
         const double unitPrice = numberAt(order, "display_price").value_or(numberAt(order, "price").value_or(0.0));
         const double balance = provider ? double(provider->availableBalance()) : 0.0;
         const std::optional<PaymentResult> result = co_await openPayment(order, unitPrice, balance);
-        if (!result || !result->value(QStringLiteral("success")).toBool() || !self || !isMounted())
+        if (!result || !result->value(QStringLiteral("success")).toBool() || !shown)
             co_return false;
         // Each reload reports its own failures; none of them undoes the
         // payment.
@@ -625,7 +625,7 @@ QCoro::Task<bool> ShopScreen::completePurchase(Json order)
             } catch (...) {
             }
         }
-        if (!self || !isMounted())
+        if (!shown)
             co_return false;
         afterPurchaseRefresh();
         show(ShopMessageKind::success, QStringLiteral("Purchase successful"));
@@ -637,7 +637,7 @@ QCoro::Task<bool> ShopScreen::completePurchase(Json order)
     } catch (...) {
         qCWarning(lcShop).noquote() << QStringLiteral("[Shop] Purchase failed");
     }
-    if (self && isMounted())
+    if (shown)
         show(ShopMessageKind::error, QStringLiteral("Purchase failed"));
     co_return false;
 }
