@@ -93,40 +93,32 @@ ApiProvider* NoticeBell::lookUpApi() const
 
 void NoticeBell::attach(QQuickItem* view)
 {
-    if (attached_ || !mounted_)
+    if (page_.attached() || !page_.mounted())
         return;
-    attached_ = true;
-    view_ = view;
-    api_ = lookUpApi();
-    if (api_)
-        apiConnection_ = connect(api_, &ApiProvider::changed, this, &NoticeBell::rebuild);
+    page_.attach(this, view, [this] { onFirstFrame(); });
+    page_.follow(lookUpApi(), &ApiProvider::changed, this, [this] { rebuild(); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        lifecycleConnection_
-            = connect(app, &QGuiApplication::applicationStateChanged, this, &NoticeBell::onApplicationStateChanged);
+        page_.follow(app, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { onApplicationStateChanged(state); });
     refreshTimer_ = NoticeBellShared::instance().clock->callEvery(
         NoticeBellShared::refreshInterval, [this] { refreshUnreadCount(); });
-    runAfterFrame([this] { onFirstFrame(); });
     rebuild();
 }
 
 void NoticeBell::dispose()
 {
-    mounted_ = false;
+    page_.dispose();
     refreshTimer_.reset();
-    disconnect(apiConnection_);
-    disconnect(lifecycleConnection_);
 }
 
 void NoticeBell::runAfterFrame(std::function<void()> callback)
 {
-    QQuickWindow* window = view_ ? view_->window() : nullptr;
+    QQuickWindow* window = page_.view() ? page_.view()->window() : nullptr;
     callAfterNextFrame(window, this, std::move(callback));
 }
 
 void NoticeBell::onFirstFrame()
 {
-    if (!mounted_)
-        return;
     ApiProvider* api = lookUpApi();
     try {
         if (api && api->isLoggedIn())
@@ -137,7 +129,7 @@ void NoticeBell::onFirstFrame()
 
 void NoticeBell::refreshUnreadCount()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     throttledUnreadNoticeRefresh(lookUpApi());
 }
@@ -164,7 +156,7 @@ NoticeBell::Reading NoticeBell::readProvider(ApiProvider* api)
 
 void NoticeBell::rebuild()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     ApiProvider* api = lookUpApi();
     const Reading reading = readProvider(api);
@@ -190,7 +182,7 @@ QString NoticeBell::accessibleValueFor(qint64 unreadCount)
 
 void NoticeBell::tap()
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     Q_EMIT navigate(signedIn_ ? noticesLocation : loginLocation);
 }
@@ -210,7 +202,7 @@ void NoticeBell::scheduleNewNoticeCheck(ApiProvider* api, bool signedIn, qint64 
         return;
     ++scheduledChecks_;
     runAfterFrame([this] {
-        if (!mounted_)
+        if (!page_.mounted())
             return;
         auto check = checkNewNotices();
         Q_UNUSED(check);
@@ -219,9 +211,9 @@ void NoticeBell::scheduleNewNoticeCheck(ApiProvider* api, bool signedIn, qint64 
 
 QCoro::Task<bool> NoticeBell::checkNewNotices()
 {
-    QPointer<NoticeBell> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     NoticeBellShared& shared = NoticeBellShared::instance();
-    if (shared.popupInProgress || !mounted_)
+    if (shared.popupInProgress || !shown)
         co_return false;
     QPointer<ApiProvider> api = lookUpApi();
     const Reading reading = readProvider(api);
@@ -245,7 +237,7 @@ QCoro::Task<bool> NoticeBell::checkNewNotices()
             shared.reloadedForUnreadCount = reading.unreadCount;
         candidates = NoticePopupStore::unseenUnreadNotices(api, seen);
     }
-    if (candidates.empty() || !self || !self->mounted_)
+    if (candidates.empty() || !shown)
         co_return false;
 
     std::vector<Notice> byTime = candidates;
@@ -258,12 +250,12 @@ QCoro::Task<bool> NoticeBell::checkNewNotices()
     for (const Notice& notice : candidates)
         seen.append(QString::fromStdString(notice.id));
 
-    auto closing = dependencies_.openPopup(view_, request);
+    auto closing = dependencies_.openPopup(page_.view(), request);
     auto save = NoticePopupStore::saveSeenIds(key, seen);
     co_await std::move(save);
     const QVariant result = co_await std::move(closing);
-    if (self && self->mounted_ && result.toString() == viewAllResult)
-        Q_EMIT self->navigate(noticesLocation);
+    if (shown && result.toString() == viewAllResult)
+        Q_EMIT navigate(noticesLocation);
     co_return true;
 }
 

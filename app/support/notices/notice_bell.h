@@ -2,6 +2,7 @@
 
 #include "api/records/notice.h"
 #include "core/clock.h"
+#include "ui/pages/page_lifecycle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -70,7 +71,7 @@ public:
     Q_INVOKABLE void dispose();
     Q_INVOKABLE void tap();
 
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
     bool signedIn() const { return signedIn_; }
     qint64 unreadCount() const { return unreadCount_; }
     bool hasBadge() const { return unreadCount_ >= 1; }
@@ -109,13 +110,8 @@ private:
     void onFirstFrame();
 
     Dependencies dependencies_;
-    QPointer<QQuickItem> view_;
-    QPointer<ApiProvider> api_;
-    QMetaObject::Connection apiConnection_;
-    QMetaObject::Connection lifecycleConnection_;
+    PageLifecycle page_;
     std::unique_ptr<ClockTimer> refreshTimer_;
-    bool attached_ = false;
-    bool mounted_ = true;
     bool signedIn_ = false;
     qint64 unreadCount_ = 0;
     std::optional<qint64> lastUnreadCount_;
