@@ -109,10 +109,7 @@ SupportScreen::SupportScreen(Dependencies dependencies, QObject* parent)
     , deps_(resolved(std::move(dependencies)))
 {
     // The unread dots follow the last-seen map.
-    watchedSettings_ = settings();
-    if (watchedSettings_)
-        settingsConnection_
-            = connect(watchedSettings_, &SettingsProvider::changed, this, &SupportScreen::ticketsChanged);
+    page_.follow(settings(), &SettingsProvider::changed, this, &SupportScreen::ticketsChanged);
 }
 
 SupportScreen::~SupportScreen()
@@ -138,18 +135,16 @@ void SupportScreen::setView(QQuickItem* view)
 
 void SupportScreen::attach()
 {
-    if (attached_ || !mounted_)
-        return;
-    attached_ = true;
-    auto load = loadTickets();
-    Q_UNUSED(load);
+    page_.attach(this, view_, [this] {
+        auto load = loadTickets();
+        Q_UNUSED(load);
+    });
 }
 
 void SupportScreen::dispose()
 {
     stopAutoRefresh();
-    mounted_ = false;
-    disconnect(settingsConnection_);
+    page_.dispose();
 }
 
 const AppLocalizations& SupportScreen::texts() const
@@ -160,7 +155,7 @@ const AppLocalizations& SupportScreen::texts() const
 
 void SupportScreen::show(MessageKind kind, const QString& text)
 {
-    if (mounted_)
+    if (page_.mounted())
         deps_.showMessage(view_, kind, text);
 }
 
@@ -205,7 +200,7 @@ std::optional<std::size_t> SupportScreen::ticketIndex(const QString& id) const
 
 QCoro::Task<> SupportScreen::loadTickets()
 {
-    QPointer<SupportScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
     if (!provider) {
         isLoading_ = false;
@@ -227,7 +222,7 @@ QCoro::Task<> SupportScreen::loadTickets()
     // timed out either way.
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<ApiProvider::TicketLoad> result = co_await std::move(guarded);
-    if (!self || !self->mounted_)
+    if (!shown)
         co_return;
     isLoading_ = false;
     const bool loaded = result.success && result.data && result.data->loaded;
@@ -387,7 +382,7 @@ QCoro::Task<> SupportScreen::submitTicket()
         show(MessageKind::error, messages.serviceUnavailable());
         co_return;
     }
-    QPointer<SupportScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     isSubmitting_ = true;
     Q_EMIT changed();
     auto action = [provider, subject, content]() -> QCoro::Task<std::optional<Json>> {
@@ -398,7 +393,7 @@ QCoro::Task<> SupportScreen::submitTicket()
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<std::optional<Json>> result = co_await std::move(guarded);
-    if (!self || !self->mounted_)
+    if (!shown)
         co_return;
     if (result.success) {
         show(MessageKind::success, texts().supportRequestSubmitted());
@@ -455,7 +450,7 @@ void SupportScreen::tapRefresh()
 
 void SupportScreen::openTicket(const Json& ticket)
 {
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     shownTicket_ = ticket;
     isLoadingDetail_ = true;
@@ -494,7 +489,7 @@ void SupportScreen::stopAutoRefresh()
 
 QCoro::Task<> SupportScreen::refreshOpenTicket(bool showSpinner)
 {
-    if (!shownTicket_ || !mounted_)
+    if (!shownTicket_ || !page_.mounted())
         co_return;
     QPointer<ApiProvider> provider = api();
     if (!provider)
@@ -529,7 +524,7 @@ QCoro::Task<> SupportScreen::refreshOpenTicket(bool showSpinner)
                                          << (provider ? provider->lastError() : QStringLiteral("no answer"));
         else if (epoch != replyEpoch_)
             qCDebug(lcSupport) << "Ticket refresh dropped: a reply went out while it ran";
-        else if (mounted_ && shownTicket_) {
+        else if (page_.mounted() && shownTicket_) {
             const QString openId = ticketIdOf(*shownTicket_);
             const auto fresh = std::find_if(result.tickets.begin(), result.tickets.end(),
                 [&](const Json& ticket) { return ticketIdOf(ticket) == openId; });
@@ -565,7 +560,7 @@ void SupportScreen::updateOpenTicket(const Json& fresh)
         && (list.empty()
             || (sameField(list.back(), messages_.back(), "txt") && sameField(list.back(), messages_.back(), "from")
                 && sameField(list.back(), messages_.back(), "time")));
-    if (unchanged || !mounted_)
+    if (unchanged || !page_.mounted())
         return;
     const bool grew = list.size() > messages_.size();
     shownTicket_ = fresh;
@@ -607,7 +602,7 @@ QCoro::Task<> SupportScreen::sendReply()
         show(MessageKind::error, texts().ticketClosedOpenNew());
         co_return;
     }
-    QPointer<SupportScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     isSending_ = true;
     Q_EMIT changed();
     const QString ticketId = ticketIdOf(*shownTicket_);
@@ -620,8 +615,6 @@ QCoro::Task<> SupportScreen::sendReply()
             : ticketId.toLongLong();
         auto request = provider->replyToTicket(id, text);
         const Json result = co_await std::move(request);
-        if (!self)
-            co_return;
         if (result.is_boolean()) {
             success = result.get<bool>();
         } else if (result.is_object()) {
@@ -631,7 +624,7 @@ QCoro::Task<> SupportScreen::sendReply()
                 error = QString::fromStdString(jsonTextForm(*text));
         }
     }
-    if (!mounted_)
+    if (!shown)
         co_return;
     if (success) {
         Json reply = Json::object();

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json_read.h"
+#include "ui/pages/page_lifecycle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -82,11 +83,11 @@ public:
     QQuickItem* view() const { return view_; }
     void setView(QQuickItem* view);
 
-    // Starts the first load.
+    // Starts the first load, after the view's next frame.
     Q_INVOKABLE void attach();
     // The screen is gone: the poll stops, nothing after a wait applies.
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
 
     QCoro::Task<> loadTickets();
     QCoro::Task<> submitTicket();
@@ -169,10 +170,7 @@ private:
 
     Dependencies deps_;
     QPointer<QQuickItem> view_;
-    QPointer<SettingsProvider> watchedSettings_;
-    QMetaObject::Connection settingsConnection_;
-    bool attached_ = false;
-    bool mounted_ = true;
+    PageLifecycle page_;
     bool isSubmitting_ = false;
     bool isLoading_ = true;
     // A load answered at least once; until then a failure says so instead

@@ -560,3 +560,37 @@ TEST_F(SupportScreenTest, AfterARestartWithoutBackendTheDotStaysUntilTheTicketIs
     settings = loadedSettings();
     EXPECT_FALSE(cachedUnread());
 }
+
+TEST_F(SupportScreenTest, TheFirstLoadStartsOnceAfterTheNextFrameAndNotAfterDispose)
+{
+    auto screen = makeScreen();
+    screen->attach();
+    screen->attach();
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 0) << "not before the view's first frame";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !screen->isLoading(); }));
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 1) << "a second attach loads nothing more";
+    EXPECT_EQ(ids(screen->tickets()), (std::vector<std::int64_t> {kAnswered, kClosed}));
+
+    // Gone before its first frame: it asks for nothing.
+    backend.clearRequests();
+    auto gone = makeScreen();
+    gone->attach();
+    gone->dispose();
+    testing_support::spin(100ms);
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 0);
+}
+
+TEST_F(SupportScreenTest, AListAnsweredAfterTheScreenWentChangesNothing)
+{
+    auto screen = makeScreen();
+    backend.script("GET", kTickets, fakes::FakeAnswer::envelope(500, "Database unavailable"));
+    backend.hold("GET", kTickets);
+    auto load = screen->loadTickets();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+    screen->dispose();
+    backend.release();
+    awaitVoid(std::move(load));
+    EXPECT_TRUE(shown.empty()) << "no snack bar for a screen that is gone";
+    EXPECT_TRUE(screen->isLoading()) << "its state stays as the wait left it";
+    EXPECT_FALSE(screen->showLoadError());
+}
