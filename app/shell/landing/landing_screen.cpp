@@ -108,6 +108,7 @@ QCoro::Task<> runBootChecks(QPointer<LandingScreen> screen)
 {
     if (!screen)
         co_return;
+    const AnswerRound::Ticket shown = screen->pageTicket();
     screen->markDone(LandingCheckIds::app);
     const std::shared_ptr<Clock> clock = screen->clock();
     const LandingServices services = screen->lookUpServices();
@@ -129,7 +130,7 @@ QCoro::Task<> runBootChecks(QPointer<LandingScreen> screen)
         }
     }
 
-    if (!screen || !screen->isMounted())
+    if (!shown)
         co_return;
     if (!services.api) {
         screen->finish();
@@ -196,7 +197,7 @@ void LandingScreen::attachToWindow(QQuickWindow* window)
 
 void LandingScreen::onFirstFrame()
 {
-    if (bootStarted_ || !mounted_)
+    if (bootStarted_ || !page_.mounted())
         return;
     StartupTrace::instance().mark(QStringLiteral("landing first frame"));
     startBootChecks();
@@ -204,7 +205,7 @@ void LandingScreen::onFirstFrame()
 
 void LandingScreen::startBootChecks()
 {
-    if (bootStarted_ || !mounted_)
+    if (bootStarted_ || !page_.mounted())
         return;
     bootStarted_ = true;
     auto running = runBootChecks(QPointer<LandingScreen>(this));
@@ -213,7 +214,7 @@ void LandingScreen::startBootChecks()
 
 void LandingScreen::markDone(const QString& id)
 {
-    if (!mounted_ || doneChecks_.contains(id))
+    if (!page_.mounted() || doneChecks_.contains(id))
         return;
     doneChecks_.append(id);
     Q_EMIT doneChecksChanged();
@@ -232,7 +233,7 @@ void LandingScreen::finish()
 void LandingScreen::runFinishTimer()
 {
     finishTimer_.reset();
-    if (!mounted_ || fadeTimer_ || navigated_)
+    if (!page_.mounted() || fadeTimer_ || navigated_)
         return;
     fadeStartedAt_
         = dependencies_.clock->now() - std::chrono::milliseconds(std::llround(exitFade_ * fadeDuration.count()));
@@ -242,7 +243,7 @@ void LandingScreen::runFinishTimer()
 void LandingScreen::stepFade()
 {
     fadeTimer_.reset();
-    if (!mounted_)
+    if (!page_.mounted())
         return;
     const auto elapsed = dependencies_.clock->now() - fadeStartedAt_;
     const qreal value = std::clamp(qreal(elapsed.count()) / qreal(fadeDuration.count()), qreal(0), qreal(1));
@@ -255,7 +256,7 @@ void LandingScreen::stepFade()
         fadeTimer_ = dependencies_.clock->callAfter(std::min(fadeStep, left), [this] { stepFade(); });
         return;
     }
-    if (mounted_ && !navigated_) {
+    if (page_.mounted() && !navigated_) {
         navigated_ = true;
         Q_EMIT navigate(dashboardLocation);
     }
@@ -263,7 +264,7 @@ void LandingScreen::stepFade()
 
 void LandingScreen::dispose()
 {
-    mounted_ = false;
+    page_.dispose();
     finishTimer_.reset();
     fadeTimer_.reset();
     disconnect(firstFrame_);

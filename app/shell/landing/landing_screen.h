@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "shell/landing/landing_services.h"
+#include "ui/pages/page_lifecycle.h"
 
 #include <QObject>
 #include <QPointer>
@@ -68,7 +69,9 @@ public:
     // fade, no navigation.
     Q_INVOKABLE void dispose();
 
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return page_.mounted(); }
+    // Counts while the screen is shown.
+    AnswerRound::Ticket pageTicket() const { return page_.ticket(); }
     bool isFinishPending() const { return finishTimer_ != nullptr; }
     bool isFading() const { return fadeTimer_ != nullptr; }
 
@@ -91,7 +94,8 @@ private:
     void stepFade();
 
     Dependencies dependencies_;
-    bool mounted_ = true;
+    // The screen's life; its first frame is the window's, hooked below.
+    PageLifecycle page_;
     bool bootStarted_ = false;
     bool navigated_ = false;
     QStringList doneChecks_;
