@@ -3,6 +3,7 @@
 target_include_directories(app_support PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_support PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/support_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/support_screen.h
+    ${CMAKE_CURRENT_LIST_DIR}/support_ticket_detail.cpp
     ${CMAKE_CURRENT_LIST_DIR}/support_tickets.cpp ${CMAKE_CURRENT_LIST_DIR}/support_tickets.h
     ${CMAKE_CURRENT_LIST_DIR}/ticket_state.cpp ${CMAKE_CURRENT_LIST_DIR}/ticket_state.h
     ${CMAKE_CURRENT_LIST_DIR}/ticket_texts.cpp ${CMAKE_CURRENT_LIST_DIR}/ticket_texts.h

@@ -25,9 +25,10 @@ class AppLocalizations;
 class SettingsProvider;
 
 // The support screen's state: the ticket list, the new-ticket form, and the
-// open ticket's conversation with its reply box and 10 s poll. The view
-// shows what it holds and hands it every tap and edit; after every wait it
-// changes nothing once the screen is gone.
+// open ticket's conversation with its reply box and 10 s poll (that part in
+// support_ticket_detail.cpp). The view shows what it holds and hands it
+// every tap and edit; after every wait it changes nothing once the screen
+// is gone.
 class SupportScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(SupportScreenState)

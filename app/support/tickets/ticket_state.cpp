@@ -49,6 +49,14 @@ QString ticketIdOf(const Json& ticket)
     return QString::fromStdString(jsonTextForm(*id));
 }
 
+std::optional<QString> ticketFieldText(const Json& map, const char* key)
+{
+    const Json* value = map.is_object() ? read::field(map, key) : nullptr;
+    if (!value || value->is_null())
+        return std::nullopt;
+    return QString::fromStdString(jsonTextForm(*value));
+}
+
 std::vector<Json> parseTicketResponses(const Json& ticket)
 {
     std::vector<Json> out;

@@ -31,6 +31,10 @@ using TicketLastSeen = QMap<QString, QString>;
 // The "id" as text; empty when missing.
 QString ticketIdOf(const Json& ticket);
 
+// A field of a ticket or message map as text (a number as its JSON text);
+// none when missing or null.
+std::optional<QString> ticketFieldText(const Json& map, const char* key);
+
 // The map elements of "responses" (a list, or JSON text of one), in order.
 std::vector<Json> parseTicketResponses(const Json& ticket);
 
