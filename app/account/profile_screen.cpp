@@ -466,6 +466,10 @@ QCoro::Task<> ProfileScreen::runRefresh()
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
+    // A backend that was not there at the start is looked for first.
+    co_await provider->reachBackend();
+    if (!provider)
+        co_return;
     // One after another, in this order; each reports its own failures.
     co_await provider->checkAuth();
     if (provider && provider->isLoggedIn()) {

@@ -8,8 +8,12 @@
 #include "api/tunnel_control.h"
 #include "core/device_identity.h"
 #include "core/provider_tree.h"
+#include "core/services/connectivity_service.h"
 #include "core/settings_provider.h"
 #include "core/tunnel_status.h"
+
+#include <QPromise>
+#include <QScopeGuard>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -551,6 +555,64 @@ QVariantList ApiProvider::legalDocumentList() const
 QCoro::Task<> ApiProvider::runStartupSequence()
 {
     return startupThenNotify(QPointer<ApiProvider>(this), service_.runStartupSequence());
+}
+
+struct BackendRecovery {
+    QPromise<void> promise;
+    QFuture<void> future;
+};
+
+QCoro::Task<bool> ApiProvider::reachBackend(BackendUse use)
+{
+    const QPointer<ApiProvider> self(this);
+    const auto reached = [] { return !ApiClient::instance().isEndpointUnavailable(); };
+    if (reached())
+        co_return true;
+    if (use == BackendUse::endpoint) {
+        // The service shares a sequence that is already running.
+        QFuture<void> startup = service_.forceStartupSequence();
+        co_await startup;
+        if (!self)
+            co_return false;
+        notify();
+        co_return reached();
+    }
+    if (const std::shared_ptr<BackendRecovery> running = recovery_) {
+        co_await running->future;
+        co_return self&& reached();
+    }
+    auto run = std::make_shared<BackendRecovery>();
+    run->future = run->promise.future();
+    run->promise.start();
+    recovery_ = run;
+    const auto finished = qScopeGuard([self, run] {
+        if (self && self->recovery_ == run)
+            self->recovery_.reset();
+        run->promise.finish();
+    });
+    qCInfo(lcApiProvider).noquote() << "[ApiProvider] No endpoint known - running the start-up sequence again";
+    QFuture<void> startup = service_.forceStartupSequence();
+    co_await startup;
+    if (!self)
+        co_return false;
+    const bool found = reached();
+    // The guest account the start could not make, as the landing makes it.
+    if (found && !isLoggedIn()) {
+        auto guest = bootstrapGuestSilently();
+        co_await std::move(guest);
+        if (!self)
+            co_return false;
+    }
+    notify();
+    co_return found;
+}
+
+void ApiProvider::onNetworkChanged(const QStringList& kinds)
+{
+    if (!ConnectivityService::isOnline(kinds) || !ApiClient::instance().isEndpointUnavailable())
+        return;
+    auto recovery = reachBackend(BackendUse::session);
+    Q_UNUSED(recovery);
 }
 
 QCoro::Task<bool> ApiProvider::bootstrapGuestSilently()

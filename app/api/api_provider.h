@@ -213,6 +213,8 @@ public:
     std::int64_t balance() const { return balance_; }
     std::int64_t clearingBalance() const { return clearingBalance_; }
     std::int64_t availableBalance() const { return availableBalance_; }
+    // The wallet's figures came from the backend for this account.
+    bool walletFiguresKnown() const { return walletFiguresKnown_; }
     const QString& walletId() const { return walletId_; }
     JsonList transactions() const { return transactions_; }
     const QString& loadedReferralCode() const { return loadedReferralCode_; }
@@ -251,6 +253,18 @@ public:
     // --- Operations ---------------------------------------------------------
 
     QCoro::Task<> runStartupSequence();
+    // What an action that needs the backend wants when no endpoint is
+    // known: the endpoint only (a sign-in brings its own session), or a
+    // session as well (a guest account when nobody is signed in).
+    enum class BackendUse { endpoint, session };
+    // Without a known endpoint, runs the start-up sequence again (shared by
+    // every caller while it runs) and, for `session`, makes the guest
+    // account once it succeeds and nobody is signed in. True when an
+    // endpoint is known at the end; does nothing when one already is.
+    QCoro::Task<bool> reachBackend(BackendUse use = BackendUse::session);
+    // A change of the machine's interfaces: once online again, a missing
+    // endpoint is looked for.
+    void onNetworkChanged(const QStringList& kinds);
     // The stored session checked (one shared check); never sets isLoading.
     QCoro::Task<bool> checkAuth(bool cacheable = false);
     // A guest account when nobody is signed in; true when one now exists or
@@ -444,6 +458,7 @@ private:
     std::int64_t balance_ = 0;
     std::int64_t clearingBalance_ = 0;
     std::int64_t availableBalance_ = 0;
+    bool walletFiguresKnown_ = false;
     QString walletId_;
     JsonList transactions_;
     QString loadedReferralCode_;
@@ -486,6 +501,8 @@ private:
     // --- Orders and catalogue ---
     QCoro::Task<> loadShopProducts();
     QCoro::Task<> loadShopBonuses();
+    // The running recovery of reachBackend(session), shared by its callers.
+    std::shared_ptr<struct BackendRecovery> recovery_;
     // The running loadShopData, shared by its callers.
     std::shared_ptr<struct ShopLoad> shopLoadInFlight_;
     std::optional<std::int64_t> shopLoadedAt_;

@@ -66,14 +66,17 @@ QString discoveryText(const LoginTexts& texts, const std::optional<DiscoveryFail
 QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, LoginTexts texts)
 {
     const QPointer<ApiProvider> self(this);
-    ApiClient& client = ApiClient::instance();
-    if (!client.isInitialized()) {
-        if (client.isDiscovering())
-            lastError_ = texts.connectingMessage;
-        else
-            lastError_ = discoveryText(texts, client.lastFailure());
-        notify();
-        co_return false;
+    if (!ApiClient::instance().isInitialized()) {
+        // The backend may have come back since the start: look for it once
+        // more (joining a search already running) before giving up.
+        const bool reached = co_await reachBackend(BackendUse::endpoint);
+        if (!self)
+            co_return false;
+        if (!reached || !ApiClient::instance().isInitialized()) {
+            lastError_ = discoveryText(texts, ApiClient::instance().lastFailure());
+            notify();
+            co_return false;
+        }
     }
     co_await stopTunnelBeforeAuth();
     if (!self)
@@ -122,6 +125,9 @@ QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, Login
 QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QString password, RegisterOptions options)
 {
     const QPointer<ApiProvider> self(this);
+    co_await reachBackend(BackendUse::endpoint);
+    if (!self)
+        co_return false;
     co_await stopTunnelBeforeAuth();
     if (!self)
         co_return false;
@@ -171,6 +177,9 @@ QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QSt
 QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString password)
 {
     const QPointer<ApiProvider> self(this);
+    co_await reachBackend(BackendUse::endpoint);
+    if (!self)
+        co_return false;
     co_await stopTunnelBeforeAuth();
     if (!self)
         co_return false;

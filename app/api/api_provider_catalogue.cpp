@@ -164,6 +164,15 @@ QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
 QCoro::Task<> ApiProvider::loadShop()
 {
     QPointer<ApiProvider> self(this);
+    const bool productsHeld = !products_.empty() || (settings_ && pj::storedList(settings_->cachedProducts()));
+    const bool bonusesHeld = !bonuses_.empty() || (settings_ && pj::storedList(settings_->cachedBonuses()));
+    if (!productsHeld || !bonusesHeld) {
+        // A list to fetch before anything shows: the backend may have come
+        // back since the start.
+        co_await reachBackend(BackendUse::session);
+        if (!self)
+            co_return;
+    }
     std::vector<QCoro::Task<>> pending;
     bool served = false;
     if (!products_.empty()) {
@@ -205,6 +214,9 @@ QCoro::Task<> ApiProvider::loadShopData(bool force)
             co_return;
     }
     if (!force && shopLoadedAt_ && clockMs() - *shopLoadedAt_ < kShopFreshForMs)
+        co_return;
+    co_await reachBackend(BackendUse::session);
+    if (!self)
         co_return;
 
     auto run = std::make_shared<ShopLoad>();

@@ -8,6 +8,7 @@
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
 #include "core/platform_appearance.h"
+#include "core/services/connectivity_service.h"
 #include "core/settings_provider.h"
 #include "shell/app_configuration.h"
 #include "shell/providers.h"
@@ -88,6 +89,9 @@ std::unique_ptr<ApiProvider> RootAppState::createApiProvider()
         *api, settings, [channel] { return channel->getVmxStatus(); }, vmx);
     NetworkMonitor::instance().attach(
         vmx, [provider = QPointer<VmxProvider>(&vmx)] { return provider ? provider->status() : QString(); });
+    // A network that comes back brings back the backend missed at the start.
+    connect(&ConnectivityService::instance(), &ConnectivityService::connectivityChanged, api.get(),
+        [provider = api.get()](const QStringList& kinds) { provider->onNetworkChanged(kinds); });
     return api;
 }
 

@@ -355,6 +355,19 @@ quint16 FakeBackend::listen(const QHostAddress& address, quint16 port, const std
     return port_;
 }
 
+void FakeBackend::stop()
+{
+    if (server_)
+        server_->close();
+    server_.reset();
+    dropConnections();
+}
+
+bool FakeBackend::isListening() const
+{
+    return server_ && server_->isListening();
+}
+
 QString FakeBackend::origin() const
 {
     return (tls_ ? QStringLiteral("https://") : QStringLiteral("http://")) + address_.toString()

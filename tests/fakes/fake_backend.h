@@ -138,6 +138,11 @@ public:
     // On another loopback address (127.0.0.2, ...): anything else is refused.
     quint16 listen(const QHostAddress& address, quint16 port, const std::optional<TlsIdentity>& tls);
     quint16 port() const { return port_; }
+    // Stops listening and closes every connection, as a backend that went
+    // down; listen() on the same port brings it back with its routes and
+    // state.
+    void stop();
+    bool isListening() const;
     // "https://<address>:<port>" ("http" without TLS) and that followed by "/v1".
     QString origin() const;
     QString apiBaseUrl() const;

@@ -144,6 +144,9 @@ public:
     // A signed-in session for the account on a device of that serial, as
     // POST /auth/login makes it; the bearer token.
     std::string signIn(std::int64_t accountId, const std::string& serial = "test-device-serial");
+    // As a backend restarted without its sessions: every token it handed
+    // out is refused from now on; accounts and memberships stay.
+    void forgetSessions() { sessions_.clear(); }
     CatalogueAccount* account(std::int64_t id);
     CatalogueAccount* accountByEmail(const std::string& email);
     CatalogueAccount* accountNamedIn(const Json& body);

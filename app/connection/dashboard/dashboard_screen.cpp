@@ -279,6 +279,18 @@ QCoro::Task<> DashboardScreen::onConnectPressed()
         environment->showMessage(context, DashboardMessageKind::error, texts.somethingWentWrong());
         co_return;
     }
+    // A backend missed at the start is looked for first; the button is
+    // busy meanwhile, so that a second press starts nothing.
+    connectBusy_ = true;
+    Q_EMIT changed();
+    auto reaching = api->reachBackend();
+    co_await std::move(reaching);
+    if (!self)
+        co_return;
+    connectBusy_ = false;
+    Q_EMIT changed();
+    if (!contextMounted(context))
+        co_return;
     if (!api->isLoggedIn()) {
         environment->showMessage(context, DashboardMessageKind::warning, texts.pleaseLoginToContinue());
         environment->go(QStringLiteral("/profile?showLoginGuide=true"));
@@ -838,6 +850,10 @@ QCoro::Task<> DashboardScreen::refresh()
     if (const auto api = services_.api) {
         const auto environment = services_.environment;
         try {
+            auto reaching = api->reachBackend();
+            co_await std::move(reaching);
+            if (!self)
+                co_return;
             auto loading = api->loadServers();
             co_await std::move(loading);
             auto fetching = api->fetchConfigNow();

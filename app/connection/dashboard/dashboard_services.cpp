@@ -84,6 +84,13 @@ public:
     {
         return api_ ? api_->membershipExpiresAt() : std::nullopt;
     }
+    QCoro::Task<> reachBackend() override
+    {
+        if (!api_)
+            co_return;
+        auto reaching = api_->reachBackend(ApiProvider::BackendUse::session);
+        co_await std::move(reaching);
+    }
     QCoro::Task<> refreshMembership() override
     {
         if (!api_)

@@ -67,6 +67,9 @@ public:
     virtual bool isMembershipExpired() const = 0;
     virtual bool isCachedMembershipExpired() const = 0;
     virtual std::optional<QString> membershipExpiresAt() const = 0;
+    // Without a known endpoint, looks for the backend again (and makes the
+    // guest account when nobody is signed in) before an action that needs it.
+    virtual QCoro::Task<> reachBackend() { co_return; }
     // Fails (throws) when the backend gave no answer; the membership held
     // then stays as it was.
     virtual QCoro::Task<> refreshMembership() = 0;

@@ -284,7 +284,11 @@ TEST_F(ApiProviderCatalogueTest, ServiceResultMapsOnAnException)
     EXPECT_EQ(servers.value("message", "").rfind("Failed to get servers: ", 0), 0U);
     EXPECT_TRUE(servers["servers"].is_null());
 
-    // The provider keeps its empty lists and reports nothing.
+    // The provider keeps its empty lists and reports nothing, also when
+    // its search for the endpoint finds none.
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.buildEndpoint = QStringLiteral("https://127.0.0.1:1/v1");
+    quorval::BuildSettings::overrideForTesting(settings);
     auto api = provider();
     awaitVoid(api->loadShopData());
     EXPECT_TRUE(api->products().empty());

@@ -63,31 +63,33 @@ TEST_F(ApiProviderSigninTest, TheIdentifierIsTrimmedAndSentUnderOneKey)
     }
 }
 
-TEST_F(ApiProviderSigninTest, WithoutAnEndpointSignInFailsAtOnceWithTheScreensText)
+TEST_F(ApiProviderSigninTest, WithoutAnEndpointSignInLooksOnceMoreThenGivesTheScreensText)
 {
+    // The search finds nothing: the configured endpoint refuses connections.
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.buildEndpoint = QStringLiteral("https://127.0.0.1:1/v1");
+    quorval::BuildSettings::overrideForTesting(settings);
     struct Case {
         const char* name;
-        std::optional<DiscoveryFailureReason> recorded;
         bool withFailureTexts;
         const char* expected;
     };
     const Case cases[] = {
-        {"failure recorded", DiscoveryFailureReason::noNetwork, true, "no network text"},
-        {"nothing recorded", std::nullopt, true, "unknown text"},
-        {"no failure texts", DiscoveryFailureReason::noNetwork, false, "fallback text"},
+        {"failure texts", true, "unreachable text"},
+        {"no failure texts", false, "fallback text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
         quorval::ApiClient::instance().clearLastFailure();
-        if (c.recorded)
-            quorval::ApiClient::instance().recordFailure(*c.recorded, std::nullopt);
+        const int runs = quorval::NetworkManager::instance().runCount();
         tunnel.current = QStringLiteral("STARTED");
         LoginTexts texts = screenTexts();
         if (!c.withFailureTexts)
             texts.failureMessages.reset();
         backend.clearRequests();
         EXPECT_FALSE(login(QString::fromLatin1(FakeCatalogue::kDemoEmail), QStringLiteral("x"), texts));
+        EXPECT_EQ(quorval::NetworkManager::instance().runCount(), runs + 1);
         EXPECT_EQ(api->lastError(), QString::fromLatin1(c.expected));
         EXPECT_EQ(tunnel.toggles, 0);
         EXPECT_TRUE(backend.requests().isEmpty());

@@ -84,11 +84,12 @@ class BackendProviderFixture : public ProviderFixture {
 protected:
     fakes::FakeBackend backend;
     fakes::FakeCatalogue catalogue;
+    std::optional<fakes::TlsIdentity> tls;
 
     void SetUp() override
     {
         ProviderFixture::SetUp();
-        const auto tls = fakes::TlsIdentity::fromPemFiles(
+        tls = fakes::TlsIdentity::fromPemFiles(
             api_testing::certFile("server.pem"), api_testing::certFile("server.key"));
         ASSERT_TRUE(tls.has_value());
         catalogue.install(backend);
@@ -122,6 +123,21 @@ protected:
             EXPECT_TRUE(testing_support::waitUntil([] { return quorval::sharedHttpClient()->inFlight() == 0; }));
             testing_support::spin(std::chrono::milliseconds(30));
         }
+    }
+
+    // The backend gone (connections refused), back on the same address,
+    // and back without the sessions it had handed out.
+    void stopBackend() { backend.stop(); }
+    void startBackend()
+    {
+        const quint16 port = backend.port();
+        ASSERT_EQ(backend.listen(port, tls), port);
+    }
+    void restartWithoutSessions()
+    {
+        stopBackend();
+        catalogue.forgetSessions();
+        startBackend();
     }
 
     // Signs the catalogue's account in: the session holds its token and a
