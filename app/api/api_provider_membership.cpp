@@ -116,6 +116,14 @@ QCoro::Task<> ApiProvider::refreshMembership()
             co_await std::move(apply);
             co_return true;
         }
+        // A refused session says nothing of the membership: the user is
+        // asked to sign in again, and what is held stays until then.
+        if (code && code->is_number_integer() && code->get<std::int64_t>() == response_code::unauthorized) {
+            self->membershipRefreshFailedInTransport_ = true;
+            qCInfo(lcApiProvider).noquote() << "[ApiProvider] Membership kept: the backend refused the session";
+            self->service_.reportSessionRefused();
+            co_return true;
+        }
         // Only the backend ends a membership: a request that never got an
         // answer, or one the client could not read, keeps the one held.
         if (isClientMadeFailure(result, kMembershipFailurePrefix)) {

@@ -293,6 +293,15 @@ void ApiService::onAuthRequired()
         hook();
 }
 
+void ApiService::reportSessionRefused()
+{
+    if (!token_ || token_ == refusedToken_)
+        return;
+    refusedToken_ = token_;
+    qCInfo(lcApiService).noquote() << "[ApiService] The backend refused the session - asking for a sign-in";
+    onAuthRequired();
+}
+
 void ApiService::setSessionHook(std::function<void()> handler)
 {
     sessionHookSlot() = std::move(handler);

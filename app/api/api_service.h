@@ -83,6 +83,11 @@ public:
     // The request core's sign-in-needed hook: calls the handler the root
     // view registered, when there is one.
     void onAuthRequired();
+    // A signed-in request that the backend answered 401: it no longer knows
+    // this session. Calls the hook once per token, so that a poll refused
+    // again and again does not bring the sign-in dialog back after the user
+    // closed it.
+    void reportSessionRefused();
     static void setSessionHook(std::function<void()> handler);
 
     const std::optional<Json>& currentUser() const { return currentUser_; }
@@ -238,6 +243,8 @@ private:
     // The session.
     AnswerRound session_;
     std::optional<QString> token_;
+    // The token whose refusal was last reported.
+    std::optional<QString> refusedToken_;
     int authFlowCount_ = 0;
     // Account operations.
     std::optional<std::int64_t> deviceLimit_;

@@ -114,6 +114,44 @@ TEST_F(ApiProviderLoadersTest, RefreshByAnswerKindOnlyTheBackendEndsAMembership)
     }
 }
 
+// The backend restarted without the session: its 401 says nothing of the
+// membership, which stays with the stored configuration while the user is
+// asked, once, to sign in again; signed in, the membership is as it was.
+TEST_F(ApiProviderLoadersTest, ASessionTheBackendForgotKeepsTheMembershipAndAsksOnceForASignIn)
+{
+    int reports = 0;
+    ApiService::setSessionHook([&reports] { ++reports; });
+    signInAccount(fakes::FakeCatalogue::kDemoEmail);
+    auto api = provider();
+    run(settings->saveEncodedConfig(QStringLiteral("STORED")));
+    awaitVoid(api->refreshMembership());
+    ASSERT_TRUE(api->isMembership());
+    const Json before = *api->membership();
+
+    restartWithoutSessions();
+    backend.clearRequests();
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        awaitVoid(api->refreshMembership());
+        EXPECT_EQ(api->membership(), before);
+        EXPECT_TRUE(api->isMembership());
+        EXPECT_FALSE(api->isMembershipExpired());
+        EXPECT_EQ(settings->cachedMembership(), before);
+        EXPECT_EQ(settings->encodedConfig(), QStringLiteral("STORED"));
+    }
+    EXPECT_EQ(backend.requestCount("GET", QStringLiteral("/v1/member")), 2);
+    EXPECT_EQ(reports, 1);
+
+    EXPECT_TRUE(await(api->login(QString::fromLatin1(fakes::FakeCatalogue::kDemoEmail),
+        QString::fromLatin1(fakes::FakeCatalogue::kDemoPassword))));
+    ASSERT_TRUE(api->membership());
+    EXPECT_EQ(api->membership()->value("id", Json()), before.value("id", Json()));
+    EXPECT_EQ(api->membership()->value("expired_at", Json()), before.value("expired_at", Json()));
+    EXPECT_TRUE(api->isMembership());
+    EXPECT_EQ(reports, 1);
+    ApiService::setSessionHook({});
+}
+
 // Through the record an answer without a status reads as "inactive".
 TEST_F(ApiProviderLoadersTest, AnAnswerWithoutAStatusEndsTheMembershipShown)
 {
