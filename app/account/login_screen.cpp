@@ -1,8 +1,8 @@
 #include "account/login_screen.h"
 
 #include "api/client_failure.h"
+#include "api/failure_texts.h"
 #include "core/services/tap_throttle.h"
-#include "l10n/support_email.h"
 #include "ui/forms/form_rules.h"
 
 namespace quorval {
@@ -56,16 +56,7 @@ QUORVAL_FIELD_SETTER(ConfirmPassword, confirmPassword_)
 
 DiscoveryFailureMessages LoginScreen::failureMessages()
 {
-    AppLocalizations& t = texts();
-    const QString address = supportContactAddress();
-    DiscoveryFailureMessages messages;
-    messages.noNetwork = t.noNetworkContact(address);
-    messages.serverUnreachable = t.serverUnreachableContact(address);
-    messages.bitlyBlocked = t.shortenerBlockedContact(address);
-    messages.githubBlocked = t.contentDeliveryBlockedContact(address);
-    messages.cloudflareBlocked = t.cdnBlockedContact(address);
-    messages.unknown = t.genericErrorContact(address);
-    return messages;
+    return discoveryFailureMessages(texts());
 }
 
 std::optional<QString> LoginScreen::validateIdentifier(const QString& text)

@@ -15,6 +15,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_service_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_service_account.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider_account.cpp
     ${CMAKE_CURRENT_LIST_DIR}/client_failure.cpp ${CMAKE_CURRENT_LIST_DIR}/client_failure.h
+    ${CMAKE_CURRENT_LIST_DIR}/failure_texts.cpp ${CMAKE_CURRENT_LIST_DIR}/failure_texts.h
     ${CMAKE_CURRENT_LIST_DIR}/login_texts.h
     ${CMAKE_CURRENT_LIST_DIR}/api_timing.cpp ${CMAKE_CURRENT_LIST_DIR}/api_timing.h
     ${CMAKE_CURRENT_LIST_DIR}/build_settings.cpp ${CMAKE_CURRENT_LIST_DIR}/build_settings.h

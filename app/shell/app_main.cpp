@@ -2,6 +2,7 @@
 
 #include "account/account_navigation.h"
 #include "api/api_service.h"
+#include "api/failure_texts.h"
 #include "connection/dashboard/dashboard_services.h"
 #include "connection/vmx_channel.h"
 #include "core/app_messenger.h"
@@ -243,6 +244,9 @@ QCoro::Task<> appMain(engine::AppContext& context, QUrl rootView)
     }
     StartupTrace::instance().mark(QStringLiteral("storage ready"));
 
+    // Snack bars tell a failure of the way to the backend in words, not
+    // in the transport's.
+    installReadableFailureTexts();
     attachRootApp(context, apiService, vmxChannel, rootView);
     // Not awaited: the first frames do not wait for the network.
     startAfterFirstFrame(context.rootView(), [&apiService] { apiService.runStartupSequence(); });

@@ -4,7 +4,9 @@
 
 #include "api/api_client.h"
 #include "api/api_provider.h"
+#include "api/api_service.h"
 #include "api/catalogue/product_catalogue.h"
+#include "api/failure_texts.h"
 #include "api/guarded_call.h"
 #include "api/requests/wallet_api.h"
 #include "core/money_format.h"
@@ -373,13 +375,22 @@ void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<Walle
         Q_EMIT static_cast<WithdrawalTracker&>(WithdrawalRequest::tracker()).accepted();
         return;
     }
+    // The backend no longer knows the session: the user is asked to sign
+    // in again rather than told "Unauthorized".
+    const bool refused = request.answer.value("code", -1) == response_code::unauthorized;
+    if (refused)
+        ApiService::instance().reportSessionRefused();
     if (!open)
         return;
     const auto message = request.answer.find("message");
     const QString text = message != request.answer.end() && message->is_string()
         ? QString::fromStdString(message->get<std::string>())
         : QString();
-    show(request.route, true, text.isEmpty() ? m.withdrawalFailed() : text);
+    if (refused)
+        show(request.route, true, m.sessionExpiredMessage());
+    else
+        show(request.route, true,
+            text.isEmpty() ? m.withdrawalFailed() : readableFailureText(text, m, ApiClient::instance().lastFailure()));
 }
 
 void WalletScreen::pullRefresh(const QJSValue& done)

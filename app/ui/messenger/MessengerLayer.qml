@@ -13,5 +13,7 @@ MessengerHost {
 
     SnackBarView {
         host: host
+        // Above every sheet and dialog the host opens (they stack from 10 up).
+        z: 1000000
     }
 }

@@ -25,19 +25,27 @@ Registry& registry()
     return hosts;
 }
 
+VmxMessenger::TextFilter& textFilter()
+{
+    static VmxMessenger::TextFilter filter;
+    return filter;
+}
+
 } // namespace
 
 void VmxMessenger::show(QQuickItem* context, const QString& message, VmxMessengerType type,
     std::chrono::milliseconds duration, std::optional<SnackBarAction> action)
 {
     MessengerHost* host = hostFor(context);
+    const bool filtered = (type == VmxMessengerType::error || type == VmxMessengerType::warning) && textFilter();
+    const QString text = filtered ? textFilter()(context, message) : message;
     if (!host) {
-        qCDebug(lcMessenger).noquote() << "[VmxMessenger] No context available to show message: " + message;
+        qCDebug(lcMessenger).noquote() << "[VmxMessenger] No context available to show message: " + text;
         return;
     }
     // A desktop has no haptic engine: the severity's cue has nothing to
     // drive here.
-    host->showSnackBar(message, snackBarStyle(type, ThemeState::instance().colors()), duration, std::move(action));
+    host->showSnackBar(text, snackBarStyle(type, ThemeState::instance().colors()), duration, std::move(action));
 }
 
 void VmxMessenger::showSuccess(QQuickItem* context, const QString& message)
@@ -64,6 +72,11 @@ void VmxMessenger::showInfo(QQuickItem* context, const QString& message, std::ch
 void VmxMessenger::showOfType(QQuickItem* context, VmxMessengerType type, const QString& message)
 {
     show(context, message, type, type == VmxMessengerType::info ? kInfoSnackBarDuration : kSnackBarDuration);
+}
+
+void VmxMessenger::setTextFilter(TextFilter filter)
+{
+    textFilter() = std::move(filter);
 }
 
 ModalRoute* VmxMessenger::openRoute(QQuickItem* view, const QUrl& url, const QVariantMap& properties)

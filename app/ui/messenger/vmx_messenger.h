@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QQuickItem;
@@ -46,6 +47,12 @@ public:
     static MessengerHost* hostFor(const QQuickItem* context);
     // The root view's host (the last one made), or null.
     static MessengerHost* rootHost();
+
+    // Rewrites the text of every error and warning snack bar before it
+    // shows; the service layer puts its readable failure texts here. None
+    // leaves the texts as they are.
+    using TextFilter = std::function<QString(const QQuickItem* context, const QString& text)>;
+    static void setTextFilter(TextFilter filter);
 
     // Hosts add themselves when made and when they become the root's.
     static void registerHost(MessengerHost* host);

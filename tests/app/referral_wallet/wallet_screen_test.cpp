@@ -7,6 +7,9 @@
 #include "provider_test_support.h"
 
 #include "api/catalogue/product_catalogue.h"
+#include "core/app_locale.h"
+#include "l10n/app_localizations.h"
+#include "l10n/support_email.h"
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/wallet_transactions.h"
 #include "ui/messenger/modal_route.h"
@@ -412,3 +415,41 @@ TEST_F(WalletScreenTest, WithoutATokenNothingIsSent)
 }
 
 #include "wallet_screen_test.moc"
+
+TEST_F(WalletScreenTest, AWithdrawalThatCannotGoThroughSaysWhyInWords)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WalletScreenTest&)> breakIt;
+        QString expected;
+        int sessionReports;
+    };
+    const auto english = quorval::AppLocalizations::forLocale(quorval::AppLocale("en"));
+    const Case cases[] = {
+        {"backend stopped", [](WalletScreenTest& t) { t.stopBackend(); },
+            english->serverUnreachableContact(quorval::supportContactAddress()), 0},
+        {"backend restarted without the session", [](WalletScreenTest& t) { t.restartWithoutSessions(); },
+            english->sessionExpiredMessage(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int reports = 0;
+        ApiService::setSessionHook([&reports] { ++reports; });
+        shown.clear();
+        signedIn();
+        awaitVoid(api->loadReferralRules());
+        auto wallet = screen();
+        WithdrawalDialog* form = openForm(*wallet);
+        ASSERT_NE(form, nullptr);
+        fillEuro(*form);
+        c.breakIt(*this);
+        awaitVoid(form->submit());
+        EXPECT_EQ(errors(), QStringList {c.expected});
+        EXPECT_EQ(reports, c.sessionReports);
+        EXPECT_TRUE(routes.back()->isOpen());
+        routes.back()->close();
+        ApiService::setSessionHook({});
+        if (!backend.isListening())
+            startBackend();
+    }
+}

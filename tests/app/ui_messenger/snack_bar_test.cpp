@@ -7,6 +7,7 @@
 #include "app/core/log_capture.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
+#include "ui/messenger/app_dialog.h"
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QElapsedTimer>
@@ -178,4 +179,32 @@ TEST_F(SnackBarTest, ALongMessageShowsTwoLinesAndAnEllipsis)
     ASSERT_TRUE(message);
     ASSERT_TRUE(waitUntil([&] { return message->property("truncated").toBool(); }));
     EXPECT_EQ(message->property("lineCount").toInt(), 2);
+}
+
+TEST_F(SnackBarTest, AMessageShowsAboveAnOpenSheet)
+{
+    MessengerStage stage;
+    QQmlComponent content(&stage.engine());
+    content.setData("import QtQuick\nRectangle { objectName: 'tall-body'; implicitWidth: 600; implicitHeight: 420;"
+                    " color: '#123456' }",
+        QUrl());
+    ASSERT_TRUE(content.isReady()) << content.errorString().toStdString();
+    AppDialogOptions options;
+    options.title = QStringLiteral("Withdraw");
+    options.icon = {0xF15C, true};
+    options.content = &content;
+    auto dialog = showAppDialog<int>(stage.page(), std::move(options));
+    ASSERT_TRUE(stage.waitUntilSheetIsUp());
+
+    VmxMessenger::showError(nullptr, QStringLiteral("Failed"));
+    ASSERT_TRUE(stage.waitUntilShown(QStringLiteral("snack-bar")));
+    auto* message = stage.find<QQuickItem>(QStringLiteral("snack-bar-message"));
+    ASSERT_TRUE(message);
+    // Just right of the text's end, inside the bar: the bar's colour, not
+    // the sheet's.
+    const QImage shot = stage.grab();
+    const QPointF at = message->mapToScene(QPointF(message->width() - 2, message->height() / 2));
+    const qreal ratio = stage.window().devicePixelRatio();
+    const QColor seen = shot.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+    EXPECT_EQ(seen, lightColorScheme().error) << seen.name().toStdString();
 }
