@@ -430,6 +430,7 @@ void ApiProvider::clearWalletFigures()
     availableBalance_ = 0;
     walletId_.clear();
     walletAccountId_.reset();
+    walletFiguresKnown_ = false;
 }
 
 void ApiProvider::followWalletAccount(const Json& user)

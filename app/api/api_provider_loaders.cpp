@@ -286,6 +286,7 @@ QCoro::Task<> ApiProvider::loadWallet()
             self->clearingBalance_ = clearing;
             self->availableBalance_ = available ? *available : std::max<std::int64_t>(0, *balance - clearing);
             self->walletId_ = id ? pj::textOf(*id) : QString();
+            self->walletFiguresKnown_ = true;
         }
         auto listRequest = self->service_.getWalletTransactions();
         const Json list = co_await std::move(listRequest);

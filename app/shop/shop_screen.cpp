@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "shop/bonus_texts.h"
 #include "shop/membership_status.h"
+#include "shop/payment/payment_screen.h"
 #include "shop/shop_logging.h"
 
 #include <QCoro/QCoroFuture>
@@ -601,7 +602,11 @@ QCoro::Task<bool> ShopScreen::completePurchase(Json order)
     QPointer<ApiProvider> provider = api();
     try {
         const double unitPrice = numberAt(order, "display_price").value_or(numberAt(order, "price").value_or(0.0));
-        const double balance = provider ? double(provider->availableBalance()) : 0.0;
+        // Figures not loaded yet are loaded by the sheet, which offers the
+        // balance only once it knows it.
+        const double balance = !provider     ? 0.0
+            : provider->walletFiguresKnown() ? double(provider->availableBalance())
+                                             : double(PaymentScreen::balanceNotKnown);
         const std::optional<PaymentResult> result = co_await openPayment(order, unitPrice, balance);
         if (!result || !result->value(QStringLiteral("success")).toBool() || !shown)
             co_return false;

@@ -106,5 +106,16 @@ Flickable {
                 opacity: 0.5
             }
         }
+        Text {
+            objectName: "payment-qr-check-trouble"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            text: panel.screen.checkTroubleText
+            font.pixelSize: panel.metrics.fontSize(13)
+            color: Theme.colors.error
+        }
     }
 }

@@ -94,5 +94,16 @@ Flickable {
             color: Theme.colors.onSurface
             opacity: 0.5
         }
+        Text {
+            objectName: "payment-check-trouble"
+            Layout.fillWidth: true
+            visible: panel.kind === "waiting" && text.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            text: panel.screen.checkTroubleText
+            font.pixelSize: panel.metrics.fontSize(13)
+            color: Theme.colors.error
+        }
     }
 }

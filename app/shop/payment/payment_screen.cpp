@@ -1,6 +1,7 @@
 #include "shop/payment/payment_screen.h"
 
 #include "api/api_client.h"
+#include "api/api_service.h"
 #include "api/requests/order_api.h"
 #include "api/requests/payment_api.h"
 #include "api/requests/promo_api.h"
@@ -21,6 +22,19 @@
 #include <stdexcept>
 
 namespace quorval {
+
+namespace {
+
+// The backend refused the session while cancelling: the user signs in
+// again before the order can go.
+struct SessionRefused : std::runtime_error {
+    SessionRefused()
+        : std::runtime_error("Session refused by the backend")
+    {
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -311,11 +325,13 @@ QString PaymentScreen::leaveLabel()
 
 bool PaymentScreen::balanceEnabled() const
 {
-    return balanceCovers(inputs_.availableBalance, inputs_.amount, promoPercent());
+    return inputs_.availableBalance >= 0 && balanceCovers(inputs_.availableBalance, inputs_.amount, promoPercent());
 }
 
 QString PaymentScreen::balanceSubtitle()
 {
+    if (inputs_.availableBalance < 0)
+        return started_ && !walletLoadEnded_ ? texts().paymentBalanceChecking() : texts().paymentBalanceUnavailable();
     if (!balanceEnabled())
         return texts().insufficientBalance();
     return texts().balance() + QStringLiteral(": ") + audAmountText(inputs_.availableBalance);
@@ -375,8 +391,31 @@ void PaymentScreen::start()
     if (started_ || sheet_.isClosed())
         return;
     started_ = true;
+    if (inputs_.availableBalance < 0) {
+        auto loading = loadWalletFigures();
+        Q_UNUSED(loading);
+    }
     auto running = startOrder();
     Q_UNUSED(running);
+}
+
+QCoro::Task<> PaymentScreen::loadWalletFigures()
+{
+    const QPointer<PaymentScreen> self(this);
+    const AnswerRound::Ticket shown = sheet_.ticket();
+    const QPointer<ApiProvider> api = deps_.findApi ? deps_.findApi() : nullptr;
+    if (api && !api->walletFiguresKnown()) {
+        auto loading = api->loadWallet();
+        co_await std::move(loading);
+    }
+    if (!self || !shown)
+        co_return;
+    walletLoadEnded_ = true;
+    if (api && api->walletFiguresKnown()) {
+        inputs_.availableBalance = api->availableBalance();
+        Q_EMIT inputsChanged();
+    }
+    Q_EMIT changed();
 }
 
 void PaymentScreen::selectMethod(const QString& method)
@@ -765,6 +804,12 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
         const ApiResponse<Json> response = co_await std::move(asking);
         if (!round)
             co_return;
+        // The backend no longer knows the session: the user is asked to
+        // sign in again; the order stays, and a check under the new session
+        // can still finish it.
+        if (response.code == response_code::unauthorized)
+            ApiService::instance().reportSessionRefused();
+        noteCheck(response.code == 0 && response.data);
         if (response.code != 0 || !response.data)
             co_return;
         const QString status = memberText(*response.data, "status");
@@ -787,7 +832,29 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
         if (!round)
             co_return;
         qCWarning(lcPayment).noquote() << "[Payment] checkPaymentStatus error: " + QString::fromUtf8(error.what());
+        noteCheck(false);
     }
+}
+
+void PaymentScreen::noteCheck(bool answered)
+{
+    const bool before = checkTrouble_;
+    if (answered) {
+        failingSince_.reset();
+        checkTrouble_ = false;
+    } else {
+        const std::chrono::milliseconds now = deps_.clock->now();
+        if (!failingSince_)
+            failingSince_ = now;
+        checkTrouble_ = now - *failingSince_ >= checkTroubleAfter;
+    }
+    if (checkTrouble_ != before)
+        Q_EMIT changed();
+}
+
+QString PaymentScreen::checkTroubleText()
+{
+    return checkTrouble_ ? texts().paymentStatusCheckFailing() : QString();
 }
 
 void PaymentScreen::completePayment()
@@ -874,6 +941,10 @@ QCoro::Task<bool> PaymentScreen::cancelPendingOrder(QString orderId)
     const ApiResponse<std::monostate> response = co_await std::move(cancelling);
     if (response.code == 0)
         co_return true;
+    if (response.code == response_code::unauthorized) {
+        ApiService::instance().reportSessionRefused();
+        throw SessionRefused();
+    }
     throw std::runtime_error(response.message.empty() ? "Server rejected order cancellation" : response.message);
 }
 
@@ -884,16 +955,20 @@ QCoro::Task<bool> PaymentScreen::cancelIfPending(
     if (!orderId || orderId->isEmpty())
         co_return true;
     bool cancelled = false;
+    bool refused = false;
     try {
         auto cancelling = cancelPendingOrder(*orderId);
         cancelled = co_await std::move(cancelling);
+    } catch (const SessionRefused& error) {
+        refused = true;
+        qCWarning(lcPayment).noquote() << "[Payment] cancelOrder error: " + QString::fromUtf8(error.what());
     } catch (const std::exception& error) {
         qCWarning(lcPayment).noquote() << "[Payment] cancelOrder error: " + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return false;
     if (!cancelled && onError)
-        onError(texts().couldNotCancelPendingOrder());
+        onError(refused ? texts().sessionExpiredMessage() : texts().couldNotCancelPendingOrder());
     co_return cancelled;
 }
 
@@ -915,6 +990,8 @@ void PaymentScreen::resetPaymentData()
     promoText_.clear();
     pollCount_ = 0;
     secondsToNextCheck_ = 0;
+    failingSince_.reset();
+    checkTrouble_ = false;
     cancelFailures_ = 0;
     isCompleted_ = false;
 }

@@ -89,6 +89,8 @@ class PaymentScreen : public QObject {
     Q_PROPERTY(QString paymentUrl READ paymentUrl NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(int secondsToNextCheck READ secondsToNextCheck NOTIFY changed)
+    // The status checks have failed for a minute: the panel says so.
+    Q_PROPERTY(QString checkTroubleText READ checkTroubleText NOTIFY changed)
     Q_PROPERTY(bool isCancelling READ isCancelling NOTIFY changed)
     Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY changed)
     // The action bar.
@@ -132,6 +134,11 @@ public:
     static constexpr std::chrono::milliseconds tickInterval {1'000};
     static constexpr std::chrono::milliseconds closeDelay {1'000};
     static constexpr int maxStatusChecks = 60;
+    // How long the status checks fail before the panel says so.
+    static constexpr std::chrono::milliseconds checkTroubleAfter {60'000};
+    // The balance the sheet is opened with when the wallet's figures are
+    // not known yet: it loads them.
+    static constexpr std::int64_t balanceNotKnown = -1;
     // The card processor's prefix of publishable keys.
     static inline const QString publishableKeyPrefix = QStringLiteral("pk_");
 
@@ -180,6 +187,8 @@ public:
     // The error panel's text: the message, else the generic failure text.
     QString errorText();
     int secondsToNextCheck() const { return secondsToNextCheck_; }
+    bool checksFailing() const { return checkTrouble_; }
+    QString checkTroubleText();
     int pollCount() const { return pollCount_; }
     bool isPolling() const { return bool(pollTimer_); }
     bool isCancelling() const { return isCancelling_; }
@@ -291,6 +300,9 @@ private:
     void showPaymentUrl();
     void startPolling();
     void stopPolling();
+    // A status check's outcome for the failing-minute notice.
+    void noteCheck(bool answered);
+    QCoro::Task<> loadWalletFigures();
     void onCardNumberChanged();
     void onExpiryChanged();
     void onCvcChanged();
@@ -309,6 +321,7 @@ private:
     QPointer<QQuickItem> view_;
     Inputs inputs_;
     bool started_ = false;
+    bool walletLoadEnded_ = false;
 
     PaymentState state_ = PaymentState::selectMethod;
     std::optional<QString> orderId_;
@@ -326,6 +339,9 @@ private:
     int pollCount_ = 0;
     int secondsToNextCheck_ = 0;
     std::optional<std::chrono::milliseconds> nextCheckAt_;
+    // When the status checks began to fail, while they still do.
+    std::optional<std::chrono::milliseconds> failingSince_;
+    bool checkTrouble_ = false;
     std::unique_ptr<ClockTimer> closeTimer_;
     // The sheet's life, closed by dispose.
     AnswerRound sheet_;

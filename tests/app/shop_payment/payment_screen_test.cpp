@@ -468,3 +468,98 @@ TEST_F(PaymentScreenTest, TheCardFormsChecksAndFocusMoves)
 }
 
 } // namespace
+
+// The backend restarted without the session while the code waits: the
+// check's 401 asks for a sign-in once, the order stays, checks failing for
+// a minute say so, and once signed in again a paid order completes.
+TEST_F(PaymentScreenTest, AForgottenSessionWhileWaitingAsksForASignInAndThePaymentStillCompletes)
+{
+    open();
+    screen->selectMethod(QStringLiteral("wechat_pay"));
+    screen->primaryAction();
+    ASSERT_TRUE(waitForState(PaymentState::qrCode));
+    const QString order = *screen->orderId();
+    const int hookCallsBefore = sessionHookCalls;
+
+    restartWithoutSessions();
+    QStringList trouble;
+    for (int check = 0; check < 5; ++check) {
+        nextCheck();
+        trouble << screen->checkTroubleText();
+    }
+    EXPECT_EQ(sessionHookCalls, hookCallsBefore + 1);
+    EXPECT_EQ(screen->state(), PaymentState::qrCode);
+    EXPECT_TRUE(screen->isPolling());
+    // The fifth failing check is a minute after the first.
+    EXPECT_EQ(trouble, (QStringList {{}, {}, {}, {}, en->paymentStatusCheckFailing()}));
+    EXPECT_EQ(orderNamed(order)->status, "pending");
+
+    signInAccount(FakeCatalogue::kDemoEmail);
+    ASSERT_TRUE(catalogue.payPayment(*screen->paymentId()));
+    nextCheck();
+    ASSERT_TRUE(waitForState(PaymentState::success));
+    EXPECT_EQ(screen->checkTroubleText(), QString());
+    EXPECT_EQ(sessionHookCalls, hookCallsBefore + 1);
+}
+
+TEST_F(PaymentScreenTest, ChecksFailingForAMinuteWhileTheBackendIsDownSaySoUntilOneGetsThrough)
+{
+    open();
+    screen->selectMethod(QStringLiteral("alipay"));
+    screen->primaryAction();
+    ASSERT_TRUE(waitForState(PaymentState::qrCode));
+    stopBackend();
+    for (int check = 0; check < 5; ++check) {
+        clock->advance(PaymentScreen::pollInterval);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return screen->pollCount() == check + 1; }, 5s));
+        // Its retries on a refused connection end well inside this.
+        settle();
+        testing_support::spin(300ms);
+        settle();
+    }
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !screen->checkTroubleText().isEmpty(); }, 10s));
+    EXPECT_EQ(screen->checkTroubleText(), en->paymentStatusCheckFailing());
+    EXPECT_EQ(screen->state(), PaymentState::qrCode);
+    EXPECT_EQ(sessionHookCalls, 0);
+
+    startBackend();
+    nextCheck();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return screen->checkTroubleText().isEmpty(); }, 10s));
+    EXPECT_EQ(screen->state(), PaymentState::qrCode);
+}
+
+TEST_F(PaymentScreenTest, CancellingWithAForgottenSessionSaysTheSessionExpired)
+{
+    open();
+    restartWithoutSessions();
+    const int hookCallsBefore = sessionHookCalls;
+    screen->leave();
+    ASSERT_TRUE(waitForState(PaymentState::error));
+    EXPECT_EQ(screen->errorText(), en->sessionExpiredMessage());
+    EXPECT_EQ(snacks, QStringList {en->sessionExpiredMessage()});
+    EXPECT_EQ(sessionHookCalls, hookCallsBefore + 1);
+}
+
+TEST_F(PaymentScreenTest, TheBalanceMethodWaitsForTheWalletsFiguresWhenTheyAreNotKnown)
+{
+    // Straight to the shop: the wallet page was never opened.
+    ASSERT_FALSE(api->walletFiguresKnown());
+    open("p-monthly", 1, 999, PaymentScreen::balanceNotKnown);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return screen->availableBalanceValue() >= 0; }, 10s));
+    const fakes::CatalogueAccount* demo = catalogue.accountByEmail(FakeCatalogue::kDemoEmail);
+    EXPECT_EQ(screen->availableBalanceValue(), double(demo->balance - demo->clearingBalance));
+    EXPECT_TRUE(screen->balanceEnabled());
+    EXPECT_EQ(screen->balanceSubtitle(), en->balance() + QStringLiteral(": A$822.50"));
+}
+
+TEST_F(PaymentScreenTest, WhileTheWalletLoadsTheBalanceMethodIsNotOffered)
+{
+    backend.hold("GET", QStringLiteral("/v1/wallet"));
+    open("p-monthly", 1, 999, PaymentScreen::balanceNotKnown);
+    EXPECT_FALSE(screen->balanceEnabled());
+    EXPECT_EQ(screen->balanceSubtitle(), en->paymentBalanceChecking());
+    screen->selectMethod(QStringLiteral("balance"));
+    EXPECT_FALSE(screen->hasSelectedMethod());
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return screen->balanceEnabled(); }, 10s));
+}
