@@ -68,6 +68,7 @@ protected:
         dependencies.followLifecycle = false;
         screen = std::make_unique<DashboardScreen>(std::move(dependencies));
         screen->setView(&view);
+        screen->onFirstFrame();
     }
 };
 
@@ -90,7 +91,7 @@ TEST_F(DashboardRecoveryTest, EachActionReachesTheBackendThatCameBackAfterAnOffl
             true},
         {"connect",
             [this] {
-                awaitVoid(screen->onConnectPressed(), std::chrono::seconds(20));
+                awaitVoid(screen->connectFlow().onConnectPressed(), std::chrono::seconds(20));
                 // A guest without a membership is sent to the shop, not to a sign-in.
                 EXPECT_EQ(fakes.environment->texts(), QStringList {"Please activate a membership to continue"});
                 EXPECT_EQ(fakes.environment->locations, QStringList {"/shop"});
