@@ -106,7 +106,7 @@ TEST_F(DashboardRecoveryTest, EachActionReachesTheBackendThatCameBackAfterAnOffl
         {"sign-in",
             [this] {
                 EXPECT_TRUE(await(api->login(QString::fromLatin1(FakeCatalogue::kDemoEmail),
-                                        QString::fromLatin1(FakeCatalogue::kDemoPassword)),
+                                      QString::fromLatin1(FakeCatalogue::kDemoPassword)),
                     std::chrono::seconds(20)))
                     << api->lastErrorText().value_or(QString()).toStdString();
                 EXPECT_EQ(api->email(), QString::fromLatin1(FakeCatalogue::kDemoEmail));
