@@ -41,6 +41,9 @@ protected:
     // run while the backend is down.
     void startOffline()
     {
+        // The last case's session goes with its profile.
+        if (api && api->isLoggedIn())
+            await(api->logout(true));
         screen.reset();
         api.reset();
         settings.reset();
@@ -138,8 +141,9 @@ TEST_F(DashboardRecoveryTest, EachActionReachesTheBackendThatCameBackAfterAnOffl
         c.act();
         EXPECT_TRUE(endpointKnown());
         EXPECT_EQ(api->isGuest(), c.guest);
-        if (c.guest)
+        if (c.guest) {
             EXPECT_TRUE(api->isLoggedIn());
+        }
         drainRequests();
     }
 }

@@ -420,15 +420,15 @@ TEST_F(WalletScreenTest, AWithdrawalThatCannotGoThroughSaysWhyInWords)
 {
     struct Case {
         const char* name;
-        std::function<void(WalletScreenTest&)> breakIt;
+        std::function<void()> breakIt;
         QString expected;
         int sessionReports;
     };
     const auto english = quorval::AppLocalizations::forLocale(quorval::AppLocale("en"));
     const Case cases[] = {
-        {"backend stopped", [](WalletScreenTest& t) { t.stopBackend(); },
+        {"backend stopped", [this] { stopBackend(); },
             english->serverUnreachableContact(quorval::supportContactAddress()), 0},
-        {"backend restarted without the session", [](WalletScreenTest& t) { t.restartWithoutSessions(); },
+        {"backend restarted without the session", [this] { restartWithoutSessions(); },
             english->sessionExpiredMessage(), 1},
     };
     for (const Case& c : cases) {
@@ -442,7 +442,7 @@ TEST_F(WalletScreenTest, AWithdrawalThatCannotGoThroughSaysWhyInWords)
         WithdrawalDialog* form = openForm(*wallet);
         ASSERT_NE(form, nullptr);
         fillEuro(*form);
-        c.breakIt(*this);
+        c.breakIt();
         awaitVoid(form->submit());
         EXPECT_EQ(errors(), QStringList {c.expected});
         EXPECT_EQ(reports, c.sessionReports);
