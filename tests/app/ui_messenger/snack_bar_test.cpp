@@ -201,10 +201,12 @@ TEST_F(SnackBarTest, AMessageShowsAboveAnOpenSheet)
     auto* message = stage.find<QQuickItem>(QStringLiteral("snack-bar-message"));
     ASSERT_TRUE(message);
     // Just right of the text's end, inside the bar: the bar's colour, not
-    // the sheet's.
-    const QImage shot = stage.grab();
+    // the sheet's (asked again while the bar still settles on a busy machine).
     const QPointF at = message->mapToScene(QPointF(message->width() - 2, message->height() / 2));
     const qreal ratio = stage.window().devicePixelRatio();
-    const QColor seen = shot.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
-    EXPECT_EQ(seen, lightColorScheme().error) << seen.name().toStdString();
+    QColor seen;
+    EXPECT_TRUE(waitUntil([&] {
+        seen = stage.grab(milliseconds(50)).pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio)));
+        return seen == lightColorScheme().error;
+    })) << seen.name().toStdString();
 }
