@@ -211,7 +211,7 @@ const char* const kArea = "shop";
 TEST(VerbatimShop, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kShopEnglish);
-    EXPECT_EQ(std::size(kShopEnglish), 58u + 17u + 45u + 21u + 12u);
+    EXPECT_EQ(std::size(kShopEnglish), 58u + 17u + 48u + 21u + 12u);
 }
 
 TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)
