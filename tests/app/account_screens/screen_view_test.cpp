@@ -114,6 +114,14 @@ TEST_F(ScreenViewTest, TheCodeStepShowsItsErrorAndTheBoxesSubmitWhenComplete)
     typeInto("register-email", "viewer@quorval.test");
     typeInto("register-password", "password1");
     typeInto("register-confirm-password", "password1");
+    for (const char* box : {"register-age", "register-terms"}) {
+        QQuickItem* consent = item(box);
+        ASSERT_TRUE(consent) << box;
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {}, consent->mapToScene(QPointF(10, consent->height() / 2)).toPoint());
+        ASSERT_TRUE(consent->property("checked").toBool()) << box;
+    }
+    item("register-confirm-password")->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(testing_support::waitUntil(
         [this] { return item("register-code-view") && item("register-code-view")->isVisible(); },
