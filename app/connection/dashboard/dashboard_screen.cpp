@@ -1,6 +1,7 @@
 #include "connection/dashboard/dashboard_screen.h"
 
 #include "connection/app_lifecycle_watch.h"
+#include "connection/config/config_pipeline.h"
 #include "connection/probes/deferred.h"
 #include "core/app_locale.h"
 #include "core/startup_trace.h"
@@ -235,6 +236,19 @@ void DashboardScreen::clearConnectFlags()
 
 // ---- connect flow ----
 
+void DashboardScreen::refuseConfig(QQuickItem* context, const QString& missing, bool endsAttempt)
+{
+    // Never handed to the core, which would fail the start on it, twice.
+    if (services_.environment) {
+        services_.environment->log(QStringLiteral("[Dashboard] configuration refused: no outbound ") + missing);
+        if (mounted_)
+            services_.environment->showMessage(
+                context, DashboardMessageKind::error, textsFor(context).serviceConfigurationNotAvailable());
+    }
+    if (mounted_ && endsAttempt)
+        clearConnectFlags();
+}
+
 void DashboardScreen::connectPressed()
 {
     if (!buttonEnabled())
@@ -256,9 +270,6 @@ QCoro::Task<> DashboardScreen::onConnectPressed()
     const auto environment = services.environment;
     const bool wasStarted = tunnel->status() == kStarted;
     const AppLocalizations& texts = textsFor(context);
-
-    auto clearing = tunnel->clearLogs();
-    co_await std::move(clearing);
 
     auto asking = environment->connectivity();
     const std::optional<QStringList> kinds = co_await std::move(asking);
@@ -350,6 +361,10 @@ QCoro::Task<> DashboardScreen::onConnectPressed()
     const QString built = co_await std::move(building);
     if (!self)
         co_return;
+    if (const auto missing = missingDefaultOutbound(built)) {
+        refuseConfig(context, *missing, true);
+        co_return;
+    }
     currentConfig_ = config;
     pendingSave_ = config;
     flowTunnel_ = tunnel;
@@ -371,6 +386,12 @@ QCoro::Task<> DashboardScreen::onConnectPressed()
         updateStatusWatch();
         co_return;
     }
+
+    // A new session's log: the last one's lines stay readable until here.
+    auto clearing = tunnel->clearLogs();
+    co_await std::move(clearing);
+    if (!self)
+        co_return;
 
     checkTimer_.reset();
     retryCheckTimer_.reset();
@@ -475,6 +496,10 @@ QCoro::Task<> DashboardScreen::runCheckAfterStart()
         // follows it, with the attempt left as it is.
         if (tunnelIsUp(tunnel->status()))
             co_return;
+        if (const auto missing = missingDefaultOutbound(built)) {
+            refuseConfig(context, *missing, true);
+            co_return;
+        }
         currentConfig_ = fresh;
         retryConfig_ = fresh;
         if (contextMounted(context)) {
@@ -567,6 +592,10 @@ QCoro::Task<> DashboardScreen::rebuildAndRestart(RebuildOptions options)
     const QString built = co_await std::move(building);
     if (!self || !mounted_)
         co_return;
+    if (const auto missing = missingDefaultOutbound(built)) {
+        refuseConfig(context, *missing, false);
+        co_return;
+    }
     currentConfig_ = config;
 
     const auto tunnel = services.tunnel;

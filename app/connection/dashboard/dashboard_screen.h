@@ -215,6 +215,9 @@ private:
     void message(QQuickItem* context, DashboardMessageKind kind, const QString& text,
         std::optional<std::chrono::milliseconds> duration = std::nullopt) const;
     void clearConnectFlags();
+    // A built configuration that names an outbound it lacks: the
+    // configuration message instead of a start that cannot hold.
+    void refuseConfig(QQuickItem* context, const QString& missing, bool endsAttempt);
     void listen();
     void stopListening();
     void onLatencyResult(const QVariantMap& server, std::optional<int> ms);
