@@ -5,6 +5,7 @@
 #include "api/requests/payment_api.h"
 #include "api/requests/promo_api.h"
 #include "core/app_locale.h"
+#include "core/services/tap_throttle.h"
 #include "shop/payment/card_token_client.h"
 #include "shop/payment/payment_errors.h"
 #include "shop/payment/payment_logging.h"
@@ -427,7 +428,7 @@ void PaymentScreen::leave()
 
 void PaymentScreen::applyPromo()
 {
-    if (sheet_.isClosed())
+    if (sheet_.isClosed() || !tapThrottle(tap_keys::promoApplyButton))
         return;
     auto running = applyPromoCode();
     Q_UNUSED(running);
@@ -909,10 +910,13 @@ void PaymentScreen::resetPaymentData()
     // A promo check still on its way belongs to the order being replaced.
     promoRound_.end();
     isApplyingPromo_ = false;
-    appliedPromoCode_.reset();
-    promoDiscount_.reset();
     promoError_.reset();
-    promoText_.clear();
+    // An applied code stays: the retry's new order is paid with it as the
+    // first would have been (the card fields stay filled as well).
+    if (!appliedPromoCode_) {
+        promoDiscount_.reset();
+        promoText_.clear();
+    }
     pollCount_ = 0;
     secondsToNextCheck_ = 0;
     cancelFailures_ = 0;
@@ -1075,6 +1079,7 @@ QCoro::Task<> PaymentScreen::applyPromoCode()
             appliedPromoCode_ = code;
             promoDiscount_ = discount;
             promoError_.reset();
+            promoAppliedAt_ = deps_.clock->now();
         }
     } catch (const std::exception& error) {
         if (!round)
@@ -1085,6 +1090,17 @@ QCoro::Task<> PaymentScreen::applyPromoCode()
     }
     isApplyingPromo_ = false;
     Q_EMIT changed();
+}
+
+void PaymentScreen::tapRemovePromo()
+{
+    if (sheet_.isClosed() || !appliedPromoCode_)
+        return;
+    if (promoAppliedAt_ && deps_.clock->now() - *promoAppliedAt_ < promoRemoveGrace)
+        return;
+    if (!tapThrottle(tap_keys::promoRemoveButton))
+        return;
+    removePromoCode();
 }
 
 void PaymentScreen::removePromoCode()

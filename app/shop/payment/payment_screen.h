@@ -244,9 +244,15 @@ public:
     // The action bar.
     Q_INVOKABLE void primaryAction();
     Q_INVOKABLE void leave();
-    // The promo section's apply button and its keyboard submit.
+    // The promo section's apply button and its keyboard submit, through
+    // the button's throttle.
     Q_INVOKABLE void applyPromo();
-    Q_INVOKABLE void removePromoCode();
+    // The remove button: through its throttle, and never within a second of
+    // the code's being applied, when the tap is the rest of a burst that
+    // began on the apply button in the same place.
+    Q_INVOKABLE void tapRemovePromo();
+    void removePromoCode();
+    static constexpr std::chrono::milliseconds promoRemoveGrace {1'000};
     // The sheet is gone: nothing after a wait shows, changes or closes.
     Q_INVOKABLE void dispose();
     bool isMounted() const { return !sheet_.isClosed(); }
@@ -340,6 +346,7 @@ private:
     std::optional<int> promoDiscount_;
     std::optional<QString> promoError_;
     bool isApplyingPromo_ = false;
+    std::optional<std::chrono::milliseconds> promoAppliedAt_;
 
     QString cardNumber_;
     QString expiry_;
