@@ -20,8 +20,12 @@ ListView {
     property string localeTag: "en"
     readonly property var messages: LocalizationScope.messages
     readonly property var rows: zones.zones
-    // The first time there are rows, the chosen one is brought into view.
+    // After the first frame, and the first time there are rows then, the
+    // chosen one is brought into view.
+    property bool ready: false
     property bool placed: false
+    // The current row is marked once the keys are in use.
+    property bool keyboardUsed: false
     signal usageInfoRequested()
 
     width: parent ? parent.width : 360
@@ -45,13 +49,17 @@ ListView {
             zones.selectZone(rows[row - 1].zone)
     }
     function place() {
-        if (placed || count === 0)
+        if (!ready || placed || count === 0)
             return
         placed = true
         currentIndex = zones.selectedIndex + 1
         positionViewAtIndex(currentIndex, ListView.Contain)
     }
     onCountChanged: place()
+    Keys.onPressed: (event) => {
+        keyboardUsed = true
+        event.accepted = false
+    }
     Keys.onReturnPressed: pick(currentIndex)
     Keys.onEnterPressed: pick(currentIndex)
     Keys.onSpacePressed: pick(currentIndex)
@@ -74,6 +82,7 @@ ListView {
         running: true
         onTriggered: {
             zones.startProbing()
+            list.ready = true
             list.place()
             list.forceActiveFocus()
         }
@@ -85,7 +94,7 @@ ListView {
         required property int index
         readonly property bool smart: index === 0
         readonly property var row: smart ? null : list.rows[index - 1]
-        readonly property bool marked: ListView.isCurrentItem && list.activeFocus
+        readonly property bool marked: ListView.isCurrentItem && list.activeFocus && list.keyboardUsed
         // The scroll bar keeps its own strip at the end of the row.
         width: list.width - 8
         spacing: 4
