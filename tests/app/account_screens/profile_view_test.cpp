@@ -461,7 +461,7 @@ TEST_F(ProfileViewTest, TheThemeSwitchAndTheLanguageSheetGoThroughTheSettings)
 // the gate asks for each, and the ticks the user makes are what is sent.
 TEST_F(ProfileViewTest, TheRegistrationsConsentBoxesStartUntickedAndTheGateAsksForEach)
 {
-    show("register", {809, 500});
+    show("register", {1165, 1200});
     ASSERT_TRUE(waitShown("register-age"));
     EXPECT_FALSE(find("register-age")->property("checked").toBool());
     EXPECT_FALSE(find("register-terms")->property("checked").toBool());

@@ -170,7 +170,7 @@ TEST_F(DashboardScreenTest, NoConfigurationAnywhereShowsTheMessageAndClearsBothF
 TEST_F(DashboardScreenTest, AStopKeepsTheLogAndTheNextStartClearsIt)
 {
     fakes.tunnel->status_ = "STARTED";
-    fakes.tunnel->lines.append(QStringLiteral("[I] session line"));
+    fakes.tunnel->lines.append(QStringList {QStringLiteral("[I] session line")});
     make();
     press();
     EXPECT_EQ(fakes.tunnel->stops(), 1);
