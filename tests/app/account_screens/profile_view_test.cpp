@@ -13,6 +13,7 @@
 #include "account/devices_screen.h"
 #include "account/profile_screen.h"
 #include "account/rating_dialog.h"
+#include "account/register_screen.h"
 #include "core/services/tap_throttle.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
@@ -481,13 +482,15 @@ TEST_F(ProfileViewTest, TheRegistrationsConsentBoxesStartUntickedAndTheGateAsksF
     submit();
     EXPECT_TRUE(testing_support::waitUntil([&] { return lastShown() == en->pleaseConfirmAtLeast13(); }));
 
-    click("register-age");
+    find("register-age")->forceActiveFocus();
+    key(Qt::Key_Space);
     EXPECT_TRUE(find("register-age")->property("checked").toBool());
     submit();
     EXPECT_TRUE(testing_support::waitUntil([&] { return lastShown() == en->pleaseAcceptTerms(); }));
     EXPECT_EQ(requests("POST", "/v1/auth/register"), 0);
 
-    click("register-terms");
+    find("register-terms")->forceActiveFocus();
+    key(Qt::Key_Space);
     EXPECT_TRUE(find("register-terms")->property("checked").toBool());
     submit();
     EXPECT_TRUE(testing_support::waitUntil([&] { return requests("POST", "/v1/auth/register") == 1; }, 20s));

@@ -40,6 +40,8 @@ protected:
         screen->setUsername(name);
         screen->setPassword(QStringLiteral("password1"));
         screen->setConfirmPassword(QStringLiteral("password1"));
+        screen->setAgeConfirmed(true);
+        screen->setTermsAccepted(true);
     }
     void fillEmailForm(const QString& email)
     {
@@ -47,6 +49,8 @@ protected:
         screen->setEmail(email);
         screen->setPassword(QStringLiteral("password1"));
         screen->setConfirmPassword(QStringLiteral("password1"));
+        screen->setAgeConfirmed(true);
+        screen->setTermsAccepted(true);
     }
     void toCodeStep(const QString& email)
     {

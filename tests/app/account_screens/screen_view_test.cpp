@@ -117,8 +117,9 @@ TEST_F(ScreenViewTest, TheCodeStepShowsItsErrorAndTheBoxesSubmitWhenComplete)
     for (const char* box : {"register-age", "register-terms"}) {
         QQuickItem* consent = item(box);
         ASSERT_TRUE(consent) << box;
-        QTest::mouseClick(
-            &window, Qt::LeftButton, {}, consent->mapToScene(QPointF(10, consent->height() / 2)).toPoint());
+        // Ticked from the keyboard, as the form is walked by Tab.
+        consent->forceActiveFocus();
+        QTest::keyClick(&window, Qt::Key_Space);
         ASSERT_TRUE(consent->property("checked").toBool()) << box;
     }
     item("register-confirm-password")->forceActiveFocus();

@@ -303,8 +303,13 @@ namespace {
 // core refuses a selector default that names it: the dashboard asks first.
 TEST(MissingDefaultOutbound, NamesTheFirstSelectorDefaultWithoutAnOutbound)
 {
+    const std::string zones
+        = R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"default":"auto"},)"
+          R"({"type":"selector","tag":"DomesticSplit","outbounds":["Proxy","direct-out"]},)"
+          R"({"type":"urltest","tag":"auto","outbounds":["jp-1"]},{"type":"urltest","tag":"JP","outbounds":["jp-1"]},)"
+          R"({"type":"direct","tag":"jp-1"},{"type":"direct","tag":"direct-out"}]})";
     const auto withZone
-        = [](const std::optional<QString>& zone) { return applySelectorDefaults(encoded(kSelectors), false, zone); };
+        = [&zones](const std::optional<QString>& zone) { return applySelectorDefaults(encoded(zones), false, zone); };
     struct Case {
         const char* name;
         QString text;
@@ -314,8 +319,7 @@ TEST(MissingDefaultOutbound, NamesTheFirstSelectorDefaultWithoutAnOutbound)
         {"automatic selection", withZone(std::nullopt), std::nullopt},
         {"a zone the configuration has", withZone(QStringLiteral("JP")), std::nullopt},
         {"a zone under maintenance", withZone(QStringLiteral("Canada")), QStringLiteral("Canada")},
-        {"global mode names Proxy", applySelectorDefaults(encoded(kSelectors), true, QStringLiteral("JP")),
-            std::nullopt},
+        {"global mode names Proxy", applySelectorDefaults(encoded(zones), true, QStringLiteral("JP")), std::nullopt},
         {"an empty default",
             encoded(R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["a"],)"
                     R"("default":""},{"type":"direct","tag":"a"}]})"),

@@ -46,6 +46,7 @@ protected:
     FakeDashboard fakes;
     std::optional<dashboard_testing::DashboardViewDefaults> defaults;
     std::unique_ptr<QuickStage> stage;
+    quint64 wheelTime = 1000;
 
     void SetUp() override
     {
@@ -75,17 +76,21 @@ protected:
     }
     QQuickItem* list() const { return stage->inWindow(QStringLiteral("zone-list")); }
     QQuickItem* row(const char* zone) const { return stage->inWindow(QStringLiteral("zone-") + QLatin1String(zone)); }
-    // Wholly inside the list's visible box.
+    // Inside the list's visible box, give or take the pixel a fractional
+    // row position rounds to.
     bool inView(const char* zone) const
     {
         const QQuickItem* item = row(zone);
-        return item && item->isVisible() && sceneBox(list()).contains(sceneBox(item));
+        return item && item->isVisible() && sceneBox(list()).adjusted(0, -1, 0, 1).contains(sceneBox(item));
     }
     void wheelDown()
     {
         const QPointF at = sceneBox(list()).center();
         QWheelEvent event(at, stage->window().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
+        // The list's speed comes from the time between notches.
+        wheelTime += 100;
+        event.setTimestamp(wheelTime);
         QCoreApplication::sendEvent(&stage->window(), &event);
         testing_support::spin(std::chrono::milliseconds(30));
     }
