@@ -253,11 +253,11 @@ QCoro::Task<> ReferralScreen::loadDownlineAfterCode(ReferralLoads* loads)
 
 QCoro::Task<> ReferralScreen::refreshTabs()
 {
-    QPointer<ReferralScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     loadedTabs_.clear();
     co_await loadTab(currentTab_, true);
-    if (self && self->page_.mounted())
-        Q_EMIT self->changed();
+    if (shown)
+        Q_EMIT changed();
 }
 
 void ReferralScreen::refresh()
@@ -500,13 +500,13 @@ void ReferralScreen::tapSavePoster()
 
 QCoro::Task<std::optional<QImage>> ReferralScreen::capturePoster()
 {
-    QPointer<ReferralScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     if (!poster_ || !poster_->window() || !poster_->isVisible()) {
         message(true, texts().unableToCaptureQrCode());
         co_return std::nullopt;
     }
     std::optional<QImage> image = co_await dependencies_.capture(poster_);
-    if (!self)
+    if (!shown)
         co_return std::nullopt;
     if (!image || image->isNull()) {
         message(true, texts().failedToGenerateImage());
@@ -517,24 +517,24 @@ QCoro::Task<std::optional<QImage>> ReferralScreen::capturePoster()
 
 QCoro::Task<> ReferralScreen::shareReferralText(QQuickItem* anchor, QString code, QString link)
 {
-    QPointer<ReferralScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     const QString body = texts().referralCodeLabel() + u' ' + code + u'\n' + link;
     const ShareOutcome outcome = co_await shareSheet().share(body, {}, anchorOf(anchor));
-    if (self && outcome.failed())
-        self->message(true, self->texts().failedToShare(outcome.error));
+    if (shown && outcome.failed())
+        message(true, texts().failedToShare(outcome.error));
 }
 
 QCoro::Task<> ReferralScreen::sharePoster(QQuickItem* anchor, QString link, QString code)
 {
     Q_UNUSED(code);
-    QPointer<ReferralScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<QQuickItem> anchorItem(anchor);
     const std::optional<QImage> image = co_await capturePoster();
-    if (!self || !image)
+    if (!shown || !image)
         co_return;
     const QByteArray png = pngOf(*image);
     if (png.isEmpty()) {
-        self->message(true, self->texts().failedToGenerateImage());
+        message(true, texts().failedToGenerateImage());
         co_return;
     }
     // A literal inside a coroutine's braced list trips the compiler: the
@@ -542,39 +542,39 @@ QCoro::Task<> ReferralScreen::sharePoster(QQuickItem* anchor, QString link, QStr
     QList<SharedFile> files;
     files.append(SharedFile {png, QString::fromLatin1("image/png")});
     const ShareOutcome outcome = co_await shareSheet().share(link, files, anchorOf(anchorItem));
-    if (self && outcome.failed())
-        self->message(true, self->texts().failedToShare(outcome.error));
+    if (shown && outcome.failed())
+        message(true, texts().failedToShare(outcome.error));
 }
 
 QCoro::Task<> ReferralScreen::savePosterToGallery(QString code)
 {
-    QPointer<ReferralScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     GallerySaver& saver = gallerySaver();
     bool granted = co_await saver.hasAccess();
-    if (!granted && self)
+    if (!granted && shown)
         granted = co_await saver.requestAccess();
-    if (!self)
+    if (!shown)
         co_return;
     if (!granted) {
-        self->message(true, self->texts().permissionDeniedToSaveImages());
+        message(true, texts().permissionDeniedToSaveImages());
         co_return;
     }
-    const std::optional<QImage> image = co_await self->capturePoster();
-    if (!self || !image)
+    const std::optional<QImage> image = co_await capturePoster();
+    if (!shown || !image)
         co_return;
     const QByteArray png = pngOf(*image);
     if (png.isEmpty()) {
-        self->message(true, self->texts().failedToGenerateImage());
+        message(true, texts().failedToGenerateImage());
         co_return;
     }
-    const QString name = galleryFileName(code, self->dependencies_.nowMs());
+    const QString name = galleryFileName(code, dependencies_.nowMs());
     const GallerySaveResult result = co_await saver.save(png, name, QLatin1String(kGalleryAlbum));
-    if (!self)
+    if (!shown)
         co_return;
     if (result.saved())
-        self->message(false, self->texts().qrCodeSavedToGallery());
+        message(false, texts().qrCodeSavedToGallery());
     else
-        self->message(true, self->texts().failedToSave(result.error));
+        message(true, texts().failedToSave(result.error));
 }
 
 QString tierDisplayName(const AppLocalizations& texts, const QString& name)

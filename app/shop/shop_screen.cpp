@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "shop/bonus_texts.h"
 #include "shop/membership_status.h"
+#include "shop/shop_json.h"
 #include "shop/shop_logging.h"
 
 #include <QCoro/QCoroFuture>
@@ -25,32 +26,10 @@ namespace {
 
 using namespace std::chrono;
 
-const Json* fieldOf(const Json& map, const char* key)
-{
-    if (!map.is_object())
-        return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
-}
-
-std::optional<double> numberAt(const Json& map, const char* key)
-{
-    const Json* value = fieldOf(map, key);
-    return value && value->is_number() ? std::optional<double>(value->get<double>()) : std::nullopt;
-}
-
-QString textAt(const Json& map, const char* key)
-{
-    const Json* value = fieldOf(map, key);
-    if (!value || value->is_null())
-        return {};
-    return QString::fromStdString(jsonTextForm(*value));
-}
-
-QVariantMap variantMap(const Json& map)
-{
-    return variantFromJson(map).toMap();
-}
+using shop_json::fieldOf;
+using shop_json::numberAt;
+using shop_json::textAt;
+using shop_json::variantMap;
 
 QString shopIdentityOf(const std::optional<Json>& user)
 {
@@ -550,126 +529,6 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
         show(ShopMessageKind::success, texts().bonusClaimedSuccessfully());
     } else {
         show(ShopMessageKind::error, texts().failedToClaimBonus());
-    }
-}
-
-// --- Purchase entry -----------------------------------------------------------
-
-QCoro::Task<> ShopScreen::openPlanSheet(Json plan)
-{
-    const AnswerRound::Ticket shown = shownTicket();
-    const std::optional<int> quantity = co_await deps_.openPlanSheet(view(), variantMap(plan));
-    if (!shown || !quantity)
-        co_return;
-    co_await onPlanConfirmed(std::move(plan), *quantity);
-}
-
-QCoro::Task<bool> ShopScreen::onPlanConfirmed(Json plan, int quantity)
-{
-    // The sheet has closed with the quantity by now.
-    co_return co_await purchaseMembership(std::move(plan), quantity);
-}
-
-QCoro::Task<bool> ShopScreen::purchaseMembership(Json plan, int quantity)
-{
-    const AnswerRound::Ticket shown = shownTicket();
-    if (!tapThrottle(QStringLiteral("purchase_membership_") + textAt(plan, "id"), purchaseThrottle))
-        co_return false;
-    QPointer<ApiProvider> provider = api();
-    if (!provider)
-        co_return false;
-    if (!provider->isLoggedIn()) {
-        show(ShopMessageKind::info, texts().pleaseLoginFirstToPurchase());
-        co_return false;
-    }
-    if (provider->isGuest()) {
-        const bool register_ = co_await showGuestPurchaseDialog();
-        if (!shown || !register_)
-            co_return false;
-        co_await deps_.navigation.pushForResult(registerForPurchaseLocation);
-        if (!shown || !provider || !provider->isLoggedIn() || provider->isGuest())
-            co_return false;
-    }
-    Json order = plan;
-    order["quantity"] = quantity;
-    co_return co_await completePurchase(std::move(order));
-}
-
-QCoro::Task<bool> ShopScreen::completePurchase(Json order)
-{
-    const AnswerRound::Ticket shown = shownTicket();
-    QPointer<ApiProvider> provider = api();
-    try {
-        const double unitPrice = numberAt(order, "display_price").value_or(numberAt(order, "price").value_or(0.0));
-        const double balance = provider ? double(provider->availableBalance()) : 0.0;
-        const std::optional<PaymentResult> result = co_await openPayment(order, unitPrice, balance);
-        if (!result || !result->value(QStringLiteral("success")).toBool() || !shown)
-            co_return false;
-        // Each reload reports its own failures; none of them undoes the
-        // payment.
-        if (provider) {
-            try {
-                co_await provider->refreshMembership();
-            } catch (...) {
-            }
-        }
-        if (provider) {
-            try {
-                co_await provider->loadOrders();
-            } catch (...) {
-            }
-        }
-        if (provider) {
-            try {
-                co_await provider->loadWallet();
-            } catch (...) {
-            }
-        }
-        if (!shown)
-            co_return false;
-        afterPurchaseRefresh();
-        show(ShopMessageKind::success, QStringLiteral("Purchase successful"));
-        if (result->value(QStringLiteral("cashback_credited")).toBool())
-            deps_.navigation.push(walletLocation);
-        co_return true;
-    } catch (const std::exception& error) {
-        qCWarning(lcShop).noquote() << QStringLiteral("[Shop] Purchase failed: ") + QString::fromUtf8(error.what());
-    } catch (...) {
-        qCWarning(lcShop).noquote() << QStringLiteral("[Shop] Purchase failed");
-    }
-    if (shown)
-        show(ShopMessageKind::error, QStringLiteral("Purchase failed"));
-    co_return false;
-}
-
-QCoro::Task<std::optional<PaymentResult>> ShopScreen::openPayment(Json order, double unitPrice, double availableBalance)
-{
-    // Every plan of this system is paid once; there is no subscription.
-    const auto quantity = static_cast<int>(numberAt(order, "quantity").value_or(1.0));
-    co_return co_await openPaymentScreen(availableBalance, std::move(order), quantity, unitPrice * quantity);
-}
-
-QCoro::Task<std::optional<PaymentResult>> ShopScreen::openPaymentScreen(
-    double availableBalance, Json order, int quantity, double amount)
-{
-    PaymentRequest request;
-    request.product = variantMap(order);
-    request.amount = amount;
-    request.availableBalance = availableBalance;
-    request.quantity = quantity;
-    co_return co_await deps_.payments->openPaymentScreen(view(), std::move(request));
-}
-
-QCoro::Task<bool> ShopScreen::showGuestPurchaseDialog()
-{
-    co_return co_await deps_.askGuestPurchase(view());
-}
-
-void ShopScreen::afterPurchaseRefresh()
-{
-    if (ApiProvider* provider = api()) {
-        auto refresh = provider->refreshMembership();
-        Q_UNUSED(refresh);
     }
 }
 

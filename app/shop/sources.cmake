@@ -7,8 +7,10 @@ target_sources(app_shop PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/plan_purchase_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/plan_purchase_sheet.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_launcher.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_launcher.h
     ${CMAKE_CURRENT_LIST_DIR}/shop_dependencies.cpp ${CMAKE_CURRENT_LIST_DIR}/shop_dependencies.h
+    ${CMAKE_CURRENT_LIST_DIR}/shop_json.h
     ${CMAKE_CURRENT_LIST_DIR}/shop_page_state.cpp ${CMAKE_CURRENT_LIST_DIR}/shop_page_state.h
     ${CMAKE_CURRENT_LIST_DIR}/shop_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/shop_logging.h
+    ${CMAKE_CURRENT_LIST_DIR}/shop_purchase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shop_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/shop_screen.h
 )
 qt_target_qml_sources(app_shop QML_FILES

@@ -189,7 +189,7 @@ void WalletScreen::showOn(QQuickItem* context, bool error, const QString& text)
 
 QCoro::Task<> WalletScreen::reload()
 {
-    QPointer<WalletScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> api = api_;
     if (!api || !guarded([&] { return api->isLoggedIn(); }, false))
         co_return;
@@ -198,8 +198,8 @@ QCoro::Task<> WalletScreen::reload()
     auto rules = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(page_.view()), false);
     co_await std::move(wallet);
     co_await std::move(rules);
-    if (self && self->page_.mounted())
-        Q_EMIT self->changed();
+    if (shown)
+        Q_EMIT changed();
 }
 
 std::int64_t WalletScreen::minimumWithdrawal(const Json& payoutRules)
@@ -217,7 +217,7 @@ std::int64_t WalletScreen::minimumWithdrawal(const Json& payoutRules)
 
 QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
 {
-    QPointer<WalletScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> api = api_;
     if (!api || !guarded([&] { return api->isLoggedIn(); }, false)) {
         showOn(page_.view(), true, texts().pleaseLoginToContinue());
@@ -231,7 +231,7 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
     if (rules.empty()) {
         auto load = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(page_.view()), false);
         co_await std::move(load);
-        if (!self || !self->page_.mounted() || !api)
+        if (!shown || !api)
             co_return;
         rules = api->payoutRules();
         if (rules.empty()) {
@@ -255,8 +255,9 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
     }
     form->setParent(route);
     form_ = form;
-    // The form is handed the page's callback once its route is known.
-    form->setOnSubmit([self, route](WithdrawalTexts sent) -> QCoro::Task<> {
+    // The form is handed the page's callback once its route is known; the
+    // submission goes on after the page went, so it asks only for the state.
+    form->setOnSubmit([self = QPointer<WalletScreen>(this), route](WithdrawalTexts sent) -> QCoro::Task<> {
         if (self) {
             auto submit = self->submitWithdrawal(route, std::move(sent));
             co_await std::move(submit);

@@ -3,7 +3,6 @@
 #include "api/api_client.h"
 #include "api/requests/order_api.h"
 #include "api/requests/payment_api.h"
-#include "api/requests/promo_api.h"
 #include "core/app_locale.h"
 #include "core/services/tap_throttle.h"
 #include "shop/payment/card_token_client.h"
@@ -15,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
-#include <QRegularExpression>
 
 #include <QCoro/QCoroSignal>
 
@@ -29,20 +27,6 @@ std::optional<PaymentDependencies>& defaultDependencies()
 {
     static std::optional<PaymentDependencies> dependencies;
     return dependencies;
-}
-
-const QString kCard = QStringLiteral("card");
-const QString kBalance = QStringLiteral("balance");
-const QString kWeChat = QStringLiteral("wechat_pay");
-
-// The methods that have a tile, in the table's order; "apple" is left out
-// on this platform.
-const QStringList& tiledMethods()
-{
-    static const QStringList methods = {kBalance, kCard, QStringLiteral("alipay"), kWeChat, QStringLiteral("klarna"),
-        QStringLiteral("afterpay_clearpay"), QStringLiteral("au_becs_debit"), QStringLiteral("link"),
-        QStringLiteral("zip")};
-    return methods;
 }
 
 QString text(const std::string& value)
@@ -120,7 +104,21 @@ PaymentScreen::PaymentScreen(QObject* parent)
 PaymentScreen::PaymentScreen(PaymentDependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies.resolved())
+    , choice_([this]() -> AppLocalizations& { return texts(); })
+    , card_([this]() -> AppLocalizations& { return texts(); }, deps_.today)
+    , polling_(deps_.clock)
 {
+    choice_.setClock(deps_.clock);
+    connect(&choice_, &PaymentMethodChoice::changed, this, &PaymentScreen::changed);
+    connect(&choice_, &PaymentMethodChoice::feedbackRequested, this, &PaymentScreen::feedbackRequested);
+    connect(&card_, &PaymentCardForm::cardChanged, this, &PaymentScreen::cardChanged);
+    connect(&card_, &PaymentCardForm::changed, this, &PaymentScreen::changed);
+    connect(&card_, &PaymentCardForm::focusRequested, this, &PaymentScreen::focusRequested);
+    connect(&polling_, &PaymentPolling::changed, this, &PaymentScreen::changed);
+    connect(&polling_, &PaymentPolling::checkDue, this, [this] {
+        auto checking = checkPaymentStatus();
+        Q_UNUSED(checking);
+    });
 }
 
 PaymentScreen::~PaymentScreen()
@@ -256,15 +254,6 @@ QString PaymentScreen::amountText() const
     return audAmountText(inputs_.amount);
 }
 
-QStringList PaymentScreen::offeredMethods() const
-{
-    QStringList offered;
-    for (const QString& method : paymentMethods_)
-        if (tiledMethods().contains(method))
-            offered.append(method);
-    return offered;
-}
-
 QString PaymentScreen::errorText()
 {
     return errorMessage_.value_or(texts().couldNotCompletePayment());
@@ -281,7 +270,7 @@ QString PaymentScreen::primaryLabel()
     case PaymentState::qrCode:
     case PaymentState::redirecting:
     case PaymentState::polling:
-        return t.pleaseWaitSeconds(secondsToNextCheck_);
+        return t.pleaseWaitSeconds(polling_.secondsToNextCheck());
     case PaymentState::error:
         return t.tryAgain();
     case PaymentState::processing:
@@ -297,7 +286,7 @@ bool PaymentScreen::primaryEnabled() const
     case PaymentState::selectMethod:
         return hasSelectedMethod();
     case PaymentState::cardInput:
-        return isCardNumberValid_ && isExpiryValid_ && isCvcValid_;
+        return card_.isComplete();
     case PaymentState::error:
         return !isCancelling_;
     default:
@@ -310,52 +299,10 @@ QString PaymentScreen::leaveLabel()
     return state_ == PaymentState::error ? texts().close() : texts().cancel();
 }
 
-bool PaymentScreen::balanceEnabled() const
-{
-    return balanceCovers(inputs_.availableBalance, inputs_.amount, promoPercent());
-}
-
-QString PaymentScreen::balanceSubtitle()
-{
-    if (!balanceEnabled())
-        return texts().insufficientBalance();
-    return texts().balance() + QStringLiteral(": ") + audAmountText(inputs_.availableBalance);
-}
-
-QString PaymentScreen::promoAppliedLine()
-{
-    return appliedPromoCode_ ? texts().promoApplied(*appliedPromoCode_, promoPercent()) : QString();
-}
-
-QString PaymentScreen::promoCashbackNote()
-{
-    const int p = promoPercent();
-    return appliedPromoCode_ && p > 0 && p < 100 ? texts().promoCashbackPercent(p) : QString();
-}
-
-QString PaymentScreen::qrCashbackText()
-{
-    const int p = promoPercent();
-    if (!appliedPromoCode_ || p < 1 || p > 99)
-        return {};
-    return texts().promoCashbackAmount(audAmountText(cashbackCents(inputs_.amount, p)));
-}
-
 QString PaymentScreen::qrInstruction()
 {
-    return selectedMethod() == kWeChat ? texts().openWeChatToScan() : texts().scanWithPhoneToCompletePayment();
-}
-
-QString PaymentScreen::cardBrandName() const
-{
-    const CardBrandRow* row = cardBrandRow(cardType_);
-    return row ? row->name : QString();
-}
-
-QColor PaymentScreen::cardBrandColor() const
-{
-    const CardBrandRow* row = cardBrandRow(cardType_);
-    return row ? row->color : QColor();
+    return selectedMethod() == PaymentMethodChoice::weChatMethod ? texts().openWeChatToScan()
+                                                                 : texts().scanWithPhoneToCompletePayment();
 }
 
 PaymentScreen::Json PaymentScreen::paymentResult() const
@@ -364,8 +311,9 @@ PaymentScreen::Json PaymentScreen::paymentResult() const
     result["success"] = true;
     result["order_id"] = orderId_ ? Json(orderId_->toStdString()) : Json(nullptr);
     result["payment_id"] = paymentId_ ? Json(*paymentId_) : Json(nullptr);
-    result["payment_method"] = selectedMethod_ ? Json(selectedMethod_->toStdString()) : Json(nullptr);
-    result["cashback_credited"] = appliedPromoCode_.has_value() && promoPercent() < 100;
+    const std::optional<QString>& method = choice_.chosen();
+    result["payment_method"] = method ? Json(method->toStdString()) : Json(nullptr);
+    result["cashback_credited"] = choice_.appliedPromoCode().has_value() && promoPercent() < 100;
     return result;
 }
 
@@ -384,10 +332,10 @@ void PaymentScreen::selectMethod(const QString& method)
 {
     if (sheet_.isClosed() || state_ != PaymentState::selectMethod)
         return;
-    if (method == kBalance && !balanceEnabled())
+    if (method == PaymentMethodChoice::balanceMethod && !balanceEnabled())
         return;
     Q_EMIT feedbackRequested();
-    selectedMethod_ = method;
+    choice_.choose(method);
     Q_EMIT changed();
 }
 
@@ -434,20 +382,24 @@ void PaymentScreen::applyPromo()
     Q_UNUSED(running);
 }
 
+void PaymentScreen::tapRemovePromo()
+{
+    if (sheet_.isClosed() || !hasAppliedPromo() || choice_.inRemoveGrace())
+        return;
+    if (!tapThrottle(tap_keys::promoRemoveButton))
+        return;
+    choice_.removePromoCode();
+}
+
 void PaymentScreen::dispose()
 {
     sheet_.close();
     round_.close();
-    promoRound_.close();
-    pollTimer_.reset();
+    choice_.close();
+    polling_.stop();
     closeTimer_.reset();
-    nextCheckAt_.reset();
     // The card's fields go with the sheet.
-    cardNumber_.fill(QLatin1Char('0'));
-    cardNumber_.clear();
-    expiry_.clear();
-    cvc_.fill(QLatin1Char('0'));
-    cvc_.clear();
+    card_.wipe();
 }
 
 void PaymentScreen::closeWith(const QVariant& result)
@@ -518,9 +470,10 @@ QCoro::Task<> PaymentScreen::createOrder()
             co_return;
         }
         orderId_ = text(response.data->id);
-        paymentMethods_.clear();
+        QStringList methods;
         for (const std::string& method : response.data->paymentMethods)
-            paymentMethods_.append(text(method));
+            methods.append(text(method));
+        choice_.setPaymentMethods(std::move(methods));
         if (response.data->pk)
             publishableKey_ = decodePublishableKey(*response.data->pk);
         setState(PaymentState::selectMethod);
@@ -538,8 +491,8 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
 {
     if (!hasSelectedMethod() || !orderId_)
         co_return;
-    const bool fullDiscount = promoDiscount_ == 100;
-    if (*selectedMethod_ == kCard && !cardToken && !fullDiscount) {
+    const bool fullDiscount = choice_.promoDiscount() == 100;
+    if (*choice_.chosen() == PaymentMethodChoice::cardMethod && !cardToken && !fullDiscount) {
         setState(PaymentState::cardInput);
         co_return;
     }
@@ -551,7 +504,7 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
     }
     const AnswerRound::Ticket round = round_.ticket();
     const QString order = *orderId_;
-    const QString method = *selectedMethod_;
+    const QString method = *choice_.chosen();
     try {
         auto preparing = prepareClient(*bearer);
         co_await std::move(preparing);
@@ -559,10 +512,10 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
             co_return;
         qCInfo(lcPayment).noquote() << "[Payment] createPayment: orderId=" + order + ", method=" + method
                 + ", hasToken=" + QLatin1String(cardToken ? "true" : "false")
-                + ", hasPromo=" + QLatin1String(appliedPromoCode_ ? "true" : "false");
+                + ", hasPromo=" + QLatin1String(choice_.appliedPromoCode() ? "true" : "false");
         std::optional<std::string> promo;
-        if (appliedPromoCode_)
-            promo = appliedPromoCode_->toStdString();
+        if (const std::optional<QString>& applied = choice_.appliedPromoCode())
+            promo = applied->toStdString();
         std::optional<std::string> sentToken;
         if (cardToken)
             sentToken = cardToken->toStdString();
@@ -591,7 +544,7 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
         const QString url = memberText(data, "redirect_url");
         paymentUrl_ = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
         if (const auto discount = data.find("promo_discount"); discount != data.end() && discount->is_number_integer())
-            promoDiscount_ = int(discount->get<std::int64_t>());
+            choice_.setPromoDiscount(int(discount->get<std::int64_t>()));
         if (isPaidStatus(status))
             completePayment();
         else if (!url.isEmpty())
@@ -626,51 +579,10 @@ QCoro::Task<> PaymentScreen::submitCardPayment()
 
 QCoro::Task<std::optional<QString>> PaymentScreen::createCardToken()
 {
-    const AnswerRound::Ticket round = round_.ticket();
-    if (!publishableKey_) {
-        failPayment(texts().paymentConfigurationError());
-        co_return std::nullopt;
-    }
-    CardDetails card;
-    card.number = digitsOf(cardNumber_);
-    const QStringList parts = expiry_.split(QLatin1Char('/'));
-    if (parts.size() != 2) {
-        failPayment(texts().invalidExpiryDate());
-        co_return std::nullopt;
-    }
-    card.expMonth = parts[0].trimmed();
-    card.expYear = parts[1].trimmed();
-    if (card.expYear.size() == 2)
-        card.expYear.prepend(QStringLiteral("20"));
-    card.cvc = cvc_.trimmed();
-    qCInfo(lcPayment).noquote() << "[Payment] createStripeToken: submitting card to Stripe";
-    const CardTokenClient client(
-        deps_.processorOrigin.value_or(CardTokenClient::configuredOrigin()), deps_.clock, deps_.tokenLimit);
-    auto requesting = client.createToken(*publishableKey_, std::move(card));
-    const CardTokenOutcome outcome = co_await std::move(requesting);
-    if (!round)
-        co_return std::nullopt;
-    if (outcome.statusCode)
-        qCInfo(lcPayment).noquote() << "[Payment] createStripeToken response: statusCode="
-                + QString::number(*outcome.statusCode);
-    switch (outcome.kind) {
-    case CardTokenOutcome::Kind::token:
-        co_return outcome.token;
-    case CardTokenOutcome::Kind::refused: {
-        const QString message = outcome.message.isEmpty() ? texts().failedToProcessCard() : outcome.message;
-        qCWarning(lcPayment).noquote() << "[Payment] createStripeToken error: " + message;
-        failPayment(message);
-        co_return std::nullopt;
-    }
-    case CardTokenOutcome::Kind::failed:
-        break;
-    }
-    qCWarning(lcPayment).noquote() << "[Payment] createStripeToken error: "
-            + (outcome.timedOut ? QStringLiteral("no answer within %1 s").arg(deps_.tokenLimit.count() / 1000)
-                                : outcome.message);
-    const QString reason = outcome.timedOut ? texts().requestTimedOut() : mapPaymentException(texts(), outcome.message);
-    failPayment(texts().failedToProcessCard() + QStringLiteral(": ") + reason);
-    co_return std::nullopt;
+    const PaymentCardForm::Processor processor {
+        deps_.processorOrigin.value_or(CardTokenClient::configuredOrigin()), deps_.clock, deps_.tokenLimit};
+    return card_.createCardToken(
+        publishableKey_, processor, round_.ticket(), [this](const QString& message) { failPayment(message); });
 }
 
 void PaymentScreen::showPaymentUrl()
@@ -702,13 +614,9 @@ void PaymentScreen::showPaymentUrl()
 
 void PaymentScreen::startPolling()
 {
-    pollCount_ = 0;
-    pollTimer_.reset();
     qCInfo(lcPayment).noquote() << "[Payment] startPolling: paymentId="
             + (paymentId_ ? QString::number(*paymentId_) : QStringLiteral("null")) + ", interval=15s";
-    nextCheckAt_ = deps_.clock->now() + pollInterval;
-    secondsToNextCheck_ = int(pollInterval.count() / 1000);
-    pollTimer_ = deps_.clock->callEvery(tickInterval, [this] { pollTick(); });
+    polling_.start();
     if (state_ != PaymentState::qrCode && state_ != PaymentState::redirecting)
         state_ = PaymentState::polling;
     Q_EMIT changed();
@@ -716,35 +624,21 @@ void PaymentScreen::startPolling()
 
 void PaymentScreen::stopPolling()
 {
-    pollTimer_.reset();
-    nextCheckAt_.reset();
+    polling_.stop();
 }
 
 void PaymentScreen::pollTick()
 {
-    if (!nextCheckAt_ || sheet_.isClosed())
+    if (sheet_.isClosed())
         return;
-    const auto remaining = std::chrono::duration_cast<std::chrono::seconds>(*nextCheckAt_ - deps_.clock->now());
-    if (remaining.count() > 0) {
-        if (remaining.count() != secondsToNextCheck_) {
-            secondsToNextCheck_ = int(remaining.count());
-            Q_EMIT changed();
-        }
-        return;
-    }
-    nextCheckAt_ = deps_.clock->now() + pollInterval;
-    secondsToNextCheck_ = int(pollInterval.count() / 1000);
-    Q_EMIT changed();
-    auto checking = checkPaymentStatus();
-    Q_UNUSED(checking);
+    polling_.pollTick();
 }
 
 QCoro::Task<> PaymentScreen::checkPaymentStatus()
 {
     if (!orderId_)
         co_return;
-    ++pollCount_;
-    if (pollCount_ >= maxStatusChecks) {
+    if (polling_.countCheck()) {
         stopPolling();
         failPayment(texts().paymentVerificationTimedOut());
         co_return;
@@ -761,7 +655,7 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
         if (!round)
             co_return;
         qCInfo(lcPayment).noquote() << "[Payment] checkPaymentStatus: paymentId=" + QString::number(payment)
-                + ", pollCount=" + QString::number(pollCount_);
+                + ", pollCount=" + QString::number(polling_.pollCount());
         auto asking = PaymentApi(ApiClient::instance()).confirmPayment(payment);
         const ApiResponse<Json> response = co_await std::move(asking);
         if (!round)
@@ -900,25 +794,12 @@ QCoro::Task<bool> PaymentScreen::cancelIfPending(
 
 void PaymentScreen::resetPaymentData()
 {
-    selectedMethod_.reset();
+    choice_.reset();
     publishableKey_.reset();
     paymentId_.reset();
     paymentUrl_.reset();
     errorMessage_.reset();
-    nextCheckAt_.reset();
-    paymentMethods_.clear();
-    // A promo check still on its way belongs to the order being replaced.
-    promoRound_.end();
-    isApplyingPromo_ = false;
-    promoError_.reset();
-    // An applied code stays: the retry's new order is paid with it as the
-    // first would have been (the card fields stay filled as well).
-    if (!appliedPromoCode_) {
-        promoDiscount_.reset();
-        promoText_.clear();
-    }
-    pollCount_ = 0;
-    secondsToNextCheck_ = 0;
+    polling_.reset();
     cancelFailures_ = 0;
     isCompleted_ = false;
 }
@@ -1024,187 +905,6 @@ QCoro::Task<> PaymentScreen::leavePayment()
     }
     if (deps_.isTopRoute())
         closeWith(QVariant());
-}
-
-// The promo code.
-
-void PaymentScreen::editPromo(const QString& typed)
-{
-    QString kept;
-    for (const QChar c : typed)
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            kept.append(c);
-    kept = kept.toUpper().left(8);
-    if (kept == promoText_)
-        return;
-    promoText_ = kept;
-    Q_EMIT changed();
-}
-
-QCoro::Task<> PaymentScreen::applyPromoCode()
-{
-    const QString code = promoText_.trimmed().toUpper();
-    static const QRegularExpression rule(QStringLiteral("^[A-Z0-9]{8}$"));
-    if (!rule.match(code).hasMatch()) {
-        promoError_ = texts().promoCodeMustBe8Characters();
-        Q_EMIT changed();
-        co_return;
-    }
-    if (isApplyingPromo_)
-        co_return;
-    Q_EMIT feedbackRequested();
-    isApplyingPromo_ = true;
-    promoError_.reset();
-    Q_EMIT changed();
-    const AnswerRound::Ticket round = promoRound_.ticket();
-    try {
-        auto checking = PromoApi(ApiClient::instance()).checkCode(code.toStdString());
-        const ApiResponse<Json> response = co_await std::move(checking);
-        if (!round)
-            co_return;
-        if (response.code != 0 || !response.data) {
-            appliedPromoCode_.reset();
-            promoDiscount_.reset();
-            promoError_ = promoFailureText(texts(), response.code, text(response.message));
-        } else {
-            std::optional<int> discount;
-            const Json& data = *response.data;
-            if (const auto it = data.is_object() ? data.find("discount") : data.end();
-                data.is_object() && it != data.end() && !it->is_null()) {
-                if (!it->is_number_integer())
-                    throw std::runtime_error("FormatException: the discount is not an integer");
-                discount = int(it->get<std::int64_t>());
-            }
-            appliedPromoCode_ = code;
-            promoDiscount_ = discount;
-            promoError_.reset();
-            promoAppliedAt_ = deps_.clock->now();
-        }
-    } catch (const std::exception& error) {
-        if (!round)
-            co_return;
-        appliedPromoCode_.reset();
-        promoDiscount_.reset();
-        promoError_ = mapPaymentException(texts(), QString::fromUtf8(error.what()));
-    }
-    isApplyingPromo_ = false;
-    Q_EMIT changed();
-}
-
-void PaymentScreen::tapRemovePromo()
-{
-    if (sheet_.isClosed() || !appliedPromoCode_)
-        return;
-    if (promoAppliedAt_ && deps_.clock->now() - *promoAppliedAt_ < promoRemoveGrace)
-        return;
-    if (!tapThrottle(tap_keys::promoRemoveButton))
-        return;
-    removePromoCode();
-}
-
-void PaymentScreen::removePromoCode()
-{
-    Q_EMIT feedbackRequested();
-    appliedPromoCode_.reset();
-    promoDiscount_.reset();
-    promoText_.clear();
-    promoError_.reset();
-    Q_EMIT changed();
-}
-
-// The card form.
-
-void PaymentScreen::editCardNumber(const QString& typed)
-{
-    const QString shown = formatCardNumber(typed).text;
-    if (shown == cardNumber_)
-        return;
-    cardNumber_ = shown;
-    Q_EMIT cardChanged();
-    onCardNumberChanged();
-}
-
-void PaymentScreen::editExpiry(const QString& typed)
-{
-    const QString shown = formatExpiry(typed).text;
-    if (shown == expiry_)
-        return;
-    expiry_ = shown;
-    Q_EMIT cardChanged();
-    onExpiryChanged();
-}
-
-void PaymentScreen::editCvc(const QString& typed)
-{
-    const QString shown = digitsOf(typed).left(cvcMaxLength());
-    if (shown == cvc_)
-        return;
-    cvc_ = shown;
-    Q_EMIT cardChanged();
-    onCvcChanged();
-}
-
-void PaymentScreen::onCardNumberChanged()
-{
-    const QString digits = digitsOf(cardNumber_);
-    const CardType brand = detectCardType(digits);
-    const bool valid = luhnValid(digits) && digits.size() >= 13;
-    if (brand != cardType_ || valid != isCardNumberValid_) {
-        cardType_ = brand;
-        isCardNumberValid_ = valid;
-        Q_EMIT cardChanged();
-        Q_EMIT changed();
-    }
-    if (digits.size() >= 16 && cardNumberFocused_)
-        Q_EMIT focusRequested(QStringLiteral("expiry"));
-}
-
-void PaymentScreen::onExpiryChanged()
-{
-    const QDate today = deps_.today();
-    const bool valid = expiryValid(expiry_, today.year(), today.month());
-    if (valid != isExpiryValid_) {
-        isExpiryValid_ = valid;
-        Q_EMIT cardChanged();
-        Q_EMIT changed();
-    }
-    if (expiry_.size() == 5 && expiryFocused_)
-        Q_EMIT focusRequested(QStringLiteral("cvc"));
-}
-
-void PaymentScreen::onCvcChanged()
-{
-    const bool valid = cvcValid(cvc_, cardType_);
-    if (valid != isCvcValid_) {
-        isCvcValid_ = valid;
-        Q_EMIT cardChanged();
-        Q_EMIT changed();
-    }
-}
-
-void PaymentScreen::setCardNumberFocused(bool focused)
-{
-    if (cardNumberFocused_ == focused)
-        return;
-    cardNumberFocused_ = focused;
-    Q_EMIT cardChanged();
-}
-
-void PaymentScreen::setExpiryFocused(bool focused)
-{
-    if (expiryFocused_ == focused)
-        return;
-    expiryFocused_ = focused;
-    Q_EMIT cardChanged();
-}
-
-void PaymentScreen::setCvcFocused(bool focused)
-{
-    if (cvcFocused_ == focused)
-        return;
-    cvcFocused_ = focused;
-    Q_EMIT cardChanged();
 }
 
 } // namespace quorval

@@ -5,6 +5,9 @@
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "shop/payment/card_checks.h"
+#include "shop/payment/payment_card_form.h"
+#include "shop/payment/payment_method_choice.h"
+#include "shop/payment/payment_polling.h"
 
 #include <QDate>
 #include <QObject>
@@ -62,12 +65,14 @@ struct PaymentDependencies {
     PaymentDependencies resolved() const;
 };
 
-// The payment sheet's state: one order for the plan it was opened with,
-// the method list and promo code, the card form, the payment with its
-// status polling, the cancellation of the pending order, and the result it
-// closes with. The view lays out its fields and hands it every tap; an
-// answer counts only while the sheet is shown and only for the round that
-// asked for it: a retry, a leave and an end state start a new one.
+// The payment sheet's state: the payment flow's state machine (one order
+// for the plan it was opened with, the payment, the cancellation of the
+// pending order, and the result it closes with) over three parts of its
+// own: the method panel with the promo code, the card form with its token,
+// and the status polling. The view lays out its fields and hands it every
+// tap; an answer counts only while the sheet is shown and only for the
+// round that asked for it: a retry, a leave and an end state start a new
+// one.
 class PaymentScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PaymentScreenState)
@@ -128,10 +133,10 @@ class PaymentScreen : public QObject {
 public:
     using Json = nlohmann::ordered_json;
 
-    static constexpr std::chrono::milliseconds pollInterval {15'000};
-    static constexpr std::chrono::milliseconds tickInterval {1'000};
+    static constexpr std::chrono::milliseconds pollInterval = PaymentPolling::pollInterval;
+    static constexpr std::chrono::milliseconds tickInterval = PaymentPolling::tickInterval;
     static constexpr std::chrono::milliseconds closeDelay {1'000};
-    static constexpr int maxStatusChecks = 60;
+    static constexpr int maxStatusChecks = PaymentPolling::maxStatusChecks;
     // The card processor's prefix of publishable keys.
     static inline const QString publishableKeyPrefix = QStringLiteral("pk_");
 
@@ -167,11 +172,11 @@ public:
     QString stateName() const { return paymentStateText(state_); }
     QString title();
     QString amountText() const;
-    QStringList paymentMethods() const { return paymentMethods_; }
+    QStringList paymentMethods() const { return choice_.paymentMethods(); }
     // The methods the panel shows a tile for, in the order's order.
-    QStringList offeredMethods() const;
-    QString selectedMethod() const { return selectedMethod_.value_or(QString()); }
-    bool hasSelectedMethod() const { return selectedMethod_ && !selectedMethod_->isEmpty(); }
+    QStringList offeredMethods() const { return choice_.offeredMethods(); }
+    QString selectedMethod() const { return choice_.selectedMethod(); }
+    bool hasSelectedMethod() const { return choice_.hasSelectedMethod(); }
     const std::optional<QString>& orderId() const { return orderId_; }
     const std::optional<QString>& publishableKey() const { return publishableKey_; }
     const std::optional<std::int64_t>& paymentId() const { return paymentId_; }
@@ -179,9 +184,9 @@ public:
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     // The error panel's text: the message, else the generic failure text.
     QString errorText();
-    int secondsToNextCheck() const { return secondsToNextCheck_; }
-    int pollCount() const { return pollCount_; }
-    bool isPolling() const { return bool(pollTimer_); }
+    int secondsToNextCheck() const { return polling_.secondsToNextCheck(); }
+    int pollCount() const { return polling_.pollCount(); }
+    bool isPolling() const { return polling_.isPolling(); }
     bool isCancelling() const { return isCancelling_; }
     int cancelFailures() const { return cancelFailures_; }
     bool isCompleted() const { return isCompleted_; }
@@ -192,50 +197,54 @@ public:
     QString leaveLabel();
     bool leaveEnabled() const { return !isCancelling_ && state_ != PaymentState::success; }
 
-    bool balanceEnabled() const;
-    QString balanceSubtitle();
+    PaymentMethodChoice& methodChoice() { return choice_; }
+    PaymentCardForm& cardForm() { return card_; }
+    PaymentPolling& polling() { return polling_; }
 
-    QString promoText() const { return promoText_; }
-    const std::optional<QString>& appliedPromoCode() const { return appliedPromoCode_; }
-    QString appliedPromoCodeText() const { return appliedPromoCode_.value_or(QString()); }
-    bool hasAppliedPromo() const { return appliedPromoCode_.has_value(); }
-    const std::optional<int>& promoDiscount() const { return promoDiscount_; }
+    bool balanceEnabled() const { return choice_.balanceEnabled(inputs_.availableBalance, inputs_.amount); }
+    QString balanceSubtitle() { return choice_.balanceSubtitle(inputs_.availableBalance, inputs_.amount); }
+
+    QString promoText() const { return choice_.promoText(); }
+    const std::optional<QString>& appliedPromoCode() const { return choice_.appliedPromoCode(); }
+    QString appliedPromoCodeText() const { return appliedPromoCode().value_or(QString()); }
+    bool hasAppliedPromo() const { return appliedPromoCode().has_value(); }
+    const std::optional<int>& promoDiscount() const { return choice_.promoDiscount(); }
     // The percentage, 0 when absent.
-    int promoPercent() const { return promoDiscount_.value_or(0); }
-    const std::optional<QString>& promoError() const { return promoError_; }
-    QString promoErrorText() const { return promoError_.value_or(QString()); }
-    bool isApplyingPromo() const { return isApplyingPromo_; }
-    QString promoAppliedLine();
-    QString promoCashbackNote();
-    QString qrCashbackText();
+    int promoPercent() const { return choice_.promoPercent(); }
+    const std::optional<QString>& promoError() const { return choice_.promoError(); }
+    QString promoErrorText() const { return promoError().value_or(QString()); }
+    bool isApplyingPromo() const { return choice_.isApplyingPromo(); }
+    QString promoAppliedLine() { return choice_.promoAppliedLine(); }
+    QString promoCashbackNote() { return choice_.promoCashbackNote(); }
+    QString qrCashbackText() { return choice_.qrCashbackText(inputs_.amount); }
     QString qrInstruction();
 
-    QString cardNumber() const { return cardNumber_; }
-    QString expiry() const { return expiry_; }
-    QString cvc() const { return cvc_; }
-    CardType cardType() const { return cardType_; }
-    QString cardBrandName() const;
-    QColor cardBrandColor() const;
-    int cvcMaxLength() const { return cvcLength(cardType_); }
-    bool isCardNumberValid() const { return isCardNumberValid_; }
-    bool isExpiryValid() const { return isExpiryValid_; }
-    bool isCvcValid() const { return isCvcValid_; }
-    bool cardNumberFocused() const { return cardNumberFocused_; }
-    void setCardNumberFocused(bool focused);
-    bool expiryFocused() const { return expiryFocused_; }
-    void setExpiryFocused(bool focused);
-    bool cvcFocused() const { return cvcFocused_; }
-    void setCvcFocused(bool focused);
+    QString cardNumber() const { return card_.cardNumber(); }
+    QString expiry() const { return card_.expiry(); }
+    QString cvc() const { return card_.cvc(); }
+    CardType cardType() const { return card_.cardType(); }
+    QString cardBrandName() const { return card_.cardBrandName(); }
+    QColor cardBrandColor() const { return card_.cardBrandColor(); }
+    int cvcMaxLength() const { return card_.cvcMaxLength(); }
+    bool isCardNumberValid() const { return card_.isCardNumberValid(); }
+    bool isExpiryValid() const { return card_.isExpiryValid(); }
+    bool isCvcValid() const { return card_.isCvcValid(); }
+    bool cardNumberFocused() const { return card_.cardNumberFocused(); }
+    void setCardNumberFocused(bool focused) { card_.setCardNumberFocused(focused); }
+    bool expiryFocused() const { return card_.expiryFocused(); }
+    void setExpiryFocused(bool focused) { card_.setExpiryFocused(focused); }
+    bool cvcFocused() const { return card_.cvcFocused(); }
+    void setCvcFocused(bool focused) { card_.setCvcFocused(focused); }
 
     // The result the sheet closes with after a completed payment.
     Json paymentResult() const;
 
     // The view's edits: each takes what the field holds after the edit and
     // keeps it shaped by the field's filters; the view shows the property.
-    Q_INVOKABLE void editCardNumber(const QString& text);
-    Q_INVOKABLE void editExpiry(const QString& text);
-    Q_INVOKABLE void editCvc(const QString& text);
-    Q_INVOKABLE void editPromo(const QString& text);
+    Q_INVOKABLE void editCardNumber(const QString& text) { card_.editCardNumber(text); }
+    Q_INVOKABLE void editExpiry(const QString& text) { card_.editExpiry(text); }
+    Q_INVOKABLE void editCvc(const QString& text) { card_.editCvc(text); }
+    Q_INVOKABLE void editPromo(const QString& text) { choice_.editPromo(text); }
 
     // Opening: the order is created while the sheet opens.
     Q_INVOKABLE void start();
@@ -244,15 +253,13 @@ public:
     // The action bar.
     Q_INVOKABLE void primaryAction();
     Q_INVOKABLE void leave();
-    // The promo section's apply button and its keyboard submit, through
-    // the button's throttle.
+    // The promo section's apply button and its keyboard submit.
     Q_INVOKABLE void applyPromo();
-    // The remove button: through its throttle, and never within a second of
-    // the code's being applied, when the tap is the rest of a burst that
-    // began on the apply button in the same place.
+    // The remove button: through its throttle, and not within a second of
+    // the code's being applied.
     Q_INVOKABLE void tapRemovePromo();
-    void removePromoCode();
-    static constexpr std::chrono::milliseconds promoRemoveGrace {1'000};
+    void removePromoCode() { choice_.removePromoCode(); }
+    static constexpr std::chrono::milliseconds promoRemoveGrace = PaymentMethodChoice::removeGrace;
     // The sheet is gone: nothing after a wait shows, changes or closes.
     Q_INVOKABLE void dispose();
     bool isMounted() const { return !sheet_.isClosed(); }
@@ -265,7 +272,7 @@ public:
     QCoro::Task<> checkPaymentStatus();
     QCoro::Task<> retryPayment();
     QCoro::Task<> leavePayment();
-    QCoro::Task<> applyPromoCode();
+    QCoro::Task<> applyPromoCode() { return choice_.applyPromoCode(); }
     void pollTick();
 
 Q_SIGNALS:
@@ -297,9 +304,6 @@ private:
     void showPaymentUrl();
     void startPolling();
     void stopPolling();
-    void onCardNumberChanged();
-    void onExpiryChanged();
-    void onCvcChanged();
     void resetPaymentData();
     QCoro::Task<> restartOrder(std::optional<QString> cancelledOrder);
     // Whether the order was paid since the last check: one status request
@@ -316,10 +320,12 @@ private:
     Inputs inputs_;
     bool started_ = false;
 
+    PaymentMethodChoice choice_;
+    PaymentCardForm card_;
+    PaymentPolling polling_;
+
     PaymentState state_ = PaymentState::selectMethod;
     std::optional<QString> orderId_;
-    QStringList paymentMethods_;
-    std::optional<QString> selectedMethod_;
     std::optional<QString> publishableKey_;
     std::optional<std::int64_t> paymentId_;
     std::optional<QString> paymentUrl_;
@@ -328,36 +334,12 @@ private:
     bool isCancelling_ = false;
     int cancelFailures_ = 0;
     bool isCompleted_ = false;
-    std::unique_ptr<ClockTimer> pollTimer_;
-    int pollCount_ = 0;
-    int secondsToNextCheck_ = 0;
-    std::optional<std::chrono::milliseconds> nextCheckAt_;
     std::unique_ptr<ClockTimer> closeTimer_;
     // The sheet's life, closed by dispose.
     AnswerRound sheet_;
     // The payment's round: ended by a retry, a leave and an end state, so
     // that an answer of an older round is dropped.
     AnswerRound round_;
-    // The promo check's round: ended when a retry resets the promo code.
-    AnswerRound promoRound_;
-
-    QString promoText_;
-    std::optional<QString> appliedPromoCode_;
-    std::optional<int> promoDiscount_;
-    std::optional<QString> promoError_;
-    bool isApplyingPromo_ = false;
-    std::optional<std::chrono::milliseconds> promoAppliedAt_;
-
-    QString cardNumber_;
-    QString expiry_;
-    QString cvc_;
-    CardType cardType_ = CardType::unknown;
-    bool isCardNumberValid_ = false;
-    bool isExpiryValid_ = false;
-    bool isCvcValid_ = false;
-    bool cardNumberFocused_ = false;
-    bool expiryFocused_ = false;
-    bool cvcFocused_ = false;
 };
 
 } // namespace quorval

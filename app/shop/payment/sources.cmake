@@ -1,13 +1,18 @@
-# Included from app/shop/CMakeLists.txt: the payment sheet, its card checks,
-# money rules, error texts and the card processor's token client.
+# Included from app/shop/CMakeLists.txt: the payment sheet's flow and its
+# parts (the method panel with the promo code, the card form, the status
+# polling), its card checks, money rules, error texts and the card
+# processor's token client.
 # The type registration names the headers by file name.
 target_include_directories(app_shop PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_shop PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/card_checks.cpp ${CMAKE_CURRENT_LIST_DIR}/card_checks.h
     ${CMAKE_CURRENT_LIST_DIR}/card_token_client.cpp ${CMAKE_CURRENT_LIST_DIR}/card_token_client.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_errors.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_errors.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_card_form.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_card_form.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_logging.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_method_choice.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_method_choice.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_money.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_money.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_polling.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_polling.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_screen.h
 )
 qt_target_qml_sources(app_shop QML_FILES

@@ -136,14 +136,14 @@ void NoticesScreen::showSuccess(const char* id) const
 
 QCoro::Task<> NoticesScreen::loadNotices(bool showError)
 {
-    QPointer<NoticesScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> api = api_;
     if (api && isLoading()) {
         // Another load runs (the provider's own after a sign-in or the
         // start), and the provider would answer this one false at once: that
         // is no failure. The screen shows what the running load leaves, and
         // the wait ends with it.
-        while (self && api && self->isLoading()) {
+        while (shown && api && isLoading()) {
             auto change = qCoro(api.data(), &ApiProvider::changed);
             co_await std::move(change);
         }
@@ -158,7 +158,7 @@ QCoro::Task<> NoticesScreen::loadNotices(bool showError)
             loaded = false;
         }
     }
-    if (!self)
+    if (!shown)
         co_return;
     const bool failedBefore = loadFailed_;
     // Only the body's empty state tells of a failure; one that comes with
@@ -167,7 +167,7 @@ QCoro::Task<> NoticesScreen::loadNotices(bool showError)
     if (failedBefore != loadFailed_)
         Q_EMIT changed();
     if (!loaded && showError)
-        self->showError("unableToRefreshNotices");
+        this->showError("unableToRefreshNotices");
 }
 
 QCoro::Task<> NoticesScreen::markRead(QString noticeId)
@@ -191,7 +191,7 @@ QCoro::Task<> NoticesScreen::markRead(QString noticeId)
 
 QCoro::Task<> NoticesScreen::markAllRead()
 {
-    QPointer<NoticesScreen> self(this);
+    const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> api = api_;
     if (!api)
         co_return;
@@ -202,13 +202,12 @@ QCoro::Task<> NoticesScreen::markAllRead()
     } catch (...) {
         failed = true;
     }
-    if (failed && self)
-        self->showError("unableToRefreshNotices");
+    if (failed && shown)
+        showError("unableToRefreshNotices");
 }
 
 QCoro::Task<> NoticesScreen::composeNotice()
 {
-    QPointer<NoticesScreen> self(this);
     QPointer<ApiProvider> api = api_;
     if (!api || !page_.mounted())
         co_return;
@@ -222,15 +221,15 @@ QCoro::Task<> NoticesScreen::composeNotice()
     form->setParent(route);
     // The dialog stays open while the notice goes out: a failure keeps
     // the texts, a success closes it.
-    connect(form, &NoticeComposeForm::published, route, [self, route](bool success) {
+    connect(form, &NoticeComposeForm::published, route, [this, shown = page_.ticket(), route](bool success) {
         if (success && route)
             route->close(true);
-        if (!self)
+        if (!shown)
             return;
         if (success)
-            self->showSuccess("noticeSentToAllUsers");
+            showSuccess("noticeSentToAllUsers");
         else
-            self->showError("unableToSendNotice");
+            showError("unableToSendNotice");
     });
     auto closing = routeResult(route);
     co_await std::move(closing);

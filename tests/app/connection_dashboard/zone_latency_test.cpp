@@ -166,14 +166,14 @@ TEST_F(LoopbackLatencyTest, TheDashboardTestRunsOnceAndARefreshStartsANewOne)
     EXPECT_TRUE(screen.latencyProgress()->bestMs);
     EXPECT_EQ(fakes.api->serverLoads, 1);
 
-    ASSERT_TRUE(testing_support::runTask(screen.runLatencyTest(false)));
+    ASSERT_TRUE(testing_support::runTask(screen.latencyTest().runLatencyTest(false)));
     EXPECT_EQ(fakes.api->serverLoads, 1);
 
     // A refresh with an emptied list: the badge keeps its spinner.
     fakes.api->serversAfterLoad = QVariantList {};
     ASSERT_TRUE(testing_support::runTask(screen.refresh()));
     EXPECT_FALSE(screen.latencyProgress());
-    EXPECT_TRUE(screen.latencyTestStarted());
+    EXPECT_TRUE(screen.latencyTest().latencyTestStarted());
     EXPECT_EQ(fakes.api->fetchNows, 1);
     EXPECT_EQ(fakes.api->refreshes, 1);
 }

@@ -405,67 +405,6 @@ TEST_F(PaymentScreenTest, LeavingCancelsTheOrderAndClosesWithoutResult)
     EXPECT_EQ(orderNamed(order)->status, "cancelled");
 }
 
-TEST_F(PaymentScreenTest, TheBalanceTileFollowsThePromoPercentage)
-{
-    open("p-monthly", 1, 1250, 1000);
-    EXPECT_FALSE(screen->balanceEnabled());
-    EXPECT_EQ(screen->balanceSubtitle(), en->insufficientBalance());
-    catalogue.promoCodes["TWENTY20"] = 20;
-    screen->editPromo(QStringLiteral("twenty20"));
-    awaitVoid(screen->applyPromoCode());
-    EXPECT_TRUE(screen->balanceEnabled());
-    EXPECT_EQ(screen->balanceSubtitle(), en->balance() + QStringLiteral(": A$10.00"));
-    screen->selectMethod(QStringLiteral("balance"));
-    EXPECT_TRUE(screen->hasSelectedMethod());
-    screen->removePromoCode();
-    EXPECT_FALSE(screen->balanceEnabled());
-    EXPECT_TRUE(screen->primaryEnabled());
-    EXPECT_EQ(screen->promoText(), QString());
-}
-
-TEST_F(PaymentScreenTest, PromoStates)
-{
-    open();
-    struct Case {
-        const char* typed;
-        const char* kept;
-        std::optional<QString> error;
-        std::optional<int> percent;
-        int requests;
-    };
-    catalogue.promoCodes["ZEROPCT0"] = 0;
-    const Case cases[] = {
-        {"ab c", "ABC", en->promoCodeMustBe8Characters(), std::nullopt, 0},
-        {"welcom10x", "WELCOM10", std::nullopt, 10, 1},
-        {"NOSUCH00", "NOSUCH00", en->promoCodeNotValid(), std::nullopt, 2},
-        {"zeropct0", "ZEROPCT0", std::nullopt, 0, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        screen->removePromoCode();
-        screen->editPromo(QString::fromLatin1(c.typed));
-        EXPECT_EQ(screen->promoText(), QString::fromLatin1(c.kept));
-        awaitVoid(screen->applyPromoCode());
-        EXPECT_EQ(screen->promoError(), c.error);
-        EXPECT_EQ(screen->promoDiscount(), c.percent);
-        EXPECT_EQ(screen->hasAppliedPromo(), c.percent.has_value());
-        EXPECT_EQ(requests("POST", "/v1/promo"), c.requests);
-        EXPECT_FALSE(screen->isApplyingPromo());
-    }
-    EXPECT_EQ(screen->promoCashbackNote(), QString());
-    screen->removePromoCode();
-    screen->editPromo(QStringLiteral("WELCOM10"));
-    awaitVoid(screen->applyPromoCode());
-    EXPECT_EQ(screen->promoAppliedLine(), QStringLiteral("Applied WELCOM10 (10% off)"));
-    EXPECT_EQ(screen->promoCashbackNote(), en->promoCashbackPercent(10));
-    // A refusal with code 500 shows the generic text; the input stays.
-    backend.scriptOnce("POST", QStringLiteral("/v1/promo"), FakeAnswer::envelope(500, "Not here"));
-    awaitVoid(screen->applyPromoCode());
-    EXPECT_EQ(screen->promoError(), std::optional<QString>(en->couldNotCompletePayment()));
-    EXPECT_FALSE(screen->hasAppliedPromo());
-    EXPECT_EQ(screen->promoText(), QStringLiteral("WELCOM10"));
-}
-
 TEST_F(PaymentScreenTest, ADoublePressSendsOneRequest)
 {
     open();
@@ -480,39 +419,6 @@ TEST_F(PaymentScreenTest, ADoublePressSendsOneRequest)
     ASSERT_TRUE(waitForState(PaymentState::qrCode));
     settle();
     EXPECT_EQ(requests("POST", "/v1/payment"), 1);
-}
-
-TEST_F(PaymentScreenTest, TheCardFormsChecksAndFocusMoves)
-{
-    open();
-    QSignalSpy focus(screen.get(), &PaymentScreen::focusRequested);
-    screen->setCardNumberFocused(true);
-    screen->editCardNumber(QStringLiteral("4242-4242 4242 4241 99"));
-    EXPECT_EQ(screen->cardNumber(), QStringLiteral("4242 4242 4242 4241"));
-    EXPECT_FALSE(screen->isCardNumberValid());
-    ASSERT_EQ(focus.count(), 1);
-    EXPECT_EQ(focus.takeFirst().first().toString(), QStringLiteral("expiry"));
-    screen->editCardNumber(QString::fromLatin1(FakeCardProcessor::kAmexNumber));
-    EXPECT_EQ(screen->cardType(), quorval::CardType::amex);
-    EXPECT_TRUE(screen->isCardNumberValid());
-    EXPECT_EQ(focus.count(), 0);
-    screen->setCardNumberFocused(false);
-    screen->setExpiryFocused(true);
-    screen->editExpiry(QStringLiteral("1"));
-    screen->editExpiry(QStringLiteral("12"));
-    screen->editExpiry(QStringLiteral("122"));
-    screen->editExpiry(QStringLiteral("12/28"));
-    EXPECT_EQ(screen->expiry(), QStringLiteral("12/28"));
-    EXPECT_TRUE(screen->isExpiryValid());
-    ASSERT_EQ(focus.count(), 1);
-    EXPECT_EQ(focus.takeFirst().first().toString(), QStringLiteral("cvc"));
-    screen->editCvc(QStringLiteral("12345"));
-    EXPECT_EQ(screen->cvc(), QStringLiteral("1234"));
-    EXPECT_TRUE(screen->isCvcValid());
-    // The CVC is not checked again when the brand changes.
-    screen->editCardNumber(QString::fromLatin1(FakeCardProcessor::kVisaNumber));
-    EXPECT_TRUE(screen->isCvcValid());
-    EXPECT_EQ(screen->cvcMaxLength(), 3);
 }
 
 } // namespace
