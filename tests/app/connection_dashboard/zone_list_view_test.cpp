@@ -119,7 +119,8 @@ TEST_F(ZoneListViewTest, TheWheelReachesTheLastOfNineZonesInAShortWindow)
 TEST_F(ZoneListViewTest, TheArrowKeysWalkToTheLastZoneAndEnterPicksIt)
 {
     open();
-    ASSERT_TRUE(list()->hasActiveFocus());
+    // The keys go to the list from its first frame on.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return list()->hasActiveFocus(); }));
     // Smart Selection, then the nine zones.
     for (int step = 0; step < 9; ++step)
         key(Qt::Key_Down);
