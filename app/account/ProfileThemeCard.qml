@@ -66,7 +66,9 @@ Rectangle {
 
             Rectangle {
                 objectName: "profile-theme-knob"
-                x: card.dark ? 26 : 2
+                // Toward the current mode's label, which a right-to-left
+                // row puts on the other side.
+                x: card.dark !== toggle.LayoutMirroring.enabled ? 26 : 2
                 y: 2
                 width: 24
                 height: 24

@@ -228,6 +228,9 @@ Item {
                 Basic.CheckBox {
                     objectName: "register-age"
                     width: parent.width
+                    // The label in the theme's text colour, readable on the
+                    // dark background too.
+                    palette.windowText: Theme.colors.onSurface
                     checked: reg.ageConfirmed
                     text: screen.text("confirmAtLeast13YearsOld")
                     onToggled: reg.ageConfirmed = checked

@@ -199,7 +199,8 @@ QString ProfileScreen::languageName() const
 QVariantList ProfileScreen::languageOptions() const
 {
     const SettingsProvider* store = settings();
-    const QString current = store ? store->languageCode() : kSystemCode;
+    // Following the system ticks its own row, not the language it gives.
+    const QString current = store && store->locale() ? store->languageCode() : kSystemCode;
     QVariantList rows;
     rows.append(QVariantMap {{QStringLiteral("code"), kSystemCode}, {QStringLiteral("name"), texts().systemDefault()},
         {QStringLiteral("selected"), current == kSystemCode}});

@@ -180,8 +180,9 @@ private:
     std::optional<QString> emailError_;
     std::optional<QString> passwordError_;
     std::optional<QString> confirmPasswordError_;
-    bool ageConfirmed_ = true;
-    bool termsAccepted_ = true;
+    // A consent counts only when the user gave it.
+    bool ageConfirmed_ = false;
+    bool termsAccepted_ = false;
     bool passwordHidden_ = true;
     bool confirmPasswordHidden_ = true;
     bool codeSent_ = false;

@@ -53,6 +53,10 @@ Json serverMap(const Json& server)
     map["addr"] = textOrEmpty(server, "addr");
     map["premium"] = premium && premium->is_boolean() && premium->get<bool>();
     map["name"] = city + ", " + country;
+    // The picker tells a zone whose servers are all out of service; a
+    // record without a status is in service.
+    const std::string status = textOrEmpty(server, "status");
+    map["status"] = status.empty() ? std::string("active") : status;
     return map;
 }
 

@@ -107,7 +107,19 @@ QString membershipStatusTitle(const AppLocalizations& messages, const Json& memb
         status = read::optString(membership, "status_label");
     if (!status)
         return messages.membershipStatus();
-    return membershipStatusLabel(messages, QString::fromStdString(*status)) + QLatin1Char(' ') + messages.membership();
+    // One whole message per known status: a status word glued to the
+    // suffix reads wrong in most languages.
+    const QString text = QString::fromStdString(*status);
+    const QString lower = text.toLower();
+    if (lower == QLatin1String("active"))
+        return messages.membershipTitleActive();
+    if (lower == QLatin1String("expired"))
+        return messages.membershipTitleExpired();
+    if (lower == QLatin1String("trial"))
+        return messages.membershipTitleTrial();
+    if (lower == QLatin1String("inactive"))
+        return messages.membershipTitleInactive();
+    return membershipStatusLabel(messages, text) + QLatin1Char(' ') + messages.membership();
 }
 
 QString membershipStatusLabel(const AppLocalizations& messages, const QString& status)

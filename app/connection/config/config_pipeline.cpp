@@ -4,6 +4,8 @@
 #include "connection/config/config_text.h"
 #include "connection/connection_logging.h"
 
+#include <unordered_set>
+
 namespace quorval {
 
 namespace {
@@ -122,6 +124,33 @@ QString disableCacheFile(const QString& text)
     } catch (const std::exception&) {
         return text;
     }
+}
+
+std::optional<QString> missingDefaultOutbound(const QString& text)
+{
+    const DecodedConfig decoded = decodeConfigText(text);
+    if (!decoded)
+        return std::nullopt;
+    const auto outbounds = decoded.config->find("outbounds");
+    if (outbounds == decoded.config->end() || !outbounds->is_array())
+        return std::nullopt;
+    std::unordered_set<std::string> tags;
+    for (const Json& outbound : *outbounds) {
+        if (const auto tag = outbound.is_object() ? outbound.find("tag") : outbound.end();
+            outbound.is_object() && tag != outbound.end() && tag->is_string())
+            tags.insert(tag->get<std::string>());
+    }
+    for (const Json& outbound : *outbounds) {
+        if (!outbound.is_object() || !hasText(outbound, "type", "selector"))
+            continue;
+        const auto found = outbound.find("default");
+        if (found == outbound.end() || !found->is_string())
+            continue;
+        const std::string& tag = found->get_ref<const std::string&>();
+        if (!tag.empty() && !tags.contains(tag))
+            return QString::fromStdString(tag);
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<QString> buildConfig(QString text, bool globalRouteMode, std::optional<QString> zone)

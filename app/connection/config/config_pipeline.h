@@ -37,4 +37,10 @@ QString disableCacheFile(const QString& text);
 
 QCoro::Task<QString> buildConfig(QString text, bool globalRouteMode, std::optional<QString> zone);
 
+// The tag that a selector's default names and no outbound of the
+// configuration has (a zone whose servers are all out of service, for one),
+// which the core refuses at start; none when every default is there or the
+// text does not decode, which the core reports itself.
+std::optional<QString> missingDefaultOutbound(const QString& text);
+
 } // namespace quorval

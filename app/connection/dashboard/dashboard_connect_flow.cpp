@@ -1,5 +1,6 @@
 #include "connection/dashboard/dashboard_connect_flow.h"
 
+#include "connection/config/config_pipeline.h"
 #include "connection/dashboard/dashboard_expiry_guard.h"
 #include "l10n/app_localizations.h"
 
@@ -30,6 +31,18 @@ void DashboardConnectFlow::clearConnectFlags()
     Q_EMIT busyChanged();
 }
 
+void DashboardConnectFlow::refuseConfig(QQuickItem* context, const QString& missing, bool endsAttempt)
+{
+    // Never handed to the core, which would fail the start on it, twice.
+    if (const auto environment = scope_.services.environment) {
+        environment->log(QStringLiteral("[Dashboard] configuration refused: no outbound ") + missing);
+        environment->showMessage(
+            context, DashboardMessageKind::error, DashboardScope::texts(context).serviceConfigurationNotAvailable());
+    }
+    if (endsAttempt)
+        clearConnectFlags();
+}
+
 QCoro::Task<> DashboardConnectFlow::onConnectPressed()
 {
     const AnswerRound::Ticket shown = scope_.ticket();
@@ -43,9 +56,6 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     const auto environment = services.environment;
     const bool wasStarted = tunnel->status() == status::started;
     const AppLocalizations& texts = DashboardScope::texts(context);
-
-    auto clearing = tunnel->clearLogs();
-    co_await std::move(clearing);
 
     auto asking = environment->connectivity();
     const std::optional<QStringList> kinds = co_await std::move(asking);
@@ -150,6 +160,10 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     const QString built = co_await std::move(building);
     if (!shown)
         co_return;
+    if (const auto missing = missingDefaultOutbound(built)) {
+        refuseConfig(context, *missing, true);
+        co_return;
+    }
     currentConfig_ = config;
     pendingSave_ = config;
     flowTunnel_ = tunnel;
@@ -170,6 +184,12 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         Q_EMIT busyChanged();
         co_return;
     }
+
+    // A new session's log: the last one's lines stay readable until here.
+    auto clearing = tunnel->clearLogs();
+    co_await std::move(clearing);
+    if (!shown)
+        co_return;
 
     checkTimer_.reset();
     retryCheckTimer_.reset();
@@ -268,6 +288,10 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
         // follows it, with the attempt left as it is.
         if (status::isUp(tunnel->status()))
             co_return;
+        if (const auto missing = missingDefaultOutbound(built)) {
+            refuseConfig(context, *missing, true);
+            co_return;
+        }
         currentConfig_ = fresh;
         retryConfig_ = fresh;
         if (context) {
@@ -355,6 +379,10 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     const QString built = co_await std::move(building);
     if (!shown)
         co_return;
+    if (const auto missing = missingDefaultOutbound(built)) {
+        refuseConfig(context, *missing, false);
+        co_return;
+    }
     currentConfig_ = config;
 
     const auto tunnel = services.tunnel;

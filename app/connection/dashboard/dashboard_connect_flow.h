@@ -63,6 +63,9 @@ Q_SIGNALS:
 
 private:
     void clearConnectFlags();
+    // A built configuration that names an outbound it lacks: the
+    // configuration message instead of a start that cannot hold.
+    void refuseConfig(QQuickItem* context, const QString& missing, bool endsAttempt);
     QCoro::Task<> runCheckAfterStart();
     QCoro::Task<> runCheckAfterRetry();
 

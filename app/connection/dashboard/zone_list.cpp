@@ -14,6 +14,14 @@ QString zoneOf(const QVariant& server)
     return country.typeId() == QMetaType::QString ? country.toString() : QString();
 }
 
+// A server without a status counts as in service, as its record reads it.
+QString statusOf(const QVariant& server)
+{
+    const QVariant status = server.toMap().value(QStringLiteral("status"));
+    const QString text = status.typeId() == QMetaType::QString ? status.toString().trimmed().toLower() : QString();
+    return text.isEmpty() ? QStringLiteral("active") : text;
+}
+
 } // namespace
 
 ZoneList::ZoneList(QObject* parent)
@@ -126,10 +134,36 @@ QVariantList ZoneList::zones() const
             {QStringLiteral("count"), qint64(counts.value(zone)) + api_->serverCountOffset()},
             {QStringLiteral("selected"), api_->selectedNodeName() == zone && !api_->isAutoNode()},
             {QStringLiteral("locked"), api_->isZoneBlocked(zone)},
+            {QStringLiteral("unavailable"), unavailableReason(zone)},
             {QStringLiteral("latency"), latency ? QVariant(latency->toMap()) : QVariant()},
         });
     }
     return rows;
+}
+
+int ZoneList::selectedIndex() const
+{
+    if (!api_ || api_->isAutoNode())
+        return -1;
+    return int(zoneOrder().indexOf(api_->selectedNodeName()));
+}
+
+QString ZoneList::unavailableReason(const QString& zone) const
+{
+    bool any = false;
+    bool allMaintenance = true;
+    for (const QVariant& server : servers_) {
+        if (zoneOf(server) != zone)
+            continue;
+        const QString status = statusOf(server);
+        if (status == QLatin1String("active"))
+            return {};
+        any = true;
+        allMaintenance = allMaintenance && status == QLatin1String("maintenance");
+    }
+    if (!any)
+        return {};
+    return allMaintenance ? QStringLiteral("maintenance") : QStringLiteral("unavailable");
 }
 
 std::optional<LatencyTestProgress> ZoneList::zoneLatency(const QString& zone) const
@@ -180,6 +214,10 @@ void ZoneList::onResult(const QVariantMap& server, std::optional<int> ms)
 void ZoneList::selectZone(const QString& zone)
 {
     if (!api_)
+        return;
+    // The backend's configuration has no entry for such a zone: the start
+    // could not hold, so it is never chosen.
+    if (!unavailableReason(zone).isEmpty())
         return;
     if (api_->isZoneBlocked(zone)) {
         Q_EMIT usageInfoRequested();

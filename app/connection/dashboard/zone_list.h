@@ -29,8 +29,11 @@ class ZoneList : public QObject {
     Q_PROPERTY(bool hasApi READ hasApi NOTIFY changed)
     Q_PROPERTY(bool isAutoNode READ isAutoNode NOTIFY changed)
     // Each: zone, name, flag, count (servers plus the offset), selected,
-    // locked, latency (a progress map or null).
+    // locked, unavailable with its reason ("maintenance" or "unavailable",
+    // empty when the zone can be used), latency (a progress map or null).
     Q_PROPERTY(QVariantList zones READ zones NOTIFY changed)
+    // The selected zone's place in the list; -1 with Smart Selection.
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
 
 public:
     using ChangeAction = std::function<QCoro::Task<>(DashboardScreen::RebuildOptions)>;
@@ -51,7 +54,12 @@ public:
     QVariantList zones() const;
     // The zones in their order, by their names in the locale.
     QStringList zoneOrder() const;
+    int selectedIndex() const;
     std::optional<LatencyTestProgress> zoneLatency(const QString& zone) const;
+    // Why no server of the zone can carry the tunnel now: "maintenance"
+    // when they are all under maintenance, "unavailable" for any other
+    // status; empty when one of them can.
+    QString unavailableReason(const QString& zone) const;
     bool probingStarted() const { return probingStarted_; }
 
     // Measures every server once per picker.

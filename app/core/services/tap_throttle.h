@@ -52,6 +52,8 @@ inline const TapKey deleteAccountVerify {QStringLiteral("delete_account_verify")
 inline const TapKey deleteAccountContinue {QStringLiteral("delete_account_continue"), kDefaultInterval};
 inline const TapKey resendDeleteCodeButton {QStringLiteral("resend_delete_code_button"), kSlowInterval};
 inline const TapKey supportSubmit {QStringLiteral("support_submit"), kSlowInterval};
+inline const TapKey promoApplyButton {QStringLiteral("promo_apply_button"), kDefaultInterval};
+inline const TapKey promoRemoveButton {QStringLiteral("promo_remove_button"), kDefaultInterval};
 } // namespace tap_keys
 
 // Refuses a repeated tap on the same control within its interval. One map

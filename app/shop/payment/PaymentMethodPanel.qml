@@ -304,7 +304,7 @@ Flickable {
                         objectName: "payment-promo-remove"
                         variant: "text"
                         text: panel.t("remove")
-                        onClicked: panel.screen.removePromoCode()
+                        onClicked: panel.screen.tapRemovePromo()
                     }
                 }
                 Text {

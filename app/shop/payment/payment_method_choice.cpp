@@ -123,6 +123,8 @@ QCoro::Task<> PaymentMethodChoice::applyPromoCode()
             appliedPromoCode_ = code;
             promoDiscount_ = discount;
             promoError_.reset();
+            if (clock_)
+                appliedAt_ = clock_->now();
         }
     } catch (const std::exception& error) {
         if (!round)
@@ -133,6 +135,11 @@ QCoro::Task<> PaymentMethodChoice::applyPromoCode()
     }
     isApplyingPromo_ = false;
     Q_EMIT changed();
+}
+
+bool PaymentMethodChoice::inRemoveGrace() const
+{
+    return clock_ && appliedAt_ && clock_->now() - *appliedAt_ < removeGrace;
 }
 
 void PaymentMethodChoice::removePromoCode()
@@ -152,10 +159,12 @@ void PaymentMethodChoice::reset()
     // A promo check still on its way belongs to the order being replaced.
     promoRound_.end();
     isApplyingPromo_ = false;
-    appliedPromoCode_.reset();
-    promoDiscount_.reset();
     promoError_.reset();
-    promoText_.clear();
+    // The card fields stay filled for the retry, and so does the code.
+    if (!appliedPromoCode_) {
+        promoDiscount_.reset();
+        promoText_.clear();
+    }
 }
 
 } // namespace quorval

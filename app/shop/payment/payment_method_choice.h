@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/answer_round.h"
+#include "core/clock.h"
 #include "l10n/app_localizations.h"
 
 #include <QObject>
@@ -9,8 +10,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorval {
@@ -47,6 +50,11 @@ public:
     void editPromo(const QString& typed);
     QCoro::Task<> applyPromoCode();
     void removePromoCode();
+    // Within a second of a code's being applied a tap on Remove is the rest
+    // of the burst that began on Apply in the same place, not a choice.
+    static constexpr std::chrono::milliseconds removeGrace {1'000};
+    void setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
+    bool inRemoveGrace() const;
     // The discount the payment's answer reports.
     void setPromoDiscount(int percent) { promoDiscount_ = percent; }
 
@@ -62,7 +70,8 @@ public:
     // The QR panel's cashback line for `amount`.
     QString qrCashbackText(std::int64_t amount) const;
 
-    // A new order: nothing chosen, no promo code, a running check dropped.
+    // A new order: nothing chosen, a running check dropped; a code already
+    // applied stays, to be paid with the new order as with the first.
     void reset();
     // The sheet is gone: no check's answer counts any more.
     void close() { promoRound_.close(); }
@@ -81,6 +90,8 @@ private:
     std::optional<int> promoDiscount_;
     std::optional<QString> promoError_;
     bool isApplyingPromo_ = false;
+    std::shared_ptr<Clock> clock_;
+    std::optional<std::chrono::milliseconds> appliedAt_;
     // The promo check's round: ended when a retry resets the promo code.
     AnswerRound promoRound_;
 };

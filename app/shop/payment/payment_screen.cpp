@@ -5,6 +5,7 @@
 #include "api/requests/order_api.h"
 #include "api/requests/payment_api.h"
 #include "core/app_locale.h"
+#include "core/services/tap_throttle.h"
 #include "shop/payment/card_token_client.h"
 #include "shop/payment/payment_errors.h"
 #include "shop/payment/payment_logging.h"
@@ -117,6 +118,7 @@ PaymentScreen::PaymentScreen(PaymentDependencies dependencies, QObject* parent)
     , card_([this]() -> AppLocalizations& { return texts(); }, deps_.today)
     , polling_(deps_.clock)
 {
+    choice_.setClock(deps_.clock);
     connect(&choice_, &PaymentMethodChoice::changed, this, &PaymentScreen::changed);
     connect(&choice_, &PaymentMethodChoice::feedbackRequested, this, &PaymentScreen::feedbackRequested);
     connect(&card_, &PaymentCardForm::cardChanged, this, &PaymentScreen::cardChanged);
@@ -419,10 +421,19 @@ void PaymentScreen::leave()
 
 void PaymentScreen::applyPromo()
 {
-    if (sheet_.isClosed())
+    if (sheet_.isClosed() || !tapThrottle(tap_keys::promoApplyButton))
         return;
     auto running = applyPromoCode();
     Q_UNUSED(running);
+}
+
+void PaymentScreen::tapRemovePromo()
+{
+    if (sheet_.isClosed() || !hasAppliedPromo() || choice_.inRemoveGrace())
+        return;
+    if (!tapThrottle(tap_keys::promoRemoveButton))
+        return;
+    choice_.removePromoCode();
 }
 
 void PaymentScreen::dispose()

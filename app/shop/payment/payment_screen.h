@@ -264,7 +264,11 @@ public:
     Q_INVOKABLE void leave();
     // The promo section's apply button and its keyboard submit.
     Q_INVOKABLE void applyPromo();
-    Q_INVOKABLE void removePromoCode() { choice_.removePromoCode(); }
+    // The remove button: through its throttle, and not within a second of
+    // the code's being applied.
+    Q_INVOKABLE void tapRemovePromo();
+    void removePromoCode() { choice_.removePromoCode(); }
+    static constexpr std::chrono::milliseconds promoRemoveGrace = PaymentMethodChoice::removeGrace;
     // The sheet is gone: nothing after a wait shows, changes or closes.
     Q_INVOKABLE void dispose();
     bool isMounted() const { return !sheet_.isClosed(); }

@@ -4,7 +4,7 @@ import Quorval.L10n
 import Quorval.Ui
 import Quorval.Account
 
-// The profile tab, the account page or the devices screen in a language of
+// The profile tab, the account page, the devices or the registration screen in a language of
 // their own over a messenger layer, as the shell shows them.
 LocalizationScope {
     id: stage
@@ -26,7 +26,8 @@ LocalizationScope {
         id: loader
         anchors.fill: parent
         sourceComponent: stage.mode === "account" ? accountPage
-            : stage.mode === "devices" ? devicesPage : profilePage
+            : stage.mode === "devices" ? devicesPage
+            : stage.mode === "register" ? registerPage : profilePage
     }
 
     Component {
@@ -42,6 +43,10 @@ LocalizationScope {
     Component {
         id: devicesPage
         DevicesScreen {}
+    }
+    Component {
+        id: registerPage
+        RegisterScreen {}
     }
 
     MessengerLayer {

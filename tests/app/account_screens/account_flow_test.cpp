@@ -67,6 +67,8 @@ TEST_F(AccountFlowTest, RegisterSignInAndResetAsANewUserWould)
         screen.setEmail(address);
         screen.setPassword(QStringLiteral("first secret"));
         screen.setConfirmPassword(QStringLiteral("first secret"));
+        screen.setAgeConfirmed(true);
+        screen.setTermsAccepted(true);
         awaitVoid(screen.sendCode(), std::chrono::seconds(20));
         ASSERT_TRUE(screen.codeSent());
         ASSERT_EQ(mailed.size(), 1u);
@@ -153,6 +155,8 @@ TEST_F(AccountFlowTest, BothKindsOfAccountAreDeletedFromTheAccountPage)
         screen.setUsername(QStringLiteral("leaver2026"));
         screen.setPassword(QStringLiteral("leaver-pass-1"));
         screen.setConfirmPassword(QStringLiteral("leaver-pass-1"));
+        screen.setAgeConfirmed(true);
+        screen.setTermsAccepted(true);
         awaitVoid(screen.registerWithUsername(), std::chrono::seconds(20));
         ASSERT_EQ(lastShown(), en->registrationSuccessful());
     }

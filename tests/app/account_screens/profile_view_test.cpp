@@ -13,6 +13,8 @@
 #include "account/devices_screen.h"
 #include "account/profile_screen.h"
 #include "account/rating_dialog.h"
+#include "account/register_screen.h"
+#include "core/services/tap_throttle.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
 #include "shell/app_main.h"
@@ -86,6 +88,7 @@ protected:
         AccountScreen::setDefaultDependencies(deps);
         DevicesScreen::setDefaultDependencies(deps);
         RatingDialog::setDefaultDependencies(deps);
+        quorval::RegisterScreen::setDefaultDependencies(deps);
     }
     void TearDown() override
     {
@@ -94,6 +97,7 @@ protected:
         AccountScreen::setDefaultDependencies(std::nullopt);
         DevicesScreen::setDefaultDependencies(std::nullopt);
         RatingDialog::setDefaultDependencies(std::nullopt);
+        quorval::RegisterScreen::setDefaultDependencies(std::nullopt);
         quorval::ThemeState::instance().show(quorval::lightTheme());
         ScreenFixture::TearDown();
     }
@@ -452,6 +456,91 @@ TEST_F(ProfileViewTest, TheThemeSwitchAndTheLanguageSheetGoThroughTheSettings)
     EXPECT_TRUE(waitGone("profile-language-sheet"));
     EXPECT_EQ(settings->languageCode(), QStringLiteral("ja"));
     EXPECT_EQ(textOf("profile-language-name"), QString::fromUtf8("日本語"));
+}
+
+// A consent counts only when the user gave it: both boxes start unticked,
+// the gate asks for each, and the ticks the user makes are what is sent.
+TEST_F(ProfileViewTest, TheRegistrationsConsentBoxesStartUntickedAndTheGateAsksForEach)
+{
+    show("register", {1165, 1200});
+    ASSERT_TRUE(waitShown("register-age"));
+    EXPECT_FALSE(find("register-age")->property("checked").toBool());
+    EXPECT_FALSE(find("register-terms")->property("checked").toBool());
+
+    find("register-username")->forceActiveFocus();
+    typeText("newuser01");
+    find("register-password")->forceActiveFocus();
+    typeText("password1");
+    find("register-confirm-password")->forceActiveFocus();
+    typeText("password1");
+    // Enter in the last field, each time past the button's throttle.
+    const auto submit = [this] {
+        quorval::TapThrottle::instance().resetForTesting();
+        find("register-confirm-password")->forceActiveFocus();
+        key(Qt::Key_Return);
+    };
+    submit();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return lastShown() == en->pleaseConfirmAtLeast13(); }));
+
+    find("register-age")->forceActiveFocus();
+    key(Qt::Key_Space);
+    EXPECT_TRUE(find("register-age")->property("checked").toBool());
+    submit();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return lastShown() == en->pleaseAcceptTerms(); }));
+    EXPECT_EQ(requests("POST", "/v1/auth/register"), 0);
+
+    find("register-terms")->forceActiveFocus();
+    key(Qt::Key_Space);
+    EXPECT_TRUE(find("register-terms")->property("checked").toBool());
+    submit();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return requests("POST", "/v1/auth/register") == 1; }, 20s));
+}
+
+// The knob stands toward the current mode's label in either writing
+// direction.
+TEST_F(ProfileViewTest, TheThemeKnobSitsBesideTheCurrentModesLabelInBothDirections)
+{
+    for (const char* locale : {"en", "ar"}) {
+        show("profile", {1165, 900}, locale);
+        for (int round = 0; round < 2; ++round) {
+            const bool dark = settings->isDarkMode();
+            testing_support::spin(300ms);
+            const qreal toggle = testing_support::sceneBox(find("profile-theme-toggle")).center().x();
+            const qreal knob = testing_support::sceneBox(anyItem("profile-theme-knob")).center().x();
+            const qreal label
+                = testing_support::sceneBox(find(dark ? "profile-theme-dark" : "profile-theme-light")).center().x();
+            EXPECT_EQ(knob < toggle, label < toggle) << locale << (dark ? " dark" : " light");
+            click("profile-theme-toggle");
+            ASSERT_NE(settings->isDarkMode(), dark);
+        }
+    }
+}
+
+// "System Default" is ticked while the app follows the system, and the
+// language chosen once one is.
+TEST_F(ProfileViewTest, TheLanguageSheetTicksSystemDefaultWhileItIsInUse)
+{
+    show("profile");
+    ASSERT_FALSE(settings->locale().has_value());
+    const auto ticked = [this] {
+        QStringList codes;
+        for (const QVariant& row : profileState()->languageOptions()) {
+            const QVariantMap map = row.toMap();
+            if (map.value(QStringLiteral("selected")).toBool())
+                codes << map.value(QStringLiteral("code")).toString();
+        }
+        return codes;
+    };
+    EXPECT_EQ(ticked(), QStringList {QStringLiteral("system")});
+    click("profile-language-card");
+    ASSERT_TRUE(waitShown("profile-language-option-system"));
+    QQuickItem* systemRow = find("profile-language-option-system");
+    EXPECT_TRUE(testing_support::findItem(systemRow, QStringLiteral("profile-language-check"))->isVisible());
+
+    ASSERT_TRUE(waitInView("profile-language-option-de"));
+    click("profile-language-option-de");
+    EXPECT_TRUE(waitGone("profile-language-sheet"));
+    EXPECT_EQ(ticked(), QStringList {QStringLiteral("de")});
 }
 
 TEST_F(ProfileViewTest, TheCopiedUserIdIsTheUnmaskedOne)

@@ -25,6 +25,9 @@ protected:
         ScreenFixture::SetUp();
         screen = std::make_unique<RegisterScreen>(dependencies());
         screen->setCodeInput(&code);
+        // As the user does before sending the form.
+        screen->setAgeConfirmed(true);
+        screen->setTermsAccepted(true);
     }
     void TearDown() override
     {
@@ -37,6 +40,8 @@ protected:
         screen->setUsername(name);
         screen->setPassword(QStringLiteral("password1"));
         screen->setConfirmPassword(QStringLiteral("password1"));
+        screen->setAgeConfirmed(true);
+        screen->setTermsAccepted(true);
     }
     void fillEmailForm(const QString& email)
     {
@@ -44,6 +49,8 @@ protected:
         screen->setEmail(email);
         screen->setPassword(QStringLiteral("password1"));
         screen->setConfirmPassword(QStringLiteral("password1"));
+        screen->setAgeConfirmed(true);
+        screen->setTermsAccepted(true);
     }
     void toCodeStep(const QString& email)
     {
@@ -59,12 +66,13 @@ protected:
     int registrations() const { return requests("POST", "/v1/auth/register"); }
 };
 
-TEST_F(RegisterScreenTest, AFreshScreenIsTheUserNameFormWithBothBoxesTicked)
+TEST_F(RegisterScreenTest, AFreshScreenIsTheUserNameFormWithBothBoxesUnticked)
 {
+    screen = std::make_unique<RegisterScreen>(dependencies());
     EXPECT_EQ(screen->mode(), SignupMode::username);
     EXPECT_EQ(screen->modeText(), QStringLiteral("_SignupMode.username"));
-    EXPECT_TRUE(screen->ageConfirmed());
-    EXPECT_TRUE(screen->termsAccepted());
+    EXPECT_FALSE(screen->ageConfirmed());
+    EXPECT_FALSE(screen->termsAccepted());
     EXPECT_TRUE(screen->passwordHidden());
     EXPECT_TRUE(screen->confirmPasswordHidden());
     EXPECT_FALSE(screen->codeSent());

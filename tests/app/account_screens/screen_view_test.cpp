@@ -114,6 +114,15 @@ TEST_F(ScreenViewTest, TheCodeStepShowsItsErrorAndTheBoxesSubmitWhenComplete)
     typeInto("register-email", "viewer@quorval.test");
     typeInto("register-password", "password1");
     typeInto("register-confirm-password", "password1");
+    for (const char* box : {"register-age", "register-terms"}) {
+        QQuickItem* consent = item(box);
+        ASSERT_TRUE(consent) << box;
+        // Ticked from the keyboard, as the form is walked by Tab.
+        consent->forceActiveFocus();
+        QTest::keyClick(&window, Qt::Key_Space);
+        ASSERT_TRUE(consent->property("checked").toBool()) << box;
+    }
+    item("register-confirm-password")->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(testing_support::waitUntil(
         [this] { return item("register-code-view") && item("register-code-view")->isVisible(); },

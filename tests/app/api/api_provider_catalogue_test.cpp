@@ -196,15 +196,16 @@ TEST_F(ApiProviderCatalogueTest, ServerMapsNameEachServerByCityAndCountry)
         Json {{"id", 1}, {"zone", "JP"}, {"addr", "jp1.nodes.quorval.test"}, {"city", "Tokyo"}, {"country", "Japan"},
             {"premium", true}},
         Json {{"id", 2}, {"zone", "XX"}},
-        Json {{"id", 3}, {"zone", "DE"}, {"city", "Frankfurt"}, {"country", "Germany"}, {"premium", false}},
+        Json {{"id", 3}, {"zone", "DE"}, {"city", "Frankfurt"}, {"country", "Germany"}, {"premium", false},
+            {"status", "maintenance"}},
     });
     const Json expected = Json::array({
         Json {{"id", "JP"}, {"country", "Japan"}, {"city", "Tokyo"}, {"zone", "JP"}, {"addr", "jp1.nodes.quorval.test"},
-            {"premium", true}, {"name", "Tokyo, Japan"}},
+            {"premium", true}, {"name", "Tokyo, Japan"}, {"status", "active"}},
         Json {{"id", "XX"}, {"country", ""}, {"city", ""}, {"zone", "XX"}, {"addr", ""}, {"premium", false},
-            {"name", ", "}},
+            {"name", ", "}, {"status", "active"}},
         Json {{"id", "DE"}, {"country", "Germany"}, {"city", "Frankfurt"}, {"zone", "DE"}, {"addr", ""},
-            {"premium", false}, {"name", "Frankfurt, Germany"}},
+            {"premium", false}, {"name", "Frankfurt, Germany"}, {"status", "maintenance"}},
     });
     backend.script("GET", kServers, FakeAnswer::success(Json {{"servers", answer}}));
     auto api = provider();

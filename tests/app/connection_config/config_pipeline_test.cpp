@@ -296,3 +296,43 @@ TEST(BuildConfig, GivesWhatTheStepsGiveOneAfterAnother)
     }
     setConfigReorderer(nullptr);
 }
+
+namespace {
+
+// A zone whose servers are all out of service has no outbound, and the
+// core refuses a selector default that names it: the dashboard asks first.
+TEST(MissingDefaultOutbound, NamesTheFirstSelectorDefaultWithoutAnOutbound)
+{
+    const std::string zones
+        = R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","JP"],"default":"auto"},)"
+          R"({"type":"selector","tag":"DomesticSplit","outbounds":["Proxy","direct-out"]},)"
+          R"({"type":"urltest","tag":"auto","outbounds":["jp-1"]},{"type":"urltest","tag":"JP","outbounds":["jp-1"]},)"
+          R"({"type":"direct","tag":"jp-1"},{"type":"direct","tag":"direct-out"}]})";
+    const auto withZone
+        = [&zones](const std::optional<QString>& zone) { return applySelectorDefaults(encoded(zones), false, zone); };
+    struct Case {
+        const char* name;
+        QString text;
+        std::optional<QString> missing;
+    };
+    const Case cases[] = {
+        {"automatic selection", withZone(std::nullopt), std::nullopt},
+        {"a zone the configuration has", withZone(QStringLiteral("JP")), std::nullopt},
+        {"a zone under maintenance", withZone(QStringLiteral("Canada")), QStringLiteral("Canada")},
+        {"global mode names Proxy", applySelectorDefaults(encoded(zones), true, QStringLiteral("JP")), std::nullopt},
+        {"an empty default",
+            encoded(R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["a"],)"
+                    R"("default":""},{"type":"direct","tag":"a"}]})"),
+            std::nullopt},
+        {"a urltest is not a selector",
+            encoded(R"({"outbounds":[{"type":"urltest","tag":"u","outbounds":["a"],)"
+                    R"("default":"gone"},{"type":"direct","tag":"a"}]})"),
+            std::nullopt},
+        {"no outbounds", encoded(R"({"route":{}})"), std::nullopt},
+        {"not a configuration", QStringLiteral("not base64!"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(missingDefaultOutbound(c.text), c.missing) << c.name;
+}
+
+} // namespace

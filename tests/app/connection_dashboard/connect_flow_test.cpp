@@ -47,7 +47,8 @@ TEST_P(DashboardGateTest, PressPassesOrStopsAtTheFirstGateThatApplies)
 
     press();
 
-    EXPECT_EQ(fakes.tunnel->clears, 1);
+    // The log is cleared only for a start.
+    EXPECT_EQ(fakes.tunnel->clears, c.starts);
     EXPECT_EQ(texts(), c.message.isEmpty() ? QStringList() : QStringList {c.message});
     EXPECT_EQ(fakes.environment->locations, c.location.isEmpty() ? QStringList() : QStringList {c.location});
     EXPECT_EQ(fakes.tunnel->starts(), c.starts);
@@ -130,6 +131,63 @@ TEST_F(ConnectFlowTest, NoConfigurationAnywhereShowsTheMessageAndClearsBothFlags
     EXPECT_FALSE(flow().connectBusy());
     EXPECT_FALSE(flow().connectAttempt());
     EXPECT_EQ(fakes.tunnel->starts(), 0);
+}
+
+// The session's lines stay readable after the disconnect; the next start
+// begins a new log.
+TEST_F(ConnectFlowTest, AStopKeepsTheLogAndTheNextStartClearsIt)
+{
+    fakes.tunnel->status_ = "STARTED";
+    fakes.tunnel->lines.append(QStringList {QStringLiteral("[I] session line")});
+    make();
+    press();
+    EXPECT_EQ(fakes.tunnel->stops(), 1);
+    EXPECT_EQ(fakes.tunnel->clears, 0);
+    EXPECT_EQ(fakes.tunnel->lines.lines(), QStringList {QStringLiteral("[I] session line")});
+
+    press();
+    EXPECT_EQ(fakes.tunnel->starts(), 1);
+    EXPECT_EQ(fakes.tunnel->clears, 1);
+    EXPECT_TRUE(fakes.tunnel->lines.lines().isEmpty());
+}
+
+// A configuration whose "Proxy" names a zone it has no outbound for (all
+// its servers under maintenance) never reaches the core: the start, the
+// retry and a zone pick's restart all stop at the configuration message.
+TEST_F(ConnectFlowTest, AConfigurationNamingAMissingOutboundIsRefusedBeforeTheStart)
+{
+    const auto buildFor = [](const std::optional<QString>& zone) {
+        const std::string json = R"({"outbounds":[{"type":"selector","tag":"Proxy","outbounds":["auto","Japan"],)"
+                                 R"("default":")"
+            + zone.value_or(QStringLiteral("auto")).toStdString()
+            + R"("},{"type":"urltest","tag":"auto","outbounds":["jp-1"]},)"
+              R"({"type":"urltest","tag":"Japan","outbounds":["jp-1"]},{"type":"direct","tag":"jp-1"}]})";
+        return QString::fromLatin1(QByteArray::fromStdString(json).toBase64());
+    };
+    const QString refused = QStringLiteral("Service configuration not available. Please try again.");
+
+    // The connect button.
+    fakes.environment->buildsAs = buildFor;
+    fakes.settings->zone = QStringLiteral("Canada");
+    make();
+    press();
+    EXPECT_EQ(fakes.tunnel->starts(), 0);
+    EXPECT_EQ(texts(), QStringList {refused});
+    EXPECT_FALSE(flow().connectBusy());
+    EXPECT_FALSE(flow().connectAttempt());
+    EXPECT_FALSE(flow().isCheckPending());
+
+    // A zone the configuration has starts as before.
+    fakes.settings->zone = QStringLiteral("Japan");
+    press();
+    EXPECT_EQ(fakes.tunnel->starts(), 1);
+
+    // A restart for a zone without an outbound keeps the running tunnel.
+    auto rebuilding = flow().rebuildAndRestart({QStringLiteral("Canada"), false, false, true});
+    ASSERT_TRUE(testing_support::runTask(std::move(rebuilding)));
+    EXPECT_EQ(fakes.tunnel->stops(), 0);
+    EXPECT_EQ(fakes.tunnel->status(), "STARTED");
+    EXPECT_EQ(texts(), (QStringList {refused, refused}));
 }
 
 TEST_F(ConnectFlowTest, AnEmptyFetchFallsBackToTheLastConfiguration)

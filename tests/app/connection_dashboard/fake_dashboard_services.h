@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -297,8 +298,15 @@ public:
     void push(const QString& location) override { pushes << location; }
     void copyToClipboard(const QString& text) override { clipboard = text; }
     bool isAppResumed() const override { return resumed; }
+    // What a build gives for a zone instead of the marker text.
+    std::function<QString(const std::optional<QString>& zone)> buildsAs;
+
     QCoro::Task<QString> buildConfig(QString text, bool global, std::optional<QString> zone) override
     {
+        if (buildsAs) {
+            built.push_back(buildsAs(zone));
+            co_return built.back();
+        }
         const QString result = QStringLiteral("built(%1,%2,%3)")
                                    .arg(text, global ? QStringLiteral("global") : QStringLiteral("smart"),
                                        zone.value_or(QStringLiteral("-")));

@@ -316,6 +316,44 @@ TEST_F(ZoneListTest, ALockedZoneExplainsTheLimitAndChangesNothing)
     EXPECT_TRUE(fakes.api->selectionCalls.isEmpty());
 }
 
+// A zone can carry the tunnel while one of its servers is in service; one
+// without any cannot be picked, and the row says why.
+TEST_F(ZoneListTest, AZoneWithoutAServerInServiceIsUnavailableAndTakesNoPick)
+{
+    const auto with = [](const char* zone, const char* status) {
+        return QVariantMap {{QStringLiteral("country"), QString::fromLatin1(zone)},
+            {QStringLiteral("status"), QString::fromLatin1(status)}};
+    };
+    fakes.api->serverList = {with("Canada", "maintenance"), with("Chile", "offline"), with("Chile", "maintenance"),
+        with("Japan", "maintenance"), with("Japan", "active"), with("Peru", ""), with("Spain", " Active "),
+        QVariantMap {{QStringLiteral("country"), QStringLiteral("Italy")}}};
+    Q_EMIT fakes.api->changed();
+    struct Case {
+        const char* zone;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Canada", "maintenance"}, {"Chile", "unavailable"}, {"Japan", ""}, {"Peru", ""}, {"Spain", ""}, {"Italy", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(row(QString::fromLatin1(c.zone)).value("unavailable").toString(), QLatin1String(c.reason)) << c.zone;
+
+    zones.selectZone("Canada");
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(fakes.api->selectionCalls.isEmpty());
+    zones.selectZone("Japan");
+    EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(ZoneListTest, TheSelectedIndexIsTheChosenZonesPlaceInTheList)
+{
+    EXPECT_EQ(zones.selectedIndex(), -1);
+    zones.selectZone("Japan");
+    EXPECT_EQ(zones.selectedIndex(), 2);
+    zones.selectSmart();
+    EXPECT_EQ(zones.selectedIndex(), -1);
+}
+
 TEST_F(ZoneListTest, ProbingRunsOncePerPickerAndStopsWithIt)
 {
     zones.startProbing();

@@ -102,6 +102,36 @@ TEST_F(ShopTexts, DatesAndPeriodBar)
         EXPECT_DOUBLE_EQ(membershipPeriodProgress(c.start, c.end), c.progress) << c.what;
 }
 
+// The card's title is one message per known status, never the backend's
+// word glued to the translated suffix.
+TEST_F(ShopTexts, TheTitleOfEachKnownStatusIsOneMessageInEveryLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char* status;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"en", "inactive", "Inactive Membership"},
+        {"en", "Active", "Active Membership"},
+        {"en", "expired", "Expired Membership"},
+        {"ar", "inactive", "عضوية غير نشطة"},
+        {"ar", "active", "عضوية نشطة"},
+        {"ja", "active", "有効なメンバーシップ"},
+        {"ja", "inactive", "無効なメンバーシップ"},
+        {"zh_SG", "trial", "试用会员"},
+        {"de", "expired", "Abgelaufene Mitgliedschaft"},
+    };
+    for (const Case& c : cases) {
+        const QStringList parts = QString::fromLatin1(c.locale).split(QLatin1Char('_'));
+        const auto texts = AppLocalizationsDelegate().load(AppLocale(parts.first(), parts.value(1)));
+        EXPECT_EQ(membershipStatusTitle(*texts, Json {{"status", c.status}}), QString::fromUtf8(c.title))
+            << c.locale << " " << c.status;
+    }
+    // A status the app does not know keeps the backend's word and the suffix.
+    EXPECT_EQ(membershipStatusTitle(*t, Json {{"status", "paused"}}), "paused " + t->membership());
+}
+
 TEST_F(ShopTexts, TitlesLabelsAndDearestPlan)
 {
     EXPECT_EQ(membershipStatusTitle(*t, Json {{"status", "trial"}}), t->trial() + " " + t->membership());

@@ -162,6 +162,54 @@ TEST_F(PaymentScreenTest, ADeclinedCardShowsTheProcessorsTextAndTheRetryKeepsThe
     EXPECT_FALSE(screen->hasSelectedMethod());
 }
 
+// The code the user applied is not lost to a declined card: the retry's new
+// order is paid with it.
+TEST_F(PaymentScreenTest, TheRetryAfterADeclineKeepsTheAppliedPromoForTheNewOrder)
+{
+    open();
+    catalogue.promoCodes["TWENTY20"] = 20;
+    screen->editPromo(QStringLiteral("TWENTY20"));
+    awaitVoid(screen->applyPromoCode());
+    ASSERT_TRUE(screen->hasAppliedPromo());
+    payByCard(FakeCardProcessor::kDeclinedNumber);
+    ASSERT_TRUE(waitForState(PaymentState::error));
+    const QString firstOrder = *screen->orderId();
+
+    screen->primaryAction();
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return screen->state() == PaymentState::selectMethod && screen->orderId() != firstOrder; }, 10s));
+    EXPECT_EQ(screen->appliedPromoCode(), std::optional<QString>(QStringLiteral("TWENTY20")));
+    EXPECT_EQ(screen->promoPercent(), 20);
+    EXPECT_EQ(screen->promoAppliedLine(), QStringLiteral("Applied TWENTY20 (20% off)"));
+    EXPECT_FALSE(screen->promoError());
+
+    screen->selectMethod(QStringLiteral("alipay"));
+    screen->primaryAction();
+    ASSERT_TRUE(waitForState(PaymentState::qrCode));
+    const QList<Json> sent = bodies("POST", "/v1/payment");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().value("id", ""), screen->orderId()->toStdString());
+    EXPECT_EQ(sent.first().value("promo_code", ""), "TWENTY20");
+}
+
+// The remove button takes its throttle, and none of a burst's taps removes
+// a code that was applied less than a second ago.
+TEST_F(PaymentScreenTest, TheRemoveTapIsRefusedWithinASecondOfTheApply)
+{
+    open();
+    screen->editPromo(QStringLiteral("WELCOM10"));
+    awaitVoid(screen->applyPromoCode());
+    ASSERT_TRUE(screen->hasAppliedPromo());
+    screen->tapRemovePromo();
+    clock->advance(PaymentScreen::promoRemoveGrace - 1ms);
+    screen->tapRemovePromo();
+    EXPECT_TRUE(screen->hasAppliedPromo());
+    clock->advance(1ms);
+    screen->tapRemovePromo();
+    EXPECT_FALSE(screen->hasAppliedPromo());
+    EXPECT_EQ(screen->promoText(), QString());
+}
+
 TEST_F(PaymentScreenTest, ATokenRequestWithoutAnswerEndsAfterThirtySeconds)
 {
     open();

@@ -7,6 +7,7 @@
 #include "app/api/account_test_support.h"
 #include "app/core/manual_clock.h"
 #include "core/app_locale.h"
+#include "core/services/tap_throttle.h"
 #include "fakes/fake_card_processor.h"
 #include "shop/payment/payment_screen.h"
 
@@ -37,6 +38,8 @@ protected:
     void SetUp() override
     {
         AccountFixture::SetUp();
+        // The buttons' throttle is the process's: each test starts with none.
+        quorval::TapThrottle::instance().resetForTesting();
         const auto tls = fakes::TlsIdentity::fromPemFiles(
             api_testing::certFile("server.pem"), api_testing::certFile("server.key"));
         ASSERT_TRUE(tls.has_value());

@@ -233,10 +233,18 @@ protected:
             clear(QLatin1String(field));
     }
 
+    // A tap a while after the one before, past the buttons' throttle and the
+    // grace after an apply.
+    void tapLater(const QString& key)
+    {
+        clock->advance(PaymentScreen::promoRemoveGrace);
+        quorval::TapThrottle::instance().resetForTesting();
+        click(key);
+    }
     void applyPromo(const QString& typed)
     {
         type(QStringLiteral("payment-promo-field"), typed);
-        click(QStringLiteral("payment-promo-apply"));
+        tapLater(QStringLiteral("payment-promo-apply"));
         ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->isApplyingPromo(); }, 10s));
     }
     void choose(const QString& method)
@@ -390,12 +398,12 @@ TEST_F(PaymentViewTest, ThePromoSectionInEachOfItsStates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (state()->hasAppliedPromo())
-            click("payment-promo-remove");
+            tapLater("payment-promo-remove");
         ASSERT_TRUE(waitShown("payment-promo-field"));
         clear(QStringLiteral("payment-promo-field"));
         type(QStringLiteral("payment-promo-field"), c.typed);
         EXPECT_EQ(textOf("payment-promo-field"), c.kept);
-        click("payment-promo-apply");
+        tapLater("payment-promo-apply");
         ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->isApplyingPromo(); }, 10s));
         testing_support::spin(50ms);
         if (c.error.isEmpty()) {
@@ -422,7 +430,7 @@ TEST_F(PaymentViewTest, ThePromoSectionInEachOfItsStates)
     }
 
     // Removing the code empties the input and takes the balance tile back.
-    click("payment-promo-remove");
+    tapLater("payment-promo-remove");
     ASSERT_TRUE(waitShown("payment-promo-field"));
     EXPECT_EQ(textOf("payment-promo-field"), QString());
     EXPECT_FALSE(shown("payment-promo-error"));
@@ -450,6 +458,68 @@ TEST_F(PaymentViewTest, WhileTheCheckRunsTheApplyButtonSpinsAndTakesNoTap)
     EXPECT_FALSE(shown("payment-promo-applying"));
     EXPECT_TRUE(enabled("payment-promo-apply"));
     EXPECT_EQ(textOf("payment-promo-apply"), en->apply());
+}
+
+// A double click on Apply: the button turns into Remove under the pointer
+// when the answer comes, and the burst's second click must not take the code
+// away again; nor does a second Apply within the throttle send a check.
+TEST_F(PaymentViewTest, ABurstOfClicksOnApplyKeepsTheCodeItApplied)
+{
+    // The throttle's time is the test's: only advancing it lets a tap by.
+    quorval::TapThrottle::instance().setClockForTesting(
+        [this] { return std::chrono::steady_clock::time_point(clock->now()); });
+    open();
+    type(QStringLiteral("payment-promo-field"), QStringLiteral("NOSUCH00"));
+    click("payment-promo-apply");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("POST", "/v1/promo") == 1; }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !state()->isApplyingPromo(); }, 10s));
+    click("payment-promo-apply");
+    settle();
+    EXPECT_EQ(requests("POST", "/v1/promo"), 1);
+
+    clear(QStringLiteral("payment-promo-field"));
+    type(QStringLiteral("payment-promo-field"), QStringLiteral("WELCOM10"));
+    tapLater(QStringLiteral("payment-promo-apply"));
+    ASSERT_TRUE(waitShown("payment-promo-remove"));
+    click("payment-promo-remove");
+    click("payment-promo-remove");
+    settle();
+    EXPECT_TRUE(state()->hasAppliedPromo());
+    EXPECT_TRUE(shown("payment-promo-applied"));
+
+    // A deliberate click later removes it.
+    tapLater("payment-promo-remove");
+    EXPECT_FALSE(state()->hasAppliedPromo());
+    EXPECT_TRUE(waitShown("payment-promo-field"));
+}
+
+// "Try Again" after a declined card keeps the applied code, shown as
+// applied, and the next payment carries it.
+TEST_F(PaymentViewTest, TryAgainAfterADeclineKeepsTheAppliedPromo)
+{
+    open();
+    applyPromo(QStringLiteral("TWENTY20"));
+    ASSERT_TRUE(state()->hasAppliedPromo());
+    choose(QStringLiteral("card"));
+    pressPrimary();
+    fillCard(QString::fromLatin1(FakeCardProcessor::kDeclinedNumber));
+    pressPrimary();
+    ASSERT_TRUE(waitShown("payment-panel-error"));
+    const QString firstOrder = *state()->orderId();
+
+    pressPrimary();
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return shown("payment-method-panel") && state()->orderId() && *state()->orderId() != firstOrder; }, 10s));
+    ASSERT_TRUE(waitShown("payment-promo-applied"));
+    EXPECT_EQ(textOf("payment-promo-applied"), QStringLiteral("Applied TWENTY20 (20% off)"));
+    EXPECT_TRUE(shown("payment-promo-cashback"));
+
+    choose(QStringLiteral("alipay"));
+    pressPrimary();
+    ASSERT_TRUE(waitShown("payment-qr-panel"));
+    const QList<Json> sent = bodies("POST", "/v1/payment");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().value("promo_code", ""), "TWENTY20");
 }
 
 // --- The card form -------------------------------------------------------------
