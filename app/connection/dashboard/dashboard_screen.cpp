@@ -785,8 +785,13 @@ QCoro::Task<> DashboardScreen::runLatencyTest(bool force)
     if (!self || !mounted_ || !services_.api)
         co_return;
     const QVariantList servers = services_.api->servers();
-    if (servers.isEmpty())
+    if (servers.isEmpty()) {
+        // The load that would have brought servers is over: with nothing to
+        // measure, the badge says no server answered instead of waiting.
+        latencyProgress_ = LatencyTestProgress {0, 0, std::nullopt};
+        Q_EMIT changed();
         co_return;
+    }
     latencyProgress_ = LatencyTestProgress {int(servers.size()), 0, std::nullopt};
     Q_EMIT changed();
     if (pingBatch_)
