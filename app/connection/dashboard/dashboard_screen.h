@@ -1,13 +1,14 @@
 #pragma once
 
-#include "connection/dashboard/dashboard_services.h"
-#include "connection/dashboard/server_latency.h"
-#include "connection/probes/probe_scheduler.h"
+#include "connection/dashboard/dashboard_connect_flow.h"
+#include "connection/dashboard/dashboard_expiry_guard.h"
+#include "connection/dashboard/dashboard_latency.h"
+#include "connection/dashboard/dashboard_scope.h"
+#include "connection/dashboard/dashboard_status_watch.h"
 #include "core/clock.h"
 
 #include <QJSValue>
 #include <QObject>
-#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -22,12 +23,11 @@
 
 namespace quorval {
 
-class AppLifecycleWatch;
-
-// The dashboard's state: the connect flow with its gates and its checks
-// after a start, the rebuild after a zone or route-mode change, the expiry
-// guard, the status watch with its notice, the latency test, and what the
-// status card, the connect button and the other parts of the view show.
+// The dashboard's state: it composes the connect flow (with the rebuild
+// and the route mode), the expiry guard, the latency test and the status
+// watch over one scope, starts them after the view's first frame, and
+// keeps what the status card, the connect button and the other parts of
+// the view show. The view's actions come in here and go on to their part.
 class DashboardScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(DashboardScreenState)
@@ -72,24 +72,9 @@ public:
         QString expandedSection;
         QString openDialog;
     };
+    using RebuildOptions = DashboardConnectFlow::RebuildOptions;
 
-    static constexpr std::chrono::milliseconds kCheckDelay {5000};
-    static constexpr std::chrono::milliseconds kExpiryInterval {60'000};
-    static constexpr std::chrono::milliseconds kRestartPoll {200};
-    static constexpr int kRestartPolls = 20;
-    static constexpr std::chrono::milliseconds kExpiryPoll {100};
-    static constexpr int kExpiryPolls = 20;
-    static constexpr std::chrono::milliseconds kWatchDelay {5000};
-    static constexpr std::chrono::milliseconds kWatchRetry {1000};
-    static constexpr std::chrono::milliseconds kExpiryWarningDuration {3000};
     static inline const QString firstFrameMark = QStringLiteral("dashboard first frame");
-
-    struct RebuildOptions {
-        std::optional<QString> zone;
-        bool forceFetch = false;
-        bool zoneFromSettings = false;
-        bool restart = true;
-    };
 
     explicit DashboardScreen(QObject* parent = nullptr);
     DashboardScreen(Dependencies dependencies, QObject* parent = nullptr);
@@ -99,25 +84,23 @@ public:
 
     // Runs the first-frame work once, after the window's next frame.
     Q_INVOKABLE void attachToWindow(QQuickWindow* window);
-    // The first-frame work: the trace mark, the first latency test, the
-    // provider listeners, the status watch and the expiry guard.
+    // The first-frame work: the trace mark, the providers and their
+    // listeners, the first latency test, the status watch and the expiry
+    // guard.
     void onFirstFrame();
     Q_INVOKABLE void dispose();
     // The view's language changed: every text is read again.
     Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return scope_.mounted(); }
+
+    DashboardConnectFlow& connectFlow() { return flow_; }
+    DashboardExpiryGuard& expiryGuard() { return guard_; }
+    DashboardLatencyTest& latencyTest() { return latency_; }
+    DashboardStatusWatch& statusWatch() { return watch_; }
 
     // The connect button's action.
     Q_INVOKABLE void connectPressed();
-    QCoro::Task<> onConnectPressed();
-    void checkAfterStart();
-    void checkAfterRetry();
-    QCoro::Task<> rebuildAndRestart(RebuildOptions options);
-    Q_INVOKABLE void setRouteMode(bool global);
-    QCoro::Task<> changeRouteMode(bool global);
-    void checkMembershipExpiry();
-    QCoro::Task<> disconnectOnExpiry();
-    QCoro::Task<> refreshServers();
+    Q_INVOKABLE void setRouteMode(bool global) { flow_.setRouteMode(global); }
     Q_INVOKABLE void copyLogs();
     Q_INVOKABLE void toggleLogs();
     // The refresh button.
@@ -125,44 +108,24 @@ public:
     // The pull-down: `done` is called once the refresh has ended, so the
     // indicator spins until then.
     Q_INVOKABLE void pullRefresh(const QJSValue& done);
+    // The server list, the configuration and the membership fetched again,
+    // then a new latency test.
     QCoro::Task<> refresh();
-    QCoro::Task<> runLatencyTest(bool force = false);
     // The server picker's preparation: the list refreshed, waited for only
     // when none is held.
     QCoro::Task<> prepareServerPicker();
     Q_INVOKABLE void openServerPicker();
 
-    // The status watch.
-    bool needsStatusWatch() const;
-    void updateStatusWatch();
-    void onStatusWatchTimer();
-    QCoro::Task<> showStatusNotice();
-    void closeStatusNotice();
-    static bool isNoticeOpen();
-    static void resetNoticeForTesting();
+    static void resetNoticeForTesting() { DashboardStatusWatch::resetNoticeForTesting(); }
 
-    // Membership expiry: the first non-blank of the provider's and the
-    // stored text.
-    std::optional<QString> membershipExpiry() const;
-    static std::optional<std::chrono::system_clock::time_point> parseExpiryUtc(const std::optional<QString>& text);
-    bool expiryHasPassed(const std::optional<QString>& text) const;
-
-    QQuickItem* view() const { return view_; }
+    QQuickItem* view() const { return scope_.view; }
     void setView(QQuickItem* view);
-    bool hasTunnel() const { return bool(services_.tunnel); }
-    bool hasApi() const { return bool(services_.api); }
-    bool hasSettings() const { return bool(services_.settings); }
-    bool connectBusy() const { return connectBusy_; }
-    bool connectAttempt() const { return connectAttempt_; }
-    bool routeModeBusy() const { return routeModeBusy_; }
-    bool watchActive() const { return watchActive_; }
-    bool noticeShown() const { return noticeShown_; }
-    bool expiryWarningShown() const { return expiryWarningShown_; }
-    bool latencyTestStarted() const { return latencyTestStarted_; }
-    bool isCheckPending() const { return bool(checkTimer_); }
-    bool isRetryCheckPending() const { return bool(retryCheckTimer_); }
-    bool isStatusWatchPending() const { return bool(statusWatchTimer_); }
-    const std::optional<QString>& currentConfig() const { return currentConfig_; }
+    bool hasTunnel() const { return bool(scope_.services.tunnel); }
+    bool hasApi() const { return bool(scope_.services.api); }
+    bool hasSettings() const { return bool(scope_.services.settings); }
+    bool connectBusy() const { return flow_.connectBusy(); }
+    bool connectAttempt() const { return flow_.connectAttempt(); }
+    bool routeModeBusy() const { return flow_.routeModeBusy(); }
     QString expandedSection() const { return expandedSection_; }
     QString status() const;
     QString headline() const;
@@ -181,11 +144,11 @@ public:
     bool showGuestCard() const;
     bool showServiceLogs() const;
     ServiceLogLines* logLines() const;
-    const std::optional<LatencyTestProgress>& latencyProgress() const { return latencyProgress_; }
+    const std::optional<LatencyTestProgress>& latencyProgress() const { return latency_.latencyProgress(); }
     QVariant latencyProgressValue() const;
     QVariantList servers() const;
     int serverCountOffset() const;
-    const DashboardServices& services() const { return services_; }
+    const DashboardServices& services() const { return scope_.services; }
     // The color kind of a service-log line: "error", "warning", "debug" or
     // "plain", by the first of the tags it contains anywhere.
     Q_INVOKABLE static QString logLineKind(const QString& line);
@@ -210,54 +173,23 @@ Q_SIGNALS:
     void routeModeDialogRequested();
 
 private:
-    struct Flow;
-    bool contextMounted(const QPointer<QQuickItem>& context) const { return mounted_ && context; }
-    void message(QQuickItem* context, DashboardMessageKind kind, const QString& text,
-        std::optional<std::chrono::milliseconds> duration = std::nullopt) const;
-    void clearConnectFlags();
     void listen();
     void stopListening();
-    void onLatencyResult(const QVariantMap& server, std::optional<int> ms);
-    QCoro::Task<> runCheckAfterStart();
-    QCoro::Task<> runCheckAfterRetry();
 
     Dependencies dependencies_;
-    DashboardServices services_;
-    QPointer<QQuickItem> view_;
-    bool mounted_ = true;
+    DashboardScope scope_;
+    DashboardExpiryGuard guard_;
+    DashboardConnectFlow flow_;
+    DashboardLatencyTest latency_;
+    DashboardStatusWatch watch_;
     bool firstFrameDone_ = false;
-
-    std::optional<QString> currentConfig_;
-    bool connectAttempt_ = false;
-    bool connectBusy_ = false;
-    std::optional<QString> pendingSave_;
-    std::optional<QString> retryConfig_;
-    std::unique_ptr<ClockTimer> checkTimer_;
-    std::unique_ptr<ClockTimer> retryCheckTimer_;
-    std::unique_ptr<ClockTimer> expiryTimer_;
-    bool expiryDisconnectRunning_ = false;
-    bool expiryWarningShown_ = false;
-    bool routeModeBusy_ = false;
-    // The flow's tunnel and settings at its build step, for the checks.
-    std::shared_ptr<DashboardTunnel> flowTunnel_;
-    std::shared_ptr<DashboardSettings> flowSettings_;
-    QPointer<QQuickItem> flowContext_;
-
     QString expandedSection_;
-    std::optional<LatencyTestProgress> latencyProgress_;
-    bool latencyTestStarted_ = false;
-    ProbeScheduler::Batch pingBatch_;
-
-    std::unique_ptr<ClockTimer> statusWatchTimer_;
-    bool noticeShown_ = false;
-    bool watchActive_ = false;
 
     QMetaObject::Connection tunnelChanged_;
     QMetaObject::Connection apiChanged_;
     QMetaObject::Connection settingsChanged_;
     QMetaObject::Connection firstFrame_;
     std::unique_ptr<ClockTimer> demoDialogTimer_;
-    std::unique_ptr<AppLifecycleWatch> lifecycle_;
 };
 
 } // namespace quorval

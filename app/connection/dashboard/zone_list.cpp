@@ -80,7 +80,7 @@ void ZoneList::setDashboard(DashboardScreen* dashboard)
     QPointer<DashboardScreen> target(dashboard);
     attach(dashboard->services().api, [target](DashboardScreen::RebuildOptions options) -> QCoro::Task<> {
         if (target) {
-            auto rebuilding = target->rebuildAndRestart(std::move(options));
+            auto rebuilding = target->connectFlow().rebuildAndRestart(std::move(options));
             co_await std::move(rebuilding);
         }
     });

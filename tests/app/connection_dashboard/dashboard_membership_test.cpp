@@ -100,7 +100,7 @@ TEST_F(DashboardMembershipTest, APassedExpiryConnectsUnlessTheBackendConfirmsIt)
         // The configuration fetch gets no answer either: the stored one is used.
         backend.script("POST", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
 
-        ASSERT_TRUE(testing_support::runTask(screen->onConnectPressed(), std::chrono::seconds(10)));
+        ASSERT_TRUE(testing_support::runTask(screen->connectFlow().onConnectPressed(), std::chrono::seconds(10)));
         EXPECT_GE(backend.requestCount("GET", QStringLiteral("/v1/member")), 1);
         EXPECT_EQ(fakes.tunnel->starts(), c.starts);
         if (c.starts) {
@@ -124,7 +124,7 @@ TEST_F(DashboardMembershipTest, ATunnelStartedPastAnUnansweredRefreshStaysUpUnti
     makeScreen();
     backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
     backend.script("POST", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
-    ASSERT_TRUE(testing_support::runTask(screen->onConnectPressed(), std::chrono::seconds(10)));
+    ASSERT_TRUE(testing_support::runTask(screen->connectFlow().onConnectPressed(), std::chrono::seconds(10)));
     ASSERT_EQ(fakes.tunnel->status(), "STARTED");
 
     // The check after the start saves the configuration, which the provider

@@ -166,7 +166,7 @@ TEST_F(LoopbackLatencyTest, TheDashboardTestRunsOnceAndARefreshStartsANewOne)
     EXPECT_TRUE(screen.latencyProgress()->bestMs);
     EXPECT_EQ(fakes.api->serverLoads, 1);
 
-    ASSERT_TRUE(testing_support::runTask(screen.runLatencyTest(false)));
+    ASSERT_TRUE(testing_support::runTask(screen.latencyTest().runLatencyTest(false)));
     EXPECT_EQ(fakes.api->serverLoads, 1);
 
     // A refresh with an emptied list: nothing to wait for, so the badge
@@ -176,7 +176,7 @@ TEST_F(LoopbackLatencyTest, TheDashboardTestRunsOnceAndARefreshStartsANewOne)
     ASSERT_TRUE(screen.latencyProgress());
     EXPECT_EQ(screen.latencyProgress()->total, 0);
     EXPECT_EQ(LatencyBadgeLook::kindFor(screen.latencyProgress()), LatencyBadgeKind::unreachable);
-    EXPECT_TRUE(screen.latencyTestStarted());
+    EXPECT_TRUE(screen.latencyTest().latencyTestStarted());
     EXPECT_EQ(fakes.api->fetchNows, 1);
     EXPECT_EQ(fakes.api->refreshes, 1);
 }

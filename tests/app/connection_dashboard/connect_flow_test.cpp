@@ -1,0 +1,382 @@
+// The connect flow: the gates, the start and its checks with the one
+// retry, the rebuild after a zone pick and the route mode.
+
+#include "dashboard_screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using dashboard_testing::FakeDashboard;
+using dashboard_testing::kFuture;
+using dashboard_testing::kPast;
+using quorval::DashboardConnectFlow;
+
+namespace {
+
+class ConnectFlowTest : public dashboard_testing::DashboardScreenFixture { };
+
+// ---- the gates ----
+
+struct GateCase {
+    const char* name;
+    std::optional<QStringList> kinds;
+    QString status;
+    bool withApi;
+    bool loggedIn;
+    bool membership;
+    bool expired;
+    QString message;
+    QString location;
+    int starts;
+    int stops;
+};
+
+class DashboardGateTest : public ConnectFlowTest, public ::testing::WithParamInterface<GateCase> { };
+
+TEST_P(DashboardGateTest, PressPassesOrStopsAtTheFirstGateThatApplies)
+{
+    const GateCase& c = GetParam();
+    fakes.environment->kinds = c.kinds;
+    fakes.tunnel->status_ = c.status;
+    fakes.withApi = c.withApi;
+    fakes.api->loggedIn = c.loggedIn;
+    fakes.api->membership = c.membership;
+    fakes.api->expired = c.expired;
+    fakes.api->expiresAt = kFuture;
+    make();
+
+    press();
+
+    EXPECT_EQ(fakes.tunnel->clears, 1);
+    EXPECT_EQ(texts(), c.message.isEmpty() ? QStringList() : QStringList {c.message});
+    EXPECT_EQ(fakes.environment->locations, c.location.isEmpty() ? QStringList() : QStringList {c.location});
+    EXPECT_EQ(fakes.tunnel->starts(), c.starts);
+    EXPECT_EQ(fakes.tunnel->stops(), c.stops);
+    EXPECT_FALSE(flow().connectBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, DashboardGateTest,
+    ::testing::Values(GateCase {"OfflineWhileStartedKeepsTheTunnel", QStringList {}, "STARTED", true, true, true, false,
+                          "No network connection. Please check your Wi-Fi or mobile data.", "", 0, 0},
+        GateCase {"OnlyNoneIsOffline", QStringList {"none"}, "STOPPED", true, true, true, false,
+            "No network connection. Please check your Wi-Fi or mobile data.", "", 0, 0},
+        GateCase {"AFailedQueryCountsAsOnline", std::nullopt, "STOPPED", true, true, true, false, "", "", 1, 0},
+        GateCase {"StartedStops", QStringList {"ethernet"}, "STARTED", true, false, false, true, "", "", 0, 1},
+        GateCase {"NoApiProvider", QStringList {"wifi"}, "STOPPED", false, true, true, false, "Something went wrong",
+            "", 0, 0},
+        GateCase {"SignedOut", QStringList {"wifi"}, "STOPPED", true, false, true, false, "Please login to continue",
+            "/profile?showLoginGuide=true", 0, 0},
+        GateCase {"NoMembership", QStringList {"wifi"}, "STOPPED", true, true, false, true,
+            "Please activate a membership to continue", "/shop", 0, 0},
+        GateCase {
+            "NoFlagButAFutureExpiryConnects", QStringList {"wifi"}, "INVALID", true, true, false, false, "", "", 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectFlowTest, AnExpiredMembershipIsRefreshedBeforeTheStart)
+{
+    struct Case {
+        bool refreshFails;
+        std::optional<QString> after;
+        int starts;
+        QStringList messages;
+        QStringList locations;
+    };
+    const Case cases[] = {
+        // A failed refresh goes on and connects.
+        {true, std::nullopt, 1, {}, {}},
+        {false, kFuture, 1, {}, {}},
+        {false, kPast, 0, {"Your membership has expired. Please renew to continue."}, {"/shop"}},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kPast;
+        fakes.api->refreshFails = c.refreshFails;
+        if (c.after)
+            fakes.api->expiryAfterRefresh = c.after;
+        make();
+        press();
+        EXPECT_EQ(fakes.api->refreshes, 1);
+        EXPECT_EQ(fakes.tunnel->starts(), c.starts);
+        EXPECT_EQ(texts(), c.messages);
+        EXPECT_EQ(fakes.environment->locations, c.locations);
+        if (c.refreshFails) {
+            EXPECT_TRUE(
+                fakes.environment->lines.first().startsWith("[Dashboard] membership refresh before connect failed: "));
+        }
+    }
+}
+
+TEST_F(ConnectFlowTest, AStartBuildsTheFetchedConfigurationWithZoneAndRouteMode)
+{
+    fakes.settings->zone = QStringLiteral("DE");
+    fakes.settings->global = true;
+    make();
+    press();
+    ASSERT_EQ(fakes.tunnel->toggles.size(), 1u);
+    EXPECT_EQ(*fakes.tunnel->toggles[0], "built(CONFIG,global,DE)");
+    // The fetched text, not the built one, is kept.
+    EXPECT_EQ(flow().currentConfig(), "CONFIG");
+    EXPECT_TRUE(flow().connectAttempt());
+    EXPECT_FALSE(flow().connectBusy());
+    EXPECT_TRUE(flow().isCheckPending());
+}
+
+TEST_F(ConnectFlowTest, NoConfigurationAnywhereShowsTheMessageAndClearsBothFlags)
+{
+    fakes.api->config.reset();
+    make();
+    press();
+    EXPECT_EQ(texts(), QStringList {"Service configuration not available. Please try again."});
+    EXPECT_FALSE(flow().connectBusy());
+    EXPECT_FALSE(flow().connectAttempt());
+    EXPECT_EQ(fakes.tunnel->starts(), 0);
+}
+
+TEST_F(ConnectFlowTest, AnEmptyFetchFallsBackToTheLastConfiguration)
+{
+    make();
+    press();
+    fakes.tunnel->set("STOPPED");
+    fakes.api->config = QString();
+    press();
+    EXPECT_EQ(*fakes.tunnel->toggles.back(), "built(CONFIG,smart,-)");
+}
+
+TEST_F(ConnectFlowTest, AStartThatDoesNotHoldIsRetriedOnceWithoutTheCacheFile)
+{
+    fakes.tunnel->startHolds = false;
+    make();
+    press();
+    fakes.clock->advance(5s);
+    ASSERT_EQ(fakes.tunnel->starts(), 2);
+    EXPECT_EQ(*fakes.tunnel->toggles[1], "built(nocache:FRESH,smart,-)");
+    EXPECT_EQ(fakes.api->unsavedFetches, 1);
+    EXPECT_TRUE(flow().isRetryCheckPending());
+
+    fakes.clock->advance(5s);
+    EXPECT_EQ(texts(), QStringList {"Connection failed"});
+    EXPECT_FALSE(flow().connectAttempt());
+    fakes.clock->advance(30s);
+    // No third start, no second message.
+    EXPECT_EQ(fakes.tunnel->starts(), 2);
+    EXPECT_EQ(texts().size(), 1);
+    EXPECT_TRUE(fakes.api->saved.empty());
+}
+
+TEST_F(ConnectFlowTest, ARetryThatHoldsSavesItsConfiguration)
+{
+    fakes.tunnel->startHolds = false;
+    make();
+    press();
+    fakes.tunnel->startHolds = true;
+    fakes.clock->advance(5s);
+    fakes.clock->advance(5s);
+    EXPECT_EQ(fakes.api->saved, std::vector<QString> {"FRESH"});
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(ConnectFlowTest, TheCheckAfterAStartActsOnlyOnStartedOrStopped)
+{
+    struct Case {
+        QString statusAt5s;
+        bool cachedExpired;
+        std::vector<QString> saved;
+        int starts;
+        QStringList locations;
+    };
+    const Case cases[] = {
+        {"STARTED", false, {"CONFIG"}, 1, {}},
+        {"STARTING", false, {}, 1, {}},
+        {"STOPPING", false, {}, 1, {}},
+        {"STOPPED", true, {}, 1, {"/shop"}},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.api->cachedExpired = c.cachedExpired;
+        make();
+        press();
+        fakes.tunnel->set(c.statusAt5s);
+        fakes.clock->advance(5s);
+        fakes.clock->advance(10s);
+        EXPECT_EQ(fakes.api->saved, c.saved) << c.statusAt5s.toStdString();
+        EXPECT_EQ(fakes.tunnel->starts(), c.starts) << c.statusAt5s.toStdString();
+        EXPECT_EQ(fakes.environment->locations, c.locations) << c.statusAt5s.toStdString();
+    }
+}
+
+TEST_F(ConnectFlowTest, AFlowThatFindsTheTunnelStartedMeanwhileDoesNotStopIt)
+{
+    make();
+    fakes.environment->connectivityGate = quorval::Deferred<bool>();
+    auto first = flow().onConnectPressed();
+    // Another flow started the tunnel while the first one waited.
+    fakes.tunnel->set("STARTED");
+    fakes.environment->connectivityGate->resolve(true);
+    ASSERT_TRUE(testing_support::runTask(std::move(first)));
+    EXPECT_TRUE(fakes.tunnel->toggles.empty());
+    EXPECT_EQ(fakes.tunnel->status(), "STARTED");
+    EXPECT_FALSE(flow().connectBusy());
+    EXPECT_FALSE(flow().connectAttempt());
+}
+
+// The user presses connect while the retry's membership answer is on its
+// way, and that start holds: the retry leaves the tunnel up.
+TEST_F(ConnectFlowTest, ARetryAfterAPressThatStartedTheTunnelLeavesItUp)
+{
+    fakes.tunnel->startHolds = false;
+    make();
+    press();
+    fakes.api->refreshGate = quorval::Deferred<bool>();
+    fakes.clock->advance(5s);
+    ASSERT_EQ(fakes.api->refreshes, 1);
+
+    fakes.tunnel->startHolds = true;
+    press();
+    ASSERT_EQ(fakes.tunnel->status(), "STARTED");
+    fakes.api->refreshGate->resolve(true);
+    dashboard_testing::settleEvents();
+
+    EXPECT_EQ(fakes.tunnel->stops(), 0);
+    EXPECT_EQ(fakes.tunnel->status(), "STARTED");
+    EXPECT_FALSE(flow().isRetryCheckPending());
+    fakes.clock->advance(5s);
+    fakes.clock->advance(10s);
+    EXPECT_TRUE(texts().isEmpty());
+    // The press's own check found its start held.
+    EXPECT_EQ(fakes.api->saved, std::vector<QString> {"CONFIG"});
+    EXPECT_FALSE(flow().connectAttempt());
+}
+
+// A second press during the first one's gates finds the tunnel coming up
+// from the first start, which then does not hold: the first start's check
+// still retries.
+TEST_F(ConnectFlowTest, ASecondPressThatFindsTheTunnelComingUpLeavesTheFirstStartItsRetry)
+{
+    fakes.tunnel->startHolds = false;
+    make();
+    const quorval::Deferred<bool> connectivity;
+    fakes.environment->connectivityGate = connectivity;
+    auto second = flow().onConnectPressed();
+    fakes.environment->connectivityGate.reset();
+    press();
+    ASSERT_EQ(fakes.tunnel->starts(), 1);
+    fakes.tunnel->set("STARTING", true);
+
+    connectivity.resolve(true);
+    ASSERT_TRUE(testing_support::runTask(std::move(second)));
+    EXPECT_EQ(fakes.tunnel->starts(), 1);
+    EXPECT_FALSE(flow().connectBusy());
+
+    // The host gives the first start up.
+    fakes.tunnel->set("STOPPED");
+    fakes.clock->advance(5s);
+    ASSERT_EQ(fakes.tunnel->starts(), 2);
+    EXPECT_EQ(*fakes.tunnel->toggles[1], "built(nocache:FRESH,smart,-)");
+}
+
+// ---- rebuild, zone and route mode ----
+
+TEST_F(ConnectFlowTest, AZonePickRestartsOnlyARunningTunnelOfASignedInUser)
+{
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        QString status;
+        int stops;
+        int starts;
+        size_t zoneWrites;
+    };
+    const Case cases[] = {
+        {"started", true, "STARTED", 1, 1, 1},
+        {"stopped", true, "STOPPED", 0, 0, 1},
+        {"signedOut", false, "STARTED", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.api->loggedIn = c.loggedIn;
+        fakes.tunnel->status_ = c.status;
+        make();
+        auto rebuilding = flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true});
+        fakes.clock->advance(1s);
+        ASSERT_TRUE(testing_support::runTask(std::move(rebuilding))) << c.name;
+        EXPECT_EQ(fakes.tunnel->stops(), c.stops) << c.name;
+        EXPECT_EQ(fakes.tunnel->starts(), c.starts) << c.name;
+        EXPECT_EQ(fakes.settings->zoneWrites.size(), c.zoneWrites) << c.name;
+        if (c.starts) {
+            EXPECT_EQ(*fakes.tunnel->toggles.back(), "built(CONFIG,smart,JP)") << c.name;
+        }
+    }
+}
+
+TEST_F(ConnectFlowTest, ARestartWaitsForStoppedAndSaysSoWhenItNeverComes)
+{
+    struct Case {
+        std::chrono::milliseconds stoppedAfter;
+        int starts;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {600ms, 1, {}},
+        {3900ms, 1, {}},
+        // Never within the 20 waits of 200 ms.
+        {10s, 0, {"Connection failed"}},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.tunnel->status_ = "STARTED";
+        fakes.tunnel->stopTakesEffect = false;
+        make();
+        auto rebuilding = flow().rebuildAndRestart({QStringLiteral("US"), false, false, true});
+        fakes.tunnel->status_ = "STOPPING";
+        auto stopper = fakes.clock->callAfter(c.stoppedAfter, [this] { fakes.tunnel->status_ = "STOPPED"; });
+        fakes.clock->advance(4100ms);
+        ASSERT_TRUE(testing_support::runTask(std::move(rebuilding)));
+        EXPECT_EQ(fakes.tunnel->starts(), c.starts) << c.stoppedAfter.count();
+        EXPECT_EQ(texts(), c.messages) << c.stoppedAfter.count();
+    }
+}
+
+TEST_F(ConnectFlowTest, TheRouteModeChangesLiveOrByARestart)
+{
+    struct Case {
+        const char* name;
+        bool from;
+        bool to;
+        QString status;
+        std::optional<bool> liveAnswer;
+        int routeWrites;
+        size_t switches;
+        int fetchNows;
+        int restarts;
+    };
+    const Case cases[] = {
+        {"same", false, false, "STARTED", true, 0, 0, 0, 0},
+        {"stopped", false, true, "STOPPED", true, 1, 0, 1, 0},
+        {"liveSwitch", false, true, "STARTED", true, 1, 1, 1, 0},
+        // The host does not switch live: the rebuild restarts.
+        {"notLive", true, false, "STARTED", false, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.settings->global = c.from;
+        fakes.tunnel->status_ = c.status;
+        fakes.tunnel->switchAnswer = c.liveAnswer;
+        make();
+        bool sawBusy = false;
+        QObject::connect(&flow(), &DashboardConnectFlow::changed, [&] { sawBusy |= flow().routeModeBusy(); });
+        ASSERT_TRUE(testing_support::runTask(flow().changeRouteMode(c.to))) << c.name;
+        // Busy while it ran, which disables the control.
+        EXPECT_EQ(sawBusy, c.routeWrites > 0) << c.name;
+        EXPECT_FALSE(flow().routeModeBusy()) << c.name;
+        EXPECT_EQ(fakes.settings->routeWrites, c.routeWrites) << c.name;
+        EXPECT_EQ(fakes.tunnel->switches.size(), c.switches) << c.name;
+        EXPECT_EQ(fakes.api->fetchNows, c.fetchNows) << c.name;
+        EXPECT_EQ(fakes.tunnel->starts(), c.restarts) << c.name;
+        if (c.restarts) {
+            EXPECT_EQ(*fakes.tunnel->toggles.back(), QStringLiteral("built(NOW,%1,-)").arg(c.to ? "global" : "smart"))
+                << c.name;
+        }
+    }
+}
+
+} // namespace
