@@ -501,8 +501,9 @@ TEST_F(DashboardEndToEndTest, NothingIsDrawnWhileIdleOnTheNextStartWithTheBacken
     launch();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(waitUntil([&] { return dashboard()->hasApi() && !dashboard()->servers().isEmpty(); }, 20s));
-    quitApp();
     backend.stop();
+    ASSERT_TRUE(requestsHaveEnded());
+    quitApp();
     launchApp();
     ASSERT_FALSE(HasFailure());
     expectNothingDrawnOnEachTab("offline start after a session");
