@@ -70,8 +70,9 @@ bool Engine::load()
         return false;
     }
     // Never unloaded: the app's code and statics stay until the process ends.
+    // Its symbols bind at their first call: resolving all of them up front
+    // holds the first frame for calls most runs never make.
     QLibrary library(path);
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load()) {
         error_ = QStringLiteral("cannot load app module %1: %2").arg(path, library.errorString());
         return false;

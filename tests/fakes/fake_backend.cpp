@@ -525,4 +525,11 @@ void FakeBackend::dropConnections()
     open_.clear();
 }
 
+void FakeBackend::stop()
+{
+    if (server_)
+        server_->close();
+    dropConnections();
+}
+
 } // namespace fakes

@@ -31,8 +31,13 @@ QCoro::Task<> DashboardLatencyTest::runLatencyTest(bool force)
     if (!shown || !scope_.services.api)
         co_return;
     const QVariantList servers = scope_.services.api->servers();
-    if (servers.isEmpty())
+    if (servers.isEmpty()) {
+        // The load that would have brought servers is over: with nothing to
+        // measure, the badge says no server answered instead of waiting.
+        latencyProgress_ = LatencyTestProgress {0, 0, std::nullopt};
+        Q_EMIT changed();
         co_return;
+    }
     latencyProgress_ = LatencyTestProgress {int(servers.size()), 0, std::nullopt};
     Q_EMIT changed();
     if (pingBatch_)

@@ -33,7 +33,8 @@ Item {
     SequentialAnimation {
         id: pulse
         loops: Animation.Infinite
-        running: buttonState.pulsing
+        // Out of sight (under a page pushed above the dashboard) it rests.
+        running: buttonState.pulsing && button.visible
         onRunningChanged: {
             if (!running)
                 button.pulseScale = buttonState.restScale

@@ -48,7 +48,7 @@ Item {
             to: 360
             duration: 1000
             loops: Animation.Infinite
-            running: indicator.refreshing
+            running: indicator.refreshing && indicator.visible
         }
     }
 }

@@ -66,6 +66,9 @@ TEST(DashboardPartsTest, TheLatencyTestRunsOnceUntilItIsReset)
     ASSERT_TRUE(testing_support::runTask(latency.runLatencyTest(false)));
     EXPECT_EQ(part.fakes.api->serverLoads, 1);
     EXPECT_TRUE(latency.latencyTestStarted());
+    // The first run found no servers and said so once.
+    EXPECT_EQ(changes, 1);
+    changes = 0;
 
     latency.reset();
     EXPECT_FALSE(latency.latencyTestStarted());

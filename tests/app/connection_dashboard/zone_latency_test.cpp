@@ -169,13 +169,54 @@ TEST_F(LoopbackLatencyTest, TheDashboardTestRunsOnceAndARefreshStartsANewOne)
     ASSERT_TRUE(testing_support::runTask(screen.latencyTest().runLatencyTest(false)));
     EXPECT_EQ(fakes.api->serverLoads, 1);
 
-    // A refresh with an emptied list: the badge keeps its spinner.
+    // A refresh with an emptied list: nothing to wait for, so the badge
+    // says that no server answered.
     fakes.api->serversAfterLoad = QVariantList {};
     ASSERT_TRUE(testing_support::runTask(screen.refresh()));
-    EXPECT_FALSE(screen.latencyProgress());
+    ASSERT_TRUE(screen.latencyProgress());
+    EXPECT_EQ(screen.latencyProgress()->total, 0);
+    EXPECT_EQ(LatencyBadgeLook::kindFor(screen.latencyProgress()), LatencyBadgeKind::unreachable);
     EXPECT_TRUE(screen.latencyTest().latencyTestStarted());
     EXPECT_EQ(fakes.api->fetchNows, 1);
     EXPECT_EQ(fakes.api->refreshes, 1);
+}
+
+// No server list to measure (the backend out of reach from the first
+// start): the badge stops waiting once the load has ended, and waits again
+// only while a refresh loads anew.
+TEST_F(LoopbackLatencyTest, WithoutServersTheBadgeShowsNoAnswerUntilARefreshLoadsAgain)
+{
+    FakeDashboard fakes;
+    DashboardScreen::Dependencies dependencies;
+    dependencies.clock = fakes.clock;
+    dependencies.services = [&] { return fakes.services(); };
+    dependencies.followLifecycle = false;
+    DashboardScreen screen(dependencies);
+    fakes.api->serversGate = quorval::Deferred<bool>();
+    screen.onFirstFrame();
+    EXPECT_EQ(LatencyBadgeLook::kindFor(screen.latencyProgress()), LatencyBadgeKind::waiting);
+    fakes.api->serversGate->resolve(true);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return screen.latencyProgress().has_value(); }));
+    EXPECT_EQ(LatencyBadgeLook::kindFor(screen.latencyProgress()), LatencyBadgeKind::unreachable);
+    EXPECT_EQ(LatencyBadgeLook::textFor(screen.latencyProgress()), "");
+
+    // Until the refresh's own loads have ended the badge stays as it is;
+    // the test's load then shows the spinner until it ends, and then the
+    // servers it brought.
+    fakes.api->serversGate.reset();
+    fakes.api->refreshGate = quorval::Deferred<bool>();
+    auto refreshing = screen.refresh();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return fakes.api->refreshes == 1; }));
+    EXPECT_EQ(LatencyBadgeLook::kindFor(screen.latencyProgress()), LatencyBadgeKind::unreachable);
+    fakes.api->serversGate = quorval::Deferred<bool>();
+    fakes.api->serversAfterLoad = QVariantList {server("DE", {}, "127.0.0.1")};
+    fakes.api->refreshGate->resolve(true);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !screen.latencyProgress(); }));
+    EXPECT_EQ(LatencyBadgeLook::kindFor(screen.latencyProgress()), LatencyBadgeKind::waiting);
+    fakes.api->serversGate->resolve(true);
+    ASSERT_TRUE(testing_support::runTask(std::move(refreshing)));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return screen.latencyProgress()->done == 1; }));
+    EXPECT_EQ(LatencyBadgeLook::kindFor(screen.latencyProgress()), LatencyBadgeKind::good);
 }
 
 TEST(CountryHelperTest, NamesAndCodesGiveIsoCodesAndFlags)
