@@ -525,11 +525,4 @@ void FakeBackend::dropConnections()
     open_.clear();
 }
 
-void FakeBackend::stop()
-{
-    if (server_)
-        server_->close();
-    dropConnections();
-}
-
 } // namespace fakes

@@ -179,9 +179,6 @@ public:
     int connectionCount() const { return connections_; }
     // Closes every open connection (a hanging answer included).
     void dropConnections();
-    // Stops listening and closes every connection: the port refuses from
-    // now on, as a backend that is down.
-    void stop();
 
 Q_SIGNALS:
     // A request was read completely, before it is answered.
