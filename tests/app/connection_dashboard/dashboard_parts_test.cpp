@@ -28,8 +28,9 @@ TEST(DashboardPartsTest, TheConnectFlowStartsOverItsScopeAlone)
     EXPECT_EQ(part.fakes.tunnel->starts(), 1);
     EXPECT_TRUE(flow.connectAttempt());
     EXPECT_TRUE(flow.isCheckPending());
-    // The status watch hears of the work's start and of its end.
-    EXPECT_EQ(busyAtEachChange, (std::vector<bool> {true, false}));
+    // The status watch hears of each stretch of work, the backend's reach
+    // and the start, when it begins and when it ends.
+    EXPECT_EQ(busyAtEachChange, (std::vector<bool> {true, false, true, false}));
     part.fakes.clock->advance(5s);
     EXPECT_EQ(part.fakes.api->saved, std::vector<QString> {"CONFIG"});
 }
