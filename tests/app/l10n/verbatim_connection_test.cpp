@@ -53,6 +53,8 @@ const char* const kConnectionEnglish[] = {
     R"(Select Server Location)",
     R"(Server)",
     R"(Smart Selection)",
+    R"(Under maintenance)",
+    R"(Not available right now)",
     // Network and server errors.
     R"(Connecting to server, please wait...)",
     R"(Connection failed)",
@@ -85,7 +87,7 @@ QString dataText(const std::string& code, const char* id)
 TEST(VerbatimConnection, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kConnectionEnglish);
-    EXPECT_EQ(std::size(kConnectionEnglish), 23u + 4u + 12u);
+    EXPECT_EQ(std::size(kConnectionEnglish), 23u + 6u + 12u);
 }
 
 // The explanation of a slow first connection names, in corner brackets,

@@ -41,6 +41,10 @@ const char* const kShopEnglish[] = {
     R"(Instant on signup)",
     R"(Membership)",
     R"(Membership Status)",
+    R"(Active Membership)",
+    R"(Expired Membership)",
+    R"(Trial Membership)",
+    R"(Inactive Membership)",
     R"(Month)",
     R"(Monthly Package)",
     R"(Monthly Usage Limit)",
@@ -211,7 +215,7 @@ const char* const kArea = "shop";
 TEST(VerbatimShop, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kShopEnglish);
-    EXPECT_EQ(std::size(kShopEnglish), 58u + 17u + 48u + 21u + 12u);
+    EXPECT_EQ(std::size(kShopEnglish), 62u + 17u + 48u + 21u + 12u);
 }
 
 TEST(VerbatimShop, FixedTextsHoldInEveryLanguage)
