@@ -517,3 +517,17 @@ TEST_F(PaymentScreenTest, WhileTheWalletLoadsTheBalanceMethodIsNotOffered)
     backend.release();
     ASSERT_TRUE(testing_support::waitUntil([&] { return screen->balanceEnabled(); }, 10s));
 }
+
+// The wallet's answer held back until the sheet went fills the provider, not
+// the sheet that no longer asks.
+TEST_F(PaymentScreenTest, AWalletAnswerAfterTheSheetWentChangesNothingOnIt)
+{
+    backend.hold("GET", QStringLiteral("/v1/wallet"));
+    open("p-monthly", 1, 999, PaymentScreen::balanceNotKnown);
+    QSignalSpy inputs(screen.get(), &PaymentScreen::inputsChanged);
+    screen->dispose();
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return api->walletFiguresKnown(); }, 10s));
+    EXPECT_FALSE(testing_support::waitUntil([&] { return inputs.count() > 0; }, 1s));
+    EXPECT_LT(screen->availableBalanceValue(), 0);
+}
