@@ -62,11 +62,7 @@ protected:
     {
         DashboardScreen::Dependencies dependencies;
         dependencies.clock = fakes.clock;
-        dependencies.services = [this] {
-            quorval::DashboardServices services = fakes.services();
-            services.api = quorval::DashboardServices::over(nullptr, api.get(), nullptr).api;
-            return services;
-        };
+        dependencies.services = [this] { return fakes.servicesOver(api.get()); };
         dependencies.followLifecycle = false;
         screen = std::make_unique<DashboardScreen>(std::move(dependencies));
         screen->setView(&view);

@@ -388,6 +388,13 @@ struct FakeDashboard {
         made.environment = environment;
         return made;
     }
+    // The same with the real provider answering in the scripted api's place.
+    quorval::DashboardServices servicesOver(quorval::ApiProvider* provider) const
+    {
+        quorval::DashboardServices made = services();
+        made.api = quorval::DashboardServices::over(nullptr, provider, nullptr).api;
+        return made;
+    }
 };
 
 } // namespace dashboard_testing
