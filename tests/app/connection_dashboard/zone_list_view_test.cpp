@@ -124,7 +124,8 @@ TEST_F(ZoneListViewTest, TheArrowKeysWalkToTheLastZoneAndEnterPicksIt)
     // Smart Selection, then the nine zones.
     for (int step = 0; step < 9; ++step)
         key(Qt::Key_Down);
-    EXPECT_TRUE(inView("United States"));
+    // The list brings its current row into view at its next polish.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return inView("United States"); }));
     key(Qt::Key_Return);
     EXPECT_TRUE(picked(QStringLiteral("United States")));
 }
