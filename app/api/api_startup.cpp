@@ -165,6 +165,12 @@ QCoro::Task<std::optional<Json>> ApiService::storedUser()
     co_return std::nullopt;
 }
 
+void ApiService::reportRefusedAccount(const std::optional<QString>& checkedToken)
+{
+    if (token_ == checkedToken && !isGuest())
+        reportSessionRefused();
+}
+
 QCoro::Task<Json> ApiService::expireSession(const std::optional<QString>& checkedToken)
 {
     if (token_ != checkedToken)
@@ -230,16 +236,21 @@ QCoro::Task<Json> ApiService::checkAuth(bool cacheable)
             co_return authAnswer(0, "Authentication valid", true, &currentUser_);
         }
         // The backend refused the token: keeping it would leave a dead
-        // session that no guest bootstrap replaces.
-        if (answer->isUnauthorized())
+        // session that no guest bootstrap replaces. An account holder is
+        // told and asked to sign in again; a silent guest is not.
+        if (answer->isUnauthorized()) {
+            reportRefusedAccount(checked);
             co_return co_await expireSession(checked);
+        }
         if (restoredUser_ && currentUser_ == restoredUser_)
             co_return authAnswer(0, "Using cached authentication", true, &currentUser_, true);
         co_return notAuthenticated();
     }
 
-    if (mentionsExpiry(failure))
+    if (mentionsExpiry(failure)) {
+        reportRefusedAccount(checked);
         co_return co_await expireSession(checked);
+    }
     std::optional<Json> stored = co_await storedUser();
     if (token_ && stored) {
         currentUser_ = std::move(stored);

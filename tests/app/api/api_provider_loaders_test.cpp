@@ -152,6 +152,43 @@ TEST_F(ApiProviderLoadersTest, ASessionTheBackendForgotKeepsTheMembershipAndAsks
     ApiService::setSessionHook({});
 }
 
+// The profile's refresh checks the session first: when the backend forgot
+// it, an account holder is asked once to sign in again (and then finds the
+// membership as it was); a silent guest is not asked.
+TEST_F(ApiProviderLoadersTest, ASessionCheckThatTheBackendRefusesAsksAnAccountHolderOnceToSignInAgain)
+{
+    struct Case {
+        const char* name;
+        bool guest;
+        int reports;
+    };
+    for (const Case& c : {Case {"account", false, 1}, Case {"guest", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        int reports = 0;
+        ApiService::setSessionHook([&reports] { ++reports; });
+        if (c.guest) {
+            signInAs(Json {{"id", "guest-forgotten"}, {"status", "guest"}}, QStringLiteral("qv-forgotten-guest"));
+            quorval::ApiClient::instance().setToken("qv-forgotten-guest");
+        } else {
+            signInAccount(fakes::FakeCatalogue::kDemoEmail);
+        }
+        auto api = provider();
+        restartWithoutSessions();
+        EXPECT_FALSE(await(api->checkAuth(false)));
+        EXPECT_FALSE(await(api->checkAuth(false)));
+        EXPECT_FALSE(ApiService::instance().token());
+        EXPECT_EQ(reports, c.reports);
+        if (!c.guest) {
+            EXPECT_TRUE(await(api->login(QString::fromLatin1(fakes::FakeCatalogue::kDemoEmail),
+                QString::fromLatin1(fakes::FakeCatalogue::kDemoPassword))));
+            EXPECT_TRUE(api->isMembership());
+            EXPECT_EQ(reports, 1);
+        }
+        ApiService::setSessionHook({});
+        run(settings->clearOnSignOut());
+    }
+}
+
 // Through the record an answer without a status reads as "inactive".
 TEST_F(ApiProviderLoadersTest, AnAnswerWithoutAStatusEndsTheMembershipShown)
 {
