@@ -47,14 +47,6 @@ function(quorval_app_area area)
     quorval_warnings(${target})
     quorval_pch(${target})
     quorval_unity_build(${target})
-    # The QML cache's generated sources stay one per file for now.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _quorval_qmlcache_apart [[${target}]])")
-endfunction()
-
-function(_quorval_qmlcache_apart target)
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "/\\.rcc/qmlcache/")
-    if(sources)
-        set_source_files_properties(${sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
+    # The QML cache's generated sources (one per QML file, each in a
+    # namespace of its own) join the batches too: Qt leaves them in them.
 endfunction()
