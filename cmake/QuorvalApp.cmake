@@ -45,5 +45,16 @@ function(quorval_app_area area)
     string(LENGTH "${register}" register_length)
     target_link_options(${target} INTERFACE "LINKER:--undefined=_Z${register_length}${register}v")
     quorval_warnings(${target})
-    quorval_pch(${target})
+    # The test command's build compiles the precompiled header once for the
+    # layers above l10n: they see the same definitions as app_l10n (or more,
+    # which the header does not test; GCC checks that and -Werror stops the
+    # build otherwise). app_core defines its version and keeps its own.
+    if(QUORVAL_LIBRARY_UNITY_BUILD AND NOT area MATCHES "^(core|l10n)$")
+        target_precompile_headers(${target} REUSE_FROM app_l10n)
+    else()
+        quorval_pch(${target})
+    endif()
+    quorval_unity_build(${target})
+    # The QML cache's generated sources (one per QML file, each in a
+    # namespace of its own) join the batches: Qt does not keep them out.
 endfunction()

@@ -8,6 +8,8 @@
 #   - mold (or else lld) as the linker, when the compiler takes it;
 #   - the test executables built as unity builds (quorval_add_gtest), which
 #     parse the shared test headers once per batch instead of once per file;
+#   - the libraries too (quorval_unity_build, cmake/QuorvalUnity.cmake): the
+#     app's layers, the engine, the host's core and the fakes;
 #   - the benchmarks, which no test runs, configured but built only on
 #     request (scripts/dashboard-timing and others build what they time).
 # The shipped client (scripts/run) never turns this on.
@@ -27,3 +29,4 @@ foreach(_linker mold lld)
 endforeach()
 
 set(QUORVAL_TEST_UNITY_BUILD ON)
+set(QUORVAL_LIBRARY_UNITY_BUILD ON)

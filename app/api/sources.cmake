@@ -35,3 +35,8 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.h
 )
 target_link_libraries(app_api PUBLIC Qt6::Network QCoro6::Network)
+# Compiled on their own in a unity build: helpers of the same name as
+# api_client.cpp's (codeIsZero, instanceSlot) and api_provider.cpp's
+# (variantsOf), and one of the name of product_catalogue.h's hasTwoYearPlan.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/api_client_bootstrap.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/network_manager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/api_provider_catalogue.cpp)

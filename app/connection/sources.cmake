@@ -17,3 +17,6 @@ target_sources(app_connection PRIVATE
 qt_target_qml_sources(app_connection QML_FILES
     DashboardScreen.qml
 )
+# Compiled on their own in a unity build: each has its own instanceSlot
+# (and millis, as node_reorder.cpp has).
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/node_selection_controller.cpp ${CMAKE_CURRENT_LIST_DIR}/probes/probe_scheduler.cpp ${CMAKE_CURRENT_LIST_DIR}/vmx_channel.cpp)

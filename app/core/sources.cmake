@@ -42,3 +42,6 @@ target_compile_definitions(app_core PRIVATE
 if(QUORVAL_DEV_SEAMS)
     target_compile_definitions(app_core PUBLIC QUORVAL_DEV_SEAMS)
 endif()
+# Compiled on its own in a unity build: its using-directive for std::chrono
+# would reach the sources after it.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/utc_date.cpp)

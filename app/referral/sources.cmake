@@ -22,3 +22,6 @@ qt_target_qml_sources(app_referral QML_FILES
     invite/ReferralCard.qml
     invite/ReferralShareDialog.qml
 )
+# Compiled on its own in a unity build: its anchorOf, english, resolved,
+# defaultDependencies and kPlaceholder have namesakes in the area's screens.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/referral_share_dialog.cpp)

@@ -31,3 +31,7 @@ qt_target_qml_sources(app_shop QML_FILES
     ShopScreen.qml
     StatusCard.qml
 )
+# Compiled on their own in a unity build: using-directives for std::chrono
+# that would reach the sources after them, and a numberAt over a QVariantMap
+# beside shop_json.h's over JSON.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/membership_status.cpp ${CMAKE_CURRENT_LIST_DIR}/order_texts.cpp ${CMAKE_CURRENT_LIST_DIR}/shop_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/plan_purchase_sheet.cpp)

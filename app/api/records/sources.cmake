@@ -37,3 +37,6 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/wallet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wallet.h
 )
+# Compiled on its own in a unity build: its textOrEmpty and trimmed have
+# namesakes in the service's sources.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/referral.cpp)

@@ -29,3 +29,6 @@ qt_target_qml_sources(app_connection QML_FILES
     dashboard/ZoneListView.qml
     dashboard/ZoneTile.qml
 )
+# Compiled on its own in a unity build: its textsFor has a namesake in
+# vmx_provider.cpp.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/dashboard_demo.cpp)

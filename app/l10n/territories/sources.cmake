@@ -32,5 +32,10 @@ target_sources(app_l10n PRIVATE
     ${_territories_dir}/territory_row.h
 )
 target_include_directories(app_l10n PRIVATE "${_territories_gen}")
+# Every table is a kRows of its own (and small): compiled one by one in a
+# unity build.
+set(_territories_tables ${_territories_outputs})
+list(FILTER _territories_tables INCLUDE REGEX "\\.cpp$")
+quorval_unity_apart(${_territories_tables})
 # The tests read the same data.
 set_property(GLOBAL PROPERTY QUORVAL_TERRITORIES_DATA_DIR "${_territories_data}")

@@ -15,3 +15,6 @@ qt_target_qml_sources(app_referral QML_FILES
     wallet/WithdrawalDialog.qml
     wallet/WithdrawalField.qml
 )
+# Compiled on its own in a unity build: its defaultDependencies and resolved
+# have namesakes in the referral screen's source.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/wallet_screen.cpp)

@@ -24,3 +24,6 @@ qt_target_qml_sources(app_shop QML_FILES
     payment/PaymentQrPanel.qml
     payment/PaymentStatusPanel.qml
 )
+# Compiled on its own in a unity build: its defaultDependencies has a
+# namesake in shop_page_state.cpp.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/payment_screen.cpp)

@@ -17,3 +17,6 @@ qt_target_qml_sources(app_support QML_FILES
     notices/NoticePopupDialog.qml
     notices/PageTitleHeader.qml
 )
+# Compiled on its own in a unity build: its defaultDependencies, english and
+# resolved have namesakes in notice_bell.cpp and the support screen's source.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/notices_screen.cpp)

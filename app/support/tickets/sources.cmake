@@ -13,3 +13,6 @@ qt_target_qml_sources(app_support QML_FILES
     tickets/TicketCard.qml
     tickets/TicketStatusChip.qml
 )
+# Compiled on its own in a unity build: its defaultDependencies, english and
+# resolved have namesakes in the notices' sources.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/support_screen.cpp)

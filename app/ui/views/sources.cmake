@@ -36,3 +36,6 @@ qt_target_qml_sources(app_ui QML_FILES
     views/StaggeredEntry.qml
     views/ViewSwitchView.qml
 )
+# Compiled on its own in a unity build: its withAlpha has a namesake in
+# landing_backdrop_painter.cpp.
+quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/pull_indicator.cpp)
