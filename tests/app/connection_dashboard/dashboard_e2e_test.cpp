@@ -9,6 +9,8 @@
 #include "app/core/shell_test_support.h"
 #include "app/shell/fake_app_context.h"
 
+#include "api/api_client.h"
+#include "api/api_timing.h"
 #include "api/build_settings.h"
 #include "api/traced_http_client.h"
 #include "connection/dashboard/dashboard_screen.h"
@@ -39,8 +41,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 using namespace std::chrono_literals;
 using quorval::DashboardScreen;
@@ -95,6 +100,23 @@ private:
     QQuickWindow& window_;
 };
 
+// Real waits, as the app spends them; it also notes until when the request
+// core waits out a retry's delay. A request waiting to be tried again is
+// still on its way, though none is in flight meanwhile.
+class RetryWatch : public quorval::ApiTiming {
+public:
+    std::chrono::milliseconds realDuration(quorval::ApiWait kind, std::chrono::milliseconds duration) override
+    {
+        if (kind == quorval::ApiWait::backoff)
+            retriesUntil_ = std::max(retriesUntil_, std::chrono::steady_clock::now() + duration);
+        return duration;
+    }
+    bool retryWaiting() const { return std::chrono::steady_clock::now() < retriesUntil_; }
+
+private:
+    std::chrono::steady_clock::time_point retriesUntil_ {};
+};
+
 int countOf(const QStringList& lines, const QString& part)
 {
     return int(std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(part); }));
@@ -110,6 +132,7 @@ protected:
     shell_testing::TempBaseFolder base;
     QQuickWindow window;
     std::unique_ptr<WindowedAppContext> context;
+    std::shared_ptr<RetryWatch> retries = std::make_shared<RetryWatch>();
     QStringList snackBars;
     QStringList statuses;
 
@@ -165,6 +188,7 @@ protected:
     void launchApp()
     {
         window.resize(1165, 720);
+        quorval::ApiClient::instance().setTiming(retries);
         context = std::make_unique<WindowedAppContext>(link.appSide(), window);
         context->setArguments({"--route", "/dashboard", "--user", "guest", "--locale", "en", "--backend",
             backend.origin().toStdString(), "--extra-ca", certFile("ca.pem").toStdString(), "--trusted-key",
@@ -246,8 +270,9 @@ protected:
         qApp->setProperty(quorval::launchSettledProperty, false);
     }
 
-    // Lets what a tab asked for end: no request on the way for 3 s in a row.
-    static bool requestsHaveEnded()
+    // Lets what a tab asked for end: no request on the way for 3 s in a
+    // row, neither in flight nor waiting to be tried again.
+    bool requestsHaveEnded() const
     {
         QElapsedTimer quiet;
         quiet.start();
@@ -257,7 +282,7 @@ protected:
             if (overall.elapsed() > 90'000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (quorval::sharedHttpClient()->inFlight() > 0)
+            if (quorval::sharedHttpClient()->inFlight() > 0 || retries->retryWaiting())
                 quiet.restart();
         }
         return true;
@@ -375,10 +400,20 @@ protected:
             // The page's own entrance and the pictures' fades run out.
             testing_support::spin(1500ms);
             int frames = 0;
-            const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
+            // What was on show at the first frame: by the end of the count
+            // a spinner may have stopped with the work it showed.
+            QString atFirstFrame;
+            const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+                if (frames++ == 0)
+                    atFirstFrame = QStringLiteral("spinners: %1; animations: %2; requests in flight: %3%4")
+                                       .arg(spinnersShown().join(", "), animationsRunning().join(", "))
+                                       .arg(quorval::sharedHttpClient()->inFlight())
+                                       .arg(retries->retryWaiting() ? QStringLiteral(", a retry waiting") : QString());
+            });
             testing_support::spin(std::chrono::seconds(seconds));
             QObject::disconnect(counting);
-            EXPECT_EQ(frames, 0) << when << " on " << tab << "; spinners: " << spinnersShown().join(", ").toStdString()
+            EXPECT_EQ(frames, 0) << when << " on " << tab << "; at the first frame " << atFirstFrame.toStdString()
+                                 << "; at the end, spinners: " << spinnersShown().join(", ").toStdString()
                                  << "; moving: " << itemsMoving().join(", ").toStdString()
                                  << "; animations: " << animationsRunning().join(", ").toStdString();
         }
@@ -510,10 +545,11 @@ TEST_F(DashboardEndToEndTest, NothingIsDrawnWhileIdleOnTheNextStartWithTheBacken
 }
 
 // The backend goes away while a session runs, and the dashboard's refresh
-// fails. Off for now: the shop tab goes on drawing (about 35 frames a
-// second, no animation running, a box shadow repainted) and the cause is
-// not found yet.
-TEST_F(DashboardEndToEndTest, DISABLED_NothingIsDrawnWhileIdleWhenTheBackendGoesAwayDuringASession)
+// fails. Its requests, and those of each tab, go on being tried again for
+// several seconds (the retries' delays are longer than the quiet spell):
+// the shop's membership card shows its spinner until its refresh gives up,
+// and only then is the tab idle.
+TEST_F(DashboardEndToEndTest, NothingIsDrawnWhileIdleWhenTheBackendGoesAwayDuringASession)
 {
     launch();
     ASSERT_FALSE(HasFailure());
