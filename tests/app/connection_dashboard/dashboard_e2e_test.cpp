@@ -100,16 +100,20 @@ private:
     QQuickWindow& window_;
 };
 
-// Real waits, as the app spends them; it also notes until when the request
-// core waits out a retry's delay. A request waiting to be tried again is
-// still on its way, though none is in flight meanwhile.
+// Real waits, as the app spends them, but for a retry's delay: a quarter
+// of it, as the cases count what follows the retries, not their pace. It
+// also notes until when the request core waits out such a delay: a request
+// waiting to be tried again is still on its way, though none is in flight
+// meanwhile.
 class RetryWatch : public quorval::ApiTiming {
 public:
     std::chrono::milliseconds realDuration(quorval::ApiWait kind, std::chrono::milliseconds duration) override
     {
-        if (kind == quorval::ApiWait::backoff)
-            retriesUntil_ = std::max(retriesUntil_, std::chrono::steady_clock::now() + duration);
-        return duration;
+        if (kind != quorval::ApiWait::backoff)
+            return duration;
+        const std::chrono::milliseconds wait = duration / 4;
+        retriesUntil_ = std::max(retriesUntil_, std::chrono::steady_clock::now() + wait);
+        return wait;
     }
     bool retryWaiting() const { return std::chrono::steady_clock::now() < retriesUntil_; }
 
