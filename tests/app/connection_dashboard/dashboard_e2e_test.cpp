@@ -38,6 +38,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -102,13 +103,15 @@ private:
 
 // Real waits, as the app spends them, but for a retry's delay: a quarter
 // of it, as the cases count what follows the retries, not their pace. It
-// also notes until when the request core waits out such a delay: a request
-// waiting to be tried again is still on its way, though none is in flight
-// meanwhile.
-class RetryWatch : public quorval::ApiTiming {
+// also notes what the request core does: each attempt it starts, and until
+// when it waits out a retry's delay. A request waiting to be tried again
+// is still on its way, though none is in flight meanwhile.
+class RequestWatch : public quorval::ApiTiming {
 public:
     std::chrono::milliseconds realDuration(quorval::ApiWait kind, std::chrono::milliseconds duration) override
     {
+        if (kind == quorval::ApiWait::attemptLimit)
+            ++attempts_;
         if (kind != quorval::ApiWait::backoff)
             return duration;
         const std::chrono::milliseconds wait = duration / 4;
@@ -116,9 +119,11 @@ public:
         return wait;
     }
     bool retryWaiting() const { return std::chrono::steady_clock::now() < retriesUntil_; }
+    int attempts() const { return attempts_; }
 
 private:
     std::chrono::steady_clock::time_point retriesUntil_ {};
+    int attempts_ = 0;
 };
 
 int countOf(const QStringList& lines, const QString& part)
@@ -136,7 +141,7 @@ protected:
     shell_testing::TempBaseFolder base;
     QQuickWindow window;
     std::unique_ptr<WindowedAppContext> context;
-    std::shared_ptr<RetryWatch> retries = std::make_shared<RetryWatch>();
+    std::shared_ptr<RequestWatch> requests = std::make_shared<RequestWatch>();
     QStringList snackBars;
     QStringList statuses;
 
@@ -157,9 +162,7 @@ protected:
     }
     void TearDown() override
     {
-        if (context)
-            context->shutdown();
-        context.reset();
+        closeApp();
         plugin->Shutdown();
         plugin.reset();
         shell_testing::resetAppSingletons();
@@ -192,7 +195,7 @@ protected:
     void launchApp()
     {
         window.resize(1165, 720);
-        quorval::ApiClient::instance().setTiming(retries);
+        quorval::ApiClient::instance().setTiming(requests);
         context = std::make_unique<WindowedAppContext>(link.appSide(), window);
         context->setArguments({"--route", "/dashboard", "--user", "guest", "--locale", "en", "--backend",
             backend.origin().toStdString(), "--extra-ca", certFile("ca.pem").toStdString(), "--trusted-key",
@@ -265,31 +268,46 @@ protected:
     // gone; the profile's folder stays.
     void quitApp()
     {
-        context->shutdown();
-        context.reset();
-        window.hide();
+        closeApp();
         base.reopen();
         shell_testing::resetAppSingletons();
         quorval::Router::instance().resetForTesting();
         qApp->setProperty(quorval::launchSettledProperty, false);
     }
 
-    // Lets what a tab asked for end: no request on the way for 3 s in a
-    // row, neither in flight nor waiting to be tried again.
-    bool requestsHaveEnded() const
+    // Lets what a tab asked for end: no request on the way for a quiet
+    // spell (3 s unless told), neither in flight, nor waiting to be tried
+    // again, nor started anew.
+    bool requestsHaveEnded(std::chrono::milliseconds quietSpell = 3s) const
     {
         QElapsedTimer quiet;
         quiet.start();
         QElapsedTimer overall;
         overall.start();
-        while (quiet.elapsed() < 3000) {
+        int attempts = requests->attempts();
+        while (quiet.elapsed() < quietSpell.count()) {
             if (overall.elapsed() > 90'000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (quorval::sharedHttpClient()->inFlight() > 0 || retries->retryWaiting())
+            if (quorval::sharedHttpClient()->inFlight() > 0 || requests->retryWaiting()
+                || requests->attempts() != attempts)
                 quiet.restart();
+            attempts = requests->attempts();
         }
         return true;
+    }
+
+    // The app's view goes, and what it had on its way ends, before the
+    // process-wide services may be reset: in the host they live until the
+    // process ends, and here a request still on its way would come back to
+    // freed ones.
+    void closeApp()
+    {
+        if (context)
+            context->shutdown();
+        context.reset();
+        window.hide();
+        EXPECT_TRUE(requestsHaveEnded(500ms)) << "requests of the closed app still on their way";
     }
 
     // The spinners on show, each named by its nearest named ancestor: what
@@ -412,7 +430,7 @@ protected:
                     atFirstFrame = QStringLiteral("spinners: %1; animations: %2; requests in flight: %3%4")
                                        .arg(spinnersShown().join(", "), animationsRunning().join(", "))
                                        .arg(quorval::sharedHttpClient()->inFlight())
-                                       .arg(retries->retryWaiting() ? QStringLiteral(", a retry waiting") : QString());
+                                       .arg(requests->retryWaiting() ? QStringLiteral(", a retry waiting") : QString());
             });
             testing_support::spin(std::chrono::seconds(seconds));
             QObject::disconnect(counting);
@@ -561,4 +579,30 @@ TEST_F(DashboardEndToEndTest, NothingIsDrawnWhileIdleWhenTheBackendGoesAwayDurin
     backend.stop();
     dashboard()->startRefresh();
     expectNothingDrawnOnEachTab("backend gone while running");
+}
+
+// The app closed while the backend still answers what it asked, and
+// started again, a few times: each start comes up with the zones. (Under
+// AddressSanitizer a service freed under a request on its way shows in the
+// first round.)
+TEST_F(DashboardEndToEndTest, TheAppClosedWhileItsRequestsAreAnsweredStartsAgain)
+{
+    launch();
+    ASSERT_FALSE(HasFailure());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(waitUntil([&] { return dashboard()->hasApi() && !dashboard()->servers().isEmpty(); }, 20s))
+            << "round " << round;
+        // The answers come once the app has gone.
+        backend.hold("*", "/v1/*");
+        dashboard()->startRefresh();
+        quorval::Router::instance().go(QStringLiteral("/shop"));
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount() > 0; }, 10s)) << "round " << round;
+        QTimer::singleShot(100ms, &backend, [this] { backend.release(); });
+        quitApp();
+        EXPECT_EQ(backend.heldCount(), 0) << "round " << round;
+        launchApp();
+        ASSERT_FALSE(HasFailure()) << "round " << round;
+    }
+    EXPECT_TRUE(waitUntil([&] { return !dashboard()->servers().isEmpty(); }, 20s));
+    EXPECT_EQ(location(), "/dashboard");
 }
