@@ -9,6 +9,8 @@
 #include "app/core/shell_test_support.h"
 #include "app/shell/fake_app_context.h"
 
+#include "api/api_client.h"
+#include "api/api_timing.h"
 #include "api/build_settings.h"
 #include "api/traced_http_client.h"
 #include "connection/dashboard/dashboard_screen.h"
@@ -36,11 +38,15 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 using namespace std::chrono_literals;
 using quorval::DashboardScreen;
@@ -95,6 +101,31 @@ private:
     QQuickWindow& window_;
 };
 
+// Real waits, as the app spends them, but for a retry's delay: a quarter
+// of it, as the cases count what follows the retries, not their pace. It
+// also notes what the request core does: each attempt it starts, and until
+// when it waits out a retry's delay. A request waiting to be tried again
+// is still on its way, though none is in flight meanwhile.
+class RequestWatch : public quorval::ApiTiming {
+public:
+    std::chrono::milliseconds realDuration(quorval::ApiWait kind, std::chrono::milliseconds duration) override
+    {
+        if (kind == quorval::ApiWait::attemptLimit)
+            ++attempts_;
+        if (kind != quorval::ApiWait::backoff)
+            return duration;
+        const std::chrono::milliseconds wait = duration / 4;
+        retriesUntil_ = std::max(retriesUntil_, std::chrono::steady_clock::now() + wait);
+        return wait;
+    }
+    bool retryWaiting() const { return std::chrono::steady_clock::now() < retriesUntil_; }
+    int attempts() const { return attempts_; }
+
+private:
+    std::chrono::steady_clock::time_point retriesUntil_ {};
+    int attempts_ = 0;
+};
+
 int countOf(const QStringList& lines, const QString& part)
 {
     return int(std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(part); }));
@@ -110,6 +141,7 @@ protected:
     shell_testing::TempBaseFolder base;
     QQuickWindow window;
     std::unique_ptr<WindowedAppContext> context;
+    std::shared_ptr<RequestWatch> requests = std::make_shared<RequestWatch>();
     QStringList snackBars;
     QStringList statuses;
 
@@ -130,9 +162,7 @@ protected:
     }
     void TearDown() override
     {
-        if (context)
-            context->shutdown();
-        context.reset();
+        closeApp();
         plugin->Shutdown();
         plugin.reset();
         shell_testing::resetAppSingletons();
@@ -165,6 +195,7 @@ protected:
     void launchApp()
     {
         window.resize(1165, 720);
+        quorval::ApiClient::instance().setTiming(requests);
         context = std::make_unique<WindowedAppContext>(link.appSide(), window);
         context->setArguments({"--route", "/dashboard", "--user", "guest", "--locale", "en", "--backend",
             backend.origin().toStdString(), "--extra-ca", certFile("ca.pem").toStdString(), "--trusted-key",
@@ -237,30 +268,46 @@ protected:
     // gone; the profile's folder stays.
     void quitApp()
     {
-        context->shutdown();
-        context.reset();
-        window.hide();
+        closeApp();
         base.reopen();
         shell_testing::resetAppSingletons();
         quorval::Router::instance().resetForTesting();
         qApp->setProperty(quorval::launchSettledProperty, false);
     }
 
-    // Lets what a tab asked for end: no request on the way for 3 s in a row.
-    static bool requestsHaveEnded()
+    // Lets what a tab asked for end: no request on the way for a quiet
+    // spell (3 s unless told), neither in flight, nor waiting to be tried
+    // again, nor started anew.
+    bool requestsHaveEnded(std::chrono::milliseconds quietSpell = 3s) const
     {
         QElapsedTimer quiet;
         quiet.start();
         QElapsedTimer overall;
         overall.start();
-        while (quiet.elapsed() < 3000) {
+        int attempts = requests->attempts();
+        while (quiet.elapsed() < quietSpell.count()) {
             if (overall.elapsed() > 90'000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (quorval::sharedHttpClient()->inFlight() > 0)
+            if (quorval::sharedHttpClient()->inFlight() > 0 || requests->retryWaiting()
+                || requests->attempts() != attempts)
                 quiet.restart();
+            attempts = requests->attempts();
         }
         return true;
+    }
+
+    // The app's view goes, and what it had on its way ends, before the
+    // process-wide services may be reset: in the host they live until the
+    // process ends, and here a request still on its way would come back to
+    // freed ones.
+    void closeApp()
+    {
+        if (context)
+            context->shutdown();
+        context.reset();
+        window.hide();
+        EXPECT_TRUE(requestsHaveEnded(500ms)) << "requests of the closed app still on their way";
     }
 
     // The spinners on show, each named by its nearest named ancestor: what
@@ -375,10 +422,20 @@ protected:
             // The page's own entrance and the pictures' fades run out.
             testing_support::spin(1500ms);
             int frames = 0;
-            const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
+            // What was on show at the first frame: by the end of the count
+            // a spinner may have stopped with the work it showed.
+            QString atFirstFrame;
+            const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+                if (frames++ == 0)
+                    atFirstFrame = QStringLiteral("spinners: %1; animations: %2; requests in flight: %3%4")
+                                       .arg(spinnersShown().join(", "), animationsRunning().join(", "))
+                                       .arg(quorval::sharedHttpClient()->inFlight())
+                                       .arg(requests->retryWaiting() ? QStringLiteral(", a retry waiting") : QString());
+            });
             testing_support::spin(std::chrono::seconds(seconds));
             QObject::disconnect(counting);
-            EXPECT_EQ(frames, 0) << when << " on " << tab << "; spinners: " << spinnersShown().join(", ").toStdString()
+            EXPECT_EQ(frames, 0) << when << " on " << tab << "; at the first frame " << atFirstFrame.toStdString()
+                                 << "; at the end, spinners: " << spinnersShown().join(", ").toStdString()
                                  << "; moving: " << itemsMoving().join(", ").toStdString()
                                  << "; animations: " << animationsRunning().join(", ").toStdString();
         }
@@ -510,10 +567,11 @@ TEST_F(DashboardEndToEndTest, NothingIsDrawnWhileIdleOnTheNextStartWithTheBacken
 }
 
 // The backend goes away while a session runs, and the dashboard's refresh
-// fails. Off for now: the shop tab goes on drawing (about 35 frames a
-// second, no animation running, a box shadow repainted) and the cause is
-// not found yet.
-TEST_F(DashboardEndToEndTest, DISABLED_NothingIsDrawnWhileIdleWhenTheBackendGoesAwayDuringASession)
+// fails. Its requests, and those of each tab, go on being tried again for
+// several seconds (the retries' delays are longer than the quiet spell):
+// the shop's membership card shows its spinner until its refresh gives up,
+// and only then is the tab idle.
+TEST_F(DashboardEndToEndTest, NothingIsDrawnWhileIdleWhenTheBackendGoesAwayDuringASession)
 {
     launch();
     ASSERT_FALSE(HasFailure());
@@ -521,4 +579,30 @@ TEST_F(DashboardEndToEndTest, DISABLED_NothingIsDrawnWhileIdleWhenTheBackendGoes
     backend.stop();
     dashboard()->startRefresh();
     expectNothingDrawnOnEachTab("backend gone while running");
+}
+
+// The app closed while the backend still answers what it asked, and
+// started again, a few times: each start comes up with the zones. (Under
+// AddressSanitizer a service freed under a request on its way shows in the
+// first round.)
+TEST_F(DashboardEndToEndTest, TheAppClosedWhileItsRequestsAreAnsweredStartsAgain)
+{
+    launch();
+    ASSERT_FALSE(HasFailure());
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(waitUntil([&] { return dashboard()->hasApi() && !dashboard()->servers().isEmpty(); }, 20s))
+            << "round " << round;
+        // The answers come once the app has gone.
+        backend.hold("*", "/v1/*");
+        dashboard()->startRefresh();
+        quorval::Router::instance().go(QStringLiteral("/shop"));
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount() > 0; }, 10s)) << "round " << round;
+        QTimer::singleShot(100ms, &backend, [this] { backend.release(); });
+        quitApp();
+        EXPECT_EQ(backend.heldCount(), 0) << "round " << round;
+        launchApp();
+        ASSERT_FALSE(HasFailure()) << "round " << round;
+    }
+    EXPECT_TRUE(waitUntil([&] { return !dashboard()->servers().isEmpty(); }, 20s));
+    EXPECT_EQ(location(), "/dashboard");
 }
