@@ -210,11 +210,32 @@ TabPageScaffold {
             visible: dashboardState.showServiceLogs
             title: screen.messages ? screen.messages.logs : ""
         }
-        ServiceLogSection {
-            objectName: "dashboard-service-log"
-            visible: dashboardState.showServiceLogs
-            dashboard: dashboardState
-            messages: screen.messages
+        // Made once unlocked, and kept: hidden, it would still lay out its
+        // texts before the first frame.
+        Loader {
+            id: serviceLog
+            objectName: "dashboard-service-log-slot"
+            readonly property bool unlocked: dashboardState.showServiceLogs
+            active: false
+            visible: unlocked
+            onUnlockedChanged: if (unlocked) active = true
+            Component.onCompleted: if (unlocked) active = true
+            sourceComponent: ServiceLogSection {
+                objectName: "dashboard-service-log"
+            }
+
+            Binding {
+                target: serviceLog.item
+                property: "dashboard"
+                value: dashboardState
+                when: serviceLog.status === Loader.Ready
+            }
+            Binding {
+                target: serviceLog.item
+                property: "messages"
+                value: screen.messages
+                when: serviceLog.status === Loader.Ready
+            }
         }
     }
 }
