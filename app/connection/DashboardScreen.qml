@@ -20,16 +20,25 @@ TabPageScaffold {
     readonly property real windowHeight: Window.height > 0 ? Window.height : height
     readonly property string localeTag: messages ? messages.localeCode : "en"
 
+    // The dialogs' Close, by file: made when the first dialog opens, as it
+    // brings in QtQuick.Controls.
+    property Component closeAction: null
+    function dialogCloseAction() {
+        if (!closeAction)
+            closeAction = Qt.createComponent("dashboard/DialogCloseAction.qml", Component.PreferSynchronous, screen)
+        return closeAction
+    }
+
     function openRouteModeDialog() {
-        VmxMessenger.showAppDialog(screen, messages.routingMode, 0xF005, routeModeContent, closeAction)
+        VmxMessenger.showAppDialog(screen, messages.routingMode, 0xF005, routeModeContent, dialogCloseAction())
     }
     function openServerPicker() {
         VmxMessenger.showAppDialog(screen, messages.selectServerLocation, {codePoint: 0xF233, regular: false},
-                                   zoneListContent, closeAction)
+                                   zoneListContent, dialogCloseAction())
     }
     function showUsageLimitInfo() {
         VmxMessenger.showAppDialog(screen, messages.monthlyUsageLimitTitle, {codePoint: 0xF05A, regular: false},
-                                   usageInfoContent, closeAction)
+                                   usageInfoContent, dialogCloseAction())
     }
 
     refresh: function() { return new Promise(resolve => dashboardState.pullRefresh(resolve)) }
@@ -47,21 +56,33 @@ TabPageScaffold {
     Component.onDestruction: dashboardState.dispose()
 
     Component {
-        id: closeAction
-        DialogCloseAction {}
-    }
-    Component {
         id: routeModeContent
         RouteModeDialogContent {
             dashboard: dashboardState
         }
     }
+    // The list by file: it compiles, and brings in QtQuick.Controls, when
+    // the picker first opens rather than with the dashboard's first frame.
     Component {
         id: zoneListContent
-        ZoneListView {
-            dashboard: dashboardState
-            localeTag: screen.localeTag
-            onUsageInfoRequested: screen.showUsageLimitInfo()
+        Loader {
+            id: zoneList
+            width: parent ? parent.width : 360
+            height: parent ? parent.height : 480
+            focus: true
+            // Untyped: naming the list's type here would compile it with the
+            // dashboard.
+            readonly property var list: item
+            onLoaded: list.usageInfoRequested.connect(screen.showUsageLimitInfo)
+            Component.onCompleted: setSource(Qt.resolvedUrl("dashboard/ZoneListView.qml"),
+                                             {dashboard: dashboardState, localeTag: screen.localeTag})
+
+            Binding {
+                target: zoneList.item
+                property: "localeTag"
+                value: screen.localeTag
+                when: zoneList.status === Loader.Ready
+            }
         }
     }
     Component {
@@ -189,11 +210,32 @@ TabPageScaffold {
             visible: dashboardState.showServiceLogs
             title: screen.messages ? screen.messages.logs : ""
         }
-        ServiceLogSection {
-            objectName: "dashboard-service-log"
-            visible: dashboardState.showServiceLogs
-            dashboard: dashboardState
-            messages: screen.messages
+        // Made once unlocked, and kept: hidden, it would still lay out its
+        // texts before the first frame.
+        Loader {
+            id: serviceLog
+            objectName: "dashboard-service-log-slot"
+            readonly property bool unlocked: dashboardState.showServiceLogs
+            active: false
+            visible: unlocked
+            onUnlockedChanged: if (unlocked) active = true
+            Component.onCompleted: if (unlocked) active = true
+            sourceComponent: ServiceLogSection {
+                objectName: "dashboard-service-log"
+            }
+
+            Binding {
+                target: serviceLog.item
+                property: "dashboard"
+                value: dashboardState
+                when: serviceLog.status === Loader.Ready
+            }
+            Binding {
+                target: serviceLog.item
+                property: "messages"
+                value: screen.messages
+                when: serviceLog.status === Loader.Ready
+            }
         }
     }
 }

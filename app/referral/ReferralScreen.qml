@@ -37,13 +37,12 @@ PageBackdrop {
     Component.onCompleted: screenState.attach(screen)
     Component.onDestruction: screenState.dispose()
 
-    function routerOf(navigator) { return navigator ? navigator.router : null }
+    // The app's router, set by the root navigator that shows this page;
+    // this area may not name its type.
+    property var router: null
     function goBack() {
-        // The root navigator carries the app's router; this area may not
-        // name its type.
-        const router = routerOf(Basic.StackView.view)
-        if (router)
-            router.pop()
+        if (screen.router)
+            screen.router.pop()
     }
 
     // The entrance: a fade over the first 60 % and a 30 px rise over 500 ms.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import Quorval.Core
 import Quorval.L10n
@@ -23,13 +22,12 @@ Item {
 
     function t(name) { return messages ? messages[name] : "" }
     function s(x) { return metrics.scale(x) }
-    function routerOf(navigator) { return navigator ? navigator.router : null }
+    // The app's router, set by the root navigator that shows this page;
+    // this area may not name its type.
+    property var router: null
     function goBack() {
-        // The root navigator carries the app's router; this area may not
-        // name its type.
-        const router = routerOf(Basic.StackView.view)
-        if (router)
-            router.pop()
+        if (screen.router)
+            screen.router.pop()
     }
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function showDetails(order) {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import Quorval.Core
 import Quorval.L10n
@@ -28,14 +27,13 @@ PageBackdrop {
     Component.onCompleted: screenState.attach(screen)
     Component.onDestruction: screenState.dispose()
 
-    function routerOf(navigator) { return navigator ? navigator.router : null }
+    // The app's router, set by the root navigator that shows this page;
+    // this area may not name its type.
+    property var router: null
 
     function goBack() {
-        // The root navigator carries the app's router; this area may not
-        // name its type.
-        const router = routerOf(Basic.StackView.view)
-        if (router)
-            router.pop()
+        if (screen.router)
+            screen.router.pop()
     }
 
     Text {

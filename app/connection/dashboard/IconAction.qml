@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Quorval.Core
 import Quorval.Ui
 
@@ -39,7 +38,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: action.activated()
     }
-    Basic.ToolTip.visible: area.containsMouse && action.tooltip !== ""
-    Basic.ToolTip.text: action.tooltip
-    Basic.ToolTip.delay: 500
+    HoverToolTip {
+        shown: area.containsMouse && action.tooltip !== ""
+        text: action.tooltip
+        delay: 500
+    }
 }

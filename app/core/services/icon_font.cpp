@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QQmlEngine>
+#include <QResource>
 
 namespace quorval {
 
@@ -11,9 +12,22 @@ namespace {
 const QString kFamily = QStringLiteral("Font Awesome 6 Free");
 const QString kBrandsFamily = QStringLiteral("Font Awesome 6 Brands");
 
+// A face stored uncompressed is handed over where it lies in the resources;
+// registered by its file name instead, the database and every thread that
+// draws with it would each keep an inflated copy.
+int addFace(const QString& resource)
+{
+    const QResource stored(resource);
+    if (stored.isValid() && stored.compressionAlgorithm() == QResource::NoCompression && stored.data()) {
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(stored.data()), static_cast<qsizetype>(stored.size())));
+    }
+    return QFontDatabase::addApplicationFont(resource);
+}
+
 bool registerFace(const QString& resource)
 {
-    if (QFontDatabase::addApplicationFont(resource) >= 0)
+    if (addFace(resource) >= 0)
         return true;
     qCWarning(lcIconFont) << "Cannot load icon font" << resource;
     return false;

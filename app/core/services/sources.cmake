@@ -12,10 +12,13 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/gallery_saver.h ${CMAKE_CURRENT_LIST_DIR}/share_sheet.h
     ${CMAKE_CURRENT_LIST_DIR}/url_launcher.cpp ${CMAKE_CURRENT_LIST_DIR}/url_launcher.h
 )
-# The icon font's faces, at ":/assets/fonts/<file>".
+# The icon font's faces, at ":/assets/fonts/<file>", stored as they are:
+# the font database and each thread's font engines then read them in place
+# instead of inflating a copy each.
 set(quorval_icon_fonts fa-solid-900.ttf fa-regular-400.ttf fa-brands-400.ttf)
 list(TRANSFORM quorval_icon_fonts PREPEND "${PROJECT_SOURCE_DIR}/assets/fonts/")
 qt_add_resources(app_core "icon_fonts"
     PREFIX "/assets/fonts"
     BASE "${PROJECT_SOURCE_DIR}/assets/fonts"
+    OPTIONS -no-compress
     FILES ${quorval_icon_fonts})

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
@@ -33,38 +32,67 @@ Item {
     Component.onCompleted: bellState.attach(bell)
     Component.onDestruction: bellState.dispose()
 
-    Basic.AbstractButton {
+    // A plain button, without QtQuick.Controls on the first frame: hover
+    // and press shades, focus by Tab or click, Space to press.
+    Item {
         id: button
         objectName: "notice-bell-button"
         anchors.fill: parent
-        hoverEnabled: true
+        activeFocusOnTab: true
+
+        readonly property bool hovered: pointer.containsMouse
+        readonly property bool down: pointer.pressed || spaceDown
+        property bool spaceDown: false
 
         Accessible.role: Accessible.Button
         Accessible.name: bell.title
         Accessible.description: bellState.accessibleValue
+        Accessible.onPressAction: bellState.tap()
 
-        Basic.ToolTip.visible: hovered
-        Basic.ToolTip.text: bell.title
-        Basic.ToolTip.delay: 500
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Space && !event.isAutoRepeat) {
+                button.spaceDown = true
+                event.accepted = true
+            }
+        }
+        Keys.onReleased: event => {
+            if (event.key === Qt.Key_Space && !event.isAutoRepeat && button.spaceDown) {
+                button.spaceDown = false
+                event.accepted = true
+                bellState.tap()
+            }
+        }
+        onActiveFocusChanged: if (!activeFocus) spaceDown = false
 
-        background: Rectangle {
+        Rectangle {
+            anchors.fill: parent
             radius: width / 2
             color: Theme.colors.primary
             opacity: button.down ? 0.16 : button.hovered ? 0.08 : 0
         }
 
-        contentItem: Item {
-            AppIcon {
-                objectName: "notice-bell-icon"
-                anchors.centerIn: parent
-                codePoint: 0xF0F3
-                regular: !bellState.hasBadge
-                size: bell.metrics.iconSize(20)
-                color: bellState.hasBadge ? Theme.colors.primary : bell.muted
-            }
+        AppIcon {
+            objectName: "notice-bell-icon"
+            anchors.centerIn: parent
+            codePoint: 0xF0F3
+            regular: !bellState.hasBadge
+            size: bell.metrics.iconSize(20)
+            color: bellState.hasBadge ? Theme.colors.primary : bell.muted
         }
 
-        onClicked: bellState.tap()
+        MouseArea {
+            id: pointer
+            anchors.fill: parent
+            hoverEnabled: true
+            onPressed: button.forceActiveFocus(Qt.MouseFocusReason)
+            onClicked: bellState.tap()
+        }
+
+        HoverToolTip {
+            shown: button.hovered
+            text: bell.title
+            delay: 500
+        }
     }
 
     Rectangle {

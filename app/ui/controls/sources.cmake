@@ -9,6 +9,8 @@ qt_target_qml_sources(app_ui QML_FILES
     controls/AppSwitch.qml
     controls/AppTextField.qml
     controls/CodeBox.qml
+    controls/HoverToolTip.qml
+    controls/HoverToolTipTarget.qml
     controls/PrimaryButton.qml
     controls/ShoppingBagOutline.qml
     controls/VerificationCodeInput.qml

@@ -8,8 +8,10 @@ MessengerHost {
     id: host
     objectName: "messenger-layer"
 
-    appDialogComponent: Component { AppDialogSheet {} }
-    sessionDialogComponent: Component { SessionExpiredDialog {} }
+    // By file: they compile when the first dialog opens, not with the
+    // window's first frame.
+    appDialogSource: Qt.resolvedUrl("AppDialogSheet.qml")
+    sessionDialogSource: Qt.resolvedUrl("SessionExpiredDialog.qml")
 
     SnackBarView {
         host: host

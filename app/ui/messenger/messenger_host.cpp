@@ -3,6 +3,8 @@
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
 
+#include <QDebug>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -44,6 +46,50 @@ void MessengerHost::componentComplete()
 {
     QQuickItem::componentComplete();
     VmxMessenger::registerHost(this);
+}
+
+QQmlComponent* MessengerHost::componentOf(
+    QPointer<QQmlComponent>& made, const QPointer<QQmlComponent>& given, const QUrl& source) const
+{
+    if (given)
+        return given;
+    if (!made && source.isValid()) {
+        QQmlEngine* engine = qmlEngine(this);
+        if (!engine)
+            return nullptr;
+        made = new QQmlComponent(engine, source, const_cast<MessengerHost*>(this));
+        if (made->isError())
+            qWarning().noquote() << "[VmxMessenger] A dialog view cannot be loaded:" << made->errorString();
+    }
+    return made;
+}
+
+QQmlComponent* MessengerHost::appDialogComponent() const
+{
+    return componentOf(madeAppDialog_, appDialogComponent_, appDialogSource_);
+}
+
+QQmlComponent* MessengerHost::sessionDialogComponent() const
+{
+    return componentOf(madeSessionDialog_, sessionDialogComponent_, sessionDialogSource_);
+}
+
+void MessengerHost::setAppDialogSource(const QUrl& source)
+{
+    if (appDialogSource_ == source)
+        return;
+    appDialogSource_ = source;
+    delete madeAppDialog_.data();
+    Q_EMIT componentsChanged();
+}
+
+void MessengerHost::setSessionDialogSource(const QUrl& source)
+{
+    if (sessionDialogSource_ == source)
+        return;
+    sessionDialogSource_ = source;
+    delete madeSessionDialog_.data();
+    Q_EMIT componentsChanged();
 }
 
 void MessengerHost::setAppDialogComponent(QQmlComponent* component)

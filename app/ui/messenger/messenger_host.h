@@ -63,11 +63,15 @@ class MessengerHost : public QQuickItem {
     Q_PROPERTY(bool root READ isRoot WRITE setRoot NOTIFY rootChanged)
     Q_PROPERTY(bool snackBarShown READ snackBarShown NOTIFY snackBarChanged)
     Q_PROPERTY(quorval::SnackBar snackBar READ snackBar NOTIFY snackBarChanged)
-    // The views of the app's dialog sheet and of the session dialog.
+    // The views of the app's dialog sheet and of the session dialog: the
+    // components themselves, or their files, compiled when the first such
+    // dialog opens (so the window's first frame does not wait for them).
     Q_PROPERTY(
         QQmlComponent* appDialogComponent READ appDialogComponent WRITE setAppDialogComponent NOTIFY componentsChanged)
     Q_PROPERTY(QQmlComponent* sessionDialogComponent READ sessionDialogComponent WRITE setSessionDialogComponent NOTIFY
             componentsChanged)
+    Q_PROPERTY(QUrl appDialogSource READ appDialogSource WRITE setAppDialogSource NOTIFY componentsChanged)
+    Q_PROPERTY(QUrl sessionDialogSource READ sessionDialogSource WRITE setSessionDialogSource NOTIFY componentsChanged)
     Q_PROPERTY(int routeCount READ routeCount NOTIFY routesChanged)
 
 public:
@@ -88,10 +92,15 @@ public:
     // The info message's button.
     Q_INVOKABLE void runSnackBarAction();
 
-    QQmlComponent* appDialogComponent() const { return appDialogComponent_; }
-    QQmlComponent* sessionDialogComponent() const { return sessionDialogComponent_; }
+    // The component, else the one made from the source at the first call.
+    QQmlComponent* appDialogComponent() const;
+    QQmlComponent* sessionDialogComponent() const;
     void setAppDialogComponent(QQmlComponent* component);
     void setSessionDialogComponent(QQmlComponent* component);
+    const QUrl& appDialogSource() const { return appDialogSource_; }
+    const QUrl& sessionDialogSource() const { return sessionDialogSource_; }
+    void setAppDialogSource(const QUrl& source);
+    void setSessionDialogSource(const QUrl& source);
 
     // Makes a route from `component` above everything the host covers; null
     // when it cannot be made.
@@ -118,8 +127,16 @@ private:
     int serial_ = 0;
     QTimer hideTimer_;
     double timeScale_ = 1.0;
+    QQmlComponent* componentOf(
+        QPointer<QQmlComponent>& made, const QPointer<QQmlComponent>& given, const QUrl& source) const;
+
     QPointer<QQmlComponent> appDialogComponent_;
     QPointer<QQmlComponent> sessionDialogComponent_;
+    QUrl appDialogSource_;
+    QUrl sessionDialogSource_;
+    // Made from the sources on first use.
+    mutable QPointer<QQmlComponent> madeAppDialog_;
+    mutable QPointer<QQmlComponent> madeSessionDialog_;
     QList<QPointer<ModalRoute>> routes_;
 };
 

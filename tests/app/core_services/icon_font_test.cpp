@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRawFont>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// The database and the font engines of every thread read a face where it
+// lies only when it is stored as it is.
+TEST(IconFontTest, FacesLieUncompressedInTheResources)
+{
+    for (Style style : {Style::Solid, Style::Regular, Style::Brands}) {
+        const QResource stored(resourceOf(style));
+        ASSERT_TRUE(stored.isValid()) << resourceOf(style).toStdString();
+        EXPECT_EQ(stored.compressionAlgorithm(), QResource::NoCompression) << resourceOf(style).toStdString();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored.data()), stored.size()), fontData(style));
+    }
+}
 
 TEST(IconFontTest, AllFacesRegister)
 {

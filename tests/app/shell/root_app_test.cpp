@@ -16,6 +16,7 @@
 #include "core/app_constants.h"
 #include "shell/app_configuration.h"
 #include "shell/app_main.h"
+#include "shell/navigation/router.h"
 #include "shell/providers.h"
 #include "support/quick_support.h"
 
@@ -25,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtQml/qqml.h>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,41 @@ TEST_F(RootAppTest, LookupsAnswerNullWithoutATree)
     // The navigator and the messenger layer stand without providers.
     EXPECT_TRUE(stage.item()->findChild<QObject*>("root-navigator"));
     EXPECT_TRUE(stage.item()->findChild<QObject*>("root-messenger"));
+}
+
+// The window's first frame, on the landing screen as on the dashboard, waits
+// for no QtQuick.Controls: their types register only when that plugin loads.
+TEST_F(RootAppTest, TheFirstScreensBringInNoQuickControls)
+{
+    const auto controlsLoaded = [] { return qmlTypeId("QtQuick.Templates", 6, 0, "Control") >= 0; };
+    if (controlsLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded QtQuick.Controls";
+    makeRoot();
+    struct Case {
+        const char* location;
+        const char* screen;
+    };
+    const Case cases[] = {{"/", "landing-screen"}, {"/dashboard", "dashboard-screen"}};
+    for (const Case& c : cases) {
+        quorval::Router::instance().resetForTesting();
+        quorval::Router::instance().setInitialLocation(QString::fromLatin1(c.location));
+        Stage stage(QUrl(QStringLiteral("qrc:/Quorval/Shell/RootApp.qml")));
+        ASSERT_TRUE(stage.item());
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            return stage.item()->findChild<QQuickItem*>(QString::fromLatin1(c.screen)) != nullptr;
+        })) << c.location;
+        stage.grab();
+        EXPECT_FALSE(controlsLoaded()) << c.location;
+    }
+    quorval::Router::instance().resetForTesting();
+
+    // The probe sees them once something does load them.
+    QQmlEngine engine;
+    QQmlComponent button(&engine);
+    button.setData("import QtQuick.Controls.Basic\nButton {}\n", QUrl());
+    std::unique_ptr<QObject> made(button.create());
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(controlsLoaded());
 }
 
 TEST_F(RootAppTest, TheViewsFollowTheThemeInPlace)
