@@ -5,10 +5,12 @@
 // expired goes to the shop.
 
 #include "connection/dashboard/dashboard_screen.h"
+#include "dashboard_over_provider.h"
 #include "fake_dashboard_services.h"
 #include "provider_test_support.h"
 
 using namespace provider_testing;
+using dashboard_testing::dashboardOverProvider;
 using dashboard_testing::FakeDashboard;
 using fakes::FakeAnswer;
 using quorval::DashboardScreen;
@@ -60,13 +62,8 @@ protected:
 
     void makeScreen()
     {
-        DashboardScreen::Dependencies dependencies;
-        dependencies.clock = fakes.clock;
-        dependencies.services = [this] { return fakes.servicesOver(api.get()); };
-        dependencies.followLifecycle = false;
-        screen = std::make_unique<DashboardScreen>(std::move(dependencies));
-        screen->setView(&view);
-        screen->onFirstFrame();
+        screen = dashboardOverProvider(
+            fakes, [this] { return api.get(); }, view);
     }
 };
 

@@ -6,9 +6,11 @@
 
 #include "backend_outage_fixture.h"
 #include "connection/dashboard/dashboard_screen.h"
+#include "dashboard_over_provider.h"
 #include "fake_dashboard_services.h"
 
 using namespace provider_testing;
+using dashboard_testing::dashboardOverProvider;
 using dashboard_testing::FakeDashboard;
 using fakes::FakeCatalogue;
 using quorval::DashboardScreen;
@@ -61,13 +63,8 @@ protected:
         ASSERT_FALSE(endpointKnown());
         ASSERT_FALSE(api->isLoggedIn());
         fakes = FakeDashboard {};
-        DashboardScreen::Dependencies dependencies;
-        dependencies.clock = fakes.clock;
-        dependencies.services = [this] { return fakes.servicesOver(api.get()); };
-        dependencies.followLifecycle = false;
-        screen = std::make_unique<DashboardScreen>(std::move(dependencies));
-        screen->setView(&view);
-        screen->onFirstFrame();
+        screen = dashboardOverProvider(
+            fakes, [this] { return api.get(); }, view);
     }
 };
 
