@@ -227,11 +227,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> startupSequence();
     QCoro::Task<bool> startupProbe(QString baseUrl);
-    // Step 5 of the check: the token is dead; forgets it and the session.
+    // The backend refused the token: forgets it and the session, and asks an
+    // account holder (not a silent guest) to sign in again.
     QCoro::Task<Json> expireSession(const std::optional<QString>& checkedToken);
-    // Asks an account holder (not a silent guest) to sign in again when the
-    // backend refused the token still held.
-    void reportRefusedAccount(const std::optional<QString>& checkedToken);
     void publishUser() { Q_EMIT userChanged(currentUser_); }
     // The fetched profile as the current user, with its device's id.
     void takeProfile(const User& user);

@@ -165,16 +165,13 @@ QCoro::Task<std::optional<Json>> ApiService::storedUser()
     co_return std::nullopt;
 }
 
-void ApiService::reportRefusedAccount(const std::optional<QString>& checkedToken)
-{
-    if (token_ == checkedToken && !isGuest())
-        reportSessionRefused();
-}
-
 QCoro::Task<Json> ApiService::expireSession(const std::optional<QString>& checkedToken)
 {
     if (token_ != checkedToken)
         co_return authAnswer(0, "Session changed during auth check", currentUser_ && token_, &currentUser_);
+    // An account holder is asked to sign in again; a silent guest is not.
+    if (!isGuest())
+        reportSessionRefused();
     session_.end();
     if (storage_) {
         for (const QString& key : {kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey})
@@ -238,19 +235,15 @@ QCoro::Task<Json> ApiService::checkAuth(bool cacheable)
         // The backend refused the token: keeping it would leave a dead
         // session that no guest bootstrap replaces. An account holder is
         // told and asked to sign in again; a silent guest is not.
-        if (answer->isUnauthorized()) {
-            reportRefusedAccount(checked);
+        if (answer->isUnauthorized())
             co_return co_await expireSession(checked);
-        }
         if (restoredUser_ && currentUser_ == restoredUser_)
             co_return authAnswer(0, "Using cached authentication", true, &currentUser_, true);
         co_return notAuthenticated();
     }
 
-    if (mentionsExpiry(failure)) {
-        reportRefusedAccount(checked);
+    if (mentionsExpiry(failure))
         co_return co_await expireSession(checked);
-    }
     std::optional<Json> stored = co_await storedUser();
     if (token_ && stored) {
         currentUser_ = std::move(stored);
