@@ -27,6 +27,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <functional>
@@ -185,7 +186,13 @@ void registerQmlTypes()
         qml_register_types_Quorval_Support();
         qml_register_types_Quorval_Shell();
         // Views and painters name the icon faces by family from the start.
-        IconFont::ensureRegistered();
+        // The host's window exists already but holds no text yet; told that
+        // the font database changed, it would drop its font caches and lay
+        // out every text again at its first frame, for nothing.
+        {
+            const QSignalBlocker quiet(qApp);
+            IconFont::ensureRegistered();
+        }
         return true;
     }();
     Q_UNUSED(registered);
