@@ -11,6 +11,8 @@
 #include "fakes/fake_backend.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -85,6 +87,11 @@ protected:
     {
         quorval::ApiClient::resetInstanceForTesting();
         quorval::NetworkManager::resetInstanceForTesting();
+        // The shared HTTP client goes while the application still stands:
+        // left to the exit's static destructors, its network manager would
+        // outlive the application it was made under.
+        quorval::resetSharedHttpClient();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         quorval::BuildSettings::restoreForTesting();
     }
 
