@@ -48,64 +48,66 @@ void MessengerHost::componentComplete()
     VmxMessenger::registerHost(this);
 }
 
-QQmlComponent* MessengerHost::componentOf(
-    QPointer<QQmlComponent>& made, const QPointer<QQmlComponent>& given, const QUrl& source) const
+QQmlComponent* MessengerHost::componentOf(const DialogView& view) const
 {
-    if (given)
-        return given;
-    if (!made && source.isValid()) {
+    if (view.given)
+        return view.given;
+    if (!view.made && view.source.isValid()) {
         QQmlEngine* engine = qmlEngine(this);
         if (!engine)
             return nullptr;
-        made = new QQmlComponent(engine, source, const_cast<MessengerHost*>(this));
-        if (made->isError())
-            qWarning().noquote() << "[VmxMessenger] A dialog view cannot be loaded:" << made->errorString();
+        view.made = new QQmlComponent(engine, view.source, const_cast<MessengerHost*>(this));
+        if (view.made->isError())
+            qWarning().noquote() << "[VmxMessenger] A dialog view cannot be loaded:" << view.made->errorString();
     }
-    return made;
+    return view.made;
+}
+
+void MessengerHost::setComponent(DialogView& view, QQmlComponent* component)
+{
+    if (view.given == component)
+        return;
+    view.given = component;
+    Q_EMIT componentsChanged();
+}
+
+void MessengerHost::setSource(DialogView& view, const QUrl& source)
+{
+    if (view.source == source)
+        return;
+    view.source = source;
+    delete view.made.data();
+    Q_EMIT componentsChanged();
 }
 
 QQmlComponent* MessengerHost::appDialogComponent() const
 {
-    return componentOf(madeAppDialog_, appDialogComponent_, appDialogSource_);
+    return componentOf(appDialog_);
 }
 
 QQmlComponent* MessengerHost::sessionDialogComponent() const
 {
-    return componentOf(madeSessionDialog_, sessionDialogComponent_, sessionDialogSource_);
-}
-
-void MessengerHost::setAppDialogSource(const QUrl& source)
-{
-    if (appDialogSource_ == source)
-        return;
-    appDialogSource_ = source;
-    delete madeAppDialog_.data();
-    Q_EMIT componentsChanged();
-}
-
-void MessengerHost::setSessionDialogSource(const QUrl& source)
-{
-    if (sessionDialogSource_ == source)
-        return;
-    sessionDialogSource_ = source;
-    delete madeSessionDialog_.data();
-    Q_EMIT componentsChanged();
+    return componentOf(sessionDialog_);
 }
 
 void MessengerHost::setAppDialogComponent(QQmlComponent* component)
 {
-    if (appDialogComponent_ == component)
-        return;
-    appDialogComponent_ = component;
-    Q_EMIT componentsChanged();
+    setComponent(appDialog_, component);
 }
 
 void MessengerHost::setSessionDialogComponent(QQmlComponent* component)
 {
-    if (sessionDialogComponent_ == component)
-        return;
-    sessionDialogComponent_ = component;
-    Q_EMIT componentsChanged();
+    setComponent(sessionDialog_, component);
+}
+
+void MessengerHost::setAppDialogSource(const QUrl& source)
+{
+    setSource(appDialog_, source);
+}
+
+void MessengerHost::setSessionDialogSource(const QUrl& source)
+{
+    setSource(sessionDialog_, source);
 }
 
 void MessengerHost::showSnackBar(const QString& message, const SnackBarStyle& style, std::chrono::milliseconds duration,

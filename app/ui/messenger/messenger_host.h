@@ -97,8 +97,8 @@ public:
     QQmlComponent* sessionDialogComponent() const;
     void setAppDialogComponent(QQmlComponent* component);
     void setSessionDialogComponent(QQmlComponent* component);
-    const QUrl& appDialogSource() const { return appDialogSource_; }
-    const QUrl& sessionDialogSource() const { return sessionDialogSource_; }
+    const QUrl& appDialogSource() const { return appDialog_.source; }
+    const QUrl& sessionDialogSource() const { return sessionDialog_.source; }
     void setAppDialogSource(const QUrl& source);
     void setSessionDialogSource(const QUrl& source);
 
@@ -127,16 +127,19 @@ private:
     int serial_ = 0;
     QTimer hideTimer_;
     double timeScale_ = 1.0;
-    QQmlComponent* componentOf(
-        QPointer<QQmlComponent>& made, const QPointer<QQmlComponent>& given, const QUrl& source) const;
+    // A dialog's view: the component given, else the one made from its
+    // file on first use.
+    struct DialogView {
+        QPointer<QQmlComponent> given;
+        QUrl source;
+        mutable QPointer<QQmlComponent> made;
+    };
+    QQmlComponent* componentOf(const DialogView& view) const;
+    void setComponent(DialogView& view, QQmlComponent* component);
+    void setSource(DialogView& view, const QUrl& source);
 
-    QPointer<QQmlComponent> appDialogComponent_;
-    QPointer<QQmlComponent> sessionDialogComponent_;
-    QUrl appDialogSource_;
-    QUrl sessionDialogSource_;
-    // Made from the sources on first use.
-    mutable QPointer<QQmlComponent> madeAppDialog_;
-    mutable QPointer<QQmlComponent> madeSessionDialog_;
+    DialogView appDialog_;
+    DialogView sessionDialog_;
     QList<QPointer<ModalRoute>> routes_;
 };
 
