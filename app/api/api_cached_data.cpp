@@ -286,6 +286,11 @@ QCoro::Task<Json> ApiService::loadAuthenticatedData(bool cacheable)
             bonusStatusAt_ = nowMs();
             if (storage_)
                 co_await storage_->setString(kBonusStatusKey, QString::fromStdString(bonusStatus_->dump()));
+            // A sign-out while the store wrote: its stamps are not the next
+            // session's (the sign-out cleared the store after this write, or
+            // clears it now).
+            if (!session)
+                co_return sessionEndedResult();
         }
         if (member.code == 0 && bonus.code == 0) {
             authDataLoaded_ = true;

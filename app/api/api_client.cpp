@@ -150,7 +150,8 @@ RouteModeTarget& ApiClient::routeModeTarget()
 }
 
 ApiClient::ApiClient()
-    : timing_(std::make_shared<ApiTiming>())
+    : sessionEvents_(std::make_unique<SessionEvents>())
+    , timing_(std::make_shared<ApiTiming>())
     , shared_(*timing_)
 {
 }
@@ -212,6 +213,12 @@ void ApiClient::setToken(std::optional<std::string> token)
     token_ = std::move(token);
 }
 
+void ApiClient::endSession()
+{
+    session_.end();
+    Q_EMIT sessionEvents_->ended();
+}
+
 void ApiClient::applyRoomId()
 {
     const QString roomId = BuildSettings::current().roomId;
@@ -247,7 +254,9 @@ ApiClient::Outcome ApiClient::buildResponse(const EnvelopeBuilder& build, const 
     Outcome outcome;
     outcome.code = build(object);
     outcome.built = true;
-    // A refused configuration fetch means the session is gone.
+    // A refused configuration fetch means the session is gone. Only a
+    // request whose session still runs gets here (runAttempt drops the
+    // answers of ended ones first).
     if (outcome.code == response_code::unauthorized && path == "/member" && upper(method) == "POST" && !options.internal
         && onAuthRequired)
         onAuthRequired();
@@ -258,6 +267,11 @@ QCoro::Task<ApiClient::Outcome> ApiClient::perform(
     std::string path, std::string method, RequestOptions options, EnvelopeBuilder build)
 {
     Attempt attempt;
+    if ((options.requiresAuth || options.sendToken) && !options.internal) {
+        attempt.bound = true;
+        attempt.session = session_.ticket();
+        attempt.token = token_;
+    }
     for (;;) {
         QCoro::Task<Step> run = runAttempt(path, method, options, build, attempt);
         Step step = co_await std::move(run);
@@ -270,10 +284,20 @@ QCoro::Task<ApiClient::Outcome> ApiClient::perform(
         }
         attempt.immediateLimit.reset();
         const milliseconds wait = timing_->realDuration(ApiWait::backoff, step.delay);
-        auto sleep = QCoro::sleepFor(wait);
-        co_await std::move(sleep);
+        QCoro::Task<> pause = waitBeforeRetry(wait, attempt.bound);
+        co_await std::move(pause);
         ++attempt.number;
     }
+}
+
+QCoro::Task<> ApiClient::waitBeforeRetry(milliseconds wait, bool bound)
+{
+    if (!bound) {
+        co_await QCoro::sleepFor(wait);
+        co_return;
+    }
+    auto ended = qCoro(sessionEvents_.get(), &SessionEvents::ended, wait);
+    co_await std::move(ended);
 }
 
 QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, const std::string& method,
@@ -285,9 +309,22 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         step.outcome = Outcome {false, code, std::move(message)};
         return step;
     };
+    // A request of a session that ended sends nothing more and leaves its
+    // shared entry without marking the endpoint as failed.
+    const auto sessionGone = [&attempt] { return attempt.bound && !attempt.session; };
+    const auto endedStep = [this, &attempt, &done] {
+        if (attempt.entry && !attempt.entry->isCompleted()) {
+            attempt.entry->complete(std::nullopt);
+            shared_.removeIfSame(attempt.entry);
+        }
+        return done(response_code::sessionEnded, kSessionEndedText);
+    };
+    const std::optional<std::string>& token = attempt.bound ? attempt.token : token_;
+    if (sessionGone())
+        co_return endedStep();
 
     // 1. The sign-in gate: nothing is sent without the token it needs.
-    if (options.requiresAuth && !token_) {
+    if (options.requiresAuth && !token) {
         finishEntry();
         if (!options.internal && onAuthRequired)
             onAuthRequired();
@@ -304,11 +341,15 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         if (!options.internal) {
             QCoro::Task<void> phase = shared_.waitForPhase();
             co_await std::move(phase);
+            if (sessionGone())
+                co_return endedStep();
         }
-        if (SharedResponses::Entry found = shared_.lookup(*key, token_)) {
+        if (SharedResponses::Entry found = shared_.lookup(*key, token)) {
             const milliseconds limit = timing_->realDuration(ApiWait::sharedAnswer, SharedResponses::kMaxSharedWait);
             QCoro::Task<std::optional<Json>> wait = SharedResponse::waitForResult(found, limit);
             const std::optional<Json> body = co_await std::move(wait);
+            if (sessionGone())
+                co_return endedStep();
             if (!body) {
                 sharedWaitFailed = true;
             } else {
@@ -342,16 +383,16 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/json");
-    if ((options.requiresAuth || options.sendToken) && token_)
-        request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(*token_));
+    if ((options.requiresAuth || options.sendToken) && token)
+        request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(*token));
     if (roomId_)
         request.setRawHeader("X-Room-Id", QByteArray::fromStdString(*roomId_));
     request.setRawHeader("X-Platform", "windows");
     request.setRawHeader("X-Route-Mode", globalRoute ? "global" : "smart");
 
     // 5. The first attempt of a shared request opens its entry.
-    if (key && !attempt.entry && (shared_.phaseOpen() || options.internal) && !shared_.lookup(*key, token_)) {
-        attempt.entry = std::make_shared<SharedResponse>(*key, token_, timing_->nowMs());
+    if (key && !attempt.entry && (shared_.phaseOpen() || options.internal) && !shared_.lookup(*key, token)) {
+        attempt.entry = std::make_shared<SharedResponse>(*key, token, timing_->nowMs());
         shared_.put(attempt.entry);
     }
 
@@ -397,11 +438,25 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
             exchange->abort();
     });
     limitTimer.start(timing_->realDuration(ApiWait::attemptLimit, attemptLimit));
+    // A request still waiting for a free connection when its session ends
+    // leaves the queue unsent; one that went out is answered for nobody.
+    QMetaObject::Connection leaveOnEnd;
+    if (attempt.bound && exchange)
+        leaveOnEnd = QObject::connect(sessionEvents_.get(), &SessionEvents::ended, exchange, [exchange] {
+            if (exchange && exchange->isQueued())
+                exchange->abort();
+        });
     if (exchange && !exchange->isFinished()) {
         auto finished = qCoro(exchange.data(), &HttpExchange::finished);
         co_await std::move(finished);
     }
     limitTimer.stop();
+    QObject::disconnect(leaveOnEnd);
+    if (sessionGone()) {
+        if (exchange)
+            exchange->deleteLater();
+        co_return endedStep();
+    }
     if (!exchange) {
         finishEntry();
         co_return done(response_code::networkError, "Network error: connection closed");

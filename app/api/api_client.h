@@ -4,6 +4,9 @@
 #include "api/network_manager.h"
 #include "api/records/api_response.h"
 #include "api/shared_responses.h"
+#include "core/answer_round.h"
+
+#include <QObject>
 
 #include <QCoro/QCoroTask>
 
@@ -72,6 +75,14 @@ struct RequestOptions {
     RawResponse* rawResponse = nullptr;
     // Whether a retry may carry the request to the server a second time.
     RepeatRule repeat = RepeatRule::safeToRepeat;
+};
+
+// Told to the requests of a session that is waiting (in back-off, or for a
+// free connection) that the session ended, so that they end at once.
+class SessionEvents : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void ended();
 };
 
 // The failure of a request made before any base URL is known.
@@ -158,6 +169,16 @@ public:
     // A new token first drops the answers bound to the old identity.
     void setToken(std::optional<std::string> token);
     const std::optional<std::string>& token() const { return token_; }
+
+    // The session's round. A request that carries the token (requiresAuth
+    // or sendToken, not internal) takes its ticket and the token at its
+    // first attempt and sends every retry with that token; once the ticket
+    // no longer counts it sends nothing more, calls no hook, and ends with
+    // response_code::sessionEnded, also when its answer comes after the end.
+    AnswerRound::Ticket sessionTicket() const { return session_.ticket(); }
+    // A sign-out, a refused token or a new token: every request of the
+    // session now running ends (those waiting at once, without sending).
+    void endSession();
     // Takes the build's room identifier, sent as "X-Room-Id".
     void applyRoomId();
     const std::optional<std::string>& roomId() const { return roomId_; }
@@ -203,6 +224,10 @@ private:
     };
     // What travels from an attempt to its retries.
     struct Attempt {
+        // The session the request belongs to, when it carries the token.
+        bool bound = false;
+        AnswerRound::Ticket session;
+        std::optional<std::string> token;
         int number = 0;
         std::shared_ptr<SharedResponse> entry;
         std::optional<std::chrono::milliseconds> immediateLimit;
@@ -222,8 +247,12 @@ private:
     // configuration fetch.
     Outcome buildResponse(const EnvelopeBuilder& build, const std::string& path, const std::string& method,
         const RequestOptions& options, const Json& object);
+    // The back-off before a retry; a bound request wakes when its session ends.
+    QCoro::Task<> waitBeforeRetry(std::chrono::milliseconds wait, bool bound);
 
     std::optional<std::string> token_;
+    AnswerRound session_;
+    std::unique_ptr<SessionEvents> sessionEvents_;
     std::optional<std::string> roomId_;
     std::shared_ptr<ApiTiming> timing_;
     SharedResponses shared_;

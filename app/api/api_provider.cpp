@@ -287,25 +287,43 @@ QString ApiProvider::referralCode() const
         return loadedReferralCode_;
     if (const auto code = userText(user(), "referral_code"))
         return *code;
-    return isLoading_ ? QStringLiteral("...") : QString();
+    return isLoading() ? QStringLiteral("...") : QString();
 }
 
 // --- Loading and errors ---------------------------------------------------
 
 void ApiProvider::setLoading(bool value)
 {
-    isLoading_ = value;
-    if (value)
+    if (value) {
+        loading_.lower(unpairedLoading_);
+        unpairedLoading_ = loading_.raise();
         lastError_.reset();
+    } else {
+        loading_.lower(unpairedLoading_);
+    }
     notify();
 }
 
-std::function<void(bool)> ApiProvider::loadingSetter()
+std::function<void(bool)> ApiProvider::busySetter(BusyCount ApiProvider::*flag, bool clearsError)
 {
-    return [self = QPointer<ApiProvider>(this)](bool value) {
-        if (self)
-            self->setLoading(value);
+    auto hold = std::make_shared<BusyCount::Hold>();
+    return [self = QPointer<ApiProvider>(this), flag, clearsError, hold](bool value) {
+        if (!self)
+            return;
+        if (value) {
+            *hold = (self->*flag).raise();
+            if (clearsError)
+                self->lastError_.reset();
+        } else {
+            (self->*flag).lower(*hold);
+        }
+        self->notify();
     };
+}
+
+std::function<void(bool)> ApiProvider::loadingSetter(bool clearsError)
+{
+    return busySetter(&ApiProvider::loading_, clearsError);
 }
 
 void ApiProvider::setLastError(std::optional<QString> text)
@@ -725,11 +743,14 @@ void ApiProvider::resetState()
     conversionRate_ = 0.0;
     serverCountOffset_ = 50;
     unreadNoticeCount_ = 0;
-    isLoadingNotices_ = false;
+    noticeReadsInFlight_.clear();
+    loadingNotices_.reset();
+    loadingBonuses_.reset();
+    refreshingMembership_.reset();
     clearMembershipState();
     membershipRefreshFailedInTransport_ = false;
     lastError_.reset();
-    isLoading_ = false;
+    loading_.reset();
 }
 
 ApiProvider* findApiProvider()

@@ -4,6 +4,7 @@
 #include "api/login_texts.h"
 #include "api/records/notice.h"
 #include "core/answer_round.h"
+#include "core/busy_count.h"
 #include "core/settings_provider.h"
 
 #include <QMetaObject>
@@ -144,12 +145,15 @@ public:
 
     // --- Loading and errors -------------------------------------------------
 
-    bool isLoading() const { return isLoading_; }
+    bool isLoading() const { return loading_.busy(); }
     QString lastError() const { return lastError_.value_or(QString()); }
     const std::optional<QString>& lastErrorText() const { return lastError_; }
-    // The standard loading callback of the guarded operations.
+    // Raises (true) or lowers (false) the loading flag, clearing the last
+    // error as it rises; calls that overlap count, so prefer loadingSetter.
     void setLoading(bool value);
-    std::function<void(bool)> loadingSetter();
+    // The loading callback of one guarded operation: it lowers only its own
+    // raise, and nothing once the state was reset (a sign-out) meanwhile.
+    std::function<void(bool)> loadingSetter(bool clearsError = true);
 
     // --- Membership, usage and node selection -------------------------------
 
@@ -166,7 +170,7 @@ public:
     bool isOverQuota() const { return isOverQuota_; }
     const std::vector<QString>& allowedCountries() const { return allowedCountries_; }
     const QString& usageResetsAt() const { return usageResetsAt_; }
-    bool isRefreshingMembership() const { return isRefreshingMembership_; }
+    bool isRefreshingMembership() const { return refreshingMembership_.busy(); }
     // The last membership refresh got no backend answer it could take (no
     // connection, a time-out, an answer it could not read): the membership
     // held is the one kept from before.
@@ -241,11 +245,11 @@ public:
     std::vector<QString> referralShortDomains() const { return referralShortDomains_; }
     const JsonList& products() const { return products_; }
     const JsonList& bonuses() const { return bonuses_; }
-    bool isLoadingBonuses() const { return isLoadingBonuses_; }
+    bool isLoadingBonuses() const { return loadingBonuses_.busy(); }
     bool bonusesPrimed() const { return bonusesPrimed_; }
     std::vector<Notice> notices() const { return notices_; }
     std::int64_t unreadNoticeCount() const { return unreadNoticeCount_; }
-    bool isLoadingNotices() const { return isLoadingNotices_; }
+    bool isLoadingNotices() const { return loadingNotices_.busy(); }
     const JsonList& servers() const { return servers_; }
     JsonList legalDocuments() const { return legalDocuments_; }
     const std::optional<QString>& selectedZone() const { return selectedZone_; }
@@ -334,7 +338,8 @@ public:
     // statistics.
     QCoro::Task<> loadReferralRules();
     QCoro::Task<> refreshCommissionStats();
-    // {"success": bool, "error": text when it failed}.
+    // {"success": bool, "error": text when it failed}; {"success": false,
+    // "sessionEnded": true} when the session ended before it was answered.
     QCoro::Task<Json> replyToTicket(std::int64_t ticketId, QString content);
 
     // --- Notices, tickets and referral ---
@@ -412,16 +417,19 @@ private:
     void onUserEvent(const std::optional<Json>& user);
     void notify() { Q_EMIT changed(); }
     // The end of a guarded operation: a failed guard's text becomes the last
-    // error; then one notification.
+    // error; then one notification. Nothing of a call whose session ended.
     template <typename T> void finishGuarded(const RequestResult<T>& result)
     {
+        if (result.sessionEnded)
+            return;
         if (!result.success)
             lastError_ = QString::fromStdString(result.error.value_or(std::string()));
         notify();
     }
     Json* userMap();
     void clearMembershipState();
-    void setRefreshingMembership(bool value);
+    // One call's raise and lower of `flag`, with a notification each time.
+    std::function<void(bool)> busySetter(BusyCount ApiProvider::*flag, bool clearsError);
 
     // QML's forms of the getters.
     QString displayNameText() const { return displayName(); }
@@ -448,7 +456,8 @@ private:
 
     // Whether user() is ApiService's current user (else none).
     bool followsUser_ = false;
-    bool isLoading_ = false;
+    BusyCount loading_;
+    BusyCount::Hold unpairedLoading_;
     std::optional<QString> lastError_;
     bool configRefreshPending_ = false;
     JsonList devices_;
@@ -490,13 +499,15 @@ private:
     bool isOverQuota_ = false;
     std::vector<QString> allowedCountries_;
     QString usageResetsAt_;
-    bool isRefreshingMembership_ = false;
+    BusyCount refreshingMembership_;
     bool membershipRefreshFailedInTransport_ = false;
     JsonList bonuses_;
-    bool isLoadingBonuses_ = false;
+    BusyCount loadingBonuses_;
     std::vector<Notice> notices_;
     std::int64_t unreadNoticeCount_ = 0;
-    bool isLoadingNotices_ = false;
+    BusyCount loadingNotices_;
+    // The session of the notice load running, which no other load joins.
+    AnswerRound::Ticket noticesLoadSession_;
     JsonList servers_;
     // --- Orders and catalogue ---
     QCoro::Task<> loadShopProducts();

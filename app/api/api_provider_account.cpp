@@ -8,6 +8,7 @@
 #include "api/api_service.h"
 #include "api/client_failure.h"
 #include "api/provider_json.h"
+#include "api/records/service_result.h"
 #include "core/app_exception.h"
 #include "core/device_identity.h"
 
@@ -113,7 +114,7 @@ QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, Login
             self->lastError_ = messageOf(result) ? messageOf(result) : texts.fallbackMessage;
         co_return false;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
@@ -165,7 +166,7 @@ QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QSt
         }
         co_return true;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
@@ -213,7 +214,7 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString passw
         }
         co_return true;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
@@ -236,7 +237,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
         auto call = self->service_.sendVerificationCode(identity, mail, secret);
         co_return co_await std::move(call);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!self)
         co_return failed;
@@ -267,7 +268,7 @@ QCoro::Task<bool> ApiProvider::resetPassword(QString email, QString code, QStrin
         auto call = self->service_.resetPassword(identity, mail, secret, code, abandoned);
         co_return co_await std::move(call);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!result.success)
         *abandoned = true;
@@ -317,7 +318,7 @@ QCoro::Task<bool> ApiProvider::checkAuth(bool cacheable)
         co_await std::move(refresh);
         co_return true;
     };
-    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    auto guarded = runWithTimeout(std::move(action), ViewContext(), false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self)
         co_return false;
@@ -369,7 +370,8 @@ QCoro::Task<Json> deletionSettled(QPointer<ApiProvider> self, Json result, std::
 // failure's text otherwise.
 QCoro::Task<bool> finishDeletion(QPointer<ApiProvider> self, const RequestResult<Json>& result)
 {
-    if (!self)
+    // Answered after a sign-out or another sign-in: nothing of it is written.
+    if (!self || (result.data && isSessionEndedResult(*result.data)))
         co_return false;
     const bool unanswered = !result.success
         || (result.data && !pj::isSuccess(*result.data) && isClientMadeFailure(*result.data, kDeletionExceptionPrefix));
@@ -426,7 +428,9 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
         Json answer = co_await std::move(call);
         co_return co_await deletionSettled(self, std::move(answer), abandoned);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    // The deletion ends its session itself: the service drops an answer
+    // that comes after another sign-out or sign-in.
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     *abandoned = !result.success;
     co_return co_await finishDeletion(self, result);
@@ -459,7 +463,9 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString pass
         Json answer = co_await std::move(call);
         co_return co_await deletionSettled(self, std::move(answer), abandoned);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    // The deletion ends its session itself: the service drops an answer
+    // that comes after another sign-out or sign-in.
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     *abandoned = !result.success;
     co_return co_await finishDeletion(self, result);

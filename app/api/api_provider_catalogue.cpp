@@ -339,7 +339,7 @@ QCoro::Task<> ApiProvider::loadServers()
         if (self)
             self->notify();
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), setter, false);
+    auto guarded = runGuarded(std::move(action), ViewContext(), setter, false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self || result.success || !servers_.empty())
         co_return;

@@ -89,16 +89,19 @@ QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
         co_return true;
     if (!noticeReadsInFlight_.insert(id).second)
         co_return false;
+    // Notices go to every user: the mark of one account lowers nothing of
+    // the next one's count, and its in-flight entry went with the sign-out.
+    const AnswerRound::Ticket session = service_.sessionTicket();
     Json result;
     try {
         auto request = service_.markNoticeRead(id);
         result = co_await std::move(request);
     } catch (...) {
-        if (self)
+        if (self && session)
             noticeReadsInFlight_.erase(id);
         throw;
     }
-    if (!self)
+    if (!self || !session)
         co_return false;
     noticeReadsInFlight_.erase(id);
     if (!pj::isSuccess(result)) {
@@ -186,7 +189,7 @@ QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
     RequestResult<TicketLoad> result = co_await std::move(guarded);
     if (result.success && result.data)
         co_return std::move(*result.data);
-    if (self && !result.success) {
+    if (self && result.failed()) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
         notify();
     }

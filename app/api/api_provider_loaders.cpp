@@ -79,7 +79,6 @@ QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
     if (!bonusesPrimed_) {
         if (const auto cachedList = service_.cachedBonusList()) {
             bonuses_ = *cachedList;
-            isLoadingBonuses_ = false;
         } else {
             auto bonuses = loadBonuses();
             co_await std::move(bonuses);
@@ -102,20 +101,25 @@ QCoro::Task<bool> ApiProvider::loadNotices()
         notify();
         co_return false;
     }
-    if (isLoadingNotices_)
+    // One load at a time for a session; the load of one that ended keeps
+    // nobody from loading.
+    if (loadingNotices_.busy() && noticesLoadSession_)
         co_return false;
-    isLoadingNotices_ = true;
+    if (loadingNotices_.busy())
+        loadingNotices_.reset();
+    BusyCount::Hold loading = loadingNotices_.raise();
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    noticesLoadSession_ = session;
     notify();
     bool loaded = false;
-    const AnswerRound::Ticket session = service_.sessionTicket();
     try {
         auto request = service_.getNotices();
         const Json result = co_await std::move(request);
         if (!self)
             co_return false;
         if (!session) {
-            // The flag goes down all the same: the next session loads its own.
-            isLoadingNotices_ = false;
+            // Its own raise goes down; a newer session's load keeps its own.
+            loadingNotices_.lower(loading);
             notify();
             co_return false;
         }
@@ -146,7 +150,7 @@ QCoro::Task<bool> ApiProvider::loadNotices()
     }
     if (!self)
         co_return false;
-    isLoadingNotices_ = false;
+    loadingNotices_.lower(loading);
     notify();
     co_return loaded;
 }
@@ -155,7 +159,7 @@ QCoro::Task<> ApiProvider::loadBonuses(bool force)
 {
     Q_UNUSED(force); // every load asks the backend
     QPointer<ApiProvider> self(this);
-    isLoadingBonuses_ = true;
+    BusyCount::Hold loading = loadingBonuses_.raise();
     notify();
     const AnswerRound::Ticket session = service_.sessionTicket();
     try {
@@ -193,7 +197,7 @@ QCoro::Task<> ApiProvider::loadBonuses(bool force)
         if (session)
             bonuses_ = {};
     }
-    isLoadingBonuses_ = false;
+    loadingBonuses_.lower(loading);
     notify();
 }
 
@@ -303,13 +307,7 @@ QCoro::Task<> ApiProvider::loadWallet()
         co_return true;
     };
     // Loading without clearing the last error.
-    auto setter = [self](bool value) {
-        if (!self)
-            return;
-        self->isLoading_ = value;
-        self->notify();
-    };
-    auto guarded = runGuarded(std::move(action), ViewContext(), setter, false);
+    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(false), false);
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self || !session || result.success)
         co_return;
@@ -443,7 +441,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<Json> result = co_await std::move(guarded);
-    if (!self)
+    if (!self || result.sessionEnded)
         co_return Json {{"success", false}, {"message", nullptr}};
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));

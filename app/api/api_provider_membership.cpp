@@ -81,12 +81,6 @@ QCoro::Task<bool> waitForStartup(QFuture<void> startup, std::optional<std::chron
 
 } // namespace
 
-void ApiProvider::setRefreshingMembership(bool value)
-{
-    isRefreshingMembership_ = value;
-    notify();
-}
-
 QCoro::Task<> ApiProvider::refreshMembership()
 {
     QPointer<ApiProvider> self(this);
@@ -121,7 +115,7 @@ QCoro::Task<> ApiProvider::refreshMembership()
         if (code && code->is_number_integer() && code->get<std::int64_t>() == response_code::unauthorized) {
             self->membershipRefreshFailedInTransport_ = true;
             qCInfo(lcApiProvider).noquote() << "[ApiProvider] Membership kept: the backend refused the session";
-            self->service_.reportSessionRefused();
+            self->service_.reportSessionRefused(session);
             co_return true;
         }
         // Only the backend ends a membership: a request that never got an
@@ -144,11 +138,8 @@ QCoro::Task<> ApiProvider::refreshMembership()
         }
         co_return true;
     };
-    auto setter = [self](bool value) {
-        if (self)
-            self->setRefreshingMembership(value);
-    };
-    auto guarded = runGuarded(std::move(action), ViewContext(), setter, false);
+    auto guarded
+        = runGuarded(std::move(action), ViewContext(), busySetter(&ApiProvider::refreshingMembership_, false), false);
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self || !session || result.success)
         co_return;

@@ -138,7 +138,7 @@ QCoro::Task<> ApiProvider::loadReferralRules()
             }
             co_return true;
         };
-        auto guarded = runWithTimeout(std::move(fetch), ViewContext(), false);
+        auto guarded = runWithTimeout(std::move(fetch), ViewContext(), false, GuardScope::none);
         const RequestResult<bool> result = co_await std::move(guarded);
         if (!self)
             co_return;
@@ -179,6 +179,8 @@ QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId,
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<Json> result = co_await std::move(guarded);
+    if (result.sessionEnded)
+        co_return Json {{"success", false}, {"sessionEnded", true}};
     if (!result.success) {
         const std::string error = result.error.value_or(std::string());
         if (self) {

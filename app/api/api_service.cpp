@@ -245,7 +245,7 @@ QCoro::Task<ApiService::Json> ApiService::registerGuest()
             co_return makeServiceResult(
                 answer.code, answer.message.empty() ? "Guest registration failed" : answer.message);
         newToken = QString::fromStdString(answer.data->token);
-        session_.end();
+        endSession();
         token_ = newToken;
         syncClientToken();
     } catch (const std::exception& failure) {
@@ -287,15 +287,25 @@ QCoro::Task<ApiService::Json> ApiService::registerGuest()
     co_return makeServiceResult(500, "Failed to retrieve user profile after guest registration");
 }
 
+AnswerRound::Ticket ApiService::sessionTicket() const
+{
+    return ApiClient::instance().sessionTicket();
+}
+
+void ApiService::endSession()
+{
+    ApiClient::instance().endSession();
+}
+
 void ApiService::onAuthRequired()
 {
     if (const auto& hook = sessionHookSlot())
         hook();
 }
 
-void ApiService::reportSessionRefused()
+void ApiService::reportSessionRefused(const AnswerRound::Ticket& session)
 {
-    if (!token_ || token_ == refusedToken_)
+    if (!session || !token_ || token_ == refusedToken_)
         return;
     refusedToken_ = token_;
     qCInfo(lcApiService).noquote() << "[ApiService] The backend refused the session - asking for a sign-in";

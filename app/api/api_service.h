@@ -83,11 +83,12 @@ public:
     // The request core's sign-in-needed hook: calls the handler the root
     // view registered, when there is one.
     void onAuthRequired();
-    // A signed-in request that the backend answered 401: it no longer knows
-    // this session. Calls the hook once per token, so that a poll refused
-    // again and again does not bring the sign-in dialog back after the user
-    // closed it.
-    void reportSessionRefused();
+    // A signed-in request of `session` that the backend answered 401: it no
+    // longer knows this session. Calls the hook once per token, so that a
+    // poll refused again and again does not bring the sign-in dialog back
+    // after the user closed it; nothing for a session that already ended
+    // (the refusal says nothing of the one running now).
+    void reportSessionRefused(const AnswerRound::Ticket& session);
     static void setSessionHook(std::function<void()> handler);
 
     const std::optional<Json>& currentUser() const { return currentUser_; }
@@ -109,10 +110,11 @@ public:
     // Tests: the session as another operation would leave it.
     void setSessionForTesting(std::optional<QString> token, std::optional<Json> user);
 
-    // The session's round: it ends when the session does or another one
-    // begins (a sign-out, a token the backend refused, a new sign-in or guest
-    // account). An answer counts only for the session that asked for it.
-    AnswerRound::Ticket sessionTicket() const { return session_.ticket(); }
+    // The session's round, the request core's: it ends when the session
+    // does or another one begins (a sign-out, a token the backend refused, a
+    // new sign-in or guest account). An answer counts only for the session
+    // that asked for it.
+    AnswerRound::Ticket sessionTicket() const;
 
     // Ends the session; local only leaves the backend alone. Always code 0.
     QCoro::Task<Json> logout(bool localOnly = false);
@@ -242,7 +244,8 @@ private:
     std::unique_ptr<SessionStorage> storage_;
 
     // The session.
-    AnswerRound session_;
+    // Ends the session's round and with it every request still on its way.
+    void endSession();
     std::optional<QString> token_;
     // The token whose refusal was last reported.
     std::optional<QString> refusedToken_;

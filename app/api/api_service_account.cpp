@@ -134,7 +134,7 @@ QCoro::Task<Json> ApiService::adoptToken(std::string token, bool registration, A
 {
     const QPointer<ApiService> self(this);
     const std::optional<QString> adopted = QString::fromStdString(token);
-    session_.end();
+    endSession();
     token_ = adopted;
     syncClientToken();
     std::optional<ApiResponse<User>> profile;
@@ -284,7 +284,7 @@ QCoro::Task<Json> ApiService::resetPassword(
         const std::string token = tokenValue && tokenValue->is_string() ? tokenValue->get<std::string>() : "";
         if (!token.empty()) {
             const std::optional<QString> adopted = QString::fromStdString(token);
-            session_.end();
+            endSession();
             token_ = adopted;
             syncClientToken();
             if (storage_)
@@ -336,7 +336,7 @@ QCoro::Task<Json> ApiService::logout(bool localOnly)
 {
     const QPointer<ApiService> self(this);
     // What the ending session still waits for is taken by nobody.
-    session_.end();
+    endSession();
     if (!localOnly) {
         co_await loadCredentials();
         syncClientToken();
@@ -377,7 +377,7 @@ QCoro::Task<Json> ApiService::logout(bool localOnly)
     }
 
     // And what began while the revoke ran.
-    session_.end();
+    endSession();
     currentUser_.reset();
     token_.reset();
     currentDeviceId_.reset();
@@ -414,6 +414,9 @@ QCoro::Task<Json> ApiService::finishDeletion(const ApiResponse<Json>& answer)
 QCoro::Task<Json> ApiService::deleteUsernameAccount(Json deviceIdentity, std::string password, std::string username)
 {
     const QPointer<ApiService> self(this);
+    // The deletion's answer signs out the session that asked for it, never
+    // the one running when it comes.
+    const AnswerRound::Ticket session = sessionTicket();
     std::string failure;
     try {
         auto send
@@ -421,6 +424,8 @@ QCoro::Task<Json> ApiService::deleteUsernameAccount(Json deviceIdentity, std::st
         const ApiResponse<Json> answer = co_await std::move(send);
         if (!self)
             co_return makeServiceResult(500, "Account deletion error: the service ended");
+        if (!session)
+            co_return sessionEndedResult();
         auto finish = finishDeletion(answer);
         co_return co_await std::move(finish);
     } catch (const std::exception& error) {
@@ -433,6 +438,7 @@ QCoro::Task<Json> ApiService::confirmAccountDeletion(
     Json deviceIdentity, std::string email, std::string password, std::string code)
 {
     const QPointer<ApiService> self(this);
+    const AnswerRound::Ticket session = sessionTicket();
     std::string failure;
     try {
         auto send
@@ -440,6 +446,8 @@ QCoro::Task<Json> ApiService::confirmAccountDeletion(
         const ApiResponse<Json> answer = co_await std::move(send);
         if (!self)
             co_return makeServiceResult(500, "Account deletion error: the service ended");
+        if (!session)
+            co_return sessionEndedResult();
         auto finish = finishDeletion(answer);
         co_return co_await std::move(finish);
     } catch (const std::exception& error) {

@@ -171,8 +171,8 @@ QCoro::Task<Json> ApiService::expireSession(const std::optional<QString>& checke
         co_return authAnswer(0, "Session changed during auth check", currentUser_ && token_, &currentUser_);
     // An account holder is asked to sign in again; a silent guest is not.
     if (!isGuest())
-        reportSessionRefused();
-    session_.end();
+        reportSessionRefused(sessionTicket());
+    endSession();
     if (storage_) {
         for (const QString& key : {kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey})
             co_await storage_->remove(key);

@@ -11,6 +11,11 @@ std::chrono::milliseconds limitDuration()
     return ApiClient::instance().timing().realDuration(ApiWait::guardLimit, kGuardLimit);
 }
 
+AnswerRound::Ticket sessionTicket()
+{
+    return ApiClient::instance().sessionTicket();
+}
+
 void reportFailure(const ViewContext& context, bool showErrorSnack, const std::string& text)
 {
     // A view that is gone, or no longer in a window, is not on show.

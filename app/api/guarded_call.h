@@ -6,6 +6,7 @@
 // limit is waited on ApiClient's timing, so tests scale it.
 
 #include "api/records/request_result.h"
+#include "core/answer_round.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,11 @@ inline constexpr const char* kGuardTimeoutText = "Request timed out. Please try 
 // no view (the providers' own operations).
 using ViewContext = QPointer<QQuickItem>;
 
+// Whether a guarded call works for the session running when it starts
+// (its result is dropped once that session ends), or for no session: the
+// calls that make one (sign-in, registration, reset) and the public loads.
+enum class GuardScope { session, none };
+
 namespace guard_detail {
 
 class Relay : public QObject {
@@ -49,6 +55,8 @@ template <typename T> struct State {
 
 // How long the 30 s limit lasts on the event loop.
 std::chrono::milliseconds limitDuration();
+// The request core's session ticket.
+AnswerRound::Ticket sessionTicket();
 // The snack bar, when a view is given, still shown, and asked for.
 void reportFailure(const ViewContext& context, bool showErrorSnack, const std::string& text);
 std::string failureText(std::exception_ptr failure);
@@ -72,17 +80,23 @@ template <typename Action> using GuardValue = typename std::invoke_result_t<Acti
 
 // Runs the action, a callable answering a QCoro::Task of a value, under the
 // 30 s limit. Never fails. The action is not cancelled when the limit runs
-// out; its later result is dropped.
+// out; its later result is dropped. In the session scope, a call whose
+// session ended meanwhile answers RequestResult::ended() and shows nothing.
 template <typename Action>
-QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(Action action, ViewContext context, bool showErrorSnack)
+QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(
+    Action action, ViewContext context, bool showErrorSnack, GuardScope scope = GuardScope::session)
 {
     using T = GuardValue<Action>;
+    const AnswerRound::Ticket session
+        = scope == GuardScope::session ? guard_detail::sessionTicket() : AnswerRound::Ticket();
     auto state = std::make_shared<guard_detail::State<T>>();
     guard_detail::runAction<T>(state, std::move(action));
     if (!state->finished) {
         auto finished = qCoro(&state->relay, &guard_detail::Relay::done, guard_detail::limitDuration());
         co_await std::move(finished);
     }
+    if (scope == GuardScope::session && !session)
+        co_return RequestResult<T>::ended();
     if (!state->finished) {
         guard_detail::reportFailure(context, showErrorSnack, kGuardTimeoutText);
         co_return RequestResult<T>::failure(kGuardTimeoutText);
@@ -95,16 +109,17 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(Action action, Vie
 }
 
 // runWithTimeout with the loading flag raised before and lowered after,
-// also when the guard itself fails.
+// also when the guard itself fails. The flag is lowered for this call's own
+// raise only (see ApiProvider::loadingSetter).
 template <typename Action>
-QCoro::Task<RequestResult<GuardValue<Action>>> runGuarded(
-    Action action, ViewContext context, std::function<void(bool)> setLoadingFlag, bool showErrorSnack = true)
+QCoro::Task<RequestResult<GuardValue<Action>>> runGuarded(Action action, ViewContext context,
+    std::function<void(bool)> setLoadingFlag, bool showErrorSnack = true, GuardScope scope = GuardScope::session)
 {
     using T = GuardValue<Action>;
     setLoadingFlag(true);
     std::optional<RequestResult<T>> result;
     try {
-        auto guarded = runWithTimeout(std::move(action), std::move(context), showErrorSnack);
+        auto guarded = runWithTimeout(std::move(action), std::move(context), showErrorSnack, scope);
         result.emplace(co_await std::move(guarded));
     } catch (...) {
         setLoadingFlag(false);

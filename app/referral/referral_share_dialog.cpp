@@ -1,6 +1,7 @@
 #include "referral/referral_share_dialog.h"
 
 #include "api/api_provider.h"
+#include "api/api_service.h"
 #include "channels/method_channel.h"
 #include "core/app_messenger.h"
 #include "core/services/gallery_saver.h"
@@ -372,6 +373,9 @@ QCoro::Task<> ReferralShareDialog::share(int index)
     Texts texts = dependencies.texts(view_);
     std::shared_ptr<ReferralShareSource> source(dependencies.source());
     const QString name = bonusName();
+    // The bonus is the sharing account's: a sign-out or another sign-in
+    // while the share sheet is up claims nothing for whoever is there then.
+    const AnswerRound::Ticket session = ApiService::instance().sessionTicket();
 
     const QString code = co_await resolveReferralCode(source.get());
     if (!self || !self->open_)
@@ -419,6 +423,8 @@ QCoro::Task<> ReferralShareDialog::share(int index)
         if (outcome.dismissed())
             co_return;
     }
+    if (!session)
+        co_return;
     dependencies.markShareBonusPending();
     bool claimed = false;
     try {
@@ -427,6 +433,8 @@ QCoro::Task<> ReferralShareDialog::share(int index)
     } catch (...) {
         claimed = false;
     }
+    if (!session)
+        co_return;
     if (claimed) {
         hapticFeedback();
         dependencies.showMessage(false, texts().bonusClaimedSuccessfully());

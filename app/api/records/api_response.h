@@ -22,7 +22,14 @@ inline constexpr std::int64_t timeout = 408;
 inline constexpr std::int64_t rateLimited = 429;
 inline constexpr std::int64_t networkError = -1;
 inline constexpr std::int64_t invalidAnswer = 500;
+// Made by the request core for a request whose session ended before its
+// answer counted: nothing was sent after the end, and the answer (if any)
+// is for nobody. Shown to nobody.
+inline constexpr std::int64_t sessionEnded = -2;
 } // namespace response_code
+
+// The message of a response_code::sessionEnded outcome.
+inline constexpr const char* kSessionEndedText = "The session ended before the answer";
 
 namespace detail {
 

@@ -5,6 +5,7 @@
 // Records in "data" are always their written maps, so no typed record
 // leaves ApiService.
 
+#include "api/records/api_response.h"
 #include "core/json_read.h"
 
 #include <cstdint>
@@ -23,10 +24,14 @@ inline Json makeServiceResult(std::int64_t code, std::string message, Json data 
 
 // What an operation answers when its session ended while it waited (a
 // sign-out, another account): its answer was left for nobody.
-inline constexpr const char* kSessionEndedText = "The session ended before the answer";
 inline Json sessionEndedResult()
 {
-    return makeServiceResult(401, kSessionEndedText);
+    return makeServiceResult(response_code::sessionEnded, kSessionEndedText);
+}
+inline bool isSessionEndedResult(const Json& result)
+{
+    const Json* code = read::field(result, "code");
+    return code && code->is_number_integer() && code->get<std::int64_t>() == response_code::sessionEnded;
 }
 
 // The backend's message, or the operation's default text when it sent an

@@ -8,6 +8,7 @@
 #include "api/catalogue/product_catalogue.h"
 #include "api/failure_texts.h"
 #include "api/guarded_call.h"
+#include "api/records/service_result.h"
 #include "api/requests/wallet_api.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
@@ -139,12 +140,17 @@ void WalletScreen::setDefaultDependencies(std::optional<Dependencies> dependenci
 
 QCoro::Task<WalletScreen::Json> WalletScreen::sendThroughClient(QString token, WithdrawalTexts texts)
 {
+    Q_UNUSED(token); // the request core sends the session's own
     ApiClient& client = ApiClient::instance();
+    // The withdrawal belongs to the session that asked for it: one that
+    // ended while the endpoint was looked for sends nothing.
+    const AnswerRound::Ticket session = client.sessionTicket();
     if (!client.isInitialized()) {
         auto start = client.initialize();
         co_await std::move(start);
     }
-    client.setToken(token.toStdString());
+    if (!session)
+        co_return sessionEndedResult();
     client.applyRoomId();
     // The request names its texts in its own order: each goes by name.
     const WalletApi wallet(client);
@@ -286,6 +292,7 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         co_return;
 
     auto request = std::make_shared<WithdrawalRequest>();
+    request->session = ApiClient::instance().sessionTicket();
     request->route = route;
     request->form = form_;
     WithdrawalRequest::inFlight() = request;
@@ -323,6 +330,9 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
     };
     auto guardedWait = runWithTimeout(std::move(wait), ViewContext(), false);
     const RequestResult<Json> result = co_await std::move(guardedWait);
+    // Signed out meanwhile: the request ended with its session, for nobody.
+    if (result.sessionEnded)
+        co_return;
     if (result.success) {
         settleAnswer(*request, self);
         co_return;
@@ -355,7 +365,7 @@ void WalletScreen::finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, 
 
 void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<WalletScreen>& self)
 {
-    if (request.failure)
+    if (request.failure || isSessionEndedResult(request.answer))
         return;
     const bool open = routeOpen(request.route);
     const AppLocalizations& m = self ? self->texts() : englishMessages();
@@ -380,7 +390,7 @@ void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<Walle
     // in again rather than told "Unauthorized".
     const bool refused = request.answer.value("code", -1) == response_code::unauthorized;
     if (refused)
-        ApiService::instance().reportSessionRefused();
+        ApiService::instance().reportSessionRefused(request.session);
     if (!open)
         return;
     const auto message = request.answer.find("message");

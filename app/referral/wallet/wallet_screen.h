@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/answer_round.h"
 #include "ui/pages/page_lifecycle.h"
 #include "withdrawal_dialog.h"
 
@@ -32,6 +33,8 @@ class WithdrawalRequest : public QObject {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
+    // The session it was sent for: a refusal speaks of that one only.
+    AnswerRound::Ticket session;
     bool answered = false;
     // {"code", "message"} of the answer.
     Json answer;

@@ -223,7 +223,10 @@ QCoro::Task<> PaymentScreen::prepareClient(const QString& token)
         auto initializing = client.initialize();
         co_await std::move(initializing);
     }
-    client.setToken(token.toStdString());
+    // The request core sends the session's own token, and ends the sheet's
+    // requests when that session ends: setting this one again would bring
+    // back a token that a sign-out meanwhile dropped.
+    Q_UNUSED(token);
     client.applyRoomId();
 }
 
@@ -709,7 +712,7 @@ QCoro::Task<> PaymentScreen::checkPaymentStatus()
         // sign in again; the order stays, and a check under the new session
         // can still finish it.
         if (response.code == response_code::unauthorized)
-            ApiService::instance().reportSessionRefused();
+            ApiService::instance().reportSessionRefused(ApiService::instance().sessionTicket());
         polling_.noteCheck(response.code == 0 && response.data);
         if (response.code != 0 || !response.data)
             co_return;
@@ -822,7 +825,7 @@ QCoro::Task<bool> PaymentScreen::cancelPendingOrder(QString orderId)
     if (response.code == 0)
         co_return true;
     if (response.code == response_code::unauthorized) {
-        ApiService::instance().reportSessionRefused();
+        ApiService::instance().reportSessionRefused(ApiService::instance().sessionTicket());
         throw SessionRefused();
     }
     throw std::runtime_error(response.message.empty() ? "Server rejected order cancellation" : response.message);

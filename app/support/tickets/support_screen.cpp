@@ -179,6 +179,7 @@ QCoro::Task<> SupportScreen::loadTickets()
         co_return;
     }
     const quint64 epoch = replyEpoch_;
+    const quint64 load = ++listLoads_;
     isLoading_ = true;
     Q_EMIT changed();
     auto action = [provider]() -> QCoro::Task<ApiProvider::TicketLoad> {
@@ -194,6 +195,15 @@ QCoro::Task<> SupportScreen::loadTickets()
     RequestResult<ApiProvider::TicketLoad> result = co_await std::move(guarded);
     if (!shown)
         co_return;
+    // The list of a session that ended is nobody's: nothing is shown or
+    // cached, and the spinner is a newer load's if one runs.
+    if (result.sessionEnded) {
+        if (load == listLoads_) {
+            isLoading_ = false;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
     isLoading_ = false;
     const bool loaded = result.success && result.data && result.data->loaded;
     if (!result.success)
@@ -365,6 +375,11 @@ QCoro::Task<> SupportScreen::submitTicket()
     RequestResult<std::optional<Json>> result = co_await std::move(guarded);
     if (!shown)
         co_return;
+    if (result.sessionEnded) {
+        isSubmitting_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
     if (result.success) {
         show(MessageKind::success, texts().supportRequestSubmitted());
         if (result.data && *result.data && (*result.data)->is_object()) {

@@ -187,6 +187,8 @@ private:
     // Counts the replies that went through: a load that began before the
     // last one carries a list without it and is dropped.
     quint64 replyEpoch_ = 0;
+    // List loads started, so that a dropped one lowers no newer one's spinner.
+    quint64 listLoads_ = 0;
     std::vector<Json> tickets_;
     std::optional<Json> shownTicket_;
     std::vector<Json> messages_;

@@ -223,6 +223,7 @@ QCoro::Task<> SupportScreen::sendReply()
     Q_EMIT changed();
     const QString ticketId = ticketIdOf(*shownTicket_);
     bool success = false;
+    bool sessionEnded = false;
     std::optional<QString> error;
     if (QPointer<ApiProvider> provider = api()) {
         const std::int64_t id
@@ -236,12 +237,19 @@ QCoro::Task<> SupportScreen::sendReply()
         } else if (result.is_object()) {
             const Json* flag = read::field(result, "success");
             success = flag && flag->is_boolean() && flag->get<bool>();
+            sessionEnded = result.value("sessionEnded", false);
             if (const Json* text = read::field(result, "error"); text && !text->is_null())
                 error = QString::fromStdString(jsonTextForm(*text));
         }
     }
     if (!shown)
         co_return;
+    if (sessionEnded) {
+        // Sent for a session that ended: told to nobody.
+        isSending_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
     if (success) {
         Json reply = Json::object();
         reply["from"] = "user";

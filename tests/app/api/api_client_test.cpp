@@ -496,3 +496,109 @@ TEST_F(ApiClientTest, ATokenChangeDropsTheAnswersOfTheOldIdentity)
 }
 
 } // namespace
+
+// A request belongs to the session it was sent in: across a sign-out or
+// another account's sign-in, a retry in its back-off sends nothing (neither
+// without a token nor with the next account's), asks for no sign-in, and
+// ends at once; a request that carries no token is not the session's.
+TEST_F(ApiClientTest, ARetryInBackOffEndsWithItsSessionAndSendsNothingMore)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> nextToken; // none: signed out
+        bool requiresAuth;
+        int sent; // requests the backend sees in all
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {"signed out", std::nullopt, true, 1, quorval::response_code::sessionEnded},
+        {"another account signed in", "tok-B", true, 1, quorval::response_code::sessionEnded},
+        {"a request without a token", "tok-B", false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The session's back-off lasts 20 s: only its end can finish it in time.
+        timing->scale[ApiWait::backoff] = c.requiresAuth ? 10 : 0.01;
+        backend.clearRequests();
+        timing->waits.clear();
+        client().endSession();
+        client().setToken("tok-A");
+        backend.scriptOnce("GET", "/v1/member", FakeAnswer::hang());
+        backend.script("GET", "/v1/member", FakeAnswer::success(Json {{"status", "active"}}));
+        auto task = client().request<Json>("/member", {}, "GET",
+            {.requiresAuth = c.requiresAuth, .timeout = std::chrono::seconds(30), .reportFailure = false});
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !timing->waitsOf(ApiWait::backoff).empty(); }));
+        client().endSession();
+        client().setToken(c.nextToken);
+        const auto answer = testing_support::runTask(std::move(task), std::chrono::seconds(5));
+        ASSERT_TRUE(answer.has_value()) << "the request waited out its back-off";
+        EXPECT_EQ(answer->code, c.code) << answer->message;
+        testing_support::spin(milliseconds(100));
+        EXPECT_EQ(backend.requestCount("GET", "/v1/member"), c.sent);
+        if (c.requiresAuth) {
+            for (const fakes::FakeRequest& seen : backend.requests())
+                EXPECT_EQ(seen.header("Authorization"), "Bearer tok-A");
+        }
+        EXPECT_EQ(authHookCalls, 0);
+        backend.clearScripts();
+    }
+}
+
+// An answer that arrives after its session ended reaches nobody: a refused
+// configuration fetch asks no one to sign in, a success is no success, and
+// a request still waiting for a free connection leaves unsent.
+TEST_F(ApiClientTest, AnAnswerOfAnEndedSessionReachesNobody)
+{
+    struct Case {
+        const char* name;
+        QByteArray method;
+        FakeAnswer answer;
+    };
+    const Case cases[] = {
+        {"a refused configuration fetch", "POST", FakeAnswer::envelope(401, "Unauthorized")},
+        {"a membership", "GET", FakeAnswer::success(Json {{"status", "active"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client().setToken("tok-A");
+        backend.script(c.method, "/v1/member", c.answer);
+        backend.hold(c.method, "/v1/member");
+        auto task = client().request<Json>("/member", {}, c.method.toStdString(), {.requiresAuth = true});
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        client().endSession();
+        client().setToken("tok-B");
+        backend.release();
+        const auto answer = testing_support::runTask(std::move(task), std::chrono::seconds(5));
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->code, quorval::response_code::sessionEnded);
+        EXPECT_FALSE(answer->data);
+        EXPECT_EQ(authHookCalls, 0);
+        backend.clearScripts();
+    }
+
+    // Six requests hold every connection for a while; the seventh waits in
+    // the queue.
+    backend.script("GET", "/v1/busy/{n}", FakeAnswer::success(nullptr).after(milliseconds(1500)));
+    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> busy;
+    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
+        busy.push_back(client().request<Json>("/busy/" + std::to_string(i), {}, "GET",
+            {.retry = false, .timeout = std::chrono::seconds(1000), .reportFailure = false}));
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        return backend.requestCount("GET", "/v1/busy/{n}") == quorval::TracedHttpClient::kConnectionsPerOrigin;
+    }));
+    backend.script("POST", "/v1/order", FakeAnswer::success(Json {{"id", "o-1"}}));
+    auto order = client().request<Json>("/order", {}, "POST",
+        {.body = Json::object(),
+            .requiresAuth = true,
+            .timeout = std::chrono::seconds(1000),
+            .repeat = RepeatRule::harmfulIfRepeated});
+    ASSERT_TRUE(testing_support::waitUntil([] { return quorval::sharedHttpClient()->queued() == 1; }));
+    client().endSession();
+    const auto left = testing_support::runTask(std::move(order), std::chrono::seconds(5));
+    ASSERT_TRUE(left.has_value()) << "the queued request waited for a connection";
+    EXPECT_EQ(left->code, quorval::response_code::sessionEnded);
+    for (auto& task : busy)
+        EXPECT_TRUE(testing_support::runTask(std::move(task), std::chrono::seconds(10)).has_value());
+    testing_support::spin(milliseconds(100));
+    EXPECT_EQ(backend.requestCount("POST", "/v1/order"), 0);
+}
