@@ -539,6 +539,7 @@ private:
     // A notice whose read mark is on its way is not marked again, so a
     // second tap cannot lower the unread count twice.
     std::set<std::string> noticeReadsInFlight_;
+    AnswerRound::Ticket noticeReadsSession_;
 };
 
 // The ApiProvider of the root view's tree, or null without one; as

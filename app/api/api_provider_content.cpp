@@ -87,11 +87,15 @@ QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
         co_return false;
     if (found->isRead)
         co_return true;
+    // Notices go to every user: the marks on their way belong to one
+    // session, and the next one's do not wait for them.
+    const AnswerRound::Ticket session = service_.sessionTicket();
+    if (!noticeReadsSession_) {
+        noticeReadsInFlight_.clear();
+        noticeReadsSession_ = session;
+    }
     if (!noticeReadsInFlight_.insert(id).second)
         co_return false;
-    // Notices go to every user: the mark of one account lowers nothing of
-    // the next one's count, and its in-flight entry went with the sign-out.
-    const AnswerRound::Ticket session = service_.sessionTicket();
     Json result;
     try {
         auto request = service_.markNoticeRead(id);

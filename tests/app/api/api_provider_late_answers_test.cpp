@@ -173,3 +173,160 @@ TEST_F(ApiProviderLateAnswersTest, ARegistrationAcceptedWithoutATokenIsAFailure)
         backend.clearScripts();
     }
 }
+
+namespace {
+
+// The four ways a session ends while its answers are held.
+enum class SessionEnd { localSignOut, signOutWithRevoke, refusedToken, otherSignIn };
+
+struct SessionEndCase {
+    const char* name;
+    SessionEnd way;
+};
+
+const SessionEndCase kSessionEnds[] = {
+    {"local sign-out", SessionEnd::localSignOut},
+    {"sign-out with revoke", SessionEnd::signOutWithRevoke},
+    {"a refused token", SessionEnd::refusedToken},
+    {"sign-in as another account", SessionEnd::otherSignIn},
+};
+
+class SessionEndTest : public ApiProviderLateAnswersTest {
+protected:
+    static constexpr const char* kOtherEmail = "noor@quorval.test";
+    static constexpr const char* kOtherPassword = "noor-pass-1";
+
+    void endSession(SessionEnd way)
+    {
+        switch (way) {
+        case SessionEnd::localSignOut:
+            await(api->logout(true));
+            break;
+        case SessionEnd::signOutWithRevoke:
+            await(api->logout(false));
+            break;
+        case SessionEnd::refusedToken:
+            catalogue.forgetSessions();
+            EXPECT_FALSE(await(api->checkAuth(false)));
+            break;
+        case SessionEnd::otherSignIn:
+            ASSERT_TRUE(login(QString::fromLatin1(kOtherEmail), QString::fromLatin1(kOtherPassword)));
+            break;
+        }
+        ASSERT_FALSE(service().token() == firstToken);
+    }
+    // The requests of `method path` that carried `token`.
+    int sentWith(const QByteArray& method, const char* path, const std::optional<QString>& token) const
+    {
+        int count = 0;
+        for (const fakes::FakeRequest& request : backend.requestsTo(method, QString::fromLatin1(path)))
+            if (token && request.header("Authorization") == "Bearer " + token->toUtf8())
+                ++count;
+        return count;
+    }
+
+    std::optional<QString> firstToken;
+};
+
+} // namespace
+
+// Every provider operation of an account, its answer held until its session
+// ended one of four ways and the next account (if any) signed in: nothing of
+// the first account is written or shown, no sign-in is asked for, nothing is
+// sent again, and the next account's own operations are whole.
+TEST_F(SessionEndTest, NoAnswerOfAnEndedSessionIsWrittenAnywhere)
+{
+    // At most four held at once: the next account's sign-in needs a
+    // connection of its own.
+    const std::vector<std::vector<std::pair<QByteArray, const char*>>> groups = {
+        {{"POST", "/v1/notices/{id}/read"}, {"GET", "/v1/ticket"}, {"PUT", "/v1/ticket/{id}"}},
+        {{"GET", "/v1/order"}, {"POST", "/v1/device"}, {"GET", "/v1/affiliate"}, {"GET", "/v1/wallet"}},
+    };
+    for (const SessionEndCase& c : kSessionEnds) {
+        for (std::size_t group = 0; group < groups.size(); ++group) {
+            SCOPED_TRACE(std::string(c.name) + ", group " + std::to_string(group));
+            const auto& heldPaths = groups[group];
+            for (const char* email : {FakeCatalogue::kDemoEmail, kOtherEmail})
+                catalogue.accountByEmail(email)->readNotices.clear();
+            ASSERT_TRUE(loginDemo());
+            settle();
+            ASSERT_TRUE(await(api->loadNotices()));
+            ASSERT_FALSE(api->notices().empty());
+            const QString noticeId = QString::fromStdString(api->notices().front().id);
+            ASSERT_FALSE(api->notices().front().isRead);
+            service().clearDataCaches();
+            firstToken = service().token();
+            backend.clearRequests();
+            for (const auto& [method, path] : heldPaths)
+                backend.hold(method, QString::fromLatin1(path));
+
+            std::vector<QCoro::Task<>> loads;
+            std::optional<QCoro::Task<ApiProvider::TicketLoad>> tickets;
+            std::optional<QCoro::Task<Json>> reply;
+            if (group == 0) {
+                loads.push_back([](ApiProvider& api, QString id) -> QCoro::Task<> { co_await api.markNoticeRead(id); }(
+                                                                     *api, noticeId));
+                tickets.emplace(api->loadSupportTickets());
+                reply.emplace(api->replyToTicket(1, QStringLiteral("Still waiting for an answer")));
+            } else {
+                loads.push_back(api->loadOrders());
+                loads.push_back(api->loadDevices());
+                loads.push_back(api->loadReferralCode());
+                loads.push_back(api->loadWallet());
+            }
+            ASSERT_TRUE(testing_support::waitUntil(
+                [&] { return backend.heldCount() >= int(heldPaths.size()); }, std::chrono::seconds(10)));
+
+            const int hookCallsBefore = sessionHookCalls;
+            endSession(c.way);
+            if (c.way != SessionEnd::otherSignIn) {
+                ASSERT_TRUE(login(QString::fromLatin1(kOtherEmail), QString::fromLatin1(kOtherPassword)));
+            }
+            settle();
+            ASSERT_TRUE(testing_support::waitUntil([&] { return !api->isLoadingNotices(); }));
+            const std::int64_t unread = api->unreadNoticeCount();
+            const int hookCallsAfterTheEnd = sessionHookCalls;
+            // The refusal itself is told once, by the check that met it.
+            EXPECT_EQ(hookCallsAfterTheEnd - hookCallsBefore, c.way == SessionEnd::refusedToken ? 1 : 0);
+
+            backend.release();
+            finish(loads);
+            if (tickets) {
+                const auto load = testing_support::runTask(std::move(*tickets), std::chrono::seconds(10));
+                ASSERT_TRUE(load.has_value());
+                EXPECT_FALSE(load->loaded);
+            }
+            if (reply) {
+                const auto replied = testing_support::runTask(std::move(*reply), std::chrono::seconds(10));
+                ASSERT_TRUE(replied.has_value());
+                EXPECT_FALSE(replied->value("success", true));
+            }
+            settle();
+
+            EXPECT_EQ(sessionHookCalls, hookCallsAfterTheEnd);
+            EXPECT_EQ(api->unreadNoticeCount(), unread);
+            EXPECT_TRUE(api->orders().empty());
+            EXPECT_TRUE(api->devices().empty());
+            EXPECT_TRUE(service().devices().empty());
+            EXPECT_TRUE(api->loadedReferralCode().isEmpty());
+            EXPECT_TRUE(api->walletId().isEmpty());
+            EXPECT_FALSE(settings->cachedSupportTickets().has_value());
+            EXPECT_FALSE(api->isLoading());
+            EXPECT_TRUE(api->lastError().isEmpty()) << api->lastError().toStdString();
+            // Each held request went once, with the first account's token,
+            // and none went again with the next one's.
+            for (const auto& [method, path] : heldPaths) {
+                EXPECT_EQ(sentWith(method, path, firstToken), 1) << method.constData() << " " << path;
+                EXPECT_EQ(sentWith(method, path, service().token()), 0) << method.constData() << " " << path;
+            }
+            // The next account's own mark of the same notice goes out.
+            if (group == 0) {
+                const int marks = requests("POST", "/v1/notices/{id}/read");
+                EXPECT_TRUE(await(api->markNoticeRead(noticeId)));
+                EXPECT_EQ(requests("POST", "/v1/notices/{id}/read"), marks + 1);
+            }
+            await(api->logout(true));
+            settle();
+        }
+    }
+}
