@@ -330,3 +330,76 @@ TEST_F(SessionEndTest, NoAnswerOfAnEndedSessionIsWrittenAnywhere)
         }
     }
 }
+
+// A deletion answered after its guard gave up, and after the user signed
+// out and in as another account, signs the next account out of nothing.
+TEST_F(SessionEndTest, ALateDeletionAnswerLeavesTheNextAccountSignedIn)
+{
+    ASSERT_TRUE(login(QStringLiteral("lee@quorval.test"), QStringLiteral("lee-pass-1")));
+    // The acceptance comes 6 s after the request, past the guard's 3 s and
+    // within the attempt's limit; the account stays until then.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    backend.scriptOnce("POST", QStringLiteral("/v1/auth/delete"),
+        FakeAnswer::success(Json::object(), "Account deleted").after(std::chrono::milliseconds(6000)));
+    const bool deleted = await(api->confirmAccountDeletion(
+                                   QString::fromLatin1(FakeCatalogue::kVerificationCode), QStringLiteral("lee-pass-1")),
+        std::chrono::seconds(20));
+    // The session check still finds the account: the guard's time-out.
+    EXPECT_FALSE(deleted);
+    ASSERT_TRUE(api->isLoggedIn());
+    await(api->logout(true));
+    ASSERT_TRUE(login(QString::fromLatin1(kOtherEmail), QString::fromLatin1(kOtherPassword)));
+    awaitVoid(api->saveEncodedConfig(QStringLiteral("c2lnbmVkLWNvbmZpZw==")));
+    const std::optional<QString> next = service().token();
+
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return quorval::sharedHttpClient()->inFlight() == 0; }, std::chrono::seconds(15)));
+    testing_support::spin(std::chrono::milliseconds(200));
+    EXPECT_TRUE(api->isLoggedIn());
+    EXPECT_EQ(service().token(), next);
+    EXPECT_EQ(stored(ApiService::kTokenKey), next);
+    EXPECT_TRUE(settings->encodedConfig().has_value());
+}
+
+// Two overlapping refreshes share the flags they raise: the first to end
+// leaves the second's spinner up, and a sign-out between lowers them for
+// good, so a call of the ended session lowers nothing of the next one's.
+TEST_F(SessionEndTest, ABusyFlagStandsUntilTheLastCallThatRaisedItEnds)
+{
+    ASSERT_TRUE(loginDemo());
+    settle();
+    backend.scriptOnce("GET", QStringLiteral("/v1/member"),
+        FakeAnswer::success(Json {{"status", "active"}, {"expired_at", "2030-01-01T00:00:00Z"}})
+            .after(std::chrono::milliseconds(200)));
+    backend.scriptOnce("GET", QStringLiteral("/v1/member"),
+        FakeAnswer::success(Json {{"status", "active"}, {"expired_at", "2030-01-01T00:00:00Z"}})
+            .after(std::chrono::milliseconds(1500)));
+    auto first = api->refreshMembership();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("GET", "/v1/member") >= 1; }));
+    auto second = api->refreshMembership();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("GET", "/v1/member") >= 2; }));
+    awaitVoid(std::move(first));
+    EXPECT_TRUE(api->isRefreshingMembership());
+    awaitVoid(std::move(second));
+    EXPECT_FALSE(api->isRefreshingMembership());
+
+    // The loading flag: the first account's load still runs after the
+    // sign-out while the next account's raises the flag again.
+    backend.clearScripts();
+    backend.scriptOnce(
+        "GET", QStringLiteral("/v1/order"), FakeAnswer::success(Json::array()).after(std::chrono::milliseconds(300)));
+    auto earlier = api->loadOrders();
+    ASSERT_TRUE(api->isLoading());
+    await(api->logout(true));
+    EXPECT_FALSE(api->isLoading());
+    ASSERT_TRUE(login(QString::fromLatin1(kOtherEmail), QString::fromLatin1(kOtherPassword)));
+    settle();
+    backend.scriptOnce(
+        "GET", QStringLiteral("/v1/order"), FakeAnswer::success(Json::array()).after(std::chrono::milliseconds(1500)));
+    auto next = api->loadOrders();
+    ASSERT_TRUE(api->isLoading());
+    awaitVoid(std::move(earlier));
+    EXPECT_TRUE(api->isLoading());
+    awaitVoid(std::move(next));
+    EXPECT_FALSE(api->isLoading());
+}

@@ -414,6 +414,49 @@ TEST_F(WalletScreenTest, WithoutATokenNothingIsSent)
     EXPECT_TRUE(routes[0]->isOpen());
 }
 
+// A withdrawal on its way when its session ends: its answer is told to
+// nobody, no refusal asks anyone to sign in, and the shared client keeps
+// no token of the ended session.
+TEST_F(WalletScreenTest, AWithdrawalOfAnEndedSessionIsToldToNobody)
+{
+    struct Case {
+        const char* name;
+        fakes::FakeAnswer answer;
+    };
+    const Case cases[] = {
+        {"accepted", fakes::FakeAnswer::success(nullptr, "Withdrawal requested")},
+        {"refused", fakes::FakeAnswer::envelope(401, "Unauthorized")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signedIn();
+        awaitVoid(api->loadReferralRules());
+        int hookCalls = 0;
+        ApiService::setSessionHook([&hookCalls] { ++hookCalls; });
+        shown.clear();
+        auto wallet = screen();
+        WithdrawalDialog* form = openForm(*wallet);
+        ASSERT_NE(form, nullptr);
+        fillEuro(*form);
+        backend.scriptOnce("PUT", kWallet, c.answer);
+        backend.hold("PUT", kWallet);
+        auto submitting = form->submit();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        const Json signedOut = await(service().logout(true));
+        EXPECT_EQ(signedOut.value("code", -1), 0);
+        backend.release();
+        awaitVoid(std::move(submitting));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !wallet->withdrawalPending(); }));
+        testing_support::spin(100ms);
+        EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown.back().text.toStdString());
+        EXPECT_EQ(hookCalls, 0);
+        EXPECT_FALSE(quorval::ApiClient::instance().token().has_value());
+        EXPECT_EQ(requests("PUT", kWallet), 1);
+        backend.clearRequests();
+        forms.clear();
+    }
+}
+
 #include "wallet_screen_test.moc"
 
 TEST_F(WalletScreenTest, AWithdrawalThatCannotGoThroughSaysWhyInWords)

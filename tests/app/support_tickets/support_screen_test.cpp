@@ -594,3 +594,66 @@ TEST_F(SupportScreenTest, AListAnsweredAfterTheScreenWentChangesNothing)
     EXPECT_TRUE(screen->isLoading()) << "its state stays as the wait left it";
     EXPECT_FALSE(screen->showLoadError());
 }
+
+// The list, a reply and a new ticket, each answered after its session
+// ended: nothing is shown, listed or cached, and the busy states go down.
+TEST_F(SupportScreenTest, AnAnswerOfAnEndedSessionIsShownAndCachedNowhere)
+{
+    enum class Flow { list, reply, newTicket };
+    struct Case {
+        const char* name;
+        Flow flow;
+        QByteArray method;
+        QString path;
+    };
+    const Case cases[] = {
+        {"the list", Flow::list, "GET", kTickets},
+        {"a reply", Flow::reply, "PUT", kTicket},
+        {"a new ticket", Flow::newTicket, "POST", kTickets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInAccount(fakes::FakeCatalogue::kDemoEmail);
+        shown.clear();
+        laterTap();
+        auto screen = c.flow == Flow::list ? makeScreen() : loadedScreen();
+        const std::optional<Json> cached = settings->cachedSupportTickets();
+        const std::size_t listed = screen->tickets().size();
+        std::size_t said = 0;
+        backend.hold(c.method, c.path);
+        std::optional<QCoro::Task<>> flow;
+        switch (c.flow) {
+        case Flow::list:
+            flow.emplace(screen->loadTickets());
+            break;
+        case Flow::reply:
+            screen->tapTicket(0);
+            said = screen->conversation().size();
+            screen->setReply(QStringLiteral("Is anyone there?"));
+            flow.emplace(screen->sendReply());
+            break;
+        case Flow::newTicket:
+            screen->setSubject(QStringLiteral("Slow in the evening"));
+            screen->setMessage(QStringLiteral("Every evening the tunnel slows down."));
+            flow.emplace(screen->submitTicket());
+            break;
+        }
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        await(service().logout(true));
+        backend.release();
+        awaitVoid(std::move(*flow));
+        testing_support::spin(100ms);
+
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+        EXPECT_EQ(screen->tickets().size(), listed);
+        EXPECT_EQ(settings->cachedSupportTickets(), cached);
+        EXPECT_FALSE(screen->isLoading());
+        EXPECT_FALSE(screen->isSending());
+        EXPECT_FALSE(screen->isSubmitting());
+        if (c.flow == Flow::reply) {
+            EXPECT_EQ(screen->conversation().size(), said);
+        }
+        EXPECT_EQ(backend.requestCount(c.method, c.path), 1);
+        backend.clearRequests();
+    }
+}
