@@ -1,6 +1,7 @@
 // The share-bonus sheet with fake clients: the exact share links, what
 // counts as a share, what is claimed, and one share for two quick presses.
 
+#include "api/api_client.h"
 #include "core/services/share_sheet.h"
 #include "referral/referral_share_dialog.h"
 #include "support/test_support.h"
@@ -27,6 +28,8 @@ public:
     bool claimAnswer = true;
     QStringList* claims = nullptr;
     Gate* gate = nullptr;
+    // The session ends while the claim is on its way.
+    bool endSessionWhileClaiming = false;
 
     QCoro::Task<> loadReferralCode() override
     {
@@ -40,6 +43,8 @@ public:
     QCoro::Task<bool> claimBonus(QString name) override
     {
         claims->append(name);
+        if (endSessionWhileClaiming)
+            ApiClient::instance().endSession();
         co_return claimAnswer;
     }
 };
@@ -48,9 +53,13 @@ class FakeSheet final : public ShareSheet {
 public:
     ShareOutcome answer {ShareOutcome::Kind::shared, {}};
     QStringList texts;
+    // The user signs out (or in as someone else) while the sheet is up.
+    bool endSessionWhileShown = false;
     QCoro::Task<ShareOutcome> share(QString text, QList<SharedFile>, QRectF) override
     {
         texts << text;
+        if (endSessionWhileShown)
+            ApiClient::instance().endSession();
         co_return answer;
     }
 };
@@ -164,6 +173,38 @@ TEST_F(ShareDialogTest, OnlyAShareThatWentOutClaims)
         EXPECT_EQ(pending, c.claimed ? 1 : 0);
         EXPECT_FALSE(sheetState->isOpen());
     }
+}
+
+// The bonus is the sharing account's: a session that ended while the sheet
+// was up claims nothing for whoever is signed in then, and a claim whose
+// session ended on the way is told to nobody.
+TEST_F(ShareDialogTest, AShareOfAnEndedSessionClaimsAndTellsNothing)
+{
+    struct Case {
+        const char* name;
+        bool endWhileShown;
+        bool endWhileClaiming;
+        int claims;
+    };
+    const Case cases[] = {
+        {"ended while the sheet was up", true, false, 0},
+        {"ended while the claim was on its way", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet.endSessionWhileShown = c.endWhileShown;
+        source.endSessionWhileClaiming = c.endWhileClaiming;
+        shown.clear();
+        claims.clear();
+        pending = 0;
+        auto sheetState = dialog();
+        ASSERT_TRUE(testing_support::runTask(sheetState->share(0)));
+        EXPECT_EQ(claims.size(), c.claims);
+        EXPECT_EQ(pending, c.claims);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("; ")).toStdString();
+    }
+    sheet.endSessionWhileShown = false;
+    source.endSessionWhileClaiming = false;
 }
 
 TEST_F(ShareDialogTest, TheCodeComesFromTheProviderOrTheUserRecord)
