@@ -297,6 +297,10 @@ void AccountScreen::completeCode()
 {
     if (!page_.mounted() || !codeStepVisible_)
         return;
+    // A second completion (a paste, a retyped digit) while the code is on
+    // its way sends nothing: the button's busy rule holds for the boxes.
+    if (ApiProvider* provider = api(); provider && provider->isLoading())
+        return;
     auto task = confirmDeletion();
     Q_UNUSED(task);
 }

@@ -126,6 +126,9 @@ void LoginScreen::completeCode()
 {
     if (!page_.mounted() || !resetMode_ || resetStep_ != 1)
         return;
+    // A second completion while the code is on its way sends nothing.
+    if (ApiProvider* provider = api(); provider && provider->isLoading())
+        return;
     auto running = confirmReset();
     Q_UNUSED(running);
 }

@@ -214,6 +214,9 @@ void RegisterScreen::completeCode()
 {
     if (!page_.mounted() || !codeSent_)
         return;
+    // A second completion while the code is on its way sends nothing.
+    if (ApiProvider* provider = api(); provider && provider->isLoading())
+        return;
     auto running = submitCode();
     Q_UNUSED(running);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/guarded_call.h"
+#include "api/joined_calls.h"
 #include "api/login_texts.h"
 #include "api/records/notice.h"
 #include "core/answer_round.h"
@@ -534,6 +535,25 @@ private:
     std::optional<QString> walletAccountId_;
     // The running legal sync, shared by its callers.
     std::shared_ptr<struct LegalSync> pendingLegalSync_;
+
+    // --- One run at a time of what must not be sent twice ---
+    // A second call while one is on its way joins it (the same outcome,
+    // no second request), also after its caller's guard gave up.
+    JoinedCalls<bool> accountCalls_;
+    JoinedCalls<bool> bonusClaims_;
+    JoinedCalls<bool> orderCancellations_;
+    JoinedCalls<bool> deviceRemovals_;
+    JoinedCalls<std::optional<Json>> newTickets_;
+    QCoro::Task<bool> loginOnce(QString identifier, QString password, LoginTexts texts);
+    QCoro::Task<bool> registerAccountOnce(std::optional<QString> email, QString password, RegisterOptions options);
+    QCoro::Task<bool> sendRegistrationCodeOnce(QString email, QString password);
+    QCoro::Task<bool> resetPasswordOnce(QString email, QString code, QString newPassword);
+    QCoro::Task<bool> deleteUsernameAccountOnce(QString password);
+    QCoro::Task<bool> confirmAccountDeletionOnce(QString code, QString password);
+    QCoro::Task<bool> removeDeviceOnce(QString serial);
+    QCoro::Task<bool> claimBonusOnce(QString name);
+    QCoro::Task<bool> cancelOrderOnce(QString orderId);
+    QCoro::Task<std::optional<Json>> submitSupportTicketOnce(QString subject, QString content);
 
     // --- Read marks in flight ---
     // A notice whose read mark is on its way is not marked again, so a

@@ -12,6 +12,8 @@
 #include "core/app_exception.h"
 #include "core/device_identity.h"
 
+#include <QScopeGuard>
+
 #include <QCoro/QCoroFuture>
 
 namespace quorval {
@@ -66,10 +68,30 @@ QString discoveryText(const LoginTexts& texts, const std::optional<DiscoveryFail
 
 QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, LoginTexts texts)
 {
+    return accountCalls_.run(
+        "sign-in", [self = QPointer<ApiProvider>(this), identifier, password, texts]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->loginOnce(identifier, password, texts);
+        });
+}
+
+QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, LoginTexts texts)
+{
     const QPointer<ApiProvider> self(this);
+    // Busy from the press: the endpoint search, the tunnel's stop and the
+    // device identity come before the request and count as its wait.
+    const std::function<void(bool)> busy = loadingSetter();
+    busy(true);
+    const auto idle = qScopeGuard([busy] { busy(false); });
     if (!ApiClient::instance().isInitialized()) {
         // The backend may have come back since the start: look for it once
-        // more (joining a search already running) before giving up.
+        // more (joining a search already running) before giving up, and
+        // say so meanwhile.
+        if (texts.connectingMessage) {
+            lastError_ = *texts.connectingMessage;
+            notify();
+        }
         const bool reached = co_await reachBackend(BackendUse::endpoint);
         if (!self)
             co_return false;
@@ -125,7 +147,23 @@ QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, Login
 
 QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QString password, RegisterOptions options)
 {
+    return accountCalls_.run(
+        "registration", [self = QPointer<ApiProvider>(this), email, password, options]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->registerAccountOnce(email, password, options);
+        });
+}
+
+QCoro::Task<bool> ApiProvider::registerAccountOnce(
+    std::optional<QString> email, QString password, RegisterOptions options)
+{
     const QPointer<ApiProvider> self(this);
+    // Busy from the press: the endpoint search, the tunnel's stop and the
+    // device identity come before the request and count as its wait.
+    const std::function<void(bool)> busy = loadingSetter();
+    busy(true);
+    const auto idle = qScopeGuard([busy] { busy(false); });
     co_await reachBackend(BackendUse::endpoint);
     if (!self)
         co_return false;
@@ -177,7 +215,22 @@ QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QSt
 
 QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString password)
 {
+    return accountCalls_.run(
+        "registration", [self = QPointer<ApiProvider>(this), email, password]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->sendRegistrationCodeOnce(email, password);
+        });
+}
+
+QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString password)
+{
     const QPointer<ApiProvider> self(this);
+    // Busy from the press: the endpoint search, the tunnel's stop and the
+    // device identity come before the request and count as its wait.
+    const std::function<void(bool)> busy = loadingSetter();
+    busy(true);
+    const auto idle = qScopeGuard([busy] { busy(false); });
     co_await reachBackend(BackendUse::endpoint);
     if (!self)
         co_return false;
@@ -255,6 +308,16 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
 }
 
 QCoro::Task<bool> ApiProvider::resetPassword(QString email, QString code, QString newPassword)
+{
+    return accountCalls_.run(
+        "password reset", [self = QPointer<ApiProvider>(this), email, code, newPassword]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->resetPasswordOnce(email, code, newPassword);
+        });
+}
+
+QCoro::Task<bool> ApiProvider::resetPasswordOnce(QString email, QString code, QString newPassword)
 {
     const QPointer<ApiProvider> self(this);
     Json identity = co_await deviceIdentityOf(self);
@@ -409,6 +472,15 @@ QCoro::Task<bool> finishDeletion(QPointer<ApiProvider> self, const RequestResult
 
 QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
 {
+    return accountCalls_.run("deletion", [self = QPointer<ApiProvider>(this), password]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return bool {};
+        co_return co_await self->deleteUsernameAccountOnce(password);
+    });
+}
+
+QCoro::Task<bool> ApiProvider::deleteUsernameAccountOnce(QString password)
+{
     const QPointer<ApiProvider> self(this);
     const std::optional<QString> name = username();
     if (!name || name->isEmpty()) {
@@ -437,6 +509,15 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
 }
 
 QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString password)
+{
+    return accountCalls_.run("deletion", [self = QPointer<ApiProvider>(this), code, password]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return bool {};
+        co_return co_await self->confirmAccountDeletionOnce(code, password);
+    });
+}
+
+QCoro::Task<bool> ApiProvider::confirmAccountDeletionOnce(QString code, QString password)
 {
     const QPointer<ApiProvider> self(this);
     if (isUsernameAccount()) {
@@ -534,6 +615,16 @@ QCoro::Task<> ApiProvider::loadDevices()
 
 QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
 {
+    return deviceRemovals_.run(
+        serial.toStdString(), [self = QPointer<ApiProvider>(this), serial]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->removeDeviceOnce(serial);
+        });
+}
+
+QCoro::Task<bool> ApiProvider::removeDeviceOnce(QString serial)
+{
     const QPointer<ApiProvider> self(this);
     const AnswerRound::Ticket session = service_.sessionTicket();
     auto action = [self, session, key = serial.toStdString()]() -> QCoro::Task<bool> {
@@ -597,6 +688,15 @@ QCoro::Task<bool> ApiProvider::submitRating(std::int64_t stars)
 }
 
 QCoro::Task<bool> ApiProvider::claimBonus(QString name)
+{
+    return bonusClaims_.run(name.toStdString(), [self = QPointer<ApiProvider>(this), name]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return bool {};
+        co_return co_await self->claimBonusOnce(name);
+    });
+}
+
+QCoro::Task<bool> ApiProvider::claimBonusOnce(QString name)
 {
     const QPointer<ApiProvider> self(this);
     if (!service_.currentUser() || !service_.token())

@@ -136,6 +136,16 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
 
 QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
 {
+    return orderCancellations_.run(
+        orderId.toStdString(), [self = QPointer<ApiProvider>(this), orderId]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->cancelOrderOnce(orderId);
+        });
+}
+
+QCoro::Task<bool> ApiProvider::cancelOrderOnce(QString orderId)
+{
     QPointer<ApiProvider> self(this);
     const AnswerRound::Ticket session = service_.sessionTicket();
     auto action = [self, session, id = orderId.toStdString()]() -> QCoro::Task<bool> {

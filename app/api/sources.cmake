@@ -21,6 +21,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/build_settings.cpp ${CMAKE_CURRENT_LIST_DIR}/build_settings.h
     ${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
     ${CMAKE_CURRENT_LIST_DIR}/guarded_call.cpp ${CMAKE_CURRENT_LIST_DIR}/guarded_call.h
+    ${CMAKE_CURRENT_LIST_DIR}/joined_calls.h
     ${CMAKE_CURRENT_LIST_DIR}/network_manager.cpp ${CMAKE_CURRENT_LIST_DIR}/network_manager.h
     ${CMAKE_CURRENT_LIST_DIR}/network_discovery.cpp ${CMAKE_CURRENT_LIST_DIR}/seed_pool.cpp
     ${CMAKE_CURRENT_LIST_DIR}/provider_json.cpp ${CMAKE_CURRENT_LIST_DIR}/provider_json.h
