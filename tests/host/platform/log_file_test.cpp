@@ -313,6 +313,32 @@ TEST_F(LogFileTest, RoamingFolderMissingFallsBackToTheTempFolder)
     fs::remove_all(temp);
 }
 
+// A shared temp folder where someone planted the base folder, open to all,
+// with the log linked to a file of the user's: nothing is written there, no
+// path is handed out, and the linked file keeps its bytes.
+TEST_F(LogFileTest, APlantedBaseFolderIsRefusedAndItsLinkNotFollowed)
+{
+    const fs::path temp = freshTempDir("shared");
+    env_.set("XDG_CONFIG_HOME", std::nullopt);
+    env_.set("HOME", std::nullopt);
+    env_.set("TMPDIR", temp.string());
+    const fs::path planted = temp / "com.brenmoor.quorval";
+    fs::create_directories(planted);
+    fs::permissions(planted, fs::perms::all);
+    const fs::path victim = root_ / "victim";
+    std::ofstream(victim) << "the victim's own bytes";
+    fs::create_symlink(victim, planted / "debug.log");
+
+    AppendToLogFile("not for that folder");
+
+    EXPECT_EQ(readFile(victim), "the victim's own bytes");
+    EXPECT_EQ(GetLogFilePath(), "");
+    EXPECT_EQ(GetRuleSetDir(), "");
+    EXPECT_EQ(GetBaseFolderPath(), std::nullopt);
+    EXPECT_FALSE(fs::exists(planted / "rules"));
+    fs::remove_all(temp);
+}
+
 TEST(LogFileAnsi, StripAnsiCodesRemovesEscapeBracketSequences)
 {
     struct Case {
