@@ -4,6 +4,7 @@
 #include "connection/connection_logging.h"
 #include "connection/vmx_channel.h"
 #include "core/app_locale.h"
+#include "core/config_text.h"
 #include "core/provider_tree.h"
 #include "l10n/app_localizations.h"
 #include "ui/messenger/vmx_messenger.h"
@@ -215,7 +216,9 @@ QCoro::Task<> VmxProvider::startTunnel(QPointer<QQuickItem> context, std::option
         if (!self || disposed_)
             co_return;
     }
-    if (!config || config->isEmpty()) {
+    // One the client cannot read (nested too deeply, say) does not reach
+    // the core either.
+    if (!config || config->isEmpty() || !decodeConfigText(*config)) {
         showError(context, QStringLiteral("Service configuration not available"));
         isLoading_ = false;
         Q_EMIT changed();
