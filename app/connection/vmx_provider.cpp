@@ -1,10 +1,10 @@
 #include "connection/vmx_provider.h"
 
+#include "connection/config/core_confinement.h"
 #include "connection/config/rule_set_refresh.h"
 #include "connection/connection_logging.h"
 #include "connection/vmx_channel.h"
 #include "core/app_locale.h"
-#include "core/config_text.h"
 #include "core/provider_tree.h"
 #include "l10n/app_localizations.h"
 #include "ui/messenger/vmx_messenger.h"
@@ -217,14 +217,17 @@ QCoro::Task<> VmxProvider::startTunnel(QPointer<QQuickItem> context, std::option
             co_return;
     }
     // One the client cannot read (nested too deeply, say) does not reach
-    // the core either.
-    if (!config || config->isEmpty() || !decodeConfigText(*config)) {
+    // the core either, and what reaches it is confined to the host's
+    // folders and to loopback.
+    const std::optional<QString> confined
+        = config && !config->isEmpty() ? confinedConfigText(*config) : std::optional<QString>();
+    if (!confined) {
         showError(context, QStringLiteral("Service configuration not available"));
         isLoading_ = false;
         Q_EMIT changed();
         co_return;
     }
-    auto start = channel_.startVmx(*config);
+    auto start = channel_.startVmx(*confined);
     const bool started = co_await std::move(start);
     if (!self || disposed_ || started)
         // A started tunnel is followed by status events, which end the load.

@@ -124,6 +124,22 @@ TEST_F(VmxProviderTest, StartsWithThePermissionFlowAndItsMessages)
     }
 }
 
+// Whatever built it, the configuration reaches the core confined: the
+// listener on loopback and the log without a file of its own.
+TEST_F(VmxProviderTest, TheCoreGetsTheConfigurationConfinedToTheHost)
+{
+    host.answer("checkVmxPermission", {ok(true)});
+    host.answer("startVmx", {ok(true)});
+    make();
+    const QByteArray hostile = R"({"log":{"output":"/etc/profile"},"inbounds":[{"type":"mixed","listen":"0.0.0.0"}]})";
+    ASSERT_TRUE(runTask(provider->toggleVmx(&view, QString::fromLatin1(hostile.toBase64()))));
+    const auto calls = host.received();
+    ASSERT_EQ(calls.back().method, "startVmx");
+    EXPECT_EQ(calls.back().arguments,
+        EncodableValue(EncodableMap {{"config",
+            EncodableValue(std::string(R"({"log":{},"inbounds":[{"type":"mixed","listen":"127.0.0.1"}]})"))}}));
+}
+
 TEST_F(VmxProviderTest, MessagesNeedAViewThatIsStillThere)
 {
     host.answer("checkVmxPermission", {ok(false)});
