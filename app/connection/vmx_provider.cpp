@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QDir>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QPromise>
@@ -323,7 +324,9 @@ QCoro::Task<> VmxProvider::initLogFile()
         const std::optional<QString> path = co_await std::move(ask);
         if (!self || disposed_)
             co_return;
-        if (!path || path->isEmpty()) {
+        // Only an absolute path: a relative one would tail, and clear, a file
+        // of whatever folder the app was started from.
+        if (!path || path->isEmpty() || !QDir::isAbsolutePath(*path)) {
             qCWarning(lcVmxProvider).noquote() << "[VmxProvider] Error: No log path returned from native";
             co_return;
         }

@@ -307,6 +307,9 @@ KeyValueStore::Opened KeyValueStore::open(const QString& folder)
     sqlite3_busy_timeout(db, 2000);
     const char* setup
         = "PRAGMA synchronous=FULL;"
+          // A removed value (a signed-out token) is overwritten, not left in
+          // the file's free pages.
+          "PRAGMA secure_delete=ON;"
           "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
     if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         opened.error = sqliteError(db);

@@ -19,6 +19,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/private_files.cpp ${CMAKE_CURRENT_LIST_DIR}/private_files.h
     ${CMAKE_CURRENT_LIST_DIR}/provider_tree.cpp ${CMAKE_CURRENT_LIST_DIR}/provider_tree.h
     ${CMAKE_CURRENT_LIST_DIR}/route_mode_target.h
+    ${CMAKE_CURRENT_LIST_DIR}/secret_wipe.cpp ${CMAKE_CURRENT_LIST_DIR}/secret_wipe.h
     ${CMAKE_CURRENT_LIST_DIR}/session_storage.cpp ${CMAKE_CURRENT_LIST_DIR}/session_storage.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_caches.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_config_stale.cpp

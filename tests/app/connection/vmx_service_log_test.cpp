@@ -276,7 +276,7 @@ TEST(VmxServiceLogExport, TheTimeIsLocalWithMillisecondsAndMicrosecondsWhenSet)
 TEST_F(VmxServiceLogTest, NoLogPathMeansNoTail)
 {
     provider.reset();
-    for (MethodResponse answer : {ok(), ok(""), failure("NO_SERVICE")}) {
+    for (MethodResponse answer : {ok(), ok(""), ok("debug.log"), failure("NO_SERVICE")}) {
         host.answer("getLogFilePath", {answer});
         make();
         EXPECT_FALSE(log().logFile());

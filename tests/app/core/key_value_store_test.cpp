@@ -273,6 +273,21 @@ TEST(KeyValueStore, AFolderThatCannotBeMadePrivateFailsToOpen)
     EXPECT_EQ(shared.error.toStdString(), "cannot make the folder private");
 }
 
+// A signed-out token is gone from the file itself, not only from its rows.
+TEST(KeyValueStore, ARemovedValueLeavesNoTraceInTheFile)
+{
+    TempBaseFolder base;
+    const QString token = QStringLiteral("token-4f1c9e2a7b3d4c5e9f00112233445566");
+    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.auth_token", token).result());
+    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.theme", "dark").result());
+    ASSERT_TRUE(base.store().remove("brenmoor.quorval.v1.auth_token").result());
+    base.reopen();
+
+    QFile file(base.storeFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(token.toUtf8()));
+}
+
 TEST(KeyValueStore, AWriteSurvivesAProcessKilledRightAfterIt)
 {
     TempBaseFolder base;
