@@ -140,25 +140,16 @@ DecodedConfig decodeConfigText(const QString& text)
         return {std::nullopt, "configuration is not base64"};
     if (!isWellFormedUtf8(*bytes))
         return {std::nullopt, "configuration is not UTF-8"};
-    // The bound of every JSON text the client reads: a level too deep is
-    // dropped as it opens, so the copies, comparisons and encodes that
-    // recurse once a level never meet one.
-    bool tooDeep = false;
-    const auto keep = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth <= deepestJsonNesting)
-            return true;
-        tooDeep = true;
-        return false;
-    };
-    Json config;
-    try {
-        config = Json::parse(*bytes, keep);
-    } catch (const Json::parse_error& error) {
-        // The library's own message quotes the text it read.
-        return {std::nullopt, "configuration is not JSON (byte " + std::to_string(error.byte) + ")"};
-    }
-    if (tooDeep)
+    // The bound of every JSON text the client reads, so that the copies,
+    // comparisons and encodes that recurse once a level never meet a
+    // deeper one.
+    BoundedJson parsed = parseBoundedJson(*bytes);
+    if (parsed.tooDeep)
         return {std::nullopt, std::string(kConfigTooDeep)};
+    // Only the position: the library's own message quotes the text it read.
+    if (parsed.errorByte || !parsed.value)
+        return {std::nullopt, "configuration is not JSON (byte " + std::to_string(parsed.errorByte.value_or(0)) + ")"};
+    Json config = std::move(*parsed.value);
     if (!config.is_object())
         return {std::nullopt, "configuration is not a JSON object"};
     return {std::move(config), {}};

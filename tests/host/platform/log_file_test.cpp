@@ -105,6 +105,16 @@ protected:
         fs::remove_all(root_);
     }
 
+    // No roaming folder, only a fresh temp folder, which is returned.
+    fs::path withTempFolderOnly(const std::string& tag)
+    {
+        const fs::path temp = freshTempDir(tag);
+        env_.set("XDG_CONFIG_HOME", std::nullopt);
+        env_.set("HOME", std::nullopt);
+        env_.set("TMPDIR", temp.string());
+        return temp;
+    }
+
     fs::path base() const { return root_ / "com.brenmoor.quorval"; }
     fs::path logPath() const { return base() / "debug.log"; }
     std::vector<Line> logLines() const { return parse(readFile(logPath())); }
@@ -298,10 +308,7 @@ TEST_F(LogFileTest, HostFoldersSitInTheRoamingFolder)
 
 TEST_F(LogFileTest, RoamingFolderMissingFallsBackToTheTempFolder)
 {
-    const fs::path temp = freshTempDir("temp");
-    env_.set("XDG_CONFIG_HOME", std::nullopt);
-    env_.set("HOME", std::nullopt);
-    env_.set("TMPDIR", temp.string());
+    const fs::path temp = withTempFolderOnly("temp");
     const fs::path tempBase = temp / "com.brenmoor.quorval";
 
     EXPECT_EQ(GetLogFilePath(), (tempBase / "debug.log").string());
@@ -318,10 +325,7 @@ TEST_F(LogFileTest, RoamingFolderMissingFallsBackToTheTempFolder)
 // path is handed out, and the linked file keeps its bytes.
 TEST_F(LogFileTest, APlantedBaseFolderIsRefusedAndItsLinkNotFollowed)
 {
-    const fs::path temp = freshTempDir("shared");
-    env_.set("XDG_CONFIG_HOME", std::nullopt);
-    env_.set("HOME", std::nullopt);
-    env_.set("TMPDIR", temp.string());
+    const fs::path temp = withTempFolderOnly("shared");
     const fs::path planted = temp / "com.brenmoor.quorval";
     fs::create_directories(planted);
     fs::permissions(planted, fs::perms::all);
