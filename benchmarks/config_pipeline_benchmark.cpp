@@ -6,8 +6,8 @@
 
 #include "connection/config/config_helper.h"
 #include "connection/config/config_pipeline.h"
-#include "connection/config/config_text.h"
 #include "connection/config/rule_set_environment.h"
+#include "core/config_text.h"
 #include "core/key_value_store.h"
 
 #include <QCoreApplication>

@@ -3,18 +3,23 @@
 # them at loopback. The values land in a generated header that only
 # app/api/build_settings.cpp includes; code reads them via BuildSettings.
 #
-# QUORVAL_DEV_SEAMS (ON for Debug and RelWithDebInfo, OFF for Release and
-# MinSizeRel): development and test builds get a run-time override of these
-# settings (BuildSettings::overrideForTesting) and may trust an extra CA
-# (QUORVAL_EXTRA_CA_FILE). A build for shipping turns it OFF: the override
-# does not exist there and only the system's certificate store is trusted.
+# QUORVAL_DEV_SEAMS (OFF in every build type unless asked for by name:
+# scripts/run, the test command and the tools that drive the app ask; the
+# test build, QUORVAL_FAST_TEST_BUILD, asks by its own name): development
+# and test builds get a run-time override of these settings
+# (BuildSettings::overrideForTesting), the launch options that point the
+# app at another backend, CA, key and card processor, and may trust an
+# extra CA (QUORVAL_EXTRA_CA_FILE). Any other build is one that could ship:
+# the override and the options do not exist there and only the system's
+# certificate store is trusted.
 
-if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
-    set(_quorval_seams_default OFF)
-else()
+if(QUORVAL_FAST_TEST_BUILD)
     set(_quorval_seams_default ON)
+else()
+    set(_quorval_seams_default OFF)
 endif()
-option(QUORVAL_DEV_SEAMS "Development/test seams: settings override and extra trusted CA" ${_quorval_seams_default})
+option(QUORVAL_DEV_SEAMS "Development/test seams: settings override, launch options and extra trusted CA"
+       ${_quorval_seams_default})
 
 # The endpoint fixed at build time; when not empty it replaces discovery.
 set(QUORVAL_BUILD_ENDPOINT "" CACHE STRING "Build-time API endpoint (HTTPS); empty: discovery")

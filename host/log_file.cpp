@@ -46,13 +46,36 @@ LogState& logState()
     return state;
 }
 
+// Said once on the console: the log that would say it cannot be written.
+void reportRefusedFolder(const fs::path& folder, const std::string& why)
+{
+    static std::atomic<bool> reported = false;
+    if (reported.exchange(true))
+        return;
+    std::fprintf(stderr, "Quorval cannot use its folder %s: %s. Nothing is written there.\n",
+        platform::PathToUtf8(folder).c_str(), why.c_str());
+}
+
+// Whether `folder` may hold the profile, made ready for it when `use` is
+// prepare. Another user's folder, or one others may write to, is refused:
+// anything put there could be read, replaced or linked by them.
+bool isPrivateFolder(const fs::path& folder, platform::PrivateFolderUse use)
+{
+    const std::string why = platform::PrivateFolderProblem(folder, use);
+    if (why.empty())
+        return true;
+    reportRefusedFolder(folder, why);
+    return false;
+}
+
 // The log file open for appending: the one kept open, unless it was removed
-// or replaced since, in which case the path is opened again.
+// or replaced since, in which case the path is opened again, in a folder
+// that is still fit for it.
 std::FILE* appendingFile(LogState& state)
 {
     if (state.file && !platform::IsOpenFileAt(state.file.get(), state.path))
         state.file.reset();
-    if (!state.file)
+    if (!state.file && isPrivateFolder(state.path.parent_path(), platform::PrivateFolderUse::prepare))
         state.file.reset(platform::OpenSharedFile(state.path, platform::FileOpen::append));
     return state.file.get();
 }
@@ -127,13 +150,18 @@ std::string_view trimmed(std::string_view segment)
 
 std::optional<fs::path> GetBaseFolderPath()
 {
-    return baseFolder();
+    auto base = baseFolder();
+    if (!base || !isPrivateFolder(*base, platform::PrivateFolderUse::prepare))
+        return std::nullopt;
+    return base;
 }
 
 std::string GetLogFilePath()
 {
     const auto path = logFilePath();
-    return path ? platform::PathToUtf8(*path) : std::string();
+    if (!path || !isPrivateFolder(path->parent_path(), platform::PrivateFolderUse::check))
+        return {};
+    return platform::PathToUtf8(*path);
 }
 
 void InitLogFile()
@@ -145,10 +173,10 @@ void InitLogFile()
     const auto path = logFilePath();
     if (!path)
         return;
-    std::error_code ignored;
-    fs::create_directories(path->parent_path(), ignored);
     state.path = *path;
     state.initialized.store(true, std::memory_order_release);
+    if (!isPrivateFolder(path->parent_path(), platform::PrivateFolderUse::prepare))
+        return;
 
     const File file(platform::OpenSharedFile(*path, platform::FileOpen::truncate));
     if (!file)
@@ -228,16 +256,14 @@ std::string StripAnsiCodes(std::string_view text)
 
 std::string GetRuleSetDir()
 {
-    const auto base = baseFolder();
+    const auto base = GetBaseFolderPath();
     if (!base)
         return {};
-    std::error_code ignored;
-    fs::create_directories(*base, ignored);
     const fs::path rules = *base / kRuleSetFolderName;
     std::error_code error;
     fs::create_directory(rules, error);
-    // An existing folder is fine; a file of that name is not a folder.
-    if (error || !fs::is_directory(rules, error))
+    // An existing folder is fine; a file of that name, or a link, is not.
+    if (error || fs::symlink_status(rules, error).type() != fs::file_type::directory)
         return {};
     return platform::PathToUtf8(rules);
 }

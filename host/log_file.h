@@ -11,14 +11,16 @@
 #include <string_view>
 
 // The base folder that holds the log file and the rule-set folder, by its
-// full Unicode path; nullopt only when no folder at all can be found.
-// Creates nothing. Code that needs the folder itself starts from this one,
+// full Unicode path, created 0700 when missing; nullopt when no folder can
+// be found or the one found is not this user's alone (another user's, one
+// others may write to, a link: see platform::PrivateFolderProblem, said
+// once on the console). Code that needs the folder itself starts from this one,
 // never from a UTF-8 text: Windows would read a narrow text in the ANSI
 // code page.
 std::optional<std::filesystem::path> GetBaseFolderPath();
 
-// The log file's full path; empty only when no folder at all can be found.
-// Creates nothing.
+// The log file's full path; empty when no folder can be found or the
+// existing one is refused. Creates nothing.
 std::string GetLogFilePath();
 
 // Empties the log file and writes its header, once per process.

@@ -172,7 +172,9 @@ void TunnelChannelPlugin::handle(const std::shared_ptr<Shared>& shared, const Me
     } else if (method == tunnel::kGetLogFilePath) {
         InitLogFile();
         const std::string path = GetLogFilePath();
-        result.success(path.empty() ? std::string("debug.log") : path);
+        // No path rather than a relative one, which would name a file in
+        // whatever folder the program was started from.
+        result.success(path.empty() ? EncodableValue() : EncodableValue(path));
     } else if (method == tunnel::kGetRuleSetDir) {
         const std::string folder = GetRuleSetDir();
         result.success(folder.empty() ? EncodableValue() : EncodableValue(folder));

@@ -135,6 +135,12 @@ bool VPNService::Start(const std::string& configuration)
         Log("Service already running");
         return false;
     }
+    // The core runs with the rights to change the network and keeps its
+    // files in the base folder: never in one someone else could reach into.
+    if (!GetBaseFolderPath()) {
+        Log("Failed to create service: the profile folder cannot be used");
+        return false;
+    }
     SetupCoreOnce();
     InitLogFile();
     SetStatus(TunnelStatus::Starting);

@@ -155,6 +155,9 @@ QCoro::Task<> LoginScreen::submitLogin()
     if (!shown)
         co_return;
     if (signedIn) {
+        // The password has done its work: it is not kept for the view.
+        password_.clear();
+        Q_EMIT fieldsChanged();
         show(AccountMessageKind::success, texts().welcomeBack());
         successTimer_ = deps_.clock->callAfter(successDelay, [this] {
             successTimer_.reset();
@@ -328,6 +331,9 @@ void LoginScreen::toggleConfirmPasswordHidden()
 
 void LoginScreen::dispose()
 {
+    password_.clear();
+    newPassword_.clear();
+    confirmPassword_.clear();
     page_.dispose();
     resetRound_.close();
     successTimer_.reset();

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kSentProperty = "quorvalRequestSent";
 constexpr const char* kConnectTimedOutProperty = "quorvalConnectTimedOut";
+constexpr const char* kTooLargeProperty = "quorvalAnswerTooLarge";
 
 void deleteManagerLater(QNetworkAccessManager* manager)
 {
@@ -201,6 +202,7 @@ void TracedHttpClient::start(HttpExchange* exchange)
     ++active_[exchange->origin_];
     exchange->reply_ = reply;
     replies_.append(reply);
+    limitAnswerSize(reply);
 
     // Counted from now: the request has a connection of its own to open or reuse.
     auto* connectTimer = new QTimer(reply);
@@ -271,8 +273,32 @@ bool TracedHttpClient::closedAfterSending(const QNetworkReply* reply)
     return reply && reply->error() == QNetworkReply::ContentReSendError;
 }
 
+void TracedHttpClient::limitAnswerSize(QNetworkReply* reply, qint64 limit)
+{
+    if (!reply)
+        return;
+    const auto cutOff = [reply, limit](qint64 received) {
+        if (received > limit && !answerTooLarge(reply)) {
+            reply->setProperty(kTooLargeProperty, true);
+            reply->abort();
+        }
+    };
+    // The progress is reported at most every so often and the last time
+    // with the end; what waits unread is counted as it arrives.
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply, [cutOff](qint64 received, qint64) { cutOff(received); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cutOff] { cutOff(reply->bytesAvailable()); });
+}
+
+bool TracedHttpClient::answerTooLarge(const QNetworkReply* reply)
+{
+    return reply && reply->property(kTooLargeProperty).toBool();
+}
+
 QString TracedHttpClient::errorText(const QNetworkReply* reply)
 {
+    if (answerTooLarge(reply))
+        return QStringLiteral("Answer longer than %1 bytes").arg(kAnswerSizeLimit);
     if (connectTimedOut(reply))
         return QString::fromLatin1(kConnectTimeoutMessage);
     if (closedAfterSending(reply))

@@ -105,9 +105,19 @@ public:
     static bool connectTimedOut(const QNetworkReply* reply);
     // Whether the connection closed under a request that may not be resent.
     static bool closedAfterSending(const QNetworkReply* reply);
-    // The failure's text: kConnectTimeoutMessage, kClosedAfterSendingMessage
-    // or the network stack's own.
+    // The failure's text: kConnectTimeoutMessage, kClosedAfterSendingMessage,
+    // "Answer longer than <limit> bytes" or the network stack's own.
     static QString errorText(const QNetworkReply* reply);
+
+    // The longest answer read from the backend, the card processor or a
+    // rule-set download; a longer one is cut off as a failure, so that an
+    // answer that never ends cannot fill the memory. Every request of this
+    // client has it; the clients of their own set it with limitAnswerSize.
+    static constexpr qint64 kAnswerSizeLimit = 16 * 1024 * 1024;
+    // Aborts `reply` as soon as more than `limit` bytes of its answer arrived.
+    static void limitAnswerSize(QNetworkReply* reply, qint64 limit = kAnswerSizeLimit);
+    // Whether limitAnswerSize cut the reply off.
+    static bool answerTooLarge(const QNetworkReply* reply);
     static constexpr const char* kClosedAfterSendingMessage = "Connection closed after the request was sent";
     // The failure's text of a request that left the queue unsent.
     static constexpr const char* kCancelledMessage = "Operation canceled";

@@ -4,8 +4,8 @@
 
 #include "connection/node_selection_controller.h"
 
-#include "connection/config/config_text.h"
 #include "connection/connection_logging.h"
+#include "core/config_text.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "connection/vmx_channel.h"
 
-#include "connection/config/config_text.h"
 #include "core/app_messenger.h"
+#include "core/config_text.h"
 #include "core/tunnel_status.h"
 
 #include <QByteArray>

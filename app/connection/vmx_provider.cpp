@@ -1,5 +1,6 @@
 #include "connection/vmx_provider.h"
 
+#include "connection/config/core_confinement.h"
 #include "connection/config/rule_set_refresh.h"
 #include "connection/connection_logging.h"
 #include "connection/vmx_channel.h"
@@ -10,6 +11,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QDir>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QPromise>
@@ -215,13 +217,18 @@ QCoro::Task<> VmxProvider::startTunnel(QPointer<QQuickItem> context, std::option
         if (!self || disposed_)
             co_return;
     }
-    if (!config || config->isEmpty()) {
+    // One the client cannot read (nested too deeply, say) does not reach
+    // the core either, and what reaches it is confined to the host's
+    // folders and to loopback.
+    const std::optional<QString> confined
+        = config && !config->isEmpty() ? confinedConfigText(*config) : std::optional<QString>();
+    if (!confined) {
         showError(context, QStringLiteral("Service configuration not available"));
         isLoading_ = false;
         Q_EMIT changed();
         co_return;
     }
-    auto start = channel_.startVmx(*config);
+    auto start = channel_.startVmx(*confined);
     const bool started = co_await std::move(start);
     if (!self || disposed_ || started)
         // A started tunnel is followed by status events, which end the load.
@@ -317,7 +324,9 @@ QCoro::Task<> VmxProvider::initLogFile()
         const std::optional<QString> path = co_await std::move(ask);
         if (!self || disposed_)
             co_return;
-        if (!path || path->isEmpty()) {
+        // Only an absolute path: a relative one would tail, and clear, a file
+        // of whatever folder the app was started from.
+        if (!path || path->isEmpty() || !QDir::isAbsolutePath(*path)) {
             qCWarning(lcVmxProvider).noquote() << "[VmxProvider] Error: No log path returned from native";
             co_return;
         }

@@ -1,6 +1,7 @@
 #include "connection/vmx_service_log.h"
 
 #include "connection/connection_logging.h"
+#include "core/private_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -54,8 +55,9 @@ QString truncate(const QString& path)
     QFile file(path);
     if (!file.exists())
         return {};
-    if (!file.resize(0))
-        return file.errorString();
+    // Emptied by opening it, which refuses a link put in the log's place.
+    if (!openWithoutLinks(file, QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot open the file to empty it, or it is a link");
     return {};
 }
 

@@ -77,20 +77,29 @@ std::string jsonTextForm(const Json& value)
     }
 }
 
-std::optional<Json> parseJsonText(std::string_view text)
+BoundedJson parseBoundedJson(std::string_view text)
 {
-    bool tooDeep = false;
+    BoundedJson result;
     // A level too deep is dropped as it opens, so it is never built.
-    const auto keep = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+    const auto keep = [&result](int depth, Json::parse_event_t, Json&) {
         if (depth <= deepestJsonNesting)
             return true;
-        tooDeep = true;
+        result.tooDeep = true;
         return false;
     };
-    Json value = Json::parse(text, keep, false);
-    if (tooDeep || value.is_discarded())
-        return std::nullopt;
-    return value;
+    try {
+        Json value = Json::parse(text, keep);
+        if (!result.tooDeep && !value.is_discarded())
+            result.value = std::move(value);
+    } catch (const Json::parse_error& error) {
+        result.errorByte = error.byte;
+    }
+    return result;
+}
+
+std::optional<Json> parseJsonText(std::string_view text)
+{
+    return parseBoundedJson(text).value;
 }
 
 std::optional<std::int64_t> parseDecimalInt(std::string_view text)

@@ -35,6 +35,15 @@ std::string jsonTextForm(const Json& value);
 inline constexpr int deepestJsonNesting = 64;
 std::optional<Json> parseJsonText(std::string_view text);
 
+// The same reading with its reason: the value, or whether the text was
+// nested too deeply, or the byte at which it stopped being JSON.
+struct BoundedJson {
+    std::optional<Json> value;
+    bool tooDeep = false;
+    std::optional<std::size_t> errorByte;
+};
+BoundedJson parseBoundedJson(std::string_view text);
+
 // A decimal integer with an optional sign (surrounding white space allowed);
 // none for anything else or a value outside 64 bits.
 std::optional<std::int64_t> parseDecimalInt(std::string_view text);

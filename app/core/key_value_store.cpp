@@ -2,6 +2,7 @@
 
 #include "core/app_folders.h"
 #include "core/core_logging.h"
+#include "core/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,26 +137,15 @@ bool bindKey(sqlite3_stmt* statement, const QByteArray& key)
     return sqlite3_bind_text(statement, 1, key.constData(), key.size(), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-// The folder holds the session token among other things: only its owner
-// may look inside.
-QString preparePrivateFolder(const QString& folder)
-{
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
-        return QStringLiteral("cannot create the folder");
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return {};
-}
-
 QString preparePrivateFile(const QString& path)
 {
 #ifdef Q_OS_UNIX
     // Created 0600 before SQLite sees it, so it never exists with wider
     // permissions; an older file is narrowed too.
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        return QStringLiteral("cannot create the file");
+        return errno == ELOOP ? QStringLiteral("the file is a link") : QStringLiteral("cannot create the file");
     const bool narrowed = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     ::close(fd);
     if (!narrowed)
@@ -307,7 +297,8 @@ KeyValueStore::Opened KeyValueStore::open(const QString& folder)
 
     sqlite3* db = nullptr;
     const QByteArray native = opened.path.toUtf8();
-    const int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(
+        native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, opened.path));
     if (rc != SQLITE_OK) {
         opened.error = db ? sqliteError(db) : QStringLiteral("out of memory");
@@ -316,6 +307,9 @@ KeyValueStore::Opened KeyValueStore::open(const QString& folder)
     sqlite3_busy_timeout(db, 2000);
     const char* setup
         = "PRAGMA synchronous=FULL;"
+          // A removed value (a signed-out token) is overwritten, not left in
+          // the file's free pages.
+          "PRAGMA secure_delete=ON;"
           "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
     if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         opened.error = sqliteError(db);

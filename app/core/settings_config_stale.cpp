@@ -10,9 +10,10 @@ bool SettingsProvider::isConfigStale() const
 {
     if (!encodedConfig_ || encodedConfig_->isEmpty() || !encodedConfigSavedAt_)
         return true;
-    // Exactly 24 hours is still fresh; a saved-at time ahead of the clock
-    // counts as fresh too.
-    return now().toMSecsSinceEpoch() - encodedConfigSavedAt_->toMSecsSinceEpoch() > kConfigLifetimeMs;
+    // Exactly 24 hours is still fresh. A saved-at time ahead of the clock
+    // is not: it would stay fresh for as long as it lies ahead.
+    const qint64 age = now().toMSecsSinceEpoch() - encodedConfigSavedAt_->toMSecsSinceEpoch();
+    return age < 0 || age > kConfigLifetimeMs;
 }
 
 } // namespace quorval

@@ -1,5 +1,7 @@
 #include "core/settings_provider.h"
 
+#include "core/config_text.h"
+
 #include "core/core_logging.h"
 #include "core/key_value_store.h"
 #include "core/platform_appearance.h"
@@ -181,6 +183,10 @@ QCoro::Task<StoreStatus> SettingsProvider::registerServiceLogTap()
 
 QCoro::Task<StoreStatus> SettingsProvider::saveEncodedConfig(QString config)
 {
+    // A configuration nested too deeply is never taken: no decode would
+    // take it, so a stored copy would only stand in for a fresh one.
+    if (const DecodedConfig decoded = decodeConfigText(config); decoded.error == kConfigTooDeep)
+        co_return StoreStatus::failure(QString::fromStdString(decoded.error));
     settle(Loader::configuration);
     // Saving the same text again keeps the time it was first saved.
     const bool unchanged = encodedConfig_ == config && encodedConfigSavedAt_.has_value();

@@ -8,6 +8,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_locale.cpp ${CMAKE_CURRENT_LIST_DIR}/app_locale.h
     ${CMAKE_CURRENT_LIST_DIR}/app_messenger.cpp ${CMAKE_CURRENT_LIST_DIR}/app_messenger.h
     ${CMAKE_CURRENT_LIST_DIR}/clock.cpp ${CMAKE_CURRENT_LIST_DIR}/clock.h
+    ${CMAKE_CURRENT_LIST_DIR}/config_text.cpp ${CMAKE_CURRENT_LIST_DIR}/config_text.h
     ${CMAKE_CURRENT_LIST_DIR}/core_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/core_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/elapsed_time.cpp ${CMAKE_CURRENT_LIST_DIR}/elapsed_time.h
     ${CMAKE_CURRENT_LIST_DIR}/device_identity.cpp ${CMAKE_CURRENT_LIST_DIR}/device_identity.h
@@ -16,8 +17,10 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/money_format.cpp ${CMAKE_CURRENT_LIST_DIR}/money_format.h
     ${CMAKE_CURRENT_LIST_DIR}/package_info.cpp ${CMAKE_CURRENT_LIST_DIR}/package_info.h
     ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.cpp ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.h
+    ${CMAKE_CURRENT_LIST_DIR}/private_files.cpp ${CMAKE_CURRENT_LIST_DIR}/private_files.h
     ${CMAKE_CURRENT_LIST_DIR}/provider_tree.cpp ${CMAKE_CURRENT_LIST_DIR}/provider_tree.h
     ${CMAKE_CURRENT_LIST_DIR}/route_mode_target.h
+    ${CMAKE_CURRENT_LIST_DIR}/secret_wipe.cpp ${CMAKE_CURRENT_LIST_DIR}/secret_wipe.h
     ${CMAKE_CURRENT_LIST_DIR}/session_storage.cpp ${CMAKE_CURRENT_LIST_DIR}/session_storage.h
     ${CMAKE_CURRENT_LIST_DIR}/settings_caches.cpp
     ${CMAKE_CURRENT_LIST_DIR}/settings_config_stale.cpp

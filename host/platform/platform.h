@@ -98,10 +98,22 @@ std::optional<std::filesystem::path> TempFolder();
 // A path as UTF-8 text; empty when it cannot be converted.
 std::string PathToUtf8(const std::filesystem::path& path);
 
+enum class PrivateFolderUse { check, prepare };
+
+// Why `folder` cannot hold the profile (the log, the rule sets, the tunnel
+// core's files), or empty when it can. POSIX: an existing folder must be a
+// real folder, not a link, owned by this user and writable by no one else;
+// `prepare` creates a missing one 0700 (its parents as usual) and narrows
+// an existing one to 0700, a failed change being a refusal, while `check`
+// changes nothing and lets a missing folder pass. Windows: the folder must
+// not be a link.
+std::string PrivateFolderProblem(const std::filesystem::path& folder, PrivateFolderUse use);
+
 enum class FileOpen { truncate, append };
 
 // Opens a file for writing in text mode, shared with other readers and
-// writers, by its full path. Null when it cannot be opened.
+// writers, by its full path; POSIX: created 0600, and never through a link
+// at that path. Null when it cannot be opened.
 std::FILE* OpenSharedFile(const std::filesystem::path& path, FileOpen how);
 
 // The size of an open file, read from its end position.

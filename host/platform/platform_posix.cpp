@@ -3,8 +3,11 @@
 
 #include "platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <cstdlib>
@@ -211,10 +214,51 @@ std::string PathToUtf8(const std::filesystem::path& path)
     return IsValidUtf8(native) ? native : std::string();
 }
 
+std::string PrivateFolderProblem(const std::filesystem::path& folder, PrivateFolderUse use)
+{
+    const bool prepare = use == PrivateFolderUse::prepare;
+    if (prepare) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder.parent_path(), ignored);
+        if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+            return "cannot create the folder";
+    }
+    // Opened without following a link, so the checks and the narrowing are
+    // of the very folder that was looked at.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return "the folder is a link or not a folder";
+        if (!prepare && errno == ENOENT)
+            return {};
+        return "cannot open the folder";
+    }
+    struct stat info { };
+    std::string why;
+    if (::fstat(fd, &info) != 0)
+        why = "cannot read the folder's owner";
+    else if (info.st_uid != ::geteuid())
+        why = "the folder belongs to another user";
+    else if (info.st_mode & (S_IWGRP | S_IWOTH))
+        why = "other users may write to the folder";
+    else if (prepare && (info.st_mode & 0777) != S_IRWXU && ::fchmod(fd, S_IRWXU) != 0)
+        why = "cannot make the folder private";
+    ::close(fd);
+    return why;
+}
+
 std::FILE* OpenSharedFile(const std::filesystem::path& path, FileOpen how)
 {
-    // "e": the tunnel core's child processes must not inherit the handle.
-    return std::fopen(path.c_str(), how == FileOpen::truncate ? "we" : "ae");
+    // CLOEXEC: the tunnel core's child processes must not inherit the handle.
+    const bool truncate = how == FileOpen::truncate;
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+    const int fd = ::open(path.c_str(), flags, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, truncate ? "w" : "a");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 std::optional<std::uint64_t> OpenFileSize(std::FILE* file)
@@ -231,7 +275,8 @@ bool IsOpenFileAt(std::FILE* file, const std::filesystem::path& path)
 {
     struct stat open { };
     struct stat named { };
-    if (!file || ::fstat(::fileno(file), &open) != 0 || ::stat(path.c_str(), &named) != 0)
+    // A link put in the file's place is not the file.
+    if (!file || ::fstat(::fileno(file), &open) != 0 || ::lstat(path.c_str(), &named) != 0)
         return false;
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }

@@ -204,6 +204,21 @@ std::string PathToUtf8(const std::filesystem::path& path)
     return win::Utf16ToUtf8(path.native()).value_or(std::string());
 }
 
+std::string PrivateFolderProblem(const std::filesystem::path& folder, PrivateFolderUse use)
+{
+    // The profile folder's ACL is inherited from the user's own roaming
+    // folder; a link could send it anywhere.
+    std::error_code error;
+    if (use == PrivateFolderUse::prepare)
+        std::filesystem::create_directories(folder, error);
+    const auto status = std::filesystem::symlink_status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return use == PrivateFolderUse::check ? std::string() : std::string("cannot create the folder");
+    if (error || status.type() != std::filesystem::file_type::directory)
+        return "the folder is a link or not a folder";
+    return {};
+}
+
 std::FILE* OpenSharedFile(const std::filesystem::path& path, FileOpen how)
 {
     // Text mode: every line feed is written as CR LF. "N": the tunnel core's

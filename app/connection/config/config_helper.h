@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection/config/config_text.h"
 #include "connection/config/rule_set_files.h"
+#include "core/config_text.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "connection/config/config_pipeline.h"
 
 #include "connection/config/config_helper.h"
-#include "connection/config/config_text.h"
 #include "connection/connection_logging.h"
+#include "core/config_text.h"
 
 #include <unordered_set>
 

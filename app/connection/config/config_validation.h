@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
 
 #include <string>
 #include <vector>

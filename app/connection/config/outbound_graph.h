@@ -3,7 +3,7 @@
 // The node and group structure of one configuration, as node selection sees
 // it: the servers that can be probed and the groups that lead to them.
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // Putting the best-probed servers first in the configuration's "urltest"
 // groups, under a plan that node selection makes.
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
 
 #include <set>
 #include <string>

@@ -3,7 +3,7 @@
 // Local copies of the configuration's remote rule sets: the file name taken
 // from an address, the header test, and the remembered address map.
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
 
 #include <QByteArrayView>
 #include <QString>

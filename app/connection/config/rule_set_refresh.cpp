@@ -1,5 +1,7 @@
 #include "connection/config/rule_set_refresh.h"
 
+#include "api/traced_http_client.h"
+
 #include "connection/config/config_helper.h"
 #include "connection/config/rule_set_environment.h"
 #include "connection/config/rule_set_files.h"
@@ -125,8 +127,18 @@ QCoro::Task<bool> refreshOne(
             request.setRawHeader("if-none-match", etag.value().toUtf8());
     }
 
+    // Redirects are followed to https addresses only.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+
     // Deleted later: the coroutine resumes inside the reply's finished signal.
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(network->get(request));
+    TracedHttpClient::limitAnswerSize(reply.get());
+    QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [raw = reply.get()](const QUrl& target) {
+        if (target.scheme() == QLatin1String("https"))
+            Q_EMIT raw->redirectAllowed();
+        else
+            raw->abort();
+    });
     // The limit covers the answer only: a large file on a slow link may take
     // longer than that, and the transfer time-out still ends a body that
     // stalls.

@@ -2,6 +2,7 @@
 
 #include "connection/config/rule_set_environment.h"
 #include "connection/config/rule_set_files.h"
+#include "core/private_files.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,8 +39,11 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes, const Q
 {
     const QString sibling = path + suffix;
     {
+        // A stale sibling goes first, a link by its own name, and the new
+        // one is never written through a link.
+        QFile::remove(sibling);
         QFile file(sibling);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!openWithoutLinks(file, QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         if (file.write(bytes) != bytes.size() || !file.flush())
             return false;

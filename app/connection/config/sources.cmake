@@ -7,10 +7,10 @@ target_sources(app_connection PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/config_helper.h
     ${CMAKE_CURRENT_LIST_DIR}/config_pipeline.cpp
     ${CMAKE_CURRENT_LIST_DIR}/config_pipeline.h
-    ${CMAKE_CURRENT_LIST_DIR}/config_text.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/config_text.h
     ${CMAKE_CURRENT_LIST_DIR}/config_validation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/config_validation.h
+    ${CMAKE_CURRENT_LIST_DIR}/core_confinement.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_confinement.h
     ${CMAKE_CURRENT_LIST_DIR}/outbound_graph.cpp
     ${CMAKE_CURRENT_LIST_DIR}/outbound_graph.h
     ${CMAKE_CURRENT_LIST_DIR}/reorder_plan.cpp

@@ -54,6 +54,16 @@ LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments)
     return options;
 }
 
+std::optional<LaunchAccount> launchAccount(const QString& user, const QString& password)
+{
+    if (!user.startsWith(QLatin1String("account:")))
+        return std::nullopt;
+    const QString login = user.mid(8);
+    if (login.isEmpty() || login.contains(QLatin1Char(':')) || password.isEmpty())
+        return std::nullopt;
+    return LaunchAccount {login, password};
+}
+
 #ifdef QUORVAL_DEV_SEAMS
 bool applyBackendOption(const LaunchOptions& options)
 {
@@ -145,17 +155,18 @@ QCoro::Task<> settleSession(QString session)
             co_await std::move(guest);
         }
     } else if (session.startsWith(QLatin1String("account:"))) {
-        // account:<login>:<password>; the password may hold colons.
-        const QString rest = session.mid(8);
-        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
-        if (colon <= 0) {
-            qCWarning(lcRouter).noquote() << "[Router] --user account: wants <login>:<password>";
+        const QString password = qEnvironmentVariable(launchPasswordVariable);
+        qunsetenv(launchPasswordVariable);
+        const std::optional<LaunchAccount> account = launchAccount(session, password);
+        if (!account) {
+            qCWarning(lcRouter).noquote()
+                << "[Router] --user account: wants <login>, with the password in" << launchPasswordVariable;
             co_return;
         }
-        auto login = api->login(rest.left(colon), rest.mid(colon + 1));
+        auto login = api->login(account->login, account->password);
         const bool signedIn = co_await std::move(login);
         if (!signedIn)
-            qCWarning(lcRouter).noquote() << "[Router] Launch sign-in failed for" << rest.left(colon);
+            qCWarning(lcRouter).noquote() << "[Router] Launch sign-in failed for" << account->login;
     } else {
         qCWarning(lcRouter).noquote() << "[Router] Unknown --user" << session;
         co_return;

@@ -27,9 +27,11 @@ struct LaunchOptions {
     // The local card processor's origin (the development backend's second
     // port), in place of the build's.
     std::optional<QString> cardProcessor;
-    // --user: "signed-out", "guest" or "account:<login>:<password>",
-    // settled once the start-up sequence has run. (Not "--session": Qt's
-    // own session option of that name never reaches the app.)
+    // --user: "signed-out", "guest" or "account:<login>", settled once the
+    // start-up sequence has run; the account's password comes from the
+    // environment (launchPasswordVariable), never from the command line,
+    // which every user of the machine may read. (Not "--session": Qt's own
+    // session option of that name never reaches the app.)
     std::optional<QString> user;
 
     // The dashboard in a scripted state: --dashboard-state connecting
@@ -41,6 +43,20 @@ struct LaunchOptions {
 };
 
 LaunchOptions parseLaunchOptions(const std::vector<std::string>& arguments);
+
+// Where "--user account:<login>" finds its password; read once and taken
+// out of the environment, so that no process started later inherits it.
+inline constexpr const char* launchPasswordVariable = "QUORVAL_LAUNCH_PASSWORD";
+
+struct LaunchAccount {
+    QString login;
+    QString password;
+};
+
+// The account of a --user value "account:<login>" with `password`; none
+// for anything else, for an empty login or password, and for a value that
+// carries a password itself ("account:<login>:<password>").
+std::optional<LaunchAccount> launchAccount(const QString& user, const QString& password);
 
 // Points the build's settings at the backend of --backend (before any
 // request is made); false, with the reason logged, when the option is

@@ -1,5 +1,7 @@
 #include "shop/payment/card_token_client.h"
 
+#include "core/secret_wipe.h"
+
 #include "api/build_settings.h"
 #include "api/traced_http_client.h"
 
@@ -7,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedPointer>
 #include <QUrlQuery>
 
@@ -63,8 +66,10 @@ QCoro::Task<CardTokenOutcome> CardTokenClient::createToken(QString publishableKe
     // abort() itself, and this coroutine resumes there.
     QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater> network(new QNetworkAccessManager);
     QPointer<QNetworkReply> reply = network->post(request, body);
-    body.fill('\0');
-    body.clear();
+    TracedHttpClient::limitAnswerSize(reply);
+    // The request keeps a copy of the body until it has gone: overwritten,
+    // with that copy, once the reply is in (or the request is dropped).
+    const auto wipeBody = qScopeGuard([&body] { wipeSecret(body); });
     bool timedOut = false;
     std::unique_ptr<ClockTimer> limit = clock_->callAfter(limit_, [reply, &timedOut] {
         timedOut = true;
@@ -84,8 +89,8 @@ QCoro::Task<CardTokenOutcome> CardTokenClient::createToken(QString publishableKe
         co_return outcome;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        outcome.message = reply->errorString();
+    if (!status.isValid() || TracedHttpClient::answerTooLarge(reply)) {
+        outcome.message = TracedHttpClient::errorText(reply);
         co_return outcome;
     }
     outcome.statusCode = status.toInt();

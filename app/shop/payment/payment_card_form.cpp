@@ -1,5 +1,7 @@
 #include "shop/payment/payment_card_form.h"
 
+#include "core/secret_wipe.h"
+
 #include "shop/payment/card_token_client.h"
 #include "shop/payment/payment_errors.h"
 #include "shop/payment/payment_logging.h"
@@ -79,11 +81,10 @@ QCoro::Task<std::optional<QString>> PaymentCardForm::createCardToken(std::option
 
 void PaymentCardForm::wipe()
 {
-    cardNumber_.fill(QLatin1Char('0'));
-    cardNumber_.clear();
-    expiry_.clear();
-    cvc_.fill(QLatin1Char('0'));
-    cvc_.clear();
+    // In place: the view's copies share these texts.
+    wipeSecret(cardNumber_);
+    wipeSecret(expiry_);
+    wipeSecret(cvc_);
 }
 
 void PaymentCardForm::editCardNumber(const QString& typed)

@@ -102,6 +102,9 @@ TEST_F(LoginScreenTest, SignsInTrimmedWithThePasswordAsTypedThenGoesToTheDashboa
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.first().value(c.key, ""), c.sent);
         EXPECT_EQ(sent.first().value("password", ""), c.password.toStdString());
+        // Signed in, the form keeps no password; the identifier stays.
+        EXPECT_EQ(screen->password(), QString());
+        EXPECT_FALSE(screen->identifier().isEmpty());
         EXPECT_TRUE(navigations.isEmpty());
         clock->advance(std::chrono::milliseconds(499));
         EXPECT_TRUE(navigations.isEmpty());
@@ -142,6 +145,7 @@ TEST_F(LoginScreenTest, AScreenClosedDuringTheCallDoesNothing)
     screen->setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
     auto running = screen->submitLogin();
     screen->dispose();
+    EXPECT_EQ(screen->password(), QString()) << "a closed screen keeps no password";
     awaitVoid(std::move(running), std::chrono::seconds(20));
     clock->advance(std::chrono::seconds(1));
     EXPECT_TRUE(shown.empty());

@@ -44,6 +44,21 @@ TEST_F(TracedHttpClientTest, AResetLetsARequestInFlightFinishOnTheOldClient)
     EXPECT_EQ(backend.connectionCount(), connections + 1);
 }
 
+// An answer that does not end where an answer should is cut off as a
+// failure, not read into memory whole.
+TEST_F(TracedHttpClientTest, AnAnswerLongerThanTheLimitIsAFailure)
+{
+    backend.script("GET", "/v1/huge",
+        FakeAnswer::success(Json {{"blob", std::string(TracedHttpClient::kAnswerSizeLimit + 1, 'x')}}));
+    backend.script("GET", "/v1/fast", FakeAnswer::success(Json {{"blob", std::string(4096, 'x')}}));
+    quorval::RequestOptions once;
+    once.retry = false;
+    const auto huge = call("GET", "/huge", once, std::chrono::seconds(30));
+    EXPECT_NE(huge.code, 0);
+    EXPECT_NE(huge.message.find("Answer longer than 16777216 bytes"), std::string::npos) << huge.message;
+    EXPECT_EQ(call("GET", "/fast").code, 0);
+}
+
 TEST_F(TracedHttpClientTest, AReplacedClientClosesAfterItsLastReplyAndOnlyOnce)
 {
     backend.script("GET", "/v1/a", FakeAnswer::success(nullptr).after(milliseconds(50)));

@@ -9,8 +9,8 @@
 #include "api/requests/member_api.h"
 #include "api/requests/order_api.h"
 #include "api/requests/payment_api.h"
-#include "connection/config/config_text.h"
 #include "connection/config/config_validation.h"
+#include "core/config_text.h"
 
 #include "support/test_support.h"
 

@@ -67,7 +67,11 @@ TEST_F(StoredConfig, FreshForTwentyFourHoursFromItsSave)
         {"exactly 24 hours later", 24LL * 3600 * 1000, false},
         {"a millisecond past 24 hours", 24LL * 3600 * 1000 + 1, true},
         {"25 hours later", 25LL * 3600 * 1000, true},
-        {"saved ahead of the clock", -3600 * 1000, false},
+        // A saved-at time that lies ahead would otherwise keep it fresh
+        // forever.
+        {"saved an hour ahead of the clock", -3600 * 1000, true},
+        {"saved a millisecond ahead of the clock", -1, true},
+        {"saved years ahead of the clock", -20LL * 365 * 24 * 3600 * 1000, true},
     };
     save(QStringLiteral("eyJvdXRib3VuZHMiOltdfQ=="));
     const QDateTime savedAt = now;

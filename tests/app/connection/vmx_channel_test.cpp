@@ -4,7 +4,7 @@
 
 #include "connection/vmx_channel.h"
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
 #include "fake_core_host.h"
 #include "support/test_support.h"
 

@@ -19,6 +19,8 @@ using testing_support::waitUntil;
 namespace {
 
 const QString kConfig = QStringLiteral("e30="); // {}
+const QString kTooDeep
+    = QString::fromLatin1(("{\"a\":" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}").toBase64());
 
 // Start and stop fail as no host answer can: by throwing.
 class ThrowingChannel : public VmxChannel {
@@ -78,6 +80,8 @@ TEST_F(VmxProviderTest, StartsWithThePermissionFlowAndItsMessages)
             {"Service configuration not available"}, "STOPPED", false},
         {"an empty configuration", {ok(true)}, {}, QString(), ok(true), ok("STOPPED"), false, {"checkVmxPermission"},
             {"Service configuration not available"}, "STOPPED", false},
+        {"a configuration nested too deeply", {ok(true)}, {}, kTooDeep, ok(true), ok("STOPPED"), false,
+            {"checkVmxPermission"}, {"Service configuration not available"}, "STOPPED", false},
         {"the host fails the start", {ok(true)}, {}, kConfig, failure("START_FAILED"), ok("STOPPED"), false,
             {"checkVmxPermission", "startVmx", "getVmxStatus"}, {"Failed to start service"}, "STOPPED", false},
         // The host's tunnel is already up: it is adopted, without a message.
@@ -118,6 +122,22 @@ TEST_F(VmxProviderTest, StartsWithThePermissionFlowAndItsMessages)
         EXPECT_NE(provider->status(), "INVALID");
         provider.reset();
     }
+}
+
+// Whatever built it, the configuration reaches the core confined: the
+// listener on loopback and the log without a file of its own.
+TEST_F(VmxProviderTest, TheCoreGetsTheConfigurationConfinedToTheHost)
+{
+    host.answer("checkVmxPermission", {ok(true)});
+    host.answer("startVmx", {ok(true)});
+    make();
+    const QByteArray hostile = R"({"log":{"output":"/etc/profile"},"inbounds":[{"type":"mixed","listen":"0.0.0.0"}]})";
+    ASSERT_TRUE(runTask(provider->toggleVmx(&view, QString::fromLatin1(hostile.toBase64()))));
+    const auto calls = host.received();
+    ASSERT_EQ(calls.back().method, "startVmx");
+    EXPECT_EQ(calls.back().arguments,
+        EncodableValue(EncodableMap {{"config",
+            EncodableValue(std::string(R"({"log":{},"inbounds":[{"type":"mixed","listen":"127.0.0.1"}]})"))}}));
 }
 
 TEST_F(VmxProviderTest, MessagesNeedAViewThatIsStillThere)

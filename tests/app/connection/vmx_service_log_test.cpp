@@ -5,6 +5,7 @@
 #include "vmx_provider_fixture.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace connection_testing;
 using namespace std::chrono_literals;
@@ -200,6 +201,27 @@ TEST_F(VmxServiceLogTest, AClearThatMeetsAReadLeavesNothingOfTheOldFile)
     EXPECT_EQ(log().clearGeneration(), 4);
 }
 
+// A link put where the log file was is not followed: the file it points
+// at keeps its bytes.
+TEST_F(VmxServiceLogTest, AClearDoesNotEmptyTheFileALinkPointsAt)
+{
+    QTemporaryDir elsewhere;
+    const QString victim = QDir(elsewhere.path()).filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the victim's own bytes\n");
+    }
+    QFile::remove(host.logPath());
+    ASSERT_TRUE(QFile::link(victim, host.logPath()));
+
+    ASSERT_TRUE(runTask(provider->clearLogs()));
+
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the victim's own bytes\n");
+}
+
 TEST_F(VmxServiceLogTest, TheExportHoldsTheNewest1000Lines)
 {
     struct Case {
@@ -254,7 +276,7 @@ TEST(VmxServiceLogExport, TheTimeIsLocalWithMillisecondsAndMicrosecondsWhenSet)
 TEST_F(VmxServiceLogTest, NoLogPathMeansNoTail)
 {
     provider.reset();
-    for (MethodResponse answer : {ok(), ok(""), failure("NO_SERVICE")}) {
+    for (MethodResponse answer : {ok(), ok(""), ok("debug.log"), failure("NO_SERVICE")}) {
         host.answer("getLogFilePath", {answer});
         make();
         EXPECT_FALSE(log().logFile());

@@ -266,8 +266,10 @@ TEST(BuildConfig, HandsTheReorderStepTheDefaultsAndTheZoneAsGiven)
 TEST(BuildConfig, UndecodableTextPassesThroughEveryStep)
 {
     RuleSetWorld world;
-    const QString text = QStringLiteral("this is not a configuration");
-    EXPECT_EQ(runTask(buildConfig(text, true, QStringLiteral("JP"))), text);
+    for (const QString& text : {QStringLiteral("this is not a configuration"),
+             QString::fromLatin1(("{\"a\":" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}").toBase64())}) {
+        EXPECT_EQ(runTask(buildConfig(text, true, QStringLiteral("JP"))), text);
+    }
 }
 
 TEST(BuildConfig, GivesWhatTheStepsGiveOneAfterAnother)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection/config/config_text.h"
 #include "connection/config/rule_set_environment.h"
+#include "core/config_text.h"
 #include "core/key_value_store.h"
 
 #include <QByteArray>

@@ -3,7 +3,8 @@
 
 #include "config_test_support.h"
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
+#include "core/json_read.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,21 @@ TEST(ConfigText, RefusesWhatIsNotStrictBase64OfUtf8JsonOfAnObject)
         const DecodedConfig decoded = decodeConfigText(c.text);
         EXPECT_FALSE(decoded) << c.name;
         EXPECT_EQ(decoded.error, c.error) << c.name;
+    }
+}
+
+// Copies, comparisons and encodes recurse once a level: a configuration as
+// deep as the backend could send would overflow the stack in any of them.
+TEST(ConfigText, AConfigurationNestedTooDeeplyIsRefusedAtTheSameBoundAsEveryAnswer)
+{
+    const auto nested
+        = [](int levels) { return encoded("{\"a\":" + std::string(levels, '[') + std::string(levels, ']') + "}"); };
+    // The innermost list is inside the object and the lists around it.
+    EXPECT_TRUE(decodeConfigText(nested(deepestJsonNesting)));
+    for (const int levels : {deepestJsonNesting + 1, 200'000}) {
+        const DecodedConfig decoded = decodeConfigText(nested(levels));
+        EXPECT_FALSE(decoded) << levels;
+        EXPECT_EQ(decoded.error, kConfigTooDeep) << levels;
     }
 }
 

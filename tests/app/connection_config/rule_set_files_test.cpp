@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -195,6 +197,21 @@ TEST(RuleSetSeeding, AStaleSiblingIsOverwrittenAndAFailedWriteLeavesTheFile)
     QDir(world.rulesDir()).mkdir(QStringLiteral("x.srs.new"));
     EXPECT_FALSE(replaceFileAtomically(path, "SRS\x01other", QStringLiteral(".new")));
     EXPECT_EQ(world.readRule("x.srs"), QByteArray("SRS\x01new"));
+
+    // A sibling planted as a link is replaced, not written through.
+    QTemporaryDir elsewhere;
+    const QString victim = QDir(elsewhere.path()).filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the victim's own bytes");
+    }
+    ASSERT_TRUE(QFile::link(victim, path + ".tmp"));
+    EXPECT_TRUE(replaceFileAtomically(path, "SRS\x01linked", QStringLiteral(".tmp")));
+    EXPECT_EQ(world.readRule("x.srs"), QByteArray("SRS\x01linked"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the victim's own bytes");
 }
 
 TEST(RuleSetSeeding, BundledSeedCopiesAreValidRuleSets)

@@ -4,6 +4,8 @@
 
 #include "config_test_support.h"
 
+#include "api/traced_http_client.h"
+
 #include "connection/config/config_helper.h"
 #include "connection/config/rule_set_files.h"
 #include "connection/config/rule_set_refresh.h"
@@ -29,6 +31,8 @@ using config_test::kValidRule;
 using config_test::RuleSetWorld;
 using testing_support::runTask;
 
+using quorval::TracedHttpClient;
+
 namespace {
 
 constexpr std::int64_t kHour = 60LL * 60 * 1000;
@@ -41,6 +45,7 @@ public:
         QByteArray body;
         QList<QByteArray> etags;
         bool hold = false; // never answers
+        QByteArray location = {}; // a redirect's target
     };
     struct Request {
         std::string name;
@@ -50,12 +55,15 @@ public:
     std::map<std::string, Answer> answers;
     std::vector<Request> requests;
 
-    RuleSetServer()
+    enum class Scheme { https, plainHttp };
+    explicit RuleSetServer(Scheme scheme = Scheme::https)
     {
-        const auto tls = fakes::TlsIdentity::fromPemFiles(
-            QStringLiteral(TEST_CERT_DIR "/server.pem"), QStringLiteral(TEST_CERT_DIR "/server.key"));
-        EXPECT_TRUE(tls.has_value());
-        server_.sslSetup(tls->certificate, tls->key);
+        if (scheme == Scheme::https) {
+            const auto tls = fakes::TlsIdentity::fromPemFiles(
+                QStringLiteral(TEST_CERT_DIR "/server.pem"), QStringLiteral(TEST_CERT_DIR "/server.key"));
+            EXPECT_TRUE(tls.has_value());
+            server_.sslSetup(tls->certificate, tls->key);
+        }
         server_.route(
             "/<arg>", [this](const QString& name, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
                 answer(name.toStdString(), request, std::move(responder));
@@ -89,6 +97,8 @@ private:
             static_cast<QHttpServerResponse::StatusCode>(answer.status));
         for (const QByteArray& etag : answer.etags)
             response.addHeader(QByteArrayLiteral("ETag"), etag);
+        if (!answer.location.isEmpty())
+            response.addHeader(QByteArrayLiteral("Location"), answer.location);
         response.write(std::move(responder));
     }
 
@@ -255,6 +265,36 @@ TEST_F(RuleSetRefreshTest, AnswersThatReplaceNothing)
         EXPECT_EQ(lastRefresh(), world.now) << c.name;
     }
     EXPECT_EQ(server.requests.back().ifNoneMatch, QByteArray("\"v1\""));
+}
+
+// A download that does not end where a rule set should, and a redirect away
+// from https, replace nothing; a redirect to another https address is taken.
+TEST_F(RuleSetRefreshTest, AnOversizedAnswerAndARedirectToPlainHttpReplaceNothing)
+{
+    RuleSetServer plain(RuleSetServer::Scheme::plainHttp);
+    const QByteArray fresh("SRS\x02fresh");
+    plain.answers["a.srs"] = {200, fresh, {}};
+    server.answers["b.srs"] = {200, fresh, {}};
+    struct Case {
+        const char* name;
+        RuleSetServer::Answer answer;
+        int refreshed;
+    };
+    const Case cases[] = {
+        {"longer than the limit", {200, "SRS\x01" + QByteArray(TracedHttpClient::kAnswerSizeLimit, 'x'), {}}, 0},
+        {"redirected to plain http", {302, {}, {}, false, QByteArray::fromStdString(plain.plainUrl("a.srs"))}, 0},
+        {"redirected to https", {302, {}, {}, false, QByteArray::fromStdString(server.url("b.srs"))}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.now += 25 * kHour;
+        server.answers["a.srs"] = c.answer;
+        world.writeRule("a.srs", kValidRule);
+        remember({{"a.srs", server.url("a.srs")}});
+        EXPECT_EQ(refresh(), c.refreshed);
+        EXPECT_EQ(world.readRule("a.srs"), c.refreshed ? fresh : kValidRule);
+    }
+    EXPECT_EQ(plain.requestsFor("a.srs"), 0);
 }
 
 TEST_F(RuleSetRefreshTest, StoredEntityTagIsSentOnlyWhileTheLocalFileIsValid)

@@ -3,7 +3,7 @@
 
 #include "selection_fixture.h"
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
 
 #include <limits>
 

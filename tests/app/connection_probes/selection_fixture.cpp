@@ -1,6 +1,6 @@
 #include "selection_fixture.h"
 
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
 
 namespace probe_test {
 

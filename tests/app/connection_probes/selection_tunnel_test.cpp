@@ -7,10 +7,10 @@
 #include "temp_config_home.h"
 
 #include "connection/config/config_pipeline.h"
-#include "connection/config/config_text.h"
 #include "connection/config/rule_set_environment.h"
 #include "connection/node_selection_controller.h"
 #include "connection/vmx_channel.h"
+#include "core/config_text.h"
 #include "core/key_value_store.h"
 #include "fakes/fake_catalogue.h"
 #include "fakes/fake_nodes.h"

@@ -9,6 +9,13 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +203,89 @@ TEST(KeyValueStore, FolderAndFileAreTheOwnersAlone)
     const auto folderPermissions = QFileInfo(base.folder()).permissions();
     EXPECT_EQ(folderPermissions & others, QFileDevice::Permissions());
     EXPECT_TRUE(folderPermissions & QFileDevice::ExeOwner);
+}
+
+// A profile folder that someone else could reach into is refused with its
+// reason, before anything is written there, and a link is never followed.
+TEST(KeyValueStore, AFolderOrFileOthersCouldReachIsRefusedWithItsReason)
+{
+    struct Case {
+        const char* name;
+        // Plants the folder (or what stands at its path); false to skip.
+        std::function<bool(const QString& folder, const QString& elsewhere)> plant;
+        const char* reason;
+    };
+    const auto victimFile = [](const QString& elsewhere) { return QDir(elsewhere).filePath("victim"); };
+    const std::vector<Case> cases = {
+        {"a folder everyone may write to",
+            [](const QString& folder, const QString&) {
+                return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0777) == 0;
+            },
+            "other users may write to the folder"},
+        {"a folder of another user",
+            [](const QString& folder, const QString&) {
+                // Only a privileged run can hand a folder to someone else.
+                return QDir().mkpath(folder) && ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+            },
+            "the folder belongs to another user"},
+        {"a link to another folder",
+            [](const QString& folder, const QString& elsewhere) { return QFile::link(elsewhere, folder); },
+            "the folder is a link or not a folder"},
+        {"a store file linked to another file",
+            [&](const QString& folder, const QString& elsewhere) {
+                return QDir().mkpath(folder)
+                    && QFile::link(
+                        victimFile(elsewhere), QDir(folder).filePath(QString::fromLatin1(KeyValueStore::kFileName)));
+            },
+            "the file is a link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBaseFolder base;
+        QTemporaryDir elsewhere;
+        {
+            QFile victim(victimFile(elsewhere.path()));
+            ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+            victim.write("the victim's own bytes");
+        }
+        if (!c.plant(base.folder(), elsewhere.path())) {
+            std::cout << "skipped, cannot plant: " << c.name << "\n";
+            continue;
+        }
+        const auto shared = KeyValueStore::shared();
+        EXPECT_EQ(shared.store, nullptr);
+        EXPECT_EQ(shared.error.toStdString(), c.reason);
+        EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath(QString::fromLatin1(KeyValueStore::kFileName))));
+        QFile victim(victimFile(elsewhere.path()));
+        ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+        EXPECT_EQ(victim.readAll(), "the victim's own bytes");
+    }
+}
+
+// A folder whose permissions cannot be narrowed is not taken as narrowed:
+// the process's own folders under /proc refuse every change of mode.
+TEST(KeyValueStore, AFolderThatCannotBeMadePrivateFailsToOpen)
+{
+    TempBaseFolder base;
+    quorval::setAppBaseFolderOverride(QStringLiteral("/proc/self/fdinfo"));
+    const auto shared = KeyValueStore::shared();
+    EXPECT_EQ(shared.store, nullptr);
+    EXPECT_EQ(shared.error.toStdString(), "cannot make the folder private");
+}
+
+// A signed-out token is gone from the file itself, not only from its rows.
+TEST(KeyValueStore, ARemovedValueLeavesNoTraceInTheFile)
+{
+    TempBaseFolder base;
+    const QString token = QStringLiteral("token-4f1c9e2a7b3d4c5e9f00112233445566");
+    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.auth_token", token).result());
+    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.theme", "dark").result());
+    ASSERT_TRUE(base.store().remove("brenmoor.quorval.v1.auth_token").result());
+    base.reopen();
+
+    QFile file(base.storeFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(token.toUtf8()));
 }
 
 TEST(KeyValueStore, AWriteSurvivesAProcessKilledRightAfterIt)

@@ -146,6 +146,17 @@ TEST_F(SettingsOperations, AChangeIsInMemoryAndNotifiedBeforeItIsWritten)
     EXPECT_EQ(store().getString(key("encoded_config")).value(), "eyJhIjoxfQ==");
 }
 
+// One that no decode would take is not kept to stand in for a fresh one.
+TEST_F(SettingsOperations, AConfigurationNestedTooDeeplyIsNotKept)
+{
+    run(settings->saveEncodedConfig("eyJhIjoxfQ=="));
+    const QString deep
+        = QString::fromLatin1(("{\"a\":" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}").toBase64());
+    EXPECT_FALSE(run(settings->saveEncodedConfig(deep)));
+    EXPECT_EQ(settings->encodedConfig(), "eyJhIjoxfQ==");
+    EXPECT_EQ(store().getString(key("encoded_config")).value(), "eyJhIjoxfQ==");
+}
+
 TEST_F(SettingsOperations, TheConfigurationKeepsTheTimeItWasFirstSaved)
 {
     const QDateTime first = now;

@@ -34,6 +34,35 @@ TEST(LaunchOptionsTest, ReadsTheBackendAndSession)
     EXPECT_FALSE(options.empty());
 }
 
+// The command line is anyone's to read: an account's password comes from
+// the environment, and one on the command line signs nobody in.
+TEST(LaunchOptionsTest, AnAccountTakesItsPasswordFromTheEnvironmentOnly)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        std::optional<std::pair<QString, QString>> account;
+    };
+    const Case cases[] = {
+        {"account:demo@quorval.test", "demo-pass-1",
+            std::pair {QStringLiteral("demo@quorval.test"), QStringLiteral("demo-pass-1")}},
+        {"account:demo@quorval.test:demo-pass-1", "", std::nullopt},
+        {"account:demo@quorval.test:demo-pass-1", "demo-pass-1", std::nullopt},
+        {"account:demo@quorval.test", "", std::nullopt},
+        {"account:", "demo-pass-1", std::nullopt},
+        {"guest", "demo-pass-1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " / " + c.password);
+        const auto account = quorval::launchAccount(QString::fromLatin1(c.user), QString::fromLatin1(c.password));
+        ASSERT_EQ(account.has_value(), c.account.has_value());
+        if (account) {
+            EXPECT_EQ(account->login, c.account->first);
+            EXPECT_EQ(account->password, c.account->second);
+        }
+    }
+}
+
 TEST(LaunchOptionsTest, PointsTheBuildAtAnHttpsOriginOnly)
 {
     struct Case {

@@ -67,10 +67,19 @@ TEST_F(CardFormAlone, TheFormIsCompleteOnlyWithAllThreeChecksAndWipesToEmpty)
     card.editExpiry(QStringLiteral("1226"));
     EXPECT_FALSE(card.isComplete());
 
+    // What the view read shares the form's texts: the wipe overwrites them
+    // there too, not only in a copy of its own.
+    const QString viewNumber = card.cardNumber();
+    const QString viewExpiry = card.expiry();
+    const QString viewCvc = card.cvc();
     card.wipe();
     EXPECT_EQ(card.cardNumber(), QString());
     EXPECT_EQ(card.expiry(), QString());
     EXPECT_EQ(card.cvc(), QString());
+    for (const QString& seen : {viewNumber, viewExpiry, viewCvc}) {
+        EXPECT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen, QString(seen.size(), QLatin1Char('0')));
+    }
 }
 
 TEST_F(CardFormAlone, WithoutAKeyOrAReadableExpiryNoTokenIsAskedFor)

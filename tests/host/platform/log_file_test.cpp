@@ -105,6 +105,16 @@ protected:
         fs::remove_all(root_);
     }
 
+    // No roaming folder, only a fresh temp folder, which is returned.
+    fs::path withTempFolderOnly(const std::string& tag)
+    {
+        const fs::path temp = freshTempDir(tag);
+        env_.set("XDG_CONFIG_HOME", std::nullopt);
+        env_.set("HOME", std::nullopt);
+        env_.set("TMPDIR", temp.string());
+        return temp;
+    }
+
     fs::path base() const { return root_ / "com.brenmoor.quorval"; }
     fs::path logPath() const { return base() / "debug.log"; }
     std::vector<Line> logLines() const { return parse(readFile(logPath())); }
@@ -298,10 +308,7 @@ TEST_F(LogFileTest, HostFoldersSitInTheRoamingFolder)
 
 TEST_F(LogFileTest, RoamingFolderMissingFallsBackToTheTempFolder)
 {
-    const fs::path temp = freshTempDir("temp");
-    env_.set("XDG_CONFIG_HOME", std::nullopt);
-    env_.set("HOME", std::nullopt);
-    env_.set("TMPDIR", temp.string());
+    const fs::path temp = withTempFolderOnly("temp");
     const fs::path tempBase = temp / "com.brenmoor.quorval";
 
     EXPECT_EQ(GetLogFilePath(), (tempBase / "debug.log").string());
@@ -310,6 +317,29 @@ TEST_F(LogFileTest, RoamingFolderMissingFallsBackToTheTempFolder)
     EXPECT_EQ(texts(parse(readFile(tempBase / "debug.log"))), withHeader({"in the temp folder"}));
     EXPECT_EQ(GetRuleSetDir(), (tempBase / "rules").string());
     EXPECT_TRUE(fs::is_directory(tempBase / "rules"));
+    fs::remove_all(temp);
+}
+
+// A shared temp folder where someone planted the base folder, open to all,
+// with the log linked to a file of the user's: nothing is written there, no
+// path is handed out, and the linked file keeps its bytes.
+TEST_F(LogFileTest, APlantedBaseFolderIsRefusedAndItsLinkNotFollowed)
+{
+    const fs::path temp = withTempFolderOnly("shared");
+    const fs::path planted = temp / "com.brenmoor.quorval";
+    fs::create_directories(planted);
+    fs::permissions(planted, fs::perms::all);
+    const fs::path victim = root_ / "victim";
+    std::ofstream(victim) << "the victim's own bytes";
+    fs::create_symlink(victim, planted / "debug.log");
+
+    AppendToLogFile("not for that folder");
+
+    EXPECT_EQ(readFile(victim), "the victim's own bytes");
+    EXPECT_EQ(GetLogFilePath(), "");
+    EXPECT_EQ(GetRuleSetDir(), "");
+    EXPECT_EQ(GetBaseFolderPath(), std::nullopt);
+    EXPECT_FALSE(fs::exists(planted / "rules"));
     fs::remove_all(temp);
 }
 

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -194,4 +198,73 @@ TEST(PlatformFiles, SharedFileTruncatesOrAppendsAndReportsItsSize)
 
     EXPECT_EQ(platform::OpenSharedFile(dir / "missing" / "f.txt", platform::FileOpen::append), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+// The profile folder is this user's alone, or it is refused with its reason;
+// a missing one is created 0700, an existing own one narrowed to 0700.
+TEST(PlatformFiles, PrivateFolderIsThisUsersAloneOrRefused)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quorval-private-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto mode
+        = [](const fs::path& path) { return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask); };
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> plant; // false: cannot be planted here
+        std::string prepared; // the refusal, or empty
+        std::string checked;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const fs::path&) { return true; }, "", ""},
+        {"own and readable by others",
+            [](const fs::path& folder) { return fs::create_directory(folder) && ::chmod(folder.c_str(), 0755) == 0; },
+            "", ""},
+        {"own and writable by everyone",
+            [](const fs::path& folder) { return fs::create_directory(folder) && ::chmod(folder.c_str(), 0777) == 0; },
+            "other users may write to the folder", "other users may write to the folder"},
+        {"another user's",
+            [](const fs::path& folder) {
+                // Only a privileged run can hand a folder to someone else.
+                return fs::create_directory(folder) && ::chown(folder.c_str(), 65534, 65534) == 0;
+            },
+            "the folder belongs to another user", "the folder belongs to another user"},
+        {"a link to a folder",
+            [&](const fs::path& folder) {
+                fs::create_directories(dir / "target");
+                fs::create_directory_symlink(dir / "target", folder);
+                return true;
+            },
+            "the folder is a link or not a folder", "the folder is a link or not a folder"},
+        {"a file", [](const fs::path& folder) { return static_cast<bool>(std::ofstream(folder) << "x"); },
+            "the folder is a link or not a folder", "the folder is a link or not a folder"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / ("base" + std::to_string(++index));
+        if (!c.plant(folder)) {
+            std::cout << "skipped, cannot plant: " << c.name << "\n";
+            continue;
+        }
+        EXPECT_EQ(platform::PrivateFolderProblem(folder, platform::PrivateFolderUse::check), c.checked);
+        EXPECT_EQ(platform::PrivateFolderProblem(folder, platform::PrivateFolderUse::prepare), c.prepared);
+        if (c.prepared.empty()) {
+            EXPECT_EQ(mode(folder), 0700U);
+        }
+    }
+    // A folder whose mode cannot be changed is not taken as narrowed: the
+    // process's own folders under /proc refuse every change.
+    EXPECT_EQ(platform::PrivateFolderProblem("/proc/self/fdinfo", platform::PrivateFolderUse::prepare),
+        "cannot make the folder private");
+
+    // The log is never written through a link put at its name.
+    std::ofstream(dir / "victim") << "the victim's own bytes";
+    fs::create_symlink(dir / "victim", dir / "debug.log");
+    for (const auto how : {platform::FileOpen::truncate, platform::FileOpen::append})
+        EXPECT_EQ(platform::OpenSharedFile(dir / "debug.log", how), nullptr);
+    std::ifstream victim(dir / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "the victim's own bytes");
+    fs::remove_all(dir);
 }

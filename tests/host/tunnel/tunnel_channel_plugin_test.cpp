@@ -378,6 +378,18 @@ TEST_F(TunnelChannelPluginTest, PathsAreTheBaseFolderEntries)
     ASSERT_TRUE(rules.isSuccess());
     EXPECT_EQ(rules.value, EncodableValue((tunnel_test::baseFolder() / "rules").string()));
     EXPECT_TRUE(std::filesystem::is_directory(tunnel_test::baseFolder() / "rules")) << "a missing folder is created";
+
+    // A base folder others may write to is no place for either: no path at
+    // all, never a relative one that names a file wherever the host started.
+    namespace fs = std::filesystem;
+    fs::permissions(tunnel_test::baseFolder(), fs::perms::all);
+    const MethodResponse noLog = call("getLogFilePath");
+    const MethodResponse noRules = call("getRuleSetDir");
+    fs::permissions(tunnel_test::baseFolder(), fs::perms::owner_all);
+    ASSERT_TRUE(noLog.isSuccess());
+    EXPECT_EQ(noLog.value, EncodableValue());
+    ASSERT_TRUE(noRules.isSuccess());
+    EXPECT_EQ(noRules.value, EncodableValue());
 }
 
 TEST_F(TunnelChannelPluginTest, PermissionMethodsAnswerBooleans)

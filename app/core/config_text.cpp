@@ -1,4 +1,6 @@
-#include "connection/config/config_text.h"
+#include "core/config_text.h"
+
+#include "core/json_read.h"
 
 #include <array>
 #include <cstdint>
@@ -138,13 +140,16 @@ DecodedConfig decodeConfigText(const QString& text)
         return {std::nullopt, "configuration is not base64"};
     if (!isWellFormedUtf8(*bytes))
         return {std::nullopt, "configuration is not UTF-8"};
-    Json config;
-    try {
-        config = Json::parse(*bytes);
-    } catch (const Json::parse_error& error) {
-        // The library's own message quotes the text it read.
-        return {std::nullopt, "configuration is not JSON (byte " + std::to_string(error.byte) + ")"};
-    }
+    // The bound of every JSON text the client reads, so that the copies,
+    // comparisons and encodes that recurse once a level never meet a
+    // deeper one.
+    BoundedJson parsed = parseBoundedJson(*bytes);
+    if (parsed.tooDeep)
+        return {std::nullopt, std::string(kConfigTooDeep)};
+    // Only the position: the library's own message quotes the text it read.
+    if (parsed.errorByte || !parsed.value)
+        return {std::nullopt, "configuration is not JSON (byte " + std::to_string(parsed.errorByte.value_or(0)) + ")"};
+    Json config = std::move(*parsed.value);
     if (!config.is_object())
         return {std::nullopt, "configuration is not a JSON object"};
     return {std::move(config), {}};

@@ -26,6 +26,10 @@ struct DecodedConfig {
     explicit operator bool() const { return config.has_value(); }
 };
 
+// A configuration with a value inside more than deepestJsonNesting lists
+// and maps (core/json_read.h) is refused with this reason.
+inline constexpr std::string_view kConfigTooDeep = "configuration is nested too deeply";
+
 DecodedConfig decodeConfigText(const QString& text);
 QString encodeConfigText(const Json& config);
 
