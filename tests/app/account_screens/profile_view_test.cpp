@@ -334,6 +334,29 @@ TEST_F(ProfileViewTest, TheGuideRunsWithTheRouteFlagAndStopsAtTheSignInTap)
     EXPECT_EQ(navigations.back(), QStringLiteral("push /login"));
 }
 
+// A guest's account lives on this device only: one who has a real account
+// finds the way to it on the member card, a member does not.
+TEST_F(ProfileViewTest, AGuestFindsTheSignInOnTheMemberCard)
+{
+    show("profile");
+    ASSERT_TRUE(signInAsGuest());
+    testing_support::spin(50ms);
+    ASSERT_TRUE(shownNow("profile-guest-sign-in"));
+    EXPECT_EQ(textOf("profile-guest-sign-in-label"), en->signInToExistingAccount());
+    click("profile-guest-sign-in");
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("push /login")});
+
+    navigations.clear();
+    find("profile-guest-sign-in")->forceActiveFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("push /login")});
+
+    signOutLocally();
+    ASSERT_TRUE(loginDemo());
+    testing_support::spin(50ms);
+    EXPECT_FALSE(shownNow("profile-guest-sign-in"));
+}
+
 // The unlock's count forgets after 2 s without a tap; a sign-out clears
 // the stored unlock but not the count.
 TEST_F(ProfileViewTest, FiveQuickTapsOfTheAboutTileUnlockTheServiceLog)

@@ -135,4 +135,38 @@ TEST_F(ScreenViewTest, TheCodeStepShowsItsErrorAndTheBoxesSubmitWhenComplete)
     EXPECT_EQ(item("register-code-error")->property("text").toString(), en->invalidVerificationCode());
 }
 
+// The link says "Sign In": it goes back to the sign-in that opened the
+// registration, and opens it when the registration came from elsewhere.
+TEST_F(ScreenViewTest, TheSignInLinkLeadsToTheSignInFromWhereverTheFormWasOpened)
+{
+    struct Case {
+        bool pageBelow;
+        const char* below;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, "/login", "pop "},
+        {true, "/profile", "go /login"},
+        {true, "/dashboard", "go /login"},
+        {false, "", "go /login"},
+    };
+    // Tall enough that the link lies in view without scrolling.
+    window.resize(720, 1400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.below);
+        hasPageBelow = c.pageBelow;
+        pathBelow = QString::fromLatin1(c.below);
+        navigations.clear();
+        quorval::TapThrottle::instance().resetForTesting();
+        load("RegisterScreen.qml");
+        QQuickItem* link = item("register-sign-in");
+        ASSERT_TRUE(link);
+        // The form's entrance (500 ms) ends first.
+        QTest::qWait(600);
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {}, link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+        EXPECT_EQ(navigations, QStringList {QString::fromLatin1(c.expected)});
+    }
+}
+
 } // namespace
