@@ -2,6 +2,7 @@
 
 #include "api/api_provider.h"
 #include "api/client_failure.h"
+#include "api/records/membership.h"
 #include "l10n/language_names.h"
 
 namespace quorval {
@@ -44,6 +45,9 @@ QString memberCardStatus(const std::optional<Json>& membership, bool refreshing)
 {
     if (!membership || !membership->is_object())
         return refreshing ? QString() : QStringLiteral("Expired");
+    // An account that never had a membership shows no badge: nothing ran out.
+    if (membershipNeverHeld(*membership))
+        return QString();
     QString status = QStringLiteral("expired");
     const auto found = membership->find("status");
     if (found != membership->end() && found->is_string())

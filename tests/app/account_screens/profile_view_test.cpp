@@ -357,6 +357,18 @@ TEST_F(ProfileViewTest, AGuestFindsTheSignInOnTheMemberCard)
     EXPECT_FALSE(shownNow("profile-guest-sign-in"));
 }
 
+// A guest made a minute ago never had a membership: the card shows no
+// badge rather than "EXPIRED".
+TEST_F(ProfileViewTest, ABrandNewGuestShowsNoMembershipBadge)
+{
+    show("profile");
+    ASSERT_TRUE(signInAsGuest());
+    ASSERT_TRUE(waitShown("profile-membership-card"));
+    testing_support::spin(100ms);
+    EXPECT_FALSE(api->isRefreshingMembership());
+    EXPECT_FALSE(shownNow("profile-membership-badge"));
+}
+
 // The unlock's count forgets after 2 s without a tap; a sign-out clears
 // the stored unlock but not the count.
 TEST_F(ProfileViewTest, FiveQuickTapsOfTheAboutTileUnlockTheServiceLog)
