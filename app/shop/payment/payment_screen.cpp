@@ -364,7 +364,7 @@ QCoro::Task<> PaymentScreen::loadWalletFigures()
 QString PaymentScreen::balanceSubtitle()
 {
     if (inputs_.availableBalance < 0)
-        return started_ && !walletLoadEnded_ ? texts().paymentBalanceChecking() : texts().paymentBalanceUnavailable();
+        return balanceChecking() ? texts().paymentBalanceChecking() : texts().paymentBalanceUnavailable();
     return choice_.balanceSubtitle(inputs_.availableBalance, inputs_.amount);
 }
 

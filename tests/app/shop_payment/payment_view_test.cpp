@@ -348,6 +348,21 @@ TEST_F(PaymentViewTest, TheBalanceTileIsUsableOnlyWhenTheBalanceCoversTheAmount)
     }
 }
 
+// While the wallet's figures are on their way the tile says so in the
+// quiet colour; only a balance that cannot be had is told as an error.
+TEST_F(PaymentViewTest, TheBalanceTileWaitsForTheWalletInTheQuietColour)
+{
+    backend.hold("GET", QStringLiteral("/v1/wallet"));
+    showStage({400, 800}, QStringLiteral("en"));
+    open(1250, PaymentScreen::balanceNotKnown);
+    EXPECT_EQ(textOf("payment-method-subtitle-balance"), en->paymentBalanceChecking());
+    EXPECT_NE(colourOf("payment-method-subtitle-balance"), quorval::lightTheme().colors.error);
+    EXPECT_FALSE(find("payment-method-balance")->property("usable").toBool());
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return find("payment-method-balance")->property("usable").toBool(); }, 10s));
+}
+
 TEST_F(PaymentViewTest, AnOrderShowsTilesForItsKnownMethodsOnlyInItsOrder)
 {
     catalogue.paymentMethods = {"zip", "apple", "card", "mystery", "klarna"};
