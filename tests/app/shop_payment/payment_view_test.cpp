@@ -537,6 +537,29 @@ TEST_F(PaymentViewTest, TryAgainAfterADeclineKeepsTheAppliedPromo)
     EXPECT_EQ(sent.first().value("promo_code", ""), "TWENTY20");
 }
 
+// On a low window the code fills the panel: the line that says the checks
+// are failing comes up into sight above the footer when it appears.
+TEST_F(PaymentViewTest, TheFailingChecksLineScrollsIntoSightOnALowWindow)
+{
+    showStage({400, 560}, QStringLiteral("en"));
+    reachQr(QStringLiteral("alipay"));
+    stopBackend();
+    for (int check = 0; check < 5; ++check) {
+        clock->advance(PaymentScreen::pollInterval);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return state()->pollCount() == check + 1; }, 5s));
+        settle();
+        testing_support::spin(300ms);
+        settle();
+    }
+    ASSERT_TRUE(testing_support::waitUntil([&] { return shown(QStringLiteral("payment-qr-check-trouble")); }, 10s));
+    testing_support::spin(100ms);
+    const QRectF line = testing_support::sceneBox(find(QStringLiteral("payment-qr-check-trouble")));
+    const QRectF panel = testing_support::sceneBox(find(QStringLiteral("payment-qr-panel")));
+    EXPECT_TRUE(panel.contains(line)) << "line " << line.top() << "-" << line.bottom() << ", panel " << panel.top()
+                                      << "-" << panel.bottom();
+    startBackend();
+}
+
 // --- The card form -------------------------------------------------------------
 
 TEST_F(PaymentViewTest, TheCardFormShowsTheBrandAndTheExpiryMarkAndEnablesPayOnlyWhenAllChecksPass)
