@@ -93,8 +93,11 @@ Item {
                 objectName: "profile-member-identifier"
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: (block.screenState.usernameAccount ? block.t("username") : block.t("email")) + ": "
-                    + block.isolated(block.screenState.identifier)
+                // A guest has no address or name to label: the line says what
+                // the account is.
+                text: block.screenState.visitor === "guest" ? block.screenState.identifier
+                    : (block.screenState.usernameAccount ? block.t("username") : block.t("email")) + ": "
+                        + block.isolated(block.screenState.identifier)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "#F0FBFF"

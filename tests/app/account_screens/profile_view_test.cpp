@@ -266,7 +266,8 @@ TEST_F(ProfileViewTest, EachKindOfVisitorSeesItsCardsAndRows)
     testing_support::spin(50ms);
     expect("guest", {false, false, false, true, true, true});
     EXPECT_EQ(textOf("profile-member-name"), en->guest());
-    EXPECT_TRUE(textOf("profile-member-identifier").contains(en->usingTemporaryGuestAccount()));
+    // The guest's line says what the account is, under no e-mail label.
+    EXPECT_EQ(textOf("profile-member-identifier"), en->usingTemporaryGuestAccount());
     signOutLocally();
 
     ASSERT_TRUE(loginDemo());
