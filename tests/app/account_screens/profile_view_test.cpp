@@ -9,6 +9,7 @@
 
 #include "app/shell_navigation/quick_stage.h"
 
+#include "account/account_display.h"
 #include "account/account_screen.h"
 #include "account/devices_screen.h"
 #include "account/profile_screen.h"
@@ -777,6 +778,32 @@ TEST_F(ProfileViewTest, DevicesCountDetailsCopyAndRemoval)
     ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->deviceRemovedSuccessfully(); }, 20s));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !find(other.constData()); }, 20s));
     EXPECT_EQ(static_cast<int>(api->devices().size()), before - 1);
+}
+
+// Each card names the platform once, under the device's name; its foot
+// says what a tap shows.
+TEST_F(ProfileViewTest, ADeviceCardNamesItsPlatformOnce)
+{
+    ASSERT_TRUE(loginDemo());
+    show("devices");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !api->devices().empty() && !api->isLoading(); }, 20s));
+    ASSERT_TRUE(waitShown("device-name", 20s));
+    const Json& first = api->devices().front();
+    const QByteArray key = ("device-card-" + QString::fromStdString(first.value("serial", std::string()))).toUtf8();
+    QQuickItem* card = find(key.constData());
+    ASSERT_TRUE(card);
+    const QString platform = quorval::devicePlatformLabel(
+        QString::fromStdString(first.value("system", std::string())), en->mobile(), en->desktop());
+    QStringList texts;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->isVisible() && item->inherits("QQuickText"))
+            texts << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(card);
+    EXPECT_EQ(texts.count(platform), 1) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(en->viewDetails())) << texts.join(" | ").toStdString();
 }
 
 TEST_F(ProfileViewTest, ARefusedRemovalShowsTheErrorStateUntilARetry)
