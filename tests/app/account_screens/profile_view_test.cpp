@@ -495,6 +495,32 @@ TEST_F(ProfileViewTest, TheThemeSwitchAndTheLanguageSheetGoThroughTheSettings)
     EXPECT_EQ(textOf("profile-language-name"), QString::fromUtf8("日本語"));
 }
 
+// The two consent rows line up: boxes in one column, labels starting at one
+// edge in one size, in both directions; a tap on the age label ticks its box.
+TEST_F(ProfileViewTest, TheConsentBoxesAndTheirLabelsLineUp)
+{
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        show("register", {1165, 1200}, locale);
+        ASSERT_TRUE(waitShown("register-age"));
+        const QRectF ageBox = testing_support::sceneBox(find("register-age"));
+        const QRectF termsBox = testing_support::sceneBox(find("register-terms"));
+        const QRectF ageLabel = testing_support::sceneBox(find("register-age-label"));
+        const QRectF termsLabel = testing_support::sceneBox(find("register-terms-label"));
+        EXPECT_DOUBLE_EQ(ageBox.left(), termsBox.left());
+        EXPECT_DOUBLE_EQ(ageBox.width(), termsBox.width());
+        EXPECT_DOUBLE_EQ(ageLabel.left(), termsLabel.left());
+        EXPECT_DOUBLE_EQ(ageLabel.right(), termsLabel.right());
+        EXPECT_EQ(find("register-age-label")->property("font").value<QFont>().pixelSize(),
+            find("register-terms-entry")->property("font").value<QFont>().pixelSize());
+    }
+    // The form's entrance (500 ms) ends first.
+    testing_support::spin(600ms);
+    const bool before = find("register-age")->property("checked").toBool();
+    click("register-age-label");
+    EXPECT_NE(find("register-age")->property("checked").toBool(), before);
+}
+
 // A consent counts only when the user gave it: both boxes start unticked,
 // the gate asks for each, and the ticks the user makes are what is sent.
 TEST_F(ProfileViewTest, TheRegistrationsConsentBoxesStartUntickedAndTheGateAsksForEach)
