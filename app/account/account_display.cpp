@@ -102,6 +102,15 @@ bool readIsUsernameAccountSafely(const ApiProvider* api)
     return api ? api->isUsernameAccount() : false;
 }
 
+QString signInNameOf(const ApiProvider* api)
+{
+    if (!api || !api->isLoggedIn() || api->isGuest())
+        return QString();
+    if (readIsUsernameAccountSafely(api))
+        return readUsernameSafely(api).value_or(QString());
+    return api->email().value_or(QString());
+}
+
 bool isRejectedDeletionCode(const QString& lastError)
 {
     if (lastError.isEmpty())
