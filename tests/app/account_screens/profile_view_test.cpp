@@ -402,6 +402,36 @@ TEST_F(ProfileViewTest, FiveQuickTapsOfTheAboutTileUnlockTheServiceLog)
     EXPECT_EQ(unlockMessages(), 2);
 }
 
+// The logout question is a line and two buttons: the sheet is as tall as
+// they are, not 70 % of the window; the guest's longer warning shows whole.
+TEST_F(ProfileViewTest, TheLogoutSheetIsAsTallAsItsQuestion)
+{
+    struct Case {
+        const char* who;
+        const char* text;
+    };
+    const Case cases[] = {{"member", "profile-logout-confirmation"}, {"guest", "profile-logout-guest-warning"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        signOutLocally();
+        quorval::TapThrottle::instance().resetForTesting();
+        ASSERT_TRUE(QByteArray(c.who) == "guest" ? signInAsGuest() : loginDemo());
+        show("profile", {1165, 720});
+        click("profile-logout-entry");
+        ASSERT_TRUE(waitInView(c.text));
+        ASSERT_TRUE(waitInView("profile-logout-confirm"));
+        QQuickItem* panel = find("app-dialog");
+        ASSERT_TRUE(panel);
+        EXPECT_LT(panel->height(), 0.5 * stage->window().height());
+        // Nothing of the question is cut: it ends above the footer.
+        const QRectF text = testing_support::sceneBox(find(c.text));
+        const QRectF footer = testing_support::sceneBox(find("app-dialog-footer"));
+        EXPECT_LE(text.bottom(), footer.top() + 1);
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(waitGone(c.text));
+    }
+}
+
 TEST_F(ProfileViewTest, AGuestLogsOutOnThisDeviceAndAMemberThroughTheBackend)
 {
     ASSERT_TRUE(signInAsGuest());
