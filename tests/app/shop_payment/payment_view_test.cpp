@@ -716,8 +716,9 @@ TEST_F(PaymentViewTest, ADeclineShowsTheProcessorsTextAndTheRetryKeepsTheCard)
     ASSERT_TRUE(testing_support::waitUntil(
         [&] { return shown("payment-method-panel") && state()->orderId() && *state()->orderId() != firstOrder; }, 10s));
     EXPECT_EQ(orderNamed(firstOrder)->status, "cancelled");
-    EXPECT_FALSE(enabled("payment-primary-button"));
-    choose(QStringLiteral("card"));
+    // The card is still the chosen method: Continue goes straight on.
+    EXPECT_TRUE(find("payment-method-card")->property("selected").toBool());
+    EXPECT_TRUE(enabled("payment-primary-button"));
     pressPrimary();
     ASSERT_TRUE(waitShown("payment-card-form"));
     EXPECT_EQ(textOf("payment-card-number"), QStringLiteral("4000 0000 0000 0002"));
