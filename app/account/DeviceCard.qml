@@ -1,5 +1,6 @@
 import QtQuick
 import Quorval.Core
+import Quorval.L10n
 import Quorval.Ui
 
 // One device of the devices screen: its platform icon, name (with the
@@ -101,6 +102,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    objectName: "device-platform"
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: card.device.platformLabel || ""
@@ -117,11 +119,13 @@ Rectangle {
             height: platformText.height
             Text {
                 id: platformText
-                objectName: "device-platform"
+                // The platform is named under the name already: this row
+                // says what a tap shows.
+                objectName: "device-card-hint"
                 anchors.left: parent.left
                 width: parent.width - 24
                 horizontalAlignment: Text.AlignLeft
-                text: card.device.platformLabel || ""
+                text: LocalizationScope.messages ? LocalizationScope.messages.viewDetails : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: card.faded(Theme.colors.onSurface, 0.6)

@@ -40,6 +40,13 @@ Item {
         }
     }
     Component.onDestruction: login.dispose()
+    // Set by the route after an expired session: the account's name, typed
+    // in, so that only the password is left to type.
+    property string prefillIdentifier: ""
+    Component.onCompleted: {
+        if (prefillIdentifier.length > 0 && identifierField.text.length === 0)
+            identifierField.text = prefillIdentifier
+    }
 
     AccountBackdrop { anchors.fill: parent }
 

@@ -93,12 +93,59 @@ Item {
                 objectName: "profile-member-identifier"
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: (block.screenState.usernameAccount ? block.t("username") : block.t("email")) + ": "
-                    + block.isolated(block.screenState.identifier)
+                // A guest has no address or name to label: the line says what
+                // the account is.
+                text: block.screenState.visitor === "guest" ? block.screenState.identifier
+                    : (block.screenState.usernameAccount ? block.t("username") : block.t("email")) + ": "
+                        + block.isolated(block.screenState.identifier)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "#F0FBFF"
                 font.pixelSize: 12
+            }
+
+            // A guest's account lives on this device only; one who already
+            // has an account gets to it from here.
+            Rectangle {
+                id: guestSignIn
+                objectName: "profile-guest-sign-in"
+                visible: block.screenState.visitor === "guest"
+                anchors.left: parent.left
+                width: Math.min(parent.width, guestSignInLabel.implicitWidth + 14 + 8 + 24)
+                height: Math.max(32, guestSignInLabel.implicitHeight + 12)
+                radius: 8
+                color: guestSignInTouch.pressed ? "#33FFFFFF" : "#1AFFFFFF"
+                border.width: activeFocus ? 2 : 1
+                border.color: activeFocus ? "#75DCEB" : "#31536B"
+                activeFocusOnTab: visible
+                Accessible.role: Accessible.Button
+                Accessible.name: guestSignInLabel.text
+                Keys.onReturnPressed: block.screenState.openSignIn()
+                Keys.onSpacePressed: block.screenState.openSignIn()
+                Row {
+                    id: guestSignInRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    AppIcon { codePoint: 0xF2F6; size: 14; color: "#75DCEB"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        id: guestSignInLabel
+                        objectName: "profile-guest-sign-in-label"
+                        width: Math.min(implicitWidth, guestSignIn.width - 24 - 14 - 8)
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: block.t("signInToExistingAccount")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: "#F0FBFF"
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                    }
+                }
+                MouseArea {
+                    id: guestSignInTouch
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: block.screenState.openSignIn()
+                }
             }
 
             Item {

@@ -36,6 +36,9 @@ Item {
             screen.logoutRoute = VmxMessenger.showAppDialog(screen, screen.t("logout"),
                 {codePoint: 0xF2F5, regular: false}, guest ? guestLogoutText : memberLogoutText, logoutActions,
                 "#CCF44336")
+            // A question and two buttons: the sheet is as tall as they are.
+            if (screen.logoutRoute)
+                screen.logoutRoute.fitContent = true
         }
         onLogoutDialogCloseRequested: if (screen.logoutRoute) screen.logoutRoute.close()
         onLanguageSheetRequested: {
@@ -368,7 +371,7 @@ Item {
             width: parent ? parent.width : 320
             horizontalAlignment: Text.AlignLeft
             padding: 20
-            topPadding: 4
+            topPadding: 16
             text: screen.t("guestDataWarning")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -383,7 +386,7 @@ Item {
             width: parent ? parent.width : 320
             horizontalAlignment: Text.AlignLeft
             padding: 20
-            topPadding: 4
+            topPadding: 16
             text: screen.t("confirmLogout")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -225,15 +225,39 @@ Item {
                     onSubmitted: reg.tapSubmit()
                     FieldFormat { target: referralField.field; formatters: ["max:32", "allow:[A-Za-z0-9-]", "upper"] }
                 }
-                Basic.CheckBox {
-                    objectName: "register-age"
+                // Both consent rows are a bare box and a label of the same
+                // size beside it, so that the boxes and the labels line up.
+                Row {
                     width: parent.width
-                    // The label in the theme's text colour, readable on the
-                    // dark background too.
-                    palette.windowText: Theme.colors.onSurface
-                    checked: reg.ageConfirmed
-                    text: screen.text("confirmAtLeast13YearsOld")
-                    onToggled: reg.ageConfirmed = checked
+                    spacing: 0
+                    Basic.CheckBox {
+                        id: ageBox
+                        objectName: "register-age"
+                        checked: reg.ageConfirmed
+                        onToggled: reg.ageConfirmed = checked
+                        Accessible.name: ageLabel.text
+                    }
+                    Text {
+                        id: ageLabel
+                        objectName: "register-age-label"
+                        width: parent.width - ageBox.width
+                        anchors.verticalCenter: ageBox.verticalCenter
+                        horizontalAlignment: Text.AlignLeft
+                        text: screen.text("confirmAtLeast13YearsOld")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: screen.metrics.fontSize(13)
+                        color: Theme.colors.onSurface
+                        // The label ticks its box, as a box's own label does.
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                ageBox.toggle()
+                                ageBox.toggled()
+                            }
+                        }
+                    }
                 }
                 Row {
                     width: parent.width
@@ -247,6 +271,7 @@ Item {
                                          + screen.text("andWord") + " " + screen.text("privacyPolicy")
                     }
                     Flow {
+                        objectName: "register-terms-label"
                         width: parent.width - termsBox.width
                         anchors.verticalCenter: termsBox.verticalCenter
                         spacing: screen.metrics.scale(4)

@@ -2,6 +2,7 @@
 
 #include "api/api_provider.h"
 #include "api/client_failure.h"
+#include "api/records/membership.h"
 #include "l10n/language_names.h"
 
 namespace quorval {
@@ -44,6 +45,9 @@ QString memberCardStatus(const std::optional<Json>& membership, bool refreshing)
 {
     if (!membership || !membership->is_object())
         return refreshing ? QString() : QStringLiteral("Expired");
+    // An account that never had a membership shows no badge: nothing ran out.
+    if (membershipNeverHeld(*membership))
+        return QString();
     QString status = QStringLiteral("expired");
     const auto found = membership->find("status");
     if (found != membership->end() && found->is_string())
@@ -96,6 +100,15 @@ std::optional<QString> readUsernameSafely(const ApiProvider* api)
 bool readIsUsernameAccountSafely(const ApiProvider* api)
 {
     return api ? api->isUsernameAccount() : false;
+}
+
+QString signInNameOf(const ApiProvider* api)
+{
+    if (!api || !api->isLoggedIn() || api->isGuest())
+        return QString();
+    if (readIsUsernameAccountSafely(api))
+        return readUsernameSafely(api).value_or(QString());
+    return api->email().value_or(QString());
 }
 
 bool isRejectedDeletionCode(const QString& lastError)

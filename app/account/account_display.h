@@ -51,6 +51,9 @@ QString languageCardName(const QString& code, const QString& systemLabel);
 // false without a provider.
 std::optional<QString> readUsernameSafely(const ApiProvider* api);
 bool readIsUsernameAccountSafely(const ApiProvider* api);
+// What the signed-in account types to sign in again: its user name or its
+// e-mail address; empty for a guest or when nobody is signed in.
+QString signInNameOf(const ApiProvider* api);
 
 // Whether a failed deletion's error text says the code was wrong: it names
 // "verification", "invalid" or "code" (any case) and is not a failure the

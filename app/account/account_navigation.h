@@ -8,7 +8,7 @@
 namespace quorval {
 
 // How the account screens reach the app's router from below the shell: the
-// shell puts its "go", "push", "pop" and back test here at start. Until
+// shell puts its "go", "push", "pop", back test and the path below here at start. Until
 // then every call does nothing and nothing can be popped.
 struct AccountNavigation {
     std::function<void(const QString&)> go;
@@ -17,6 +17,8 @@ struct AccountNavigation {
     std::function<bool(const QVariant&)> pop;
     // Whether there is a screen to go back to.
     std::function<bool()> canPop;
+    // The path of the screen a pop would reveal; empty when there is none.
+    std::function<QString()> pathBelow;
 
     static void install(AccountNavigation navigation);
     static const AccountNavigation& installed();

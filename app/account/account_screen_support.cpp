@@ -42,6 +42,11 @@ AccountScreenDependencies AccountScreenDependencies::resolved() const
             const auto& canPop = AccountNavigation::installed().canPop;
             return canPop ? canPop() : false;
         };
+    if (!deps.navigation.pathBelow)
+        deps.navigation.pathBelow = [] {
+            const auto& pathBelow = AccountNavigation::installed().pathBelow;
+            return pathBelow ? pathBelow() : QString();
+        };
     if (!deps.findSettings)
         deps.findSettings = [] { return findSettingsProvider(); };
     if (!deps.copyText)

@@ -151,9 +151,19 @@ QCoro::Task<> LoginScreen::submitLogin()
     loginTexts.fallbackMessage = t.loginFailed();
     loginTexts.connectingMessage = t.connectingToServerPleaseWait();
     loginTexts.failureMessages = failureMessages();
+    // Kept in the frame: the page, and this state with it, may be gone when
+    // the answer comes.
+    const QString welcome = t.welcomeBack();
+    const auto showMessage = deps_.showMessage;
     const bool signedIn = co_await provider->login(identifier_.trimmed(), password_, loginTexts);
-    if (!shown)
+    if (!shown) {
+        // The user went back while the answer was on its way. The sign-in
+        // still holds, so the page they are on is told so; a refusal needs
+        // no word there.
+        if (signedIn && showMessage)
+            showMessage(nullptr, AccountMessageKind::success, welcome);
         co_return;
+    }
     if (signedIn) {
         // The password has done its work: it is not kept for the view.
         password_.clear();

@@ -426,9 +426,10 @@ void RegisterScreen::signInInstead()
     if (!page_.mounted())
         return;
     Q_EMIT feedbackRequested();
-    // Opened without a screen below (a link or a restart), the link still
-    // leads to the sign-in.
-    if (!deps_.navigation.canPop() || !deps_.navigation.pop(QVariant()))
+    // Back to the sign-in that opened this screen; opened from anywhere
+    // else (the profile, the dashboard, a purchase), the link still leads
+    // to the sign-in, which is what it says.
+    if (deps_.navigation.pathBelow() != loginLocation || !deps_.navigation.pop(QVariant()))
         deps_.navigation.go(loginLocation);
 }
 

@@ -137,7 +137,7 @@ public:
     Q_INVOKABLE void goBack();
     // The end of the code step's exit animation.
     Q_INVOKABLE void finishLeaveCodeStep();
-    // The sign-in link: back to the screen that opened this one.
+    // The sign-in link: back to the sign-in below, else to the sign-in.
     Q_INVOKABLE void signInInstead();
     Q_INVOKABLE void togglePasswordHidden();
     Q_INVOKABLE void toggleConfirmPasswordHidden();

@@ -143,7 +143,7 @@ void attachRootApp(engine::AppContext& context, ApiService& apiService, VmxChann
     AccountNavigation::install({[](const QString& location) { Router::instance().go(location); },
         [](const QString& location) { Router::instance().push(location); },
         [](const QVariant& result) { return Router::instance().pop(result); },
-        [] { return Router::instance().canPop(); }});
+        [] { return Router::instance().canPop(); }, [] { return Router::instance().pathBelow(); }});
     // --- The shop's way to the router, and where it stands ---
     ShopNavigation::install({[](const QString& location) { Router::instance().go(location); },
         [](const QString& location) { Router::instance().push(location); },

@@ -1,5 +1,6 @@
 #include "shell/root_app.h"
 
+#include "account/account_display.h"
 #include "api/api_client.h"
 #include "api/api_provider.h"
 #include "api/api_service.h"
@@ -11,6 +12,7 @@
 #include "core/services/connectivity_service.h"
 #include "core/settings_provider.h"
 #include "shell/app_configuration.h"
+#include "shell/navigation/route_table.h"
 #include "shell/providers.h"
 #include "ui/messenger/after_next_frame.h"
 #include "ui/messenger/session_expired_dialog.h"
@@ -147,13 +149,16 @@ void RootAppState::presentSessionDialog()
 QCoro::Task<> RootAppState::signOutLocally(bool thenSignIn)
 {
     const QPointer<RootAppState> state(this);
+    // The name the account signs in with, read while the session still
+    // holds it: the sign-in page opens with it typed in.
+    const QString account = thenSignIn ? signInNameOf(&apiProvider()) : QString();
     auto logout = apiProvider().logout(true);
     co_await std::move(logout);
     if (!state)
         co_return;
     sessionDialogShown = false;
     if (thenSignIn)
-        Q_EMIT navigateRequested(QStringLiteral("/login"));
+        Q_EMIT navigateRequested(signInLocationFor(account));
 }
 
 void RootAppState::buildApp()

@@ -1,5 +1,8 @@
 #include "shop/plan_purchase_sheet.h"
 
+#include "api/catalogue/product_catalogue.h"
+#include "api/catalogue/variant_json.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -59,19 +62,15 @@ int PlanPurchaseSheet::periodDays() const
     return static_cast<int>(period());
 }
 
+// The plan card's own rule, so that the two never disagree.
 int PlanPurchaseSheet::discountPercent() const
 {
-    const double price = numberAt(plan_, "price").value_or(0.0);
-    const double original = numberAt(plan_, "originalPrice").value_or(price);
-    if (price < original && original > 0)
-        return static_cast<int>(std::lround((original - price) / original * 100.0));
-    return 0;
+    return planDiscountPercent(jsonFromVariant(plan_));
 }
 
 bool PlanPurchaseSheet::hasDiscount() const
 {
-    const double price = numberAt(plan_, "price").value_or(0.0);
-    return price < numberAt(plan_, "originalPrice").value_or(price);
+    return planHasDiscount(jsonFromVariant(plan_));
 }
 
 QString PlanPurchaseSheet::planColor() const

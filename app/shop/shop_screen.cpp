@@ -115,7 +115,9 @@ QVariantMap ShopScreen::membershipCard()
         return card;
     }
     const std::optional<Json>& map = provider->membership();
-    if (!map || map->is_null()) {
+    // An account that never had a membership has none to show, not an
+    // expired one.
+    if (!map || map->is_null() || membershipNeverHeld(*map)) {
         card.insert(QStringLiteral("state"), QStringLiteral("empty"));
         return card;
     }

@@ -380,11 +380,19 @@ PageBackdrop {
                             objectName: "support-subject-field"
                             Layout.fillWidth: true
                             placeholderText: screen.text("enterSubject", "Enter subject")
-                            maximumLength: 100
                             // Room for the envelope at the field's start.
                             leftPadding: screen.LayoutMirroring.enabled ? Theme.input.paddingHorizontal : screen.s(40)
                             rightPadding: screen.LayoutMirroring.enabled ? screen.s(40) : Theme.input.paddingHorizontal
-                            onTextChanged: screenState.subject = text
+                            // The state holds the limit, in characters as they are
+                            // seen; the field takes back what it kept.
+                            onTextChanged: {
+                                screenState.subject = text
+                                if (screenState.subject !== text) {
+                                    const caret = Math.min(cursorPosition, screenState.subject.length)
+                                    text = screenState.subject
+                                    cursorPosition = caret
+                                }
+                            }
                             onAccepted: messageField.forceActiveFocus()
                             Keys.onTabPressed: messageField.forceActiveFocus()
                             AppIcon {
@@ -438,13 +446,14 @@ PageBackdrop {
                                 placeholderTextColor: Theme.colors.onSurfaceVariant
                                 padding: Theme.input.paddingHorizontal
                                 onTextChanged: {
-                                    // The input stops at the limit, a paste included.
-                                    if (text.length > 1000) {
-                                        const caret = Math.min(cursorPosition, 1000)
-                                        text = text.slice(0, 1000)
+                                    // The input stops at the limit, a paste included,
+                                    // never inside a character.
+                                    screenState.message = text
+                                    if (screenState.message !== text) {
+                                        const caret = Math.min(cursorPosition, screenState.message.length)
+                                        text = screenState.message
                                         cursorPosition = caret
                                     }
-                                    screenState.message = text
                                 }
                                 background: Rectangle {
                                     radius: Theme.input.radius
@@ -708,12 +717,12 @@ PageBackdrop {
                                     }
                                     Keys.onEnterPressed: screenState.tapSendReply()
                                     onTextChanged: {
-                                        if (text.length > 500) {
-                                            const caret = Math.min(cursorPosition, 500)
-                                            text = text.slice(0, 500)
+                                        screenState.reply = text
+                                        if (screenState.reply !== text) {
+                                            const caret = Math.min(cursorPosition, screenState.reply.length)
+                                            text = screenState.reply
                                             cursorPosition = caret
                                         }
-                                        screenState.reply = text
                                     }
                                     background: Rectangle {
                                         radius: screen.metrics.radius(20)

@@ -227,10 +227,18 @@ QString formatOriginalPrice(const Json& plan)
     return formatAud(numberOr(plan, "price", 0.0));
 }
 
-bool planHasDiscount(const Json& plan)
+int planDiscountPercent(const Json& plan)
 {
     const double price = numberOr(plan, "price", 0.0);
-    return price < numberOr(plan, "originalPrice", price);
+    const double original = numberOr(plan, "originalPrice", price);
+    if (original <= 0 || !(price < original))
+        return 0;
+    return static_cast<int>(std::lround((original - price) / original * 100.0));
+}
+
+bool planHasDiscount(const Json& plan)
+{
+    return planDiscountPercent(plan) >= 1;
 }
 
 std::optional<std::int64_t> usdAnchorPrice(const Json& plan)

@@ -44,7 +44,12 @@ std::uint32_t lerpArgb(std::uint32_t a, std::uint32_t b, double t);
 QString formatPrice(const Json& plan);
 // AUD text of originalPrice, else price, else 0.
 QString formatOriginalPrice(const Json& plan);
-// price < originalPrice (missing: the price), as real numbers.
+// The saving of price on originalPrice (missing: the price) in whole
+// percent, rounded; 0 when there is none.
+int planDiscountPercent(const Json& plan);
+// The one rule for showing a discount, on the plan card and in the plan
+// sheet alike: a saving of at least one whole percent. A$10.00 to A$9.99
+// is none, so no card strikes a price that the sheet calls 0 % off.
 bool planHasDiscount(const Json& plan);
 // The USD was-price that goes with a USD display price, ending in 99 cents.
 std::optional<std::int64_t> usdAnchorPrice(const Json& plan);

@@ -1,5 +1,9 @@
 #include "api/records/membership.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace quorval {
 
 namespace {
@@ -66,6 +70,20 @@ DateTime Membership::expiresAt() const
     if (expiredAt.empty())
         return DateTime::epoch();
     return tryParseUtcDate(expiredAt).value_or(DateTime::epoch());
+}
+
+bool membershipNeverHeld(const Json& map)
+{
+    const Json* status = read::field(map, "status");
+    if (!map.is_object() || !status || !status->is_string())
+        return false;
+    const std::string& text = status->get_ref<const std::string&>();
+    const std::string_view inactive = "inactive";
+    const bool isInactive = std::ranges::equal(
+        text, inactive, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    const Json* expiry = read::field(map, "expired_at");
+    return isInactive
+        && (!expiry || expiry->is_null() || (expiry->is_string() && expiry->get_ref<const std::string&>().empty()));
 }
 
 } // namespace quorval

@@ -48,4 +48,9 @@ struct Membership {
     bool operator==(const Membership&) const = default;
 };
 
+// Never bought nor granted: the backend's "inactive" without an expiry, as
+// it answers for an account made a minute ago. Nothing has run out, so
+// there is nothing to call expired.
+bool membershipNeverHeld(const Json& map);
+
 } // namespace quorval

@@ -1,5 +1,7 @@
 #include "route_table.h"
 
+#include <QUrl>
+
 namespace quorval {
 
 namespace {
@@ -12,6 +14,12 @@ QString screenUrl(const char* file)
 QVariantMap registerArguments(const RouteLocation& location)
 {
     return {{QStringLiteral("fromPurchase"), location.queryEquals(QStringLiteral("from"), QStringLiteral("purchase"))}};
+}
+
+// "/login?account=..." opens the sign-in with the account's name typed in.
+QVariantMap loginArguments(const RouteLocation& location)
+{
+    return {{QStringLiteral("prefillIdentifier"), location.queryValue(QStringLiteral("account")).value_or(QString())}};
 }
 
 QVariantMap profileArguments(const RouteLocation& location)
@@ -79,7 +87,7 @@ const std::vector<RouteDefinition>& routeTable()
     static const std::vector<RouteDefinition> table {
         page("/", "landing", PageKind::fade, "Shell/landing/LandingScreen.qml"),
         redirect("/about", "about", "/dashboard"),
-        page("/login", "login", PageKind::fade, "Account/LoginScreen.qml"),
+        page("/login", "login", PageKind::fade, "Account/LoginScreen.qml", loginArguments),
         page("/register", "register", PageKind::fade, "Account/RegisterScreen.qml", registerArguments),
         page("/wallet", "wallet", PageKind::slide, "Referral/WalletScreen.qml"),
         page("/order", "order", PageKind::slide, "Shop/OrdersScreen.qml"),
@@ -107,6 +115,15 @@ const RouteDefinition* findRoute(const QString& path)
 QString appShellScreen()
 {
     return screenUrl("Shell/navigation/AppShell.qml");
+}
+
+QString signInLocationFor(const QString& account)
+{
+    if (account.isEmpty())
+        return QStringLiteral("/login");
+    // Every character that a query could read otherwise ("+", "&", "#") is
+    // written as its code.
+    return QStringLiteral("/login?account=") + QString::fromLatin1(QUrl::toPercentEncoding(account));
 }
 
 } // namespace quorval

@@ -44,6 +44,9 @@ const std::vector<RouteDefinition>& routeTable();
 // The route of a path, or null when none matches.
 const RouteDefinition* findRoute(const QString& path);
 
+// The sign-in page with the account's name typed in ("/login" for none).
+QString signInLocationFor(const QString& account);
+
 // The view that frames the tab routes.
 QString appShellScreen();
 

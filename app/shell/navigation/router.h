@@ -85,6 +85,8 @@ public:
     // False when there is nothing to go back to.
     Q_INVOKABLE bool pop(const QVariant& result = QVariant());
     bool canPop() const { return pages_.size() > 1; }
+    // The path of the page a pop would reveal; empty when there is none.
+    QString pathBelow() const { return canPop() ? pages_[pages_.size() - 2].location.path() : QString(); }
 
     const RouteLocation& location() const;
     QString locationText() const { return location().toString(); }

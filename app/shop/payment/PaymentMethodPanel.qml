@@ -147,7 +147,9 @@ Flickable {
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             font.pixelSize: panel.metrics.fontSize(13)
-                            color: tile.usable ? Theme.colors.onSurfaceVariant : Theme.colors.error
+                            // A balance still being checked is no fault.
+                            color: tile.usable || (tile.modelData === "balance" && panel.screen.balanceChecking)
+                                ? Theme.colors.onSurfaceVariant : Theme.colors.error
                         }
                         Row {
                             visible: tile.modelData === "card"

@@ -16,11 +16,22 @@ Flickable {
     // Green 700 on the dark surface is too dim to read: green 300 there.
     readonly property color green700: Theme.dark ? "#81C784" : "#388E3C"
     function s(x) { return metrics.scale(x) }
+    // The line that says the checks are failing appears at the foot of
+    // the panel: it is scrolled up into sight rather than left under the
+    // sheet's footer.
+    function showTrouble() {
+        if (!trouble.visible)
+            return
+        const bottom = column.y + trouble.y + trouble.height + s(16)
+        contentY = Math.max(0, Math.min(contentHeight - height, Math.max(contentY, bottom - height)))
+    }
 
     contentWidth: width
     contentHeight: Math.max(height, column.implicitHeight + 2 * s(16))
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+    onContentHeightChanged: Qt.callLater(showTrouble)
+    onHeightChanged: Qt.callLater(showTrouble)
 
     ColumnLayout {
         id: column
@@ -107,6 +118,7 @@ Flickable {
             }
         }
         Text {
+            id: trouble
             objectName: "payment-qr-check-trouble"
             Layout.fillWidth: true
             visible: text.length > 0
@@ -116,6 +128,9 @@ Flickable {
             text: panel.screen.checkTroubleText
             font.pixelSize: panel.metrics.fontSize(13)
             color: Theme.colors.error
+            onVisibleChanged: Qt.callLater(panel.showTrouble)
+            onYChanged: Qt.callLater(panel.showTrouble)
+            onHeightChanged: Qt.callLater(panel.showTrouble)
         }
     }
 }

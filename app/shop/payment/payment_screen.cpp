@@ -367,7 +367,7 @@ QCoro::Task<> PaymentScreen::loadWalletFigures()
 QString PaymentScreen::balanceSubtitle()
 {
     if (inputs_.availableBalance < 0)
-        return started_ && !walletLoadEnded_ ? texts().paymentBalanceChecking() : texts().paymentBalanceUnavailable();
+        return balanceChecking() ? texts().paymentBalanceChecking() : texts().paymentBalanceUnavailable();
     return choice_.balanceSubtitle(inputs_.availableBalance, inputs_.amount);
 }
 
@@ -872,12 +872,23 @@ QCoro::Task<> PaymentScreen::restartOrder(std::optional<QString> cancelledOrder)
     const QPointer<PaymentScreen> self(this);
     if (orderId_ == cancelledOrder)
         orderId_.reset();
+    // The retry keeps what the user chose, as it keeps the card and the
+    // code: the method stays chosen when the new order offers it.
+    const std::optional<QString> chosen = choice_.chosen();
     resetPaymentData();
     Q_EMIT changed();
     if (sheet_.isClosed())
         co_return;
     auto starting = startOrder();
     co_await std::move(starting);
+    if (!self || sheet_.isClosed() || !chosen || state_ != PaymentState::selectMethod)
+        co_return;
+    if (!choice_.offeredMethods().contains(*chosen))
+        co_return;
+    if (*chosen == PaymentMethodChoice::balanceMethod && !balanceEnabled())
+        co_return;
+    choice_.choose(*chosen);
+    Q_EMIT changed();
 }
 
 QCoro::Task<> PaymentScreen::retryPayment()

@@ -105,6 +105,9 @@ class PaymentScreen : public QObject {
     Q_PROPERTY(bool leaveEnabled READ leaveEnabled NOTIFY changed)
     // The balance tile.
     Q_PROPERTY(bool balanceEnabled READ balanceEnabled NOTIFY changed)
+    // The wallet's figures are on their way: the balance tile waits, it has
+    // not failed.
+    Q_PROPERTY(bool balanceChecking READ balanceChecking NOTIFY changed)
     Q_PROPERTY(QString balanceSubtitle READ balanceSubtitle NOTIFY changed)
     // The promo section.
     Q_PROPERTY(QString promoText READ promoText NOTIFY changed)
@@ -211,6 +214,7 @@ public:
     {
         return inputs_.availableBalance >= 0 && choice_.balanceEnabled(inputs_.availableBalance, inputs_.amount);
     }
+    bool balanceChecking() const { return inputs_.availableBalance < 0 && started_ && !walletLoadEnded_; }
     QString balanceSubtitle();
 
     QString promoText() const { return choice_.promoText(); }

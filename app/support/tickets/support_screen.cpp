@@ -64,7 +64,7 @@ QString toneName(CounterTone tone)
 
 QString counterText(const QString& text, CountedField field)
 {
-    return QString::number(text.size()) + QLatin1Char('/') + QString::number(fieldLimit(field));
+    return QString::number(perceivedLength(text)) + QLatin1Char('/') + QString::number(fieldLimit(field));
 }
 
 } // namespace
@@ -281,7 +281,7 @@ void SupportScreen::pullRefresh(const QJSValue& done)
 
 void SupportScreen::setSubject(const QString& text)
 {
-    const QString limited = text.left(fieldLimit(CountedField::subject));
+    const QString limited = leftPerceived(text, fieldLimit(CountedField::subject));
     if (limited == subject_)
         return;
     subject_ = limited;
@@ -290,7 +290,7 @@ void SupportScreen::setSubject(const QString& text)
 
 void SupportScreen::setMessage(const QString& text)
 {
-    const QString limited = text.left(fieldLimit(CountedField::message));
+    const QString limited = leftPerceived(text, fieldLimit(CountedField::message));
     if (limited == message_)
         return;
     message_ = limited;
@@ -299,7 +299,7 @@ void SupportScreen::setMessage(const QString& text)
 
 void SupportScreen::setReply(const QString& text)
 {
-    const QString limited = text.left(fieldLimit(CountedField::reply));
+    const QString limited = leftPerceived(text, fieldLimit(CountedField::reply));
     if (limited == reply_)
         return;
     reply_ = limited;
@@ -313,7 +313,7 @@ QString SupportScreen::subjectCounter() const
 
 QString SupportScreen::subjectTone() const
 {
-    return toneName(counterTone(CountedField::subject, static_cast<int>(subject_.size())));
+    return toneName(counterTone(CountedField::subject, perceivedLength(subject_)));
 }
 
 QString SupportScreen::messageCounter() const
@@ -323,7 +323,7 @@ QString SupportScreen::messageCounter() const
 
 QString SupportScreen::messageTone() const
 {
-    return toneName(counterTone(CountedField::message, static_cast<int>(message_.size())));
+    return toneName(counterTone(CountedField::message, perceivedLength(message_)));
 }
 
 QString SupportScreen::replyCounter() const
@@ -333,7 +333,7 @@ QString SupportScreen::replyCounter() const
 
 QString SupportScreen::replyTone() const
 {
-    return toneName(counterTone(CountedField::reply, static_cast<int>(reply_.size())));
+    return toneName(counterTone(CountedField::reply, perceivedLength(reply_)));
 }
 
 void SupportScreen::tapSubmit()
@@ -353,7 +353,7 @@ QCoro::Task<> SupportScreen::submitTicket()
         show(MessageKind::error, messages.pleaseFillAllRequiredFields());
         co_return;
     }
-    if (subject.size() < minimumSubjectLength) {
+    if (perceivedLength(subject) < minimumSubjectLength) {
         show(MessageKind::error, messages.subjectTooShort(minimumSubjectLength));
         co_return;
     }

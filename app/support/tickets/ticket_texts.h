@@ -55,5 +55,10 @@ enum class CountedField { subject, message, reply };
 enum class CounterTone { faded, orange, red };
 int fieldLimit(CountedField field);
 CounterTone counterTone(CountedField field, int length);
+// Characters as the user sees them: an emoji, a flag or a letter with its
+// marks counts once, however many code units it takes.
+int perceivedLength(const QString& text);
+// The text cut after that many such characters, never inside one.
+QString leftPerceived(const QString& text, int count);
 
 } // namespace quorval

@@ -18,6 +18,8 @@ Rectangle {
     property Component action
     // The header, where the panel can be dragged down.
     readonly property Item header: header
+    // The height that shows the header, the whole content and the footer.
+    readonly property real fittedHeight: header.implicitHeight + contentLoader.implicitHeight + footer.implicitHeight
 
     readonly property color accent: accentColor !== undefined && accentColor !== null ? accentColor
                                                                                       : Theme.colors.primary
@@ -98,6 +100,7 @@ Rectangle {
         }
 
         Loader {
+            id: contentLoader
             objectName: "app-dialog-content"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -106,6 +109,7 @@ Rectangle {
         }
 
         Rectangle {
+            id: footer
             objectName: "app-dialog-footer"
             Layout.fillWidth: true
             implicitHeight: actionLoader.implicitHeight + panel.footerPadding.top + panel.footerPadding.bottom

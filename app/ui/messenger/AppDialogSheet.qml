@@ -14,6 +14,11 @@ ModalRoute {
     property Component content
     property Component action
 
+    // A short content (a question and its buttons) gets a panel of its own
+    // height, up to the usual 70 % of the window, rather than a tall sheet
+    // of empty space. The opener sets it.
+    property bool fitContent: false
+
     // Up to where the panel has been dragged down.
     property real dragOffset: 0
     property bool entered: false
@@ -38,7 +43,8 @@ ModalRoute {
         id: panel
         // A wide window keeps the sheet at a readable width.
         width: Math.min(route.width, 640)
-        height: route.height * 0.7
+        height: route.fitContent && panel.fittedHeight > 0 ? Math.min(route.height * 0.7, panel.fittedHeight)
+                                                            : route.height * 0.7
         anchors.horizontalCenter: parent.horizontalCenter
         y: (route.entered && route.open ? route.height - height : route.height) + route.dragOffset
         Behavior on y {

@@ -139,17 +139,42 @@ TEST_F(LoginScreenTest, TwoQuickTapsSendOneSignIn)
     EXPECT_EQ(requests("POST", "/v1/auth/login"), 1);
 }
 
-TEST_F(LoginScreenTest, AScreenClosedDuringTheCallDoesNothing)
+// Back while the answer is on its way: the page is gone and stays where
+// the user went, but a sign-in that went through is told on the page they
+// are on, since it still holds; a refusal says nothing there.
+TEST_F(LoginScreenTest, AnAnswerAfterTheScreenClosedNavigatesNowhereAndTellsOfASignIn)
 {
-    screen->setIdentifier(QString::fromLatin1(FakeCatalogue::kDemoEmail));
-    screen->setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
-    auto running = screen->submitLogin();
-    screen->dispose();
-    EXPECT_EQ(screen->password(), QString()) << "a closed screen keeps no password";
-    awaitVoid(std::move(running), std::chrono::seconds(20));
-    clock->advance(std::chrono::seconds(1));
-    EXPECT_TRUE(shown.empty());
-    EXPECT_TRUE(navigations.isEmpty());
+    struct Case {
+        const char* password;
+        bool signedIn;
+    };
+    const Case cases[] = {{FakeCatalogue::kDemoPassword, true}, {"wrong-password", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        shown.clear();
+        navigations.clear();
+        screen = std::make_unique<LoginScreen>(dependencies());
+        screen->setIdentifier(QString::fromLatin1(FakeCatalogue::kDemoEmail));
+        screen->setPassword(QString::fromLatin1(c.password));
+        auto running = screen->submitLogin();
+        screen->dispose();
+        EXPECT_EQ(screen->password(), QString()) << "a closed screen keeps no password";
+        // The view takes its state with it.
+        screen.reset();
+        awaitVoid(std::move(running), std::chrono::seconds(20));
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_TRUE(navigations.isEmpty());
+        EXPECT_EQ(api->isLoggedIn(), c.signedIn);
+        if (c.signedIn) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown.front().kind, AccountMessageKind::success);
+            EXPECT_EQ(shown.front().text, en->welcomeBack());
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        awaitVoid([this]() -> QCoro::Task<> { co_await api->logout(true); }());
+        screen = std::make_unique<LoginScreen>(dependencies());
+    }
 }
 
 TEST_F(LoginScreenTest, WithoutAProviderEveryActionSaysTheServiceIsUnavailable)

@@ -81,6 +81,11 @@ TEST(AccountDisplayTest, MemberCardStatusAndDates)
         {Json {{"status", "trial"}}, true, "Trial"},
         {Json {{"status", "paused"}}, false, "Expired"},
         {Json::object(), false, "Expired"},
+        // Never had one: nothing ran out, so no badge.
+        {Json {{"status", "inactive"}, {"expired_at", ""}}, false, ""},
+        {Json {{"status", "Inactive"}}, false, ""},
+        {Json {{"status", "inactive"}, {"expired_at", "2026-03-05T23:30:00Z"}}, false, "Expired"},
+        {Json {{"status", "expired"}, {"expired_at", ""}}, false, "Expired"},
         {std::nullopt, false, "Expired"},
         {std::nullopt, true, ""},
     };

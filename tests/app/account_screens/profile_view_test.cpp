@@ -9,6 +9,7 @@
 
 #include "app/shell_navigation/quick_stage.h"
 
+#include "account/account_display.h"
 #include "account/account_screen.h"
 #include "account/devices_screen.h"
 #include "account/profile_screen.h"
@@ -266,7 +267,8 @@ TEST_F(ProfileViewTest, EachKindOfVisitorSeesItsCardsAndRows)
     testing_support::spin(50ms);
     expect("guest", {false, false, false, true, true, true});
     EXPECT_EQ(textOf("profile-member-name"), en->guest());
-    EXPECT_TRUE(textOf("profile-member-identifier").contains(en->usingTemporaryGuestAccount()));
+    // The guest's line says what the account is, under no e-mail label.
+    EXPECT_EQ(textOf("profile-member-identifier"), en->usingTemporaryGuestAccount());
     signOutLocally();
 
     ASSERT_TRUE(loginDemo());
@@ -334,6 +336,41 @@ TEST_F(ProfileViewTest, TheGuideRunsWithTheRouteFlagAndStopsAtTheSignInTap)
     EXPECT_EQ(navigations.back(), QStringLiteral("push /login"));
 }
 
+// A guest's account lives on this device only: one who has a real account
+// finds the way to it on the member card, a member does not.
+TEST_F(ProfileViewTest, AGuestFindsTheSignInOnTheMemberCard)
+{
+    show("profile");
+    ASSERT_TRUE(signInAsGuest());
+    testing_support::spin(50ms);
+    ASSERT_TRUE(shownNow("profile-guest-sign-in"));
+    EXPECT_EQ(textOf("profile-guest-sign-in-label"), en->signInToExistingAccount());
+    click("profile-guest-sign-in");
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("push /login")});
+
+    navigations.clear();
+    find("profile-guest-sign-in")->forceActiveFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("push /login")});
+
+    signOutLocally();
+    ASSERT_TRUE(loginDemo());
+    testing_support::spin(50ms);
+    EXPECT_FALSE(shownNow("profile-guest-sign-in"));
+}
+
+// A guest made a minute ago never had a membership: the card shows no
+// badge rather than "EXPIRED".
+TEST_F(ProfileViewTest, ABrandNewGuestShowsNoMembershipBadge)
+{
+    show("profile");
+    ASSERT_TRUE(signInAsGuest());
+    ASSERT_TRUE(waitShown("profile-membership-card"));
+    testing_support::spin(100ms);
+    EXPECT_FALSE(api->isRefreshingMembership());
+    EXPECT_FALSE(shownNow("profile-membership-badge"));
+}
+
 // The unlock's count forgets after 2 s without a tap; a sign-out clears
 // the stored unlock but not the count.
 TEST_F(ProfileViewTest, FiveQuickTapsOfTheAboutTileUnlockTheServiceLog)
@@ -363,6 +400,36 @@ TEST_F(ProfileViewTest, FiveQuickTapsOfTheAboutTileUnlockTheServiceLog)
     click("profile-about-entry");
     EXPECT_TRUE(settings->showServiceLogs());
     EXPECT_EQ(unlockMessages(), 2);
+}
+
+// The logout question is a line and two buttons: the sheet is as tall as
+// they are, not 70 % of the window; the guest's longer warning shows whole.
+TEST_F(ProfileViewTest, TheLogoutSheetIsAsTallAsItsQuestion)
+{
+    struct Case {
+        const char* who;
+        const char* text;
+    };
+    const Case cases[] = {{"member", "profile-logout-confirmation"}, {"guest", "profile-logout-guest-warning"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        signOutLocally();
+        quorval::TapThrottle::instance().resetForTesting();
+        ASSERT_TRUE(QByteArray(c.who) == "guest" ? signInAsGuest() : loginDemo());
+        show("profile", {1165, 720});
+        click("profile-logout-entry");
+        ASSERT_TRUE(waitInView(c.text));
+        ASSERT_TRUE(waitInView("profile-logout-confirm"));
+        QQuickItem* panel = find("app-dialog");
+        ASSERT_TRUE(panel);
+        EXPECT_LT(panel->height(), 0.5 * stage->window().height());
+        // Nothing of the question is cut: it ends above the footer.
+        const QRectF text = testing_support::sceneBox(find(c.text));
+        const QRectF footer = testing_support::sceneBox(find("app-dialog-footer"));
+        EXPECT_LE(text.bottom(), footer.top() + 1);
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(waitGone(c.text));
+    }
 }
 
 TEST_F(ProfileViewTest, AGuestLogsOutOnThisDeviceAndAMemberThroughTheBackend)
@@ -456,6 +523,32 @@ TEST_F(ProfileViewTest, TheThemeSwitchAndTheLanguageSheetGoThroughTheSettings)
     EXPECT_TRUE(waitGone("profile-language-sheet"));
     EXPECT_EQ(settings->languageCode(), QStringLiteral("ja"));
     EXPECT_EQ(textOf("profile-language-name"), QString::fromUtf8("日本語"));
+}
+
+// The two consent rows line up: boxes in one column, labels starting at one
+// edge in one size, in both directions; a tap on the age label ticks its box.
+TEST_F(ProfileViewTest, TheConsentBoxesAndTheirLabelsLineUp)
+{
+    for (const char* locale : {"en", "ar"}) {
+        SCOPED_TRACE(locale);
+        show("register", {1165, 1200}, locale);
+        ASSERT_TRUE(waitShown("register-age"));
+        const QRectF ageBox = testing_support::sceneBox(find("register-age"));
+        const QRectF termsBox = testing_support::sceneBox(find("register-terms"));
+        const QRectF ageLabel = testing_support::sceneBox(find("register-age-label"));
+        const QRectF termsLabel = testing_support::sceneBox(find("register-terms-label"));
+        EXPECT_DOUBLE_EQ(ageBox.left(), termsBox.left());
+        EXPECT_DOUBLE_EQ(ageBox.width(), termsBox.width());
+        EXPECT_DOUBLE_EQ(ageLabel.left(), termsLabel.left());
+        EXPECT_DOUBLE_EQ(ageLabel.right(), termsLabel.right());
+        EXPECT_EQ(find("register-age-label")->property("font").value<QFont>().pixelSize(),
+            find("register-terms-entry")->property("font").value<QFont>().pixelSize());
+    }
+    // The form's entrance (500 ms) ends first.
+    testing_support::spin(600ms);
+    const bool before = find("register-age")->property("checked").toBool();
+    click("register-age-label");
+    EXPECT_NE(find("register-age")->property("checked").toBool(), before);
 }
 
 // A consent counts only when the user gave it: both boxes start unticked,
@@ -741,6 +834,32 @@ TEST_F(ProfileViewTest, DevicesCountDetailsCopyAndRemoval)
     ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->deviceRemovedSuccessfully(); }, 20s));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !find(other.constData()); }, 20s));
     EXPECT_EQ(static_cast<int>(api->devices().size()), before - 1);
+}
+
+// Each card names the platform once, under the device's name; its foot
+// says what a tap shows.
+TEST_F(ProfileViewTest, ADeviceCardNamesItsPlatformOnce)
+{
+    ASSERT_TRUE(loginDemo());
+    show("devices");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !api->devices().empty() && !api->isLoading(); }, 20s));
+    ASSERT_TRUE(waitShown("device-name", 20s));
+    const Json& first = api->devices().front();
+    const QByteArray key = ("device-card-" + QString::fromStdString(first.value("serial", std::string()))).toUtf8();
+    QQuickItem* card = find(key.constData());
+    ASSERT_TRUE(card);
+    const QString platform = quorval::devicePlatformLabel(
+        QString::fromStdString(first.value("system", std::string())), en->mobile(), en->desktop());
+    QStringList texts;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->isVisible() && item->inherits("QQuickText"))
+            texts << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(card);
+    EXPECT_EQ(texts.count(platform), 1) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(en->viewDetails())) << texts.join(" | ").toStdString();
 }
 
 TEST_F(ProfileViewTest, ARefusedRemovalShowsTheErrorStateUntilARetry)

@@ -31,6 +31,8 @@ protected:
     std::vector<Shown> shown;
     QStringList navigations;
     bool hasPageBelow = false;
+    // The path of the screen below, when there is one.
+    QString pathBelow;
     bool withProvider = true;
     // The texts the states show without a view.
     std::unique_ptr<quorval::AppLocalizations> en = quorval::AppLocalizations::forLocale(quorval::AppLocale("en"));
@@ -61,6 +63,7 @@ protected:
             return hasPageBelow;
         };
         deps.navigation.canPop = [this] { return hasPageBelow; };
+        deps.navigation.pathBelow = [this] { return hasPageBelow ? pathBelow : QString(); };
         return deps;
     }
 

@@ -4,6 +4,7 @@
 
 #include "screen_test_support.h"
 
+#include "account/account_display.h"
 #include "account/login_screen.h"
 #include "account/register_screen.h"
 #include "shell/app_main.h"
@@ -44,11 +45,11 @@ protected:
         quorval::RegisterScreen::setDefaultDependencies(std::nullopt);
         ScreenFixture::TearDown();
     }
-    void load(const char* file)
+    void load(const char* file, const QVariantMap& properties = {})
     {
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Quorval/Account/%1").arg(QLatin1String(file))));
         ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
-        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        root.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
         ASSERT_TRUE(root);
         root->setParentItem(window.contentItem());
         root->setSize(window.size());
@@ -133,6 +134,69 @@ TEST_F(ScreenViewTest, TheCodeStepShowsItsErrorAndTheBoxesSubmitWhenComplete)
     ASSERT_TRUE(testing_support::waitUntil(
         [this] { return item("register-code-error")->isVisible(); }, std::chrono::seconds(20)));
     EXPECT_EQ(item("register-code-error")->property("text").toString(), en->invalidVerificationCode());
+}
+
+// The link says "Sign In": it goes back to the sign-in that opened the
+// registration, and opens it when the registration came from elsewhere.
+TEST_F(ScreenViewTest, TheSignInLinkLeadsToTheSignInFromWhereverTheFormWasOpened)
+{
+    struct Case {
+        bool pageBelow;
+        const char* below;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, "/login", "pop "},
+        {true, "/profile", "go /login"},
+        {true, "/dashboard", "go /login"},
+        {false, "", "go /login"},
+    };
+    // Tall enough that the link lies in view without scrolling.
+    window.resize(720, 1400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.below);
+        hasPageBelow = c.pageBelow;
+        pathBelow = QString::fromLatin1(c.below);
+        navigations.clear();
+        quorval::TapThrottle::instance().resetForTesting();
+        load("RegisterScreen.qml");
+        QQuickItem* link = item("register-sign-in");
+        ASSERT_TRUE(link);
+        // The form's entrance (500 ms) ends first.
+        QTest::qWait(600);
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {}, link->mapToScene(QPointF(link->width() / 2, link->height() / 2)).toPoint());
+        EXPECT_EQ(navigations, QStringList {QString::fromLatin1(c.expected)});
+    }
+}
+
+// After an expired session the sign-in opens with the account's name typed
+// in: only the password is left, and Return signs in with both.
+TEST_F(ScreenViewTest, TheSignInAfterAnExpiredSessionHasTheAccountsNameTypedIn)
+{
+    load("LoginScreen.qml", {{QStringLiteral("prefillIdentifier"), QString::fromLatin1(FakeCatalogue::kDemoEmail)}});
+    QQuickItem* field = item("login-identifier");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->property("text").toString(), QString::fromLatin1(FakeCatalogue::kDemoEmail));
+    typeInto("login-password", FakeCatalogue::kDemoPassword);
+    QTest::keyClick(&window, Qt::Key_Return);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return api->isLoggedIn() && api->email().value_or(QString()) == FakeCatalogue::kDemoEmail; },
+        std::chrono::seconds(20)));
+}
+
+// The name the sign-in is typed in with: the account's e-mail address or
+// user name, and none for a guest or nobody.
+TEST_F(ScreenViewTest, TheNameToSignInAgainWithIsTheAccountsOwn)
+{
+    EXPECT_EQ(quorval::signInNameOf(nullptr), QString());
+    EXPECT_EQ(quorval::signInNameOf(api.get()), QString());
+    ASSERT_TRUE(await(api->bootstrapGuestSilently(), std::chrono::seconds(20)));
+    ASSERT_TRUE(api->isGuest());
+    EXPECT_EQ(quorval::signInNameOf(api.get()), QString());
+    awaitVoid([this]() -> QCoro::Task<> { co_await api->logout(true); }(), std::chrono::seconds(20));
+    ASSERT_TRUE(loginDemo());
+    EXPECT_EQ(quorval::signInNameOf(api.get()), QString::fromLatin1(FakeCatalogue::kDemoEmail));
 }
 
 } // namespace

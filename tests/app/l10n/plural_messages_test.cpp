@@ -138,9 +138,18 @@ TEST(PluralMessages, UnitWords)
         {"ar", 11, "يوماً"},
         {"ar", 99, "يوماً"},
         {"ar", 100, "يوم"},
-        {"de", 1, "Tage"},
+        {"de", 1, "Tag"},
         {"de", 0, "Tage"},
         {"de", 7, "Tage"},
+        // French counts 0 and 1 as one.
+        {"fr", 0, "jour"},
+        {"fr", 1, "jour"},
+        {"fr", 2, "jours"},
+        {"es", 1, "día"},
+        {"es", 3, "días"},
+        {"it", 1, "giorno"},
+        {"pt", 1, "dia"},
+        {"pt", 2, "dias"},
         {"zh_SG", 3, "天"},
         {"zh", 3, "天"},
     };
@@ -148,12 +157,14 @@ TEST(PluralMessages, UnitWords)
         EXPECT_EQ(messagesFor(c.code)->dayUnit(c.count), QString::fromUtf8(c.text)) << c.code << " " << c.count;
     }
 
-    const Case hours[] = {{"hi", 0, "घंटा"}, {"hi", 1, "घंटा"}, {"hi", 2, "घंटे"}, {"en", 1, "hour"}, {"zh_SG", 2, "小时"}};
+    const Case hours[] = {{"hi", 0, "घंटा"}, {"hi", 1, "घंटा"}, {"hi", 2, "घंटे"}, {"en", 1, "hour"}, {"zh_SG", 2, "小时"},
+        {"fr", 1, "heure"}, {"fr", 5, "heures"}, {"de", 1, "Stunde"}, {"ur", 1, "گھنٹہ"}, {"ur", 2, "گھنٹے"}};
     for (const Case& c : hours) {
         EXPECT_EQ(messagesFor(c.code)->hourUnit(c.count), QString::fromUtf8(c.text)) << c.code << " " << c.count;
     }
 
-    const Case minutes[] = {{"zh_SG", 5, "分钟"}, {"zh", 5, "分鐘"}, {"en", 1, "minute"}, {"ru", 3, "минуты"}};
+    const Case minutes[] = {{"zh_SG", 5, "分钟"}, {"zh", 5, "分鐘"}, {"en", 1, "minute"}, {"ru", 3, "минуты"},
+        {"fr", 1, "minute"}, {"fr", 2, "minutes"}, {"de", 1, "Minute"}, {"it", 1, "minuto"}, {"te", 1, "నిమిషం"}};
     for (const Case& c : minutes) {
         EXPECT_EQ(messagesFor(c.code)->minuteUnit(c.count), QString::fromUtf8(c.text)) << c.code << " " << c.count;
     }
@@ -234,7 +245,9 @@ TEST(CountTexts, PlanPeriods)
     EXPECT_EQ(periodText(*messagesFor("en"), 30, PeriodUnit::day), QStringLiteral("30 days"));
     EXPECT_EQ(periodText(*messagesFor("ru"), 21, PeriodUnit::hour), QStringLiteral("21 час"));
     EXPECT_EQ(periodText(*messagesFor("ar"), 2, PeriodUnit::minute), QStringLiteral("2 دقيقتان"));
-    EXPECT_EQ(periodText(*messagesFor("de"), 1, PeriodUnit::day), QStringLiteral("1 Tage"));
+    EXPECT_EQ(periodText(*messagesFor("de"), 1, PeriodUnit::day), QStringLiteral("1 Tag"));
+    EXPECT_EQ(periodText(*messagesFor("fr"), 1, PeriodUnit::day), QStringLiteral("1 jour"));
+    EXPECT_EQ(periodText(*messagesFor("fr"), 30, PeriodUnit::day), QStringLiteral("30 jours"));
 }
 
 TEST(CountTexts, TimeLeftInTheLargestWholeUnit)

@@ -134,6 +134,7 @@ const char* const kAccountEnglish[] = {
     R"(Verification code resent)",
     R"(No answer came from the server, so it is not known whether this went through. Please check before trying again.)",
     // The profile tab's, the account page's and the devices screen's own.
+    R"(Sign in to an existing account)",
     R"(Preferences)",
     R"(General)",
     R"(Wallet)",
@@ -167,7 +168,7 @@ constexpr QChar kEmDash(0x2014);
 TEST(VerbatimAccount, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kAccountEnglish);
-    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u + 7u + 6u);
+    EXPECT_EQ(std::size(kAccountEnglish), 61u + 23u + 14u + 7u + 7u);
 }
 
 TEST(VerbatimAccount, FixedTranslationsAreReproduced)

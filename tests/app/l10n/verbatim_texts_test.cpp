@@ -506,9 +506,12 @@ TEST(VerbatimTexts, PluralMessagesHaveTheFormsOfTheirLanguage)
 {
     // Persian, Indonesian, Malay and Turkish carry a one form with the same
     // word as the other form, although the rules of Indonesian and Malay
-    // never pick it.
+    // never pick it. The languages whose one takes the singular ("1 jour",
+    // "1 Tag") carry it too.
     const std::map<std::string, std::set<std::string>> unitForms = {{"en", {"one", "other"}}, {"fa", {"one", "other"}},
         {"id", {"one", "other"}}, {"ms", {"one", "other"}}, {"tr", {"one", "other"}}, {"hi", {"one", "other"}},
+        {"de", {"one", "other"}}, {"es", {"one", "other"}}, {"fr", {"one", "other"}}, {"it", {"one", "other"}},
+        {"pt", {"one", "other"}}, {"ta", {"one", "other"}}, {"te", {"one", "other"}}, {"ur", {"one", "other"}},
         {"ru", {"one", "few", "many", "other"}}, {"ar", {"zero", "one", "two", "few", "many", "other"}}};
     const std::map<std::string, std::set<std::string>> countForms
         = {{"ar", {"=0", "=1", "=2", "few", "many", "other"}}, {"ru", {"=0", "=1", "few", "many", "other"}}};

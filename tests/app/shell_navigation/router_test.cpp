@@ -200,6 +200,21 @@ TEST_F(RouterTest, QueryFlagsAreExactAndCaseSensitive)
     EXPECT_TRUE(Router::describe(router.pages().back()).value("tabProperties").toMap().isEmpty());
 }
 
+// The sign-in after an expired session carries the account's name, every
+// character of it, to the sign-in page's field.
+TEST_F(RouterTest, TheSignInLocationCarriesTheAccountsNameWhole)
+{
+    EXPECT_EQ(quorval::signInLocationFor(QString()), QStringLiteral("/login"));
+    user = SignInState::signedOut;
+    for (const char* name : {"demo@quorval.test", "a+b&c=d#e@quorval.test", "quorvaluser1", ""}) {
+        SCOPED_TRACE(name);
+        router.go(quorval::signInLocationFor(QString::fromLatin1(name)));
+        EXPECT_EQ(router.path(), QStringLiteral("/login"));
+        const QVariantMap top = Router::describe(router.pages().back());
+        EXPECT_EQ(top.value("properties").toMap().value("prefillIdentifier").toString(), QString::fromLatin1(name));
+    }
+}
+
 TEST_F(RouterTest, AboutShowsTheDashboardTabUnderItsOwnLocation)
 {
     router.start();

@@ -1,6 +1,7 @@
 // The shop's membership, bonus and order texts, the plan sheet's bounds
 // and totals, and the pieces of the reload policy, on a fixed clock.
 
+#include "api/catalogue/product_catalogue.h"
 #include "core/app_constants.h"
 #include "core/elapsed_time.h"
 #include "core/money_format.h"
@@ -277,6 +278,33 @@ TEST_F(ShopTexts, TotalSpentCountsOnlyCompletedOrders)
         {{"product_id", "m"}},
     };
     EXPECT_EQ(totalSpent(orders, catalogue), 3000);
+}
+
+// The card and the sheet read one rule: a saving shows when it is at least
+// one whole percent, and then with the same number in both.
+TEST(PlanSheet, TheSheetAndTheCardAgreeOnTheDiscount)
+{
+    struct Case {
+        double price, original;
+        int percent;
+        bool shown;
+    };
+    const Case cases[] = {
+        {999, 1000, 0, false}, // A$10.00 to A$9.99
+        {995, 1000, 1, true}, // half a percent rounds up to one
+        {2000, 4000, 50, true},
+        {1000, 1000, 0, false},
+        {1200, 1000, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        const Json plan {{"price", c.price}, {"originalPrice", c.original}};
+        PlanPurchaseSheet sheet;
+        sheet.setPlan({{QStringLiteral("price"), c.price}, {QStringLiteral("originalPrice"), c.original}});
+        EXPECT_EQ(sheet.discountPercent(), c.percent);
+        EXPECT_EQ(sheet.hasDiscount(), c.shown);
+        EXPECT_EQ(quorval::planHasDiscount(plan), c.shown);
+    }
 }
 
 TEST(PlanSheet, BoundsTotalsAndDiscount)

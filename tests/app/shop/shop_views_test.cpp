@@ -240,11 +240,11 @@ TEST_F(ShopViews, AnExpiredCardNamesItsDayOnlyWhenTheExpiryReads)
         Json membership;
         QString shown;
     };
-    Json never = membershipAnswer("inactive", 0);
-    never["expired_at"] = "";
+    Json undated = membershipAnswer("expired", 0);
+    undated["expired_at"] = "";
     const Case cases[] = {
         {"dated", Json {{"status", "expired"}, {"expired_at", "2026-03-05T23:30:00"}}, en->expiredOn("5/3/2026")},
-        {"never bought", never, en->expired()},
+        {"undated", undated, en->expired()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,6 +257,24 @@ TEST_F(ShopViews, AnExpiredCardNamesItsDayOnlyWhenTheExpiryReads)
         ASSERT_TRUE(waitShows("shop-renew"));
         EXPECT_EQ(textOf("shop-membership-expiry"), c.shown);
     }
+}
+
+// An account made a minute ago has had no membership: the backend says
+// "inactive" with no expiry, and the card says there is none rather than
+// that it expired.
+TEST_F(ShopViews, AnAccountThatNeverHadAMembershipShowsTheEmptyCard)
+{
+    Json never = membershipAnswer("inactive", 0);
+    never["expired_at"] = "";
+    backend.script("GET", QStringLiteral("/v1/member"), FakeAnswer::success(never));
+    signInDemo();
+    load("ShopScreen.qml");
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return api->membership().has_value() && !api->isRefreshingMembership(); }, 20s));
+    testing_support::spin(100ms);
+    EXPECT_TRUE(shows("shop-membership-empty-state"));
+    EXPECT_FALSE(shows("shop-renew"));
+    EXPECT_FALSE(shows("shop-membership-card"));
 }
 
 TEST_F(ShopViews, TheSectionsToggleAndTheBonusesShowTheirCardsOrTheEmptyText)

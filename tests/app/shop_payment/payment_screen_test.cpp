@@ -159,7 +159,8 @@ TEST_F(PaymentScreenTest, ADeclinedCardShowsTheProcessorsTextAndTheRetryKeepsThe
     EXPECT_EQ(screen->expiry(), QStringLiteral("11/31"));
     EXPECT_EQ(screen->cvc(), QStringLiteral("737"));
     EXPECT_TRUE(screen->isCardNumberValid());
-    EXPECT_FALSE(screen->hasSelectedMethod());
+    // The method the user chose stays chosen for the new order.
+    EXPECT_EQ(screen->selectedMethod(), QStringLiteral("card"));
 }
 
 // The code the user applied is not lost to a declined card: the retry's new

@@ -348,6 +348,21 @@ TEST_F(PaymentViewTest, TheBalanceTileIsUsableOnlyWhenTheBalanceCoversTheAmount)
     }
 }
 
+// While the wallet's figures are on their way the tile says so in the
+// quiet colour; only a balance that cannot be had is told as an error.
+TEST_F(PaymentViewTest, TheBalanceTileWaitsForTheWalletInTheQuietColour)
+{
+    backend.hold("GET", QStringLiteral("/v1/wallet"));
+    showStage({400, 800}, QStringLiteral("en"));
+    open(1250, PaymentScreen::balanceNotKnown);
+    EXPECT_EQ(textOf("payment-method-subtitle-balance"), en->paymentBalanceChecking());
+    EXPECT_NE(colourOf("payment-method-subtitle-balance"), quorval::lightTheme().colors.error);
+    EXPECT_FALSE(find("payment-method-balance")->property("usable").toBool());
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return find("payment-method-balance")->property("usable").toBool(); }, 10s));
+}
+
 TEST_F(PaymentViewTest, AnOrderShowsTilesForItsKnownMethodsOnlyInItsOrder)
 {
     catalogue.paymentMethods = {"zip", "apple", "card", "mystery", "klarna"};
@@ -522,6 +537,29 @@ TEST_F(PaymentViewTest, TryAgainAfterADeclineKeepsTheAppliedPromo)
     EXPECT_EQ(sent.first().value("promo_code", ""), "TWENTY20");
 }
 
+// On a low window the code fills the panel: the line that says the checks
+// are failing comes up into sight above the footer when it appears.
+TEST_F(PaymentViewTest, TheFailingChecksLineScrollsIntoSightOnALowWindow)
+{
+    showStage({400, 560}, QStringLiteral("en"));
+    reachQr(QStringLiteral("alipay"));
+    stopBackend();
+    for (int check = 0; check < 5; ++check) {
+        clock->advance(PaymentScreen::pollInterval);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return state()->pollCount() == check + 1; }, 5s));
+        settle();
+        testing_support::spin(300ms);
+        settle();
+    }
+    ASSERT_TRUE(testing_support::waitUntil([&] { return shown(QStringLiteral("payment-qr-check-trouble")); }, 10s));
+    testing_support::spin(100ms);
+    const QRectF line = testing_support::sceneBox(find(QStringLiteral("payment-qr-check-trouble")));
+    const QRectF panel = testing_support::sceneBox(find(QStringLiteral("payment-qr-panel")));
+    EXPECT_TRUE(panel.contains(line)) << "line " << line.top() << "-" << line.bottom() << ", panel " << panel.top()
+                                      << "-" << panel.bottom();
+    startBackend();
+}
+
 // --- The card form -------------------------------------------------------------
 
 TEST_F(PaymentViewTest, TheCardFormShowsTheBrandAndTheExpiryMarkAndEnablesPayOnlyWhenAllChecksPass)
@@ -678,8 +716,9 @@ TEST_F(PaymentViewTest, ADeclineShowsTheProcessorsTextAndTheRetryKeepsTheCard)
     ASSERT_TRUE(testing_support::waitUntil(
         [&] { return shown("payment-method-panel") && state()->orderId() && *state()->orderId() != firstOrder; }, 10s));
     EXPECT_EQ(orderNamed(firstOrder)->status, "cancelled");
-    EXPECT_FALSE(enabled("payment-primary-button"));
-    choose(QStringLiteral("card"));
+    // The card is still the chosen method: Continue goes straight on.
+    EXPECT_TRUE(find("payment-method-card")->property("selected").toBool());
+    EXPECT_TRUE(enabled("payment-primary-button"));
     pressPrimary();
     ASSERT_TRUE(waitShown("payment-card-form"));
     EXPECT_EQ(textOf("payment-card-number"), QStringLiteral("4000 0000 0000 0002"));

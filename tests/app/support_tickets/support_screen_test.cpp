@@ -324,6 +324,39 @@ TEST_F(SupportScreenTest, ANewTicketGoesOutTrimmedOnceAndComesFirst)
     EXPECT_EQ(screen->subject(), "Another one");
 }
 
+// The counters and the limits count characters as the user sees them: an
+// emoji, a flag, a family or a letter with its accent is one.
+TEST_F(SupportScreenTest, CountersCountCharactersAsTheUserSeesThem)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        const char* counter;
+    };
+    const Case cases[] = {
+        {"letters", QStringLiteral("Hello"), "5/100"},
+        {"an emoji", QString::fromUtf8("Hi \xF0\x9F\x91\x8B"), "4/100"},
+        {"a flag", QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), "1/100"},
+        {"a family", QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"),
+            "1/100"},
+        {"a combining accent", QString::fromUtf8("e\xCC\x81t\xC3\xA9"), "3/100"},
+    };
+    auto screen = makeScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->setSubject(c.text);
+        EXPECT_EQ(screen->subjectCounter(), QString::fromLatin1(c.counter));
+    }
+    // A hundred emoji fit, and a hundred and first is not cut in half.
+    QString emoji;
+    for (int i = 0; i < 101; ++i)
+        emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+    screen->setSubject(emoji);
+    EXPECT_EQ(screen->subjectCounter(), "100/100");
+    EXPECT_EQ(screen->subject().size(), 200);
+    EXPECT_EQ(screen->subjectTone(), "orange");
+}
+
 TEST_F(SupportScreenTest, FieldsStopAtTheirLimitsAndCountersChangeColour)
 {
     auto screen = makeScreen();

@@ -205,6 +205,23 @@ TEST_F(SupportViewTest, TheFormsCountersTurnOrangeAndRed)
     look("form-light-wide-en");
 }
 
+// An emoji typed into the subject counts once, and a paste past the limit
+// leaves the field at a hundred whole characters.
+TEST_F(SupportViewTest, TheSubjectCounterCountsAnEmojiOnce)
+{
+    signIn();
+    show();
+    ASSERT_TRUE(waitShown("support-ticket-card-4001"));
+    click("support-tab-new-ticket");
+    ASSERT_TRUE(waitShown("support-subject-field"));
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    type("support-subject-field", QStringLiteral("VPN ") + smile);
+    EXPECT_EQ(textOf("support-subject-counter"), "5/100");
+    type("support-subject-field", smile.repeated(120));
+    EXPECT_EQ(textOf("support-subject-counter"), "100/100");
+    EXPECT_EQ(textOf("support-subject-field"), smile.repeated(100));
+}
+
 TEST_F(SupportViewTest, TheConversationShowsBothBubblesAndAReplyOnItsWay)
 {
     signIn();
