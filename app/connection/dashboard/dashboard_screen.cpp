@@ -240,11 +240,17 @@ QCoro::Task<> DashboardScreen::prepareServerPicker()
 
 void DashboardScreen::openServerPicker()
 {
+    // Taps while the list is still being fetched open one picker, not one each.
+    if (pickerPreparing_)
+        return;
+    pickerPreparing_ = true;
     [](DashboardScreen* screen, AnswerRound::Ticket shown) -> QCoro::Task<> {
         auto preparing = screen->prepareServerPicker();
         co_await std::move(preparing);
-        if (shown)
-            Q_EMIT screen->serverPickerReady();
+        if (!shown)
+            co_return;
+        screen->pickerPreparing_ = false;
+        Q_EMIT screen->serverPickerReady();
     }(this, scope_.ticket());
 }
 

@@ -183,6 +183,8 @@ private:
     DashboardLatencyTest latency_;
     DashboardStatusWatch watch_;
     bool firstFrameDone_ = false;
+    // The picker's list is being fetched: further taps wait for that one.
+    bool pickerPreparing_ = false;
     QString expandedSection_;
 
     QMetaObject::Connection tunnelChanged_;

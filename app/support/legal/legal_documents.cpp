@@ -12,6 +12,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScopeGuard>
 
 namespace quorval {
 
@@ -155,6 +156,11 @@ QCoro::Task<> LegalDocuments::showTermsOfUse(QQuickItem* context, ApiProvider* a
 
 QCoro::Task<> LegalDocuments::show(QQuickItem* contextItem, ApiProvider* api, SettingsProvider* settings, bool privacy)
 {
+    // A tap while a dialog is being prepared opens no second one over it.
+    if (opening_)
+        co_return;
+    opening_ = true;
+    const auto opened = qScopeGuard([this] { opening_ = false; });
     QPointer<QQuickItem> context(contextItem);
     const Dependencies dependencies = resolved();
     auto load = loadCurrentLegalDocument(api, settings);

@@ -74,6 +74,7 @@ public:
 
 private:
     LegalDocuments() = default;
+    bool opening_ = false;
     QCoro::Task<> show(QQuickItem* context, ApiProvider* api, SettingsProvider* settings, bool privacy);
     Dependencies resolved() const;
 

@@ -184,4 +184,24 @@ TEST_F(DashboardLateAnswerTest, APickerWhoseListComesAfterThePageIsGoneDoesNotOp
     EXPECT_EQ(opened, 1);
 }
 
+// Three taps on the zone tile while the list is still being fetched open
+// one picker; a tap after it opened opens it again.
+TEST_F(DashboardLateAnswerTest, TapsWhileTheListLoadsOpenOnePicker)
+{
+    fakes.api->serverList = {};
+    make();
+    int opened = 0;
+    QObject::connect(screen.get(), &quorval::DashboardScreen::serverPickerReady, [&] { ++opened; });
+    fakes.api->serversGate = quorval::Deferred<bool>();
+    for (int tap = 0; tap < 3; ++tap)
+        screen->openServerPicker();
+    fakes.api->serversGate->resolve(true);
+    dashboard_testing::settleEvents();
+    EXPECT_EQ(opened, 1);
+    fakes.api->serversGate.reset();
+    screen->openServerPicker();
+    dashboard_testing::settleEvents();
+    EXPECT_EQ(opened, 2);
+}
+
 } // namespace

@@ -120,6 +120,25 @@ TEST_F(LegalDocumentsTest, NoDialogOpensOnceThePageIsGone)
     EXPECT_TRUE(sheets.empty());
 }
 
+// Two taps during a slow load open one dialog.
+TEST_F(LegalDocumentsTest, TwoTapsDuringASlowLoadOpenOneDialog)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 0.2;
+    backend.scriptOnce("GET", kLegal,
+        fakes::FakeAnswer::success(Json {{"legals", Json::array({document("Terms.", "Privacy.")})}})
+            .after(std::chrono::milliseconds(500)));
+    ApiProvider api(service());
+    auto page = std::make_unique<QQuickItem>();
+    auto first = LegalDocuments::instance().showTermsOfUse(page.get(), &api, nullptr);
+    auto second = LegalDocuments::instance().showTermsOfUse(page.get(), &api, nullptr);
+    awaitVoid(std::move(first));
+    awaitVoid(std::move(second));
+    EXPECT_EQ(sheets.size(), 1u);
+    // Once it opened, the next tap opens it again.
+    awaitVoid(LegalDocuments::instance().showTermsOfUse(page.get(), &api, nullptr));
+    EXPECT_EQ(sheets.size(), 2u);
+}
+
 TEST(LegalTextFallback, EmptyOrBlankTextsGiveTheNotAvailableText)
 {
     EXPECT_EQ(LegalDocuments::legalTextOrFallback(std::nullopt, nullptr), "Not available");
