@@ -68,6 +68,8 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (wasStarted) {
+        // The user's own stop: no rebuild brings the tunnel up again.
+        restartPending_ = false;
         auto stopping = tunnel->toggleVmx(context, currentConfig_);
         Q_UNUSED(stopping);
         co_return;
@@ -349,10 +351,13 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     const QPointer<QQuickItem> context = scope_.view;
     if (!services.api || !services.api->isLoggedIn() || !services.environment)
         co_return;
+    // The last pick or mode wins: this rebuild ends every older one's round.
+    const AnswerRound::Ticket latest = rebuildRound_.next();
     const auto api = services.api;
     const auto environment = services.environment;
     const auto clock = scope_.clock;
-    const AppLocalizations& texts = DashboardScope::texts(context);
+    if (!options.zoneFromSettings)
+        pickedZone_ = options.zone;
 
     std::optional<QString> config;
     try {
@@ -361,23 +366,31 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     } catch (...) {
         config.reset();
     }
-    if (!shown)
+    if (!shown || !latest)
         co_return;
     if (!DashboardScope::nonEmpty(config)) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.serviceConfigurationNotAvailable());
+        pickedZone_.reset();
+        environment->showMessage(
+            context, DashboardMessageKind::error, DashboardScope::texts(context).serviceConfigurationNotAvailable());
         co_return;
     }
-    std::optional<QString> zone = options.zone;
-    if (options.zoneFromSettings) {
+    // A pick whose rebuild a newer one ended before it stored the zone is
+    // still the user's choice: the newer rebuild stores and builds it.
+    std::optional<QString> zone;
+    if (pickedZone_) {
+        zone = *pickedZone_;
+        pickedZone_.reset();
+        if (services.settings) {
+            auto storing = services.settings->setSelectedZone(zone);
+            Q_UNUSED(storing);
+        }
+    } else {
         zone = services.settings ? services.settings->selectedZone() : std::nullopt;
-    } else if (services.settings) {
-        auto storing = services.settings->setSelectedZone(options.zone);
-        Q_UNUSED(storing);
     }
     const bool global = services.settings && services.settings->routeModeGlobal();
     auto building = environment->buildConfig(*config, global, zone);
     const QString built = co_await std::move(building);
-    if (!shown)
+    if (!shown || !latest)
         co_return;
     if (const auto missing = missingDefaultOutbound(built)) {
         refuseConfig(context, *missing, false);
@@ -386,31 +399,75 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     currentConfig_ = config;
 
     const auto tunnel = services.tunnel;
-    if (!options.restart || !tunnel || tunnel->status() != status::started)
+    // An older rebuild that stopped the tunnel to restart it leaves that
+    // start to this one, whatever this one's own option says.
+    if (!tunnel || (!options.restart && !restartPending_))
         co_return;
     try {
-        auto stopping = tunnel->toggleVmx(context, std::nullopt);
-        co_await std::move(stopping);
-        for (int wait = 0; wait < kRestartPolls && tunnel->status() != status::stopped; ++wait) {
-            auto pause = DashboardScope::pause(clock, kRestartPoll);
-            co_await std::move(pause);
+        // A tunnel coming up or going down is let settle first: the change
+        // applies to where it lands.
+        auto settling = settle(tunnel, clock, latest);
+        const bool settled = co_await std::move(settling);
+        if (!shown || !latest)
+            co_return;
+        if (!settled) {
+            restartPending_ = false;
+            environment->log(QStringLiteral("Error restarting service with new config: the tunnel did not settle"));
+            environment->showMessage(
+                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
+            co_return;
         }
+        if (options.restart && tunnel->status() == status::started) {
+            restartPending_ = true;
+            auto stopping = tunnel->toggleVmx(context, std::nullopt);
+            co_await std::move(stopping);
+            for (int wait = 0; wait < kRestartPolls && tunnel->status() != status::stopped; ++wait) {
+                if (!latest)
+                    co_return;
+                auto pause = DashboardScope::pause(clock, kRestartPoll);
+                co_await std::move(pause);
+            }
+        } else if (!restartPending_ || tunnel->status() != status::stopped) {
+            // Down by the user's own stop, or not up at all: the next connect builds again.
+            co_return;
+        }
+        if (!latest)
+            co_return;
         if (tunnel->status() == status::stopped) {
             if (shown) {
+                restartPending_ = false;
                 auto starting = tunnel->toggleVmx(context, built);
                 co_await std::move(starting);
             }
         } else if (shown) {
+            restartPending_ = false;
             // Not silently down: the restart did not get through.
             environment->log(QStringLiteral("Error restarting service with new config: the tunnel did not stop"));
-            environment->showMessage(context, DashboardMessageKind::error, texts.connectionFailed());
+            environment->showMessage(
+                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
         }
     } catch (...) {
+        restartPending_ = false;
         environment->log(QStringLiteral("Error restarting service with new config: ")
             + DashboardScope::errorText(std::current_exception()));
         if (shown)
-            environment->showMessage(context, DashboardMessageKind::error, texts.connectionFailed());
+            environment->showMessage(
+                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
     }
+}
+
+QCoro::Task<bool> DashboardConnectFlow::settle(
+    std::shared_ptr<DashboardTunnel> tunnel, std::shared_ptr<Clock> clock, AnswerRound::Ticket latest)
+{
+    const auto moving = [&tunnel] {
+        const QString now = tunnel->status();
+        return now == status::starting || now == status::stopping;
+    };
+    for (int wait = 0; wait < kRestartPolls && moving() && latest; ++wait) {
+        auto pause = DashboardScope::pause(clock, kRestartPoll);
+        co_await std::move(pause);
+    }
+    co_return !moving();
 }
 
 void DashboardConnectFlow::setRouteMode(bool global)
@@ -437,6 +494,9 @@ QCoro::Task<> DashboardConnectFlow::changeRouteMode(bool global)
     if (!settings || settings->routeModeGlobal() == global)
         co_return;
     const bool wasStarted = tunnel && tunnel->status() == status::started;
+    // A tunnel coming up or going down cannot switch live: the mode is
+    // applied by a restart once it has settled.
+    const bool settling = tunnel && (tunnel->status() == status::starting || tunnel->status() == status::stopping);
     routeModeBusy_ = true;
     Q_EMIT changed();
     std::exception_ptr failure;
@@ -450,7 +510,7 @@ QCoro::Task<> DashboardConnectFlow::changeRouteMode(bool global)
         }
         if (shown) {
             // Without the live switch the mode takes effect only by a restart.
-            auto rebuilding = rebuildAndRestart({std::nullopt, true, true, wasStarted && !switchedLive});
+            auto rebuilding = rebuildAndRestart({std::nullopt, true, true, (wasStarted && !switchedLive) || settling});
             co_await std::move(rebuilding);
         }
     } catch (...) {

@@ -394,6 +394,72 @@ TEST_F(ConnectFlowTest, ARestartWaitsForStoppedAndSaysSoWhenItNeverComes)
     }
 }
 
+// A pick or a mode change that overtakes another flow: the last one the
+// user asked for is the one the tunnel runs with, once it has settled.
+TEST_F(ConnectFlowTest, TheLastPickOrModeWinsOverAFlowStillMovingTheTunnel)
+{
+    enum class Before { restartToDE, userStop, connect };
+    enum class Then { pickJP, globalMode };
+    struct Case {
+        const char* name;
+        Before before;
+        Then then;
+        // Where the tunnel lands once the first flow's move is over.
+        QString landsOn;
+        // Each toggle: a start's configuration, or "stop".
+        QStringList toggles;
+    };
+    const Case cases[] = {
+        // A's stop is still on its way when B comes: B's zone is started.
+        {"pickDuringARestart", Before::restartToDE, Then::pickJP, "STOPPED", {"stop", "built(CONFIG,smart,JP)"}},
+        {"modeDuringARestart", Before::restartToDE, Then::globalMode, "STOPPED", {"stop", "built(NOW,global,DE)"}},
+        // The user's own disconnect is not undone by a pick.
+        {"pickDuringAStop", Before::userStop, Then::pickJP, "STOPPED", {"stop"}},
+        // A connect still coming up is restarted with the newer choice.
+        {"pickDuringAConnect", Before::connect, Then::pickJP, "STARTED",
+            {"built(CONFIG,smart,-)", "stop", "built(CONFIG,smart,JP)"}},
+        {"modeDuringAConnect", Before::connect, Then::globalMode, "STARTED",
+            {"built(CONFIG,smart,-)", "stop", "built(NOW,global,-)"}},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kFuture;
+        fakes.tunnel->status_ = c.before == Before::connect ? "STOPPED" : "STARTED";
+        // The tunnel moves only when the test says so.
+        fakes.tunnel->stopTakesEffect = false;
+        fakes.tunnel->startHolds = false;
+        make();
+        std::optional<QCoro::Task<>> first;
+        if (c.before == Before::restartToDE)
+            first = flow().rebuildAndRestart({QStringLiteral("DE"), false, false, true});
+        else
+            press();
+        fakes.tunnel->status_ = c.before == Before::connect ? "STARTING" : "STOPPING";
+
+        auto second = c.then == Then::pickJP ? flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true})
+                                             : flow().changeRouteMode(true);
+        fakes.clock->advance(600ms);
+        fakes.tunnel->status_ = c.landsOn;
+        // A restart's own stop takes effect from here on.
+        fakes.tunnel->stopTakesEffect = true;
+        fakes.clock->advance(4100ms);
+        ASSERT_TRUE(testing_support::runTask(std::move(second))) << c.name;
+        if (first) {
+            ASSERT_TRUE(testing_support::runTask(std::move(*first))) << c.name;
+        }
+        QStringList toggles;
+        for (const auto& toggle : fakes.tunnel->toggles)
+            toggles << toggle.value_or(QStringLiteral("stop"));
+        EXPECT_EQ(toggles, c.toggles) << c.name;
+        EXPECT_EQ(fakes.settings->zone,
+            c.then == Then::pickJP                ? std::optional<QString>("JP")
+                : c.before == Before::restartToDE ? std::optional<QString>("DE")
+                                                  : std::nullopt)
+            << c.name;
+        EXPECT_EQ(texts(), QStringList()) << c.name;
+    }
+}
+
 TEST_F(ConnectFlowTest, TheRouteModeChangesLiveOrByARestart)
 {
     struct Case {
