@@ -300,6 +300,8 @@ Q_SIGNALS:
     void feedbackRequested();
     // The running order creation ended.
     void orderCreationEnded();
+    // The running payment request ended.
+    void paymentRequestEnded();
 
 private:
     AppLocalizations& texts();
@@ -315,12 +317,24 @@ private:
     void stopPolling();
     void resetPaymentData();
     QCoro::Task<> restartOrder(std::optional<QString> cancelledOrder);
+    // What the backend says of the order: paid, not paid, or no answer.
+    enum class OrderCheck { paid, unpaid, unknown };
     // Whether the order was paid since the last check: one status request
-    // before the order is cancelled; a paid one completes.
-    QCoro::Task<bool> completedBeforeCancel();
+    // before the order is cancelled; a paid one completes. An order whose
+    // payment went out without an id known is asked about by its own status.
+    QCoro::Task<OrderCheck> completedBeforeCancel();
+    // GET /order: the status of this order.
+    QCoro::Task<OrderCheck> askOrderStatus(QString orderId);
+    // A payment request whose answer was lost or unreadable: the order's
+    // status settles it.
+    QCoro::Task<> settleLostPayment(QString orderId, AnswerRound::Ticket round);
     QCoro::Task<bool> cancelPendingOrder(QString orderId);
     QCoro::Task<> loadWalletFigures();
-    QCoro::Task<bool> cancelIfPending(std::optional<QString> orderId, std::function<void(const QString&)> onError);
+    enum class CancelOutcome { cancelled, paid, failed };
+    // A cancellation the backend refused asks the order's status before it
+    // is told as failed: a paid order cannot be cancelled.
+    QCoro::Task<CancelOutcome> cancelIfPending(
+        std::optional<QString> orderId, std::function<void(const QString&)> onError);
     void closeWith(const QVariant& result);
     void showErrorSnack(const QString& text);
 
@@ -342,6 +356,12 @@ private:
     std::optional<QString> paymentUrl_;
     std::optional<QString> errorMessage_;
     bool orderCreationRunning_ = false;
+    // POST /payment is on its way: a leave waits for its answer.
+    bool paymentRequestRunning_ = false;
+    // A POST /payment went out for this order.
+    bool paymentSent_ = false;
+    // The payment's answer, come after a leave, said it was paid.
+    bool paidAtSubmission_ = false;
     bool isCancelling_ = false;
     int cancelFailures_ = 0;
     bool isCompleted_ = false;
