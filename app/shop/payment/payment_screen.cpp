@@ -537,6 +537,9 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
 {
     if (!hasSelectedMethod() || !orderId_)
         co_return;
+    // The submission settles the code: a late check's answer would promise
+    // a discount and a cash back this payment does not carry.
+    choice_.endPromoCheck();
     const bool fullDiscount = choice_.promoDiscount() == 100;
     if (*choice_.chosen() == PaymentMethodChoice::cardMethod && !cardToken && !fullDiscount) {
         setState(PaymentState::cardInput);

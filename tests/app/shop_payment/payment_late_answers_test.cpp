@@ -209,4 +209,46 @@ TEST_F(PaymentLateAnswers, APaymentThatWentThroughEndsAsPaidWhateverItsAnswerDid
     }
 }
 
+// Continue pressed while the promo check is on its way: the payment goes
+// with the code applied by then, and the check's late answer changes
+// nothing (no code, no discount, no cash back promised or claimed).
+TEST_F(PaymentLateAnswers, APromoAnswerAfterContinueIsDropped)
+{
+    struct Case {
+        const char* label;
+        const char* applied; // a code applied before, kept by the payment
+    };
+    for (const Case c : {Case {"no code before", nullptr}, Case {"a code before", "WELCOM10"}}) {
+        SCOPED_TRACE(c.label);
+        backend.clearRequests();
+        quorval::TapThrottle::instance().resetForTesting();
+        open();
+        if (c.applied) {
+            screen->editPromo(QString::fromLatin1(c.applied));
+            screen->applyPromo();
+            ASSERT_TRUE(testing_support::waitUntil([&] { return screen->hasAppliedPromo(); }, 10s));
+            quorval::TapThrottle::instance().resetForTesting();
+        }
+        screen->editPromo(QStringLiteral("SPRING25"));
+        backend.hold("POST", QStringLiteral("/v1/promo"));
+        screen->applyPromo();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }, 10s));
+        screen->selectMethod(QStringLiteral("alipay"));
+        screen->primaryAction();
+        ASSERT_TRUE(waitForState(PaymentState::qrCode));
+        EXPECT_FALSE(screen->isApplyingPromo());
+        backend.release();
+        testing_support::spin(300ms);
+        settle();
+        const auto sent = backend.requestsTo("POST", QStringLiteral("/v1/payment"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(QString::fromStdString(sent.first().json()->value("promo_code", "")), QString(c.applied));
+        EXPECT_EQ(screen->appliedPromoCodeText(), QString(c.applied));
+        EXPECT_EQ(screen->promoPercent(), c.applied ? 10 : 0);
+        EXPECT_EQ(screen->qrCashbackText().isEmpty(), !c.applied);
+        EXPECT_EQ(screen->paymentResult()["cashback_credited"], c.applied != nullptr);
+        screen.reset();
+    }
+}
+
 } // namespace
