@@ -55,7 +55,8 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     const auto settings = services.settings;
     const auto environment = services.environment;
     const bool wasStarted = tunnel->status() == status::started;
-    const AppLocalizations& texts = DashboardScope::texts(context);
+    // Read at each use: the language may change during a wait.
+    const auto texts = [&context]() -> const AppLocalizations& { return DashboardScope::texts(context); };
 
     auto asking = environment->connectivity();
     const std::optional<QStringList> kinds = co_await std::move(asking);
@@ -64,7 +65,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     if (!shown || !context)
         co_return;
     if (!online) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.noNetworkConnection());
+        environment->showMessage(context, DashboardMessageKind::error, texts().noNetworkConnection());
         co_return;
     }
     if (wasStarted) {
@@ -75,7 +76,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (!api) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.somethingWentWrong());
+        environment->showMessage(context, DashboardMessageKind::error, texts().somethingWentWrong());
         co_return;
     }
     // A backend missed at the start is looked for first; the button is
@@ -93,12 +94,12 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     if (!context)
         co_return;
     if (!api->isLoggedIn()) {
-        environment->showMessage(context, DashboardMessageKind::warning, texts.pleaseLoginToContinue());
+        environment->showMessage(context, DashboardMessageKind::warning, texts().pleaseLoginToContinue());
         environment->go(QStringLiteral("/profile?showLoginGuide=true"));
         co_return;
     }
     if (!api->isMembership() && api->isMembershipExpired()) {
-        environment->showMessage(context, DashboardMessageKind::warning, texts.pleaseActivateMembership());
+        environment->showMessage(context, DashboardMessageKind::warning, texts().pleaseActivateMembership());
         environment->go(QStringLiteral("/shop"));
         co_return;
     }
@@ -119,7 +120,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         if (refreshed && expiry_.expiryHasPassed(expiry_.membershipExpiry())) {
             if (context) {
                 environment->showMessage(
-                    context, DashboardMessageKind::warning, texts.membershipExpiredRenewToContinue());
+                    context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());
                 environment->go(QStringLiteral("/shop"));
             }
             co_return;
@@ -151,7 +152,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (!DashboardScope::nonEmpty(config)) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.serviceConfigurationNotAvailable());
+        environment->showMessage(context, DashboardMessageKind::error, texts().serviceConfigurationNotAvailable());
         clearConnectFlags();
         co_return;
     }
@@ -227,7 +228,8 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
     const QPointer<QQuickItem> context = flowContext_;
     if (!tunnel || !environment)
         co_return;
-    const AppLocalizations& texts = DashboardScope::texts(context);
+    // Read at each use: the language may change during a wait.
+    const auto texts = [&context]() -> const AppLocalizations& { return DashboardScope::texts(context); };
     const QString now = tunnel->status();
 
     if (now == status::started) {
@@ -262,7 +264,8 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
         connectAttempt_ = false;
         Q_EMIT changed();
         if (context) {
-            environment->showMessage(context, DashboardMessageKind::warning, texts.membershipExpiredRenewToContinue());
+            environment->showMessage(
+                context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());
             environment->go(QStringLiteral("/shop"));
         }
         co_return;
@@ -307,7 +310,7 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
     connectAttempt_ = false;
     Q_EMIT changed();
     if (context)
-        environment->showMessage(context, DashboardMessageKind::error, texts.connectionFailed());
+        environment->showMessage(context, DashboardMessageKind::error, texts().connectionFailed());
 }
 
 void DashboardConnectFlow::checkAfterRetry()

@@ -2,6 +2,8 @@
 // retry, the rebuild after a zone pick and the route mode.
 
 #include "dashboard_screen_fixture.h"
+#include "l10n/localization_scope.h"
+#include "support/freed_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +332,57 @@ TEST_F(ConnectFlowTest, ASecondPressThatFindsTheTunnelComingUpLeavesTheFirstStar
     fakes.clock->advance(5s);
     ASSERT_EQ(fakes.tunnel->starts(), 2);
     EXPECT_EQ(*fakes.tunnel->toggles[1], "built(nocache:FRESH,smart,-)");
+}
+
+// The language changes while a flow waits: the old message set is let go
+// by its scope, and the flow's message after the wait is in the new one.
+// Run under AddressSanitizer too (freed memory is also scribbled here).
+TEST_F(ConnectFlowTest, ALanguageChangedDuringAWaitLeavesTheFlowsTextsAlive)
+{
+    enum class Held { config, checkRefresh };
+    struct Case {
+        const char* name;
+        Held held;
+    };
+    const auto german = quorval::AppLocalizations::forLocale(quorval::AppLocale(QStringLiteral("de")));
+    for (const Case c : {Case {"connect", Held::config}, Case {"checkAfterStart", Held::checkRefresh}}) {
+        testing_support::FreedMemoryScribbled scribbled;
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kFuture;
+        fakes.api->cachedExpired = true;
+        fakes.tunnel->startHolds = false;
+        quorval::LocalizationScope scope;
+        scope.setLocaleName(QStringLiteral("fr"));
+        view.setParentItem(&scope);
+        make();
+        std::optional<QCoro::Task<>> pressing;
+        if (c.held == Held::config) {
+            fakes.api->config.reset();
+            fakes.api->configGate = quorval::Deferred<bool>();
+            pressing = flow().onConnectPressed();
+        } else {
+            press();
+            fakes.api->refreshGate = quorval::Deferred<bool>();
+            fakes.clock->advance(5s);
+            ASSERT_EQ(fakes.api->refreshes, 1) << c.name;
+        }
+        scope.setLocaleName(QStringLiteral("de"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.held == Held::config)
+            fakes.api->configGate->resolve(true);
+        else
+            fakes.api->refreshGate->resolve(true);
+        dashboard_testing::settleEvents();
+        if (pressing) {
+            ASSERT_TRUE(testing_support::runTask(std::move(*pressing))) << c.name;
+        }
+        EXPECT_EQ(texts(),
+            QStringList {c.held == Held::config ? german->serviceConfigurationNotAvailable()
+                                                : german->membershipExpiredRenewToContinue()})
+            << c.name;
+        screen.reset();
+        view.setParentItem(nullptr);
+    }
 }
 
 // ---- rebuild, zone and route mode ----
