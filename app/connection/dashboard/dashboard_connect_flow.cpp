@@ -249,17 +249,30 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
         co_return;
 
     bool expired = true;
+    // A refresh that got no answer (or whose session was refused) says
+    // nothing of the membership: the retry goes on with the stored
+    // configuration, as the connect flow does.
+    bool answered = true;
     if (api) {
         try {
             auto refreshing = api->refreshMembership();
             co_await std::move(refreshing);
             expired = api->isCachedMembershipExpired();
         } catch (...) {
-            expired = true;
+            answered = false;
+            expired = false;
+            environment->log(QStringLiteral("[Dashboard] membership refresh after a failed start failed: ")
+                + DashboardScope::errorText(std::current_exception()));
         }
     }
     if (!shown)
         co_return;
+    if (!answered && !api->isLoggedIn()) {
+        // Signed out meanwhile: the sign-in flow speaks, the retry does not.
+        connectAttempt_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
     if (expired) {
         connectAttempt_ = false;
         Q_EMIT changed();
@@ -272,11 +285,15 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
     }
 
     std::optional<QString> fresh;
-    try {
-        auto fetching = api->fetchUnsavedConfig();
-        fresh = co_await std::move(fetching);
-    } catch (...) {
-        fresh.reset();
+    if (!answered) {
+        fresh = currentConfig_;
+    } else {
+        try {
+            auto fetching = api->fetchUnsavedConfig();
+            fresh = co_await std::move(fetching);
+        } catch (...) {
+            fresh.reset();
+        }
     }
     if (!shown)
         co_return;

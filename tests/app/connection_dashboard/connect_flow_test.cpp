@@ -223,6 +223,50 @@ TEST_F(ConnectFlowTest, AStartThatDoesNotHoldIsRetriedOnceWithoutTheCacheFile)
     EXPECT_TRUE(fakes.api->saved.empty());
 }
 
+// The check after a start that stopped refreshes the membership first:
+// only an answer that says expired sends the member to the shop.
+TEST_F(ConnectFlowTest, TheCheckTellsAnExpiryOnlyWhenTheBackendSaidSo)
+{
+    struct Case {
+        const char* name;
+        bool refreshFails; // no answer from the backend
+        bool cachedExpired;
+        bool signedOutMeanwhile;
+        QStringList messages;
+        QStringList locations;
+        // The retry's start, none for no retry.
+        const char* retry;
+    };
+    const Case cases[] = {
+        {"expired", false, true, false, {"Your membership has expired. Please renew to continue."}, {"/shop"}, nullptr},
+        {"current", false, false, false, {}, {}, "built(nocache:FRESH,smart,-)"},
+        // The stored configuration: the backend is not answering.
+        {"noAnswer", true, true, false, {}, {}, "built(nocache:CONFIG,smart,-)"},
+        {"noAnswerSignedOut", true, true, true, {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kFuture;
+        fakes.tunnel->startHolds = false;
+        make();
+        press();
+        fakes.api->refreshFails = c.refreshFails;
+        fakes.api->cachedExpired = c.cachedExpired;
+        fakes.api->loggedIn = !c.signedOutMeanwhile;
+        fakes.clock->advance(5s);
+        EXPECT_EQ(texts(), c.messages) << c.name;
+        EXPECT_EQ(fakes.environment->locations, c.locations) << c.name;
+        EXPECT_EQ(fakes.api->unsavedFetches, c.refreshFails ? 0 : int(c.retry != nullptr)) << c.name;
+        ASSERT_EQ(fakes.tunnel->starts(), c.retry ? 2 : 1) << c.name;
+        if (c.retry) {
+            EXPECT_EQ(*fakes.tunnel->toggles.back(), c.retry) << c.name;
+            EXPECT_TRUE(flow().isRetryCheckPending()) << c.name;
+        } else {
+            EXPECT_FALSE(flow().connectAttempt()) << c.name;
+        }
+    }
+}
+
 TEST_F(ConnectFlowTest, ARetryThatHoldsSavesItsConfiguration)
 {
     fakes.tunnel->startHolds = false;
