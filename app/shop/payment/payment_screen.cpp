@@ -115,6 +115,7 @@ PaymentScreen::PaymentScreen(QObject* parent)
 PaymentScreen::PaymentScreen(PaymentDependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies.resolved())
+    , words_([this]() -> QQuickItem* { return view_; })
     , choice_([this]() -> AppLocalizations& { return texts(); })
     , card_([this]() -> AppLocalizations& { return texts(); }, deps_.today)
     , polling_(deps_.clock)
@@ -194,11 +195,7 @@ void PaymentScreen::setInputs(Inputs inputs)
 
 AppLocalizations& PaymentScreen::texts()
 {
-    if (AppLocalizations* messages = view_ ? AppLocalizations::forContext(view_) : nullptr)
-        return *messages;
-    if (!english_)
-        english_ = AppLocalizations::forLocale(AppLocale(QStringLiteral("en")));
-    return *english_;
+    return words_.messages();
 }
 
 ApiProvider* PaymentScreen::api() const
@@ -236,59 +233,9 @@ void PaymentScreen::setState(PaymentState state)
 
 // Texts and the action bar.
 
-QString PaymentScreen::title()
-{
-    AppLocalizations& t = texts();
-    switch (state_) {
-    case PaymentState::selectMethod:
-        return t.selectPaymentMethod();
-    case PaymentState::processing:
-        return t.processing();
-    case PaymentState::cardInput:
-        return t.enterCardDetails();
-    case PaymentState::qrCode:
-        return t.scanToPay();
-    case PaymentState::redirecting:
-        return t.redirecting();
-    case PaymentState::polling:
-        return t.confirmingPayment();
-    case PaymentState::success:
-        return t.paymentSuccessful();
-    case PaymentState::error:
-        return t.paymentFailed();
-    }
-    return {};
-}
-
 QString PaymentScreen::amountText() const
 {
     return audAmountText(inputs_.amount);
-}
-
-QString PaymentScreen::errorText()
-{
-    return errorMessage_.value_or(texts().couldNotCompletePayment());
-}
-
-QString PaymentScreen::primaryLabel()
-{
-    AppLocalizations& t = texts();
-    switch (state_) {
-    case PaymentState::selectMethod:
-        return t.continueLabel();
-    case PaymentState::cardInput:
-        return t.payNow();
-    case PaymentState::qrCode:
-    case PaymentState::redirecting:
-    case PaymentState::polling:
-        return t.pleaseWaitSeconds(polling_.secondsToNextCheck());
-    case PaymentState::error:
-        return t.tryAgain();
-    case PaymentState::processing:
-    case PaymentState::success:
-        return t.processing();
-    }
-    return {};
 }
 
 bool PaymentScreen::primaryEnabled() const
@@ -303,17 +250,6 @@ bool PaymentScreen::primaryEnabled() const
     default:
         return false;
     }
-}
-
-QString PaymentScreen::leaveLabel()
-{
-    return state_ == PaymentState::error ? texts().close() : texts().cancel();
-}
-
-QString PaymentScreen::qrInstruction()
-{
-    return selectedMethod() == PaymentMethodChoice::weChatMethod ? texts().openWeChatToScan()
-                                                                 : texts().scanWithPhoneToCompletePayment();
 }
 
 PaymentScreen::Json PaymentScreen::paymentResult() const
@@ -365,13 +301,8 @@ QCoro::Task<> PaymentScreen::loadWalletFigures()
 QString PaymentScreen::balanceSubtitle()
 {
     if (inputs_.availableBalance < 0)
-        return started_ && !walletLoadEnded_ ? texts().paymentBalanceChecking() : texts().paymentBalanceUnavailable();
+        return words_.balanceNotKnownSubtitle(started_ && !walletLoadEnded_);
     return choice_.balanceSubtitle(inputs_.availableBalance, inputs_.amount);
-}
-
-QString PaymentScreen::checkTroubleText()
-{
-    return polling_.checksFailing() ? texts().paymentStatusCheckFailing() : QString();
 }
 
 void PaymentScreen::selectMethod(const QString& method)

@@ -8,6 +8,8 @@
 #include "shop/payment/payment_card_form.h"
 #include "shop/payment/payment_method_choice.h"
 #include "shop/payment/payment_polling.h"
+#include "shop/payment/payment_sheet_texts.h"
+#include "shop/payment/payment_state.h"
 
 #include <QDate>
 #include <QObject>
@@ -30,19 +32,6 @@
 #include <optional>
 
 namespace quorval {
-
-class PaymentStates : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(PaymentState)
-    QML_UNCREATABLE("An enumeration")
-public:
-    enum class Value { selectMethod, processing, cardInput, qrCode, redirecting, polling, success, error };
-    Q_ENUM(Value)
-};
-using PaymentState = PaymentStates::Value;
-
-// "_PaymentState." and the value's name.
-QString paymentStateText(PaymentState state);
 
 // What the payment sheet takes from the app; tests replace any part.
 struct PaymentDependencies {
@@ -67,9 +56,9 @@ struct PaymentDependencies {
 
 // The payment sheet's state: the payment flow's state machine (one order
 // for the plan it was opened with, the payment, the cancellation of the
-// pending order, and the result it closes with) over three parts of its
+// pending order, and the result it closes with) over four parts of its
 // own: the method panel with the promo code, the card form with its token,
-// and the status polling. The view lays out its fields and hands it every
+// the status polling, and the sheet's words for each state. The view lays out its fields and hands it every
 // tap; an answer counts only while the sheet is shown and only for the
 // round that asked for it: a retry, a leave and an end state start a new
 // one.
@@ -175,7 +164,7 @@ public:
 
     PaymentState state() const { return state_; }
     QString stateName() const { return paymentStateText(state_); }
-    QString title();
+    QString title() { return words_.title(state_); }
     QString amountText() const;
     QStringList paymentMethods() const { return choice_.paymentMethods(); }
     // The methods the panel shows a tile for, in the order's order.
@@ -188,9 +177,9 @@ public:
     QString paymentUrl() const { return paymentUrl_.value_or(QString()); }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     // The error panel's text: the message, else the generic failure text.
-    QString errorText();
+    QString errorText() { return words_.errorText(errorMessage_); }
     int secondsToNextCheck() const { return polling_.secondsToNextCheck(); }
-    QString checkTroubleText();
+    QString checkTroubleText() { return words_.checkTroubleText(polling_.checksFailing()); }
     int pollCount() const { return polling_.pollCount(); }
     bool isPolling() const { return polling_.isPolling(); }
     bool isCancelling() const { return isCancelling_; }
@@ -198,9 +187,9 @@ public:
     bool isCompleted() const { return isCompleted_; }
     bool isOrderCreationRunning() const { return orderCreationRunning_; }
 
-    QString primaryLabel();
+    QString primaryLabel() { return words_.primaryLabel(state_, polling_.secondsToNextCheck()); }
     bool primaryEnabled() const;
-    QString leaveLabel();
+    QString leaveLabel() { return words_.leaveLabel(state_); }
     bool leaveEnabled() const { return !isCancelling_ && state_ != PaymentState::success; }
 
     PaymentMethodChoice& methodChoice() { return choice_; }
@@ -226,7 +215,7 @@ public:
     QString promoAppliedLine() { return choice_.promoAppliedLine(); }
     QString promoCashbackNote() { return choice_.promoCashbackNote(); }
     QString qrCashbackText() { return choice_.qrCashbackText(inputs_.amount); }
-    QString qrInstruction();
+    QString qrInstruction() { return words_.qrInstruction(selectedMethod()); }
 
     QString cardNumber() const { return card_.cardNumber(); }
     QString expiry() const { return card_.expiry(); }
@@ -339,8 +328,9 @@ private:
     void showErrorSnack(const QString& text);
 
     PaymentDependencies deps_;
-    std::unique_ptr<AppLocalizations> english_;
     QPointer<QQuickItem> view_;
+    // Before the parts that read it.
+    PaymentSheetTexts words_;
     Inputs inputs_;
     bool started_ = false;
     bool walletLoadEnded_ = false;
