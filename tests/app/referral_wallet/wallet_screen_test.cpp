@@ -111,6 +111,13 @@ protected:
         return out;
     }
 
+    // The withdrawal is accepted only when `held` is released.
+    void acceptLater(HeldSend& held)
+    {
+        held.answer = Json {{"code", 0}, {"message", "Withdrawal requested"}};
+        send = [&held](QString token, WithdrawalTexts texts) { return held.send(std::move(token), std::move(texts)); };
+    }
+
     // Closed routes go a moment later.
     static bool closed(const QPointer<ModalRoute>& route) { return !route || !route->isOpen(); }
 
@@ -376,8 +383,7 @@ TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
         SCOPED_TRACE(c.name);
         shown.clear();
         HeldSend held;
-        held.answer = Json {{"code", 0}, {"message", "Withdrawal requested"}};
-        send = [&held](QString token, WithdrawalTexts texts) { return held.send(std::move(token), std::move(texts)); };
+        acceptLater(held);
         auto wallet = screen();
         WithdrawalDialog* form = openForm(*wallet);
         ASSERT_NE(form, nullptr);
@@ -412,8 +418,7 @@ TEST_F(WalletScreenTest, ALateAcceptanceAfterThePageIsGoneIsToldInTheUsersLangua
     quorval::MessengerHost messenger(&scope);
     messenger.setRoot(true);
     HeldSend held;
-    held.answer = Json {{"code", 0}, {"message", "Withdrawal requested"}};
-    send = [&held](QString token, WithdrawalTexts texts) { return held.send(std::move(token), std::move(texts)); };
+    acceptLater(held);
     auto wallet = screen();
     WithdrawalDialog* form = openForm(*wallet);
     ASSERT_NE(form, nullptr);
