@@ -311,6 +311,7 @@ Item {
                     label: screen.text("email")
                     icon: 0xF0E0
                     text: login.resetEmail
+                    field.readOnly: login.resetCodeSending
                     errorText: login.resetEmailError
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     onTextChanged: login.resetEmail = text

@@ -49,10 +49,20 @@ void LoginScreen::setCodeInput(VerificationCodeState* input)
     }
 QUORVAL_FIELD_SETTER(Identifier, identifier_)
 QUORVAL_FIELD_SETTER(Password, password_)
-QUORVAL_FIELD_SETTER(ResetEmail, resetEmail_)
 QUORVAL_FIELD_SETTER(NewPassword, newPassword_)
 QUORVAL_FIELD_SETTER(ConfirmPassword, confirmPassword_)
 #undef QUORVAL_FIELD_SETTER
+
+void LoginScreen::setResetEmail(const QString& text)
+{
+    if (resetEmail_ == text)
+        return;
+    // Held while its code request is on its way; the view's field is
+    // read-only meanwhile, and hears the address back.
+    if (!resetCodeSending_)
+        resetEmail_ = text;
+    Q_EMIT fieldsChanged();
+}
 
 DiscoveryFailureMessages LoginScreen::failureMessages()
 {
@@ -110,6 +120,10 @@ void LoginScreen::tapResetAction()
     // The button ignores taps while busy; Enter in a field comes here too.
     if (ApiProvider* provider = api(); provider && provider->isLoading())
         return;
+    // A form being left (its exit still playing) sends nothing: its code
+    // step would open over the sign-in view.
+    if (!resetMode_ || resetLeaving_)
+        return;
     if (!tapThrottle(tap_keys::resetPasswordButton))
         return;
     Q_EMIT feedbackRequested();
@@ -124,7 +138,7 @@ void LoginScreen::tapResetAction()
 
 void LoginScreen::completeCode()
 {
-    if (!page_.mounted() || !resetMode_ || resetStep_ != 1)
+    if (!page_.mounted() || !resetMode_ || resetLeaving_ || resetStep_ != 1)
         return;
     // A second completion while the code is on its way sends nothing.
     if (ApiProvider* provider = api(); provider && provider->isLoading())
@@ -190,6 +204,7 @@ void LoginScreen::openReset()
     if (username)
         show(AccountMessageKind::info, texts().usernameAccountNoPasswordReset());
     resetMode_ = true;
+    resetLeaving_ = false;
     resetStep_ = 0;
     resetEmail_ = username ? QString() : trimmed;
     resetEmailError_.reset();
@@ -217,8 +232,17 @@ QCoro::Task<> LoginScreen::sendResetCode()
         show(AccountMessageKind::error, texts().serviceUnavailable());
         co_return;
     }
+    const QPointer<LoginScreen> self(this);
     const auto ticket = resetRound_.ticket();
+    // The code goes to this address: the field stays as sent until the
+    // answer, so that the code step names and verifies the same one.
+    resetCodeSending_ = true;
+    Q_EMIT stateChanged();
     const ApiProvider::Json answer = co_await provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_);
+    if (!self)
+        co_return;
+    resetCodeSending_ = false;
+    Q_EMIT stateChanged();
     if (!ticket)
         co_return;
     const auto success = answer.find("success");
@@ -288,6 +312,7 @@ void LoginScreen::goBack()
     }
     // The form is left, whatever its exit still shows.
     resetRound_.end();
+    resetLeaving_ = true;
     Q_EMIT resetExitRequested();
 }
 
@@ -296,6 +321,7 @@ void LoginScreen::finishResetExit()
     if (!page_.mounted() || !resetMode_)
         return;
     resetMode_ = false;
+    resetLeaving_ = false;
     resetStep_ = 0;
     resetEmailError_.reset();
     Q_EMIT resetFieldsCleared();

@@ -40,6 +40,8 @@ class LoginScreen : public QObject, public AccountStateBase<LoginScreen> {
     Q_PROPERTY(QString identifierError READ identifierError NOTIFY stateChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY stateChanged)
     Q_PROPERTY(QString resetEmailError READ resetEmailError NOTIFY stateChanged)
+    // The code request is on its way: the address it names stays as sent.
+    Q_PROPERTY(bool resetCodeSending READ resetCodeSending NOTIFY stateChanged)
     // The code boxes of step 1 while they are shown; null otherwise.
     Q_PROPERTY(quorval::VerificationCodeState* codeInput READ codeInput WRITE setCodeInput NOTIFY viewChanged)
 
@@ -62,6 +64,7 @@ public:
 
     bool resetMode() const { return resetMode_; }
     int resetStep() const { return resetStep_; }
+    bool resetCodeSending() const { return resetCodeSending_; }
     bool passwordHidden() const { return passwordHidden_; }
     bool newPasswordHidden() const { return newPasswordHidden_; }
     bool confirmPasswordHidden() const { return confirmPasswordHidden_; }
@@ -131,6 +134,9 @@ private:
     AnswerRound resetRound_;
     bool resetMode_ = false;
     int resetStep_ = 0;
+    bool resetCodeSending_ = false;
+    // Backed out of, its exit still playing: its actions are gone.
+    bool resetLeaving_ = false;
     bool passwordHidden_ = true;
     bool newPasswordHidden_ = true;
     bool confirmPasswordHidden_ = true;

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QQmlEngine>
 
+#include <map>
+
 namespace quorval {
 
 namespace {
@@ -38,6 +40,22 @@ QQuickItem* nextItem(const QQuickItem* item)
     if (QObject* owner = item->parent(); isPopup(owner))
         return owner->property("parent").value<QQuickItem*>();
     return item->parentItem();
+}
+
+// The sets loaded so far, by variant. Reachable from here until the process
+// ends, so a text borrowed by a coroutine across a wait is never freed under
+// it; there are at most as many as the languages offered.
+AppLocalizations* keptMessages(std::unique_ptr<AppLocalizations> loaded)
+{
+    if (!loaded)
+        return nullptr;
+    static auto* const kept = new std::map<QString, std::unique_ptr<AppLocalizations>>();
+    std::unique_ptr<AppLocalizations>& slot = (*kept)[loaded->localeCode()];
+    if (!slot) {
+        QQmlEngine::setObjectOwnership(loaded.get(), QQmlEngine::CppOwnership);
+        slot = std::move(loaded);
+    }
+    return slot.get();
 }
 
 } // namespace
@@ -73,22 +91,19 @@ bool LocalizationScope::rightToLeft() const
 void LocalizationScope::load()
 {
     const AppLocalizationsDelegate& delegate = AppLocalizations::delegate();
-    std::unique_ptr<AppLocalizations> next;
-    // Views get the texts laid out in the language's direction.
-    if (delegate.supports(locale_))
-        next = directedMessages(delegate.load(locale_), rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    else
+    AppLocalizations* next = nullptr;
+    if (delegate.supports(locale_)) {
+        // Views get the texts laid out in the language's direction.
+        std::unique_ptr<AppLocalizations> loaded
+            = directedMessages(delegate.load(locale_), rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        next = keptMessages(std::move(loaded));
+    } else {
         qCWarning(lcL10n).noquote() << "no message set for the locale" << locale_.code();
-    if (next && messages_ && next->localeCode() == messages_->localeCode())
+    }
+    if (next == messages_)
         return; // another locale of the same variant: the texts stay
-    if (next)
-        QQmlEngine::setObjectOwnership(next.get(), QQmlEngine::CppOwnership);
-    std::unique_ptr<AppLocalizations> previous = std::exchange(messages_, std::move(next));
+    messages_ = next;
     Q_EMIT messagesChanged();
-    // A view may still hold the old set in the callback that changed the
-    // language; it goes once that has returned.
-    if (previous)
-        previous.release()->deleteLater();
 }
 
 LocalizationScope* LocalizationScope::nearest(const QObject* view)

@@ -16,9 +16,12 @@ namespace quorval {
 class LocalizationScopeAttached;
 
 // The part of the view tree whose texts come from one locale's message set.
-// It loads the set through the app's delegate whenever its locale changes,
-// owns it, and tells every view below, which re-reads its texts; views only
-// borrow the set. Views reach it as `LocalizationScope.messages`.
+// It loads the set through the app's delegate whenever its locale changes
+// and tells every view below, which re-reads its texts. A set once loaded
+// is kept for the process's life, one per locale variant and shared by
+// every scope: a flow that took the texts before a wait may use them after
+// it, whatever language was chosen meanwhile. Views reach it as
+// `LocalizationScope.messages`.
 class LocalizationScope : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +45,7 @@ public:
     // Null when no delegate supports the locale. Its texts lay out in the
     // language's direction (directedMessages); undirected() has them as
     // the tables hold them.
-    AppLocalizations* messages() const { return messages_.get(); }
+    AppLocalizations* messages() const { return messages_; }
 
     // The nearest scope above `view` (or `view` itself), or null.
     static LocalizationScope* nearest(const QObject* view);
@@ -57,7 +60,8 @@ private:
     void load();
 
     AppLocale locale_;
-    std::unique_ptr<AppLocalizations> messages_;
+    // One of the kept sets; never freed while the process runs.
+    AppLocalizations* messages_ = nullptr;
 };
 
 // `LocalizationScope.messages` and `.locale` as any view sees them: those of

@@ -55,7 +55,8 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     const auto settings = services.settings;
     const auto environment = services.environment;
     const bool wasStarted = tunnel->status() == status::started;
-    const AppLocalizations& texts = DashboardScope::texts(context);
+    // Read at each use: the language may change during a wait.
+    const auto texts = [&context]() -> const AppLocalizations& { return DashboardScope::texts(context); };
 
     auto asking = environment->connectivity();
     const std::optional<QStringList> kinds = co_await std::move(asking);
@@ -64,16 +65,18 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     if (!shown || !context)
         co_return;
     if (!online) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.noNetworkConnection());
+        environment->showMessage(context, DashboardMessageKind::error, texts().noNetworkConnection());
         co_return;
     }
     if (wasStarted) {
+        // The user's own stop: no rebuild brings the tunnel up again.
+        restartPending_ = false;
         auto stopping = tunnel->toggleVmx(context, currentConfig_);
         Q_UNUSED(stopping);
         co_return;
     }
     if (!api) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.somethingWentWrong());
+        environment->showMessage(context, DashboardMessageKind::error, texts().somethingWentWrong());
         co_return;
     }
     // A backend missed at the start is looked for first; the button is
@@ -91,12 +94,12 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     if (!context)
         co_return;
     if (!api->isLoggedIn()) {
-        environment->showMessage(context, DashboardMessageKind::warning, texts.pleaseLoginToContinue());
+        environment->showMessage(context, DashboardMessageKind::warning, texts().pleaseLoginToContinue());
         environment->go(QStringLiteral("/profile?showLoginGuide=true"));
         co_return;
     }
     if (!api->isMembership() && api->isMembershipExpired()) {
-        environment->showMessage(context, DashboardMessageKind::warning, texts.pleaseActivateMembership());
+        environment->showMessage(context, DashboardMessageKind::warning, texts().pleaseActivateMembership());
         environment->go(QStringLiteral("/shop"));
         co_return;
     }
@@ -117,7 +120,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         if (refreshed && expiry_.expiryHasPassed(expiry_.membershipExpiry())) {
             if (context) {
                 environment->showMessage(
-                    context, DashboardMessageKind::warning, texts.membershipExpiredRenewToContinue());
+                    context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());
                 environment->go(QStringLiteral("/shop"));
             }
             co_return;
@@ -149,7 +152,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (!DashboardScope::nonEmpty(config)) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.serviceConfigurationNotAvailable());
+        environment->showMessage(context, DashboardMessageKind::error, texts().serviceConfigurationNotAvailable());
         clearConnectFlags();
         co_return;
     }
@@ -225,7 +228,8 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
     const QPointer<QQuickItem> context = flowContext_;
     if (!tunnel || !environment)
         co_return;
-    const AppLocalizations& texts = DashboardScope::texts(context);
+    // Read at each use: the language may change during a wait.
+    const auto texts = [&context]() -> const AppLocalizations& { return DashboardScope::texts(context); };
     const QString now = tunnel->status();
 
     if (now == status::started) {
@@ -245,33 +249,51 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
         co_return;
 
     bool expired = true;
+    // A refresh that got no answer (or whose session was refused) says
+    // nothing of the membership: the retry goes on with the stored
+    // configuration, as the connect flow does.
+    bool answered = true;
     if (api) {
         try {
             auto refreshing = api->refreshMembership();
             co_await std::move(refreshing);
             expired = api->isCachedMembershipExpired();
         } catch (...) {
-            expired = true;
+            answered = false;
+            expired = false;
+            environment->log(QStringLiteral("[Dashboard] membership refresh after a failed start failed: ")
+                + DashboardScope::errorText(std::current_exception()));
         }
     }
     if (!shown)
         co_return;
+    if (!answered && !api->isLoggedIn()) {
+        // Signed out meanwhile: the sign-in flow speaks, the retry does not.
+        connectAttempt_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
     if (expired) {
         connectAttempt_ = false;
         Q_EMIT changed();
         if (context) {
-            environment->showMessage(context, DashboardMessageKind::warning, texts.membershipExpiredRenewToContinue());
+            environment->showMessage(
+                context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());
             environment->go(QStringLiteral("/shop"));
         }
         co_return;
     }
 
     std::optional<QString> fresh;
-    try {
-        auto fetching = api->fetchUnsavedConfig();
-        fresh = co_await std::move(fetching);
-    } catch (...) {
-        fresh.reset();
+    if (!answered) {
+        fresh = currentConfig_;
+    } else {
+        try {
+            auto fetching = api->fetchUnsavedConfig();
+            fresh = co_await std::move(fetching);
+        } catch (...) {
+            fresh.reset();
+        }
     }
     if (!shown)
         co_return;
@@ -305,7 +327,7 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
     connectAttempt_ = false;
     Q_EMIT changed();
     if (context)
-        environment->showMessage(context, DashboardMessageKind::error, texts.connectionFailed());
+        environment->showMessage(context, DashboardMessageKind::error, texts().connectionFailed());
 }
 
 void DashboardConnectFlow::checkAfterRetry()
@@ -349,10 +371,13 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     const QPointer<QQuickItem> context = scope_.view;
     if (!services.api || !services.api->isLoggedIn() || !services.environment)
         co_return;
+    // The last pick or mode wins: this rebuild ends every older one's round.
+    const AnswerRound::Ticket latest = rebuildRound_.next();
     const auto api = services.api;
     const auto environment = services.environment;
     const auto clock = scope_.clock;
-    const AppLocalizations& texts = DashboardScope::texts(context);
+    if (!options.zoneFromSettings)
+        pickedZone_ = options.zone;
 
     std::optional<QString> config;
     try {
@@ -361,23 +386,31 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     } catch (...) {
         config.reset();
     }
-    if (!shown)
+    if (!shown || !latest)
         co_return;
     if (!DashboardScope::nonEmpty(config)) {
-        environment->showMessage(context, DashboardMessageKind::error, texts.serviceConfigurationNotAvailable());
+        pickedZone_.reset();
+        environment->showMessage(
+            context, DashboardMessageKind::error, DashboardScope::texts(context).serviceConfigurationNotAvailable());
         co_return;
     }
-    std::optional<QString> zone = options.zone;
-    if (options.zoneFromSettings) {
+    // A pick whose rebuild a newer one ended before it stored the zone is
+    // still the user's choice: the newer rebuild stores and builds it.
+    std::optional<QString> zone;
+    if (pickedZone_) {
+        zone = *pickedZone_;
+        pickedZone_.reset();
+        if (services.settings) {
+            auto storing = services.settings->setSelectedZone(zone);
+            Q_UNUSED(storing);
+        }
+    } else {
         zone = services.settings ? services.settings->selectedZone() : std::nullopt;
-    } else if (services.settings) {
-        auto storing = services.settings->setSelectedZone(options.zone);
-        Q_UNUSED(storing);
     }
     const bool global = services.settings && services.settings->routeModeGlobal();
     auto building = environment->buildConfig(*config, global, zone);
     const QString built = co_await std::move(building);
-    if (!shown)
+    if (!shown || !latest)
         co_return;
     if (const auto missing = missingDefaultOutbound(built)) {
         refuseConfig(context, *missing, false);
@@ -386,31 +419,75 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     currentConfig_ = config;
 
     const auto tunnel = services.tunnel;
-    if (!options.restart || !tunnel || tunnel->status() != status::started)
+    // An older rebuild that stopped the tunnel to restart it leaves that
+    // start to this one, whatever this one's own option says.
+    if (!tunnel || (!options.restart && !restartPending_))
         co_return;
     try {
-        auto stopping = tunnel->toggleVmx(context, std::nullopt);
-        co_await std::move(stopping);
-        for (int wait = 0; wait < kRestartPolls && tunnel->status() != status::stopped; ++wait) {
-            auto pause = DashboardScope::pause(clock, kRestartPoll);
-            co_await std::move(pause);
+        // A tunnel coming up or going down is let settle first: the change
+        // applies to where it lands.
+        auto settling = settle(tunnel, clock, latest);
+        const bool settled = co_await std::move(settling);
+        if (!shown || !latest)
+            co_return;
+        if (!settled) {
+            restartPending_ = false;
+            environment->log(QStringLiteral("Error restarting service with new config: the tunnel did not settle"));
+            environment->showMessage(
+                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
+            co_return;
         }
+        if (options.restart && tunnel->status() == status::started) {
+            restartPending_ = true;
+            auto stopping = tunnel->toggleVmx(context, std::nullopt);
+            co_await std::move(stopping);
+            for (int wait = 0; wait < kRestartPolls && tunnel->status() != status::stopped; ++wait) {
+                if (!latest)
+                    co_return;
+                auto pause = DashboardScope::pause(clock, kRestartPoll);
+                co_await std::move(pause);
+            }
+        } else if (!restartPending_ || tunnel->status() != status::stopped) {
+            // Down by the user's own stop, or not up at all: the next connect builds again.
+            co_return;
+        }
+        if (!latest)
+            co_return;
         if (tunnel->status() == status::stopped) {
             if (shown) {
+                restartPending_ = false;
                 auto starting = tunnel->toggleVmx(context, built);
                 co_await std::move(starting);
             }
         } else if (shown) {
+            restartPending_ = false;
             // Not silently down: the restart did not get through.
             environment->log(QStringLiteral("Error restarting service with new config: the tunnel did not stop"));
-            environment->showMessage(context, DashboardMessageKind::error, texts.connectionFailed());
+            environment->showMessage(
+                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
         }
     } catch (...) {
+        restartPending_ = false;
         environment->log(QStringLiteral("Error restarting service with new config: ")
             + DashboardScope::errorText(std::current_exception()));
         if (shown)
-            environment->showMessage(context, DashboardMessageKind::error, texts.connectionFailed());
+            environment->showMessage(
+                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
     }
+}
+
+QCoro::Task<bool> DashboardConnectFlow::settle(
+    std::shared_ptr<DashboardTunnel> tunnel, std::shared_ptr<Clock> clock, AnswerRound::Ticket latest)
+{
+    const auto moving = [&tunnel] {
+        const QString now = tunnel->status();
+        return now == status::starting || now == status::stopping;
+    };
+    for (int wait = 0; wait < kRestartPolls && moving() && latest; ++wait) {
+        auto pause = DashboardScope::pause(clock, kRestartPoll);
+        co_await std::move(pause);
+    }
+    co_return !moving();
 }
 
 void DashboardConnectFlow::setRouteMode(bool global)
@@ -437,6 +514,9 @@ QCoro::Task<> DashboardConnectFlow::changeRouteMode(bool global)
     if (!settings || settings->routeModeGlobal() == global)
         co_return;
     const bool wasStarted = tunnel && tunnel->status() == status::started;
+    // A tunnel coming up or going down cannot switch live: the mode is
+    // applied by a restart once it has settled.
+    const bool settling = tunnel && (tunnel->status() == status::starting || tunnel->status() == status::stopping);
     routeModeBusy_ = true;
     Q_EMIT changed();
     std::exception_ptr failure;
@@ -450,7 +530,7 @@ QCoro::Task<> DashboardConnectFlow::changeRouteMode(bool global)
         }
         if (shown) {
             // Without the live switch the mode takes effect only by a restart.
-            auto rebuilding = rebuildAndRestart({std::nullopt, true, true, wasStarted && !switchedLive});
+            auto rebuilding = rebuildAndRestart({std::nullopt, true, true, (wasStarted && !switchedLive) || settling});
             co_await std::move(rebuilding);
         }
     } catch (...) {

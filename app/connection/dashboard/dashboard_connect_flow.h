@@ -68,6 +68,10 @@ private:
     void refuseConfig(QQuickItem* context, const QString& missing, bool endsAttempt);
     QCoro::Task<> runCheckAfterStart();
     QCoro::Task<> runCheckAfterRetry();
+    // Waits while the tunnel is starting or stopping, for as long as a
+    // restart waits for its stop; true when it has settled.
+    static QCoro::Task<bool> settle(
+        std::shared_ptr<DashboardTunnel> tunnel, std::shared_ptr<Clock> clock, AnswerRound::Ticket latest);
 
     DashboardScope& scope_;
     const DashboardExpiryGuard& expiry_;
@@ -80,6 +84,12 @@ private:
     std::unique_ptr<ClockTimer> checkTimer_;
     std::unique_ptr<ClockTimer> retryCheckTimer_;
     bool routeModeBusy_ = false;
+    // The rebuilds' round: a newer one ends the older ones.
+    AnswerRound rebuildRound_;
+    // The zone of the last pick until a rebuild has stored it.
+    std::optional<std::optional<QString>> pickedZone_;
+    // A rebuild stopped the tunnel to start it again and has not yet.
+    bool restartPending_ = false;
     // The flow's tunnel and settings at its build step, for the checks.
     std::shared_ptr<DashboardTunnel> flowTunnel_;
     std::shared_ptr<DashboardSettings> flowSettings_;

@@ -91,6 +91,15 @@ bool routeOpen(const QPointer<ModalRoute>& route)
     return route && route->isOpen();
 }
 
+// The root view's texts, for a message shown after the page is gone:
+// the user's language, English only without a root view.
+const AppLocalizations& rootTexts()
+{
+    const LocalizationScope* scope
+        = VmxMessenger::rootHost() ? LocalizationScope::nearest(VmxMessenger::rootHost()) : nullptr;
+    return scope && scope->messages() ? *scope->messages() : englishMessages();
+}
+
 } // namespace
 
 std::shared_ptr<WithdrawalRequest>& WithdrawalRequest::inFlight()
@@ -180,7 +189,7 @@ void WalletScreen::dispose()
 const AppLocalizations& WalletScreen::texts() const
 {
     LocalizationScope* scope = page_.view() ? LocalizationScope::nearest(page_.view()) : nullptr;
-    return scope && scope->messages() ? *scope->messages() : englishMessages();
+    return scope && scope->messages() ? *scope->messages() : rootTexts();
 }
 
 std::function<QString(const QString&)> WalletScreen::productNames(const AppLocalizations& messages) const
@@ -368,7 +377,7 @@ void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<Walle
     if (request.failure || isSessionEndedResult(request.answer))
         return;
     const bool open = routeOpen(request.route);
-    const AppLocalizations& m = self ? self->texts() : englishMessages();
+    const AppLocalizations& m = self ? self->texts() : rootTexts();
     const auto show = [&](QQuickItem* context, bool error, const QString& text) {
         if (self)
             self->showOn(context, error, text);

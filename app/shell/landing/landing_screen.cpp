@@ -3,6 +3,7 @@
 #include "core/startup_trace.h"
 #include "shell/landing/bounded_wait.h"
 #include "shell/landing/landing_check.h"
+#include "shell/navigation/router.h"
 
 #include <QQuickWindow>
 
@@ -24,6 +25,12 @@ LandingScreen::Dependencies resolved(LandingScreen::Dependencies dependencies)
         dependencies.clock = Clock::system();
     if (!dependencies.services)
         dependencies.services = &LandingServices::fromProviderTree;
+    if (!dependencies.isCurrent) {
+        dependencies.isCurrent = [] {
+            const Router& router = Router::instance();
+            return !router.started() || router.path() == QLatin1String("/");
+        };
+    }
     return dependencies;
 }
 
@@ -258,7 +265,9 @@ void LandingScreen::stepFade()
     }
     if (page_.mounted() && !navigated_) {
         navigated_ = true;
-        Q_EMIT navigate(dashboardLocation);
+        // Replaced but not yet destroyed: the page above it stays.
+        if (dependencies_.isCurrent())
+            Q_EMIT navigate(dashboardLocation);
     }
 }
 

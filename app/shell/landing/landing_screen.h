@@ -35,6 +35,10 @@ public:
         std::shared_ptr<Clock> clock;
         // Looked up when the checks run, as the view's providers would be.
         std::function<LandingServices()> services;
+        // Whether the landing is still the page shown: a page that replaced
+        // it during the fade (the session dialog's sign-in) is not left
+        // for the dashboard. The router's own location by default.
+        std::function<bool()> isCurrent;
     };
 
     static constexpr std::chrono::milliseconds fadeDuration {420};

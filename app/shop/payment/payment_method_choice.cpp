@@ -152,6 +152,15 @@ void PaymentMethodChoice::removePromoCode()
     Q_EMIT changed();
 }
 
+void PaymentMethodChoice::endPromoCheck()
+{
+    promoRound_.end();
+    if (!isApplyingPromo_)
+        return;
+    isApplyingPromo_ = false;
+    Q_EMIT changed();
+}
+
 void PaymentMethodChoice::reset()
 {
     selectedMethod_.reset();

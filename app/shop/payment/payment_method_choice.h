@@ -73,6 +73,9 @@ public:
     // A new order: nothing chosen, a running check dropped; a code already
     // applied stays, to be paid with the new order as with the first.
     void reset();
+    // The payment goes with the code applied by now: a check still on its
+    // way counts for nothing.
+    void endPromoCheck();
     // The sheet is gone: no check's answer counts any more.
     void close() { promoRound_.close(); }
 

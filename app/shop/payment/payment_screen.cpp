@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_service.h"
+#include "api/client_failure.h"
 #include "api/requests/order_api.h"
 #include "api/requests/payment_api.h"
 #include "core/app_locale.h"
@@ -114,6 +115,7 @@ PaymentScreen::PaymentScreen(QObject* parent)
 PaymentScreen::PaymentScreen(PaymentDependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies.resolved())
+    , words_([this]() -> QQuickItem* { return view_; })
     , choice_([this]() -> AppLocalizations& { return texts(); })
     , card_([this]() -> AppLocalizations& { return texts(); }, deps_.today)
     , polling_(deps_.clock)
@@ -193,11 +195,7 @@ void PaymentScreen::setInputs(Inputs inputs)
 
 AppLocalizations& PaymentScreen::texts()
 {
-    if (AppLocalizations* messages = view_ ? AppLocalizations::forContext(view_) : nullptr)
-        return *messages;
-    if (!english_)
-        english_ = AppLocalizations::forLocale(AppLocale(QStringLiteral("en")));
-    return *english_;
+    return words_.messages();
 }
 
 ApiProvider* PaymentScreen::api() const
@@ -238,59 +236,9 @@ void PaymentScreen::setState(PaymentState state)
 
 // Texts and the action bar.
 
-QString PaymentScreen::title()
-{
-    AppLocalizations& t = texts();
-    switch (state_) {
-    case PaymentState::selectMethod:
-        return t.selectPaymentMethod();
-    case PaymentState::processing:
-        return t.processing();
-    case PaymentState::cardInput:
-        return t.enterCardDetails();
-    case PaymentState::qrCode:
-        return t.scanToPay();
-    case PaymentState::redirecting:
-        return t.redirecting();
-    case PaymentState::polling:
-        return t.confirmingPayment();
-    case PaymentState::success:
-        return t.paymentSuccessful();
-    case PaymentState::error:
-        return t.paymentFailed();
-    }
-    return {};
-}
-
 QString PaymentScreen::amountText() const
 {
     return audAmountText(inputs_.amount);
-}
-
-QString PaymentScreen::errorText()
-{
-    return errorMessage_.value_or(texts().couldNotCompletePayment());
-}
-
-QString PaymentScreen::primaryLabel()
-{
-    AppLocalizations& t = texts();
-    switch (state_) {
-    case PaymentState::selectMethod:
-        return t.continueLabel();
-    case PaymentState::cardInput:
-        return t.payNow();
-    case PaymentState::qrCode:
-    case PaymentState::redirecting:
-    case PaymentState::polling:
-        return t.pleaseWaitSeconds(polling_.secondsToNextCheck());
-    case PaymentState::error:
-        return t.tryAgain();
-    case PaymentState::processing:
-    case PaymentState::success:
-        return t.processing();
-    }
-    return {};
 }
 
 bool PaymentScreen::primaryEnabled() const
@@ -305,17 +253,6 @@ bool PaymentScreen::primaryEnabled() const
     default:
         return false;
     }
-}
-
-QString PaymentScreen::leaveLabel()
-{
-    return state_ == PaymentState::error ? texts().close() : texts().cancel();
-}
-
-QString PaymentScreen::qrInstruction()
-{
-    return selectedMethod() == PaymentMethodChoice::weChatMethod ? texts().openWeChatToScan()
-                                                                 : texts().scanWithPhoneToCompletePayment();
 }
 
 PaymentScreen::Json PaymentScreen::paymentResult() const
@@ -367,13 +304,8 @@ QCoro::Task<> PaymentScreen::loadWalletFigures()
 QString PaymentScreen::balanceSubtitle()
 {
     if (inputs_.availableBalance < 0)
-        return balanceChecking() ? texts().paymentBalanceChecking() : texts().paymentBalanceUnavailable();
+        return words_.balanceNotKnownSubtitle(balanceChecking());
     return choice_.balanceSubtitle(inputs_.availableBalance, inputs_.amount);
-}
-
-QString PaymentScreen::checkTroubleText()
-{
-    return polling_.checksFailing() ? texts().paymentStatusCheckFailing() : QString();
 }
 
 void PaymentScreen::selectMethod(const QString& method)
@@ -539,6 +471,9 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
 {
     if (!hasSelectedMethod() || !orderId_)
         co_return;
+    // The submission settles the code: a late check's answer would promise
+    // a discount and a cash back this payment does not carry.
+    choice_.endPromoCheck();
     const bool fullDiscount = choice_.promoDiscount() == 100;
     if (*choice_.chosen() == PaymentMethodChoice::cardMethod && !cardToken && !fullDiscount) {
         setState(PaymentState::cardInput);
@@ -550,9 +485,15 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
         failPayment(texts().sessionExpired());
         co_return;
     }
+    const QPointer<PaymentScreen> self(this);
+    const AnswerRound::Ticket shown = sheet_.ticket();
     const AnswerRound::Ticket round = round_.ticket();
     const QString order = *orderId_;
     const QString method = *choice_.chosen();
+    // Once the request has gone out, an answer lost or unreadable is
+    // settled by asking the order, never told as failed.
+    bool sent = false;
+    bool lost = false;
     try {
         auto preparing = prepareClient(*bearer);
         co_await std::move(preparing);
@@ -569,9 +510,34 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
             sentToken = cardToken->toStdString();
         auto sending = PaymentApi(ApiClient::instance())
                            .createPayment(method.toStdString(), order.toStdString(), promo, sentToken);
-        const ApiResponse<Json> response = co_await std::move(sending);
-        if (!round)
+        sent = true;
+        paymentSent_ = true;
+        paymentRequestRunning_ = true;
+        std::optional<ApiResponse<Json>> answered;
+        std::exception_ptr failure;
+        try {
+            answered = co_await std::move(sending);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
             co_return;
+        paymentRequestRunning_ = false;
+        Q_EMIT paymentRequestEnded();
+        if (!round) {
+            // A leave waits for this answer: the payment it names is the
+            // one the leave asks about before it cancels the order.
+            if (shown && answered && answered->code == 0 && answered->data && answered->data->is_object()) {
+                const auto id = answered->data->find("id");
+                if (id != answered->data->end() && id->is_number_integer())
+                    paymentId_ = id->get<std::int64_t>();
+                paidAtSubmission_ = isPaidStatus(memberText(*answered->data, "status"));
+            }
+            co_return;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        const ApiResponse<Json>& response = *answered;
         const Json data = response.data.value_or(Json());
         qCInfo(lcPayment).noquote() << "[Payment] createPayment response: success="
                 + QLatin1String(response.code == 0 ? "true" : "false") + ", paymentId=" + memberText(data, "id")
@@ -580,25 +546,31 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
             const QString message = text(response.message);
             if (isMethodValidationError(message))
                 showMethodUnavailable();
+            else if (isClientMadeCode(response.code) || isClientMadeFailureText(response.message))
+                lost = true;
             else
                 failPayment(mapPaymentError(texts(), response.code, message));
+            if (!lost)
+                co_return;
+        } else {
+            const auto id = data.find("id");
+            if (!data.is_object() || id == data.end() || !id->is_number_integer())
+                throw std::runtime_error("FormatException: the payment id is not an integer");
+            paymentId_ = id->get<std::int64_t>();
+            const QString status = memberText(data, "status");
+            const QString url = memberText(data, "redirect_url");
+            paymentUrl_ = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
+            if (const auto discount = data.find("promo_discount");
+                discount != data.end() && discount->is_number_integer())
+                choice_.setPromoDiscount(int(discount->get<std::int64_t>()));
+            if (isPaidStatus(status))
+                completePayment();
+            else if (!url.isEmpty())
+                showPaymentUrl();
+            else
+                startPolling();
             co_return;
         }
-        const auto id = data.find("id");
-        if (!data.is_object() || id == data.end() || !id->is_number_integer())
-            throw std::runtime_error("FormatException: the payment id is not an integer");
-        paymentId_ = id->get<std::int64_t>();
-        const QString status = memberText(data, "status");
-        const QString url = memberText(data, "redirect_url");
-        paymentUrl_ = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
-        if (const auto discount = data.find("promo_discount"); discount != data.end() && discount->is_number_integer())
-            choice_.setPromoDiscount(int(discount->get<std::int64_t>()));
-        if (isPaidStatus(status))
-            completePayment();
-        else if (!url.isEmpty())
-            showPaymentUrl();
-        else
-            startPolling();
     } catch (const std::exception& error) {
         if (!round)
             co_return;
@@ -606,9 +578,60 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
         qCWarning(lcPayment).noquote() << "[Payment] createPayment error: " + message;
         if (isMethodValidationError(message))
             showMethodUnavailable();
+        else if (sent)
+            lost = true;
         else
             failPayment(mapPaymentException(texts(), message));
     }
+    if (!lost || !round)
+        co_return;
+    auto settling = settleLostPayment(order, round);
+    co_await std::move(settling);
+}
+
+QCoro::Task<> PaymentScreen::settleLostPayment(QString orderId, AnswerRound::Ticket round)
+{
+    qCWarning(lcPayment).noquote() << "[Payment] createPayment answer lost: asking the status of order " + orderId;
+    auto asking = askOrderStatus(orderId);
+    const OrderCheck check = co_await std::move(asking);
+    if (!round)
+        co_return;
+    if (check == OrderCheck::paid)
+        completePayment();
+    else if (check == OrderCheck::unpaid)
+        failPayment(texts().couldNotCompletePayment());
+    else
+        failPayment(texts().paymentVerificationTimedOut());
+}
+
+QCoro::Task<PaymentScreen::OrderCheck> PaymentScreen::askOrderStatus(QString orderId)
+{
+    const AnswerRound::Ticket shown = sheet_.ticket();
+    const std::optional<QString> bearer = token();
+    if (!bearer)
+        co_return OrderCheck::unknown;
+    try {
+        auto preparing = prepareClient(*bearer);
+        co_await std::move(preparing);
+        if (!shown)
+            co_return OrderCheck::unknown;
+        qCInfo(lcPayment).noquote() << "[Payment] getOrders: orderId=" + orderId;
+        auto asking = OrderApi(ApiClient::instance()).getOrders();
+        const ApiResponse<std::vector<Order>> response = co_await std::move(asking);
+        if (!shown || response.code != 0 || !response.data)
+            co_return OrderCheck::unknown;
+        for (const Order& listed : *response.data) {
+            if (text(listed.id) != orderId)
+                continue;
+            qCInfo(lcPayment).noquote() << "[Payment] getOrders response: status=" + text(listed.status);
+            co_return isPaidStatus(text(listed.status)) ? OrderCheck::paid : OrderCheck::unpaid;
+        }
+        co_return OrderCheck::unpaid;
+    } catch (const std::exception& error) {
+        if (shown)
+            qCWarning(lcPayment).noquote() << "[Payment] getOrders error: " + QString::fromUtf8(error.what());
+    }
+    co_return OrderCheck::unknown;
 }
 
 QCoro::Task<> PaymentScreen::submitCardPayment()
@@ -772,42 +795,60 @@ void PaymentScreen::showMethodUnavailable()
 
 // Retry and leave.
 
-QCoro::Task<bool> PaymentScreen::completedBeforeCancel()
+QCoro::Task<PaymentScreen::OrderCheck> PaymentScreen::completedBeforeCancel()
 {
     const AnswerRound::Ticket shown = sheet_.ticket();
-    if (isCompleted_ || !paymentId_ || !orderId_)
-        co_return false;
+    if (isCompleted_ || !orderId_)
+        co_return OrderCheck::unpaid;
+    if (paidAtSubmission_)
+        co_return OrderCheck::paid;
+    const QString order = *orderId_;
+    if (!paymentId_) {
+        // No payment went out: nothing can have paid the order.
+        if (!paymentSent_)
+            co_return OrderCheck::unpaid;
+        auto asking = askOrderStatus(order);
+        co_return co_await std::move(asking);
+    }
     const std::optional<QString> bearer = token();
     if (!bearer)
-        co_return false;
+        co_return OrderCheck::unknown;
     const std::int64_t payment = *paymentId_;
-    const QString order = *orderId_;
+    bool answered = false;
     try {
         auto preparing = prepareClient(*bearer);
         co_await std::move(preparing);
         if (!shown)
-            co_return false;
+            co_return OrderCheck::unknown;
         qCInfo(lcPayment).noquote() << "[Payment] checkPaymentStatus before cancelling: paymentId="
                 + QString::number(payment);
         auto asking = PaymentApi(ApiClient::instance()).confirmPayment(payment);
         const ApiResponse<Json> response = co_await std::move(asking);
-        if (!shown || response.code != 0 || !response.data)
-            co_return false;
-        const QString status = memberText(*response.data, "status");
-        qCInfo(lcPayment).noquote() << "[Payment] checkPaymentStatus response: status=" + status;
-        if (!isPaidStatus(status))
-            co_return false;
-        qCInfo(lcPayment).noquote() << "[Payment] confirmOrder: orderId=" + order;
-        auto confirming = OrderApi(ApiClient::instance()).confirmOrder(order.toStdString());
-        co_await std::move(confirming);
         if (!shown)
-            co_return false;
-        co_return true;
+            co_return OrderCheck::unknown;
+        if (response.code == 0 && response.data) {
+            answered = true;
+            const QString status = memberText(*response.data, "status");
+            qCInfo(lcPayment).noquote() << "[Payment] checkPaymentStatus response: status=" + status;
+            if (!isPaidStatus(status))
+                co_return OrderCheck::unpaid;
+            qCInfo(lcPayment).noquote() << "[Payment] confirmOrder: orderId=" + order;
+            auto confirming = OrderApi(ApiClient::instance()).confirmOrder(order.toStdString());
+            co_await std::move(confirming);
+            if (!shown)
+                co_return OrderCheck::unknown;
+            co_return OrderCheck::paid;
+        }
     } catch (const std::exception& error) {
-        if (shown)
-            qCWarning(lcPayment).noquote() << "[Payment] checkPaymentStatus error: " + QString::fromUtf8(error.what());
-        co_return false;
+        if (!shown)
+            co_return OrderCheck::unknown;
+        qCWarning(lcPayment).noquote() << "[Payment] checkPaymentStatus error: " + QString::fromUtf8(error.what());
     }
+    if (answered || !shown)
+        co_return OrderCheck::unknown;
+    // The payment's own check got no answer: the order's status still may.
+    auto asking = askOrderStatus(order);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<bool> PaymentScreen::cancelPendingOrder(QString orderId)
@@ -831,12 +872,12 @@ QCoro::Task<bool> PaymentScreen::cancelPendingOrder(QString orderId)
     throw std::runtime_error(response.message.empty() ? "Server rejected order cancellation" : response.message);
 }
 
-QCoro::Task<bool> PaymentScreen::cancelIfPending(
+QCoro::Task<PaymentScreen::CancelOutcome> PaymentScreen::cancelIfPending(
     std::optional<QString> orderId, std::function<void(const QString&)> onError)
 {
     const QPointer<PaymentScreen> self(this);
     if (!orderId || orderId->isEmpty())
-        co_return true;
+        co_return CancelOutcome::cancelled;
     bool cancelled = false;
     bool refused = false;
     try {
@@ -849,10 +890,21 @@ QCoro::Task<bool> PaymentScreen::cancelIfPending(
         qCWarning(lcPayment).noquote() << "[Payment] cancelOrder error: " + QString::fromUtf8(error.what());
     }
     if (!self)
-        co_return false;
-    if (!cancelled && onError)
+        co_return CancelOutcome::failed;
+    if (cancelled)
+        co_return CancelOutcome::cancelled;
+    if (!refused && !sheet_.isClosed()) {
+        // A backend that settled the payment first refuses to cancel it.
+        auto asking = askOrderStatus(*orderId);
+        const OrderCheck check = co_await std::move(asking);
+        if (!self)
+            co_return CancelOutcome::failed;
+        if (check == OrderCheck::paid)
+            co_return CancelOutcome::paid;
+    }
+    if (onError)
         onError(refused ? texts().sessionExpiredMessage() : texts().couldNotCancelPendingOrder());
-    co_return cancelled;
+    co_return CancelOutcome::failed;
 }
 
 void PaymentScreen::resetPaymentData()
@@ -860,6 +912,8 @@ void PaymentScreen::resetPaymentData()
     choice_.reset();
     publishableKey_.reset();
     paymentId_.reset();
+    paymentSent_ = false;
+    paidAtSubmission_ = false;
     paymentUrl_.reset();
     errorMessage_.reset();
     polling_.reset();
@@ -902,20 +956,29 @@ QCoro::Task<> PaymentScreen::retryPayment()
     errorMessage_.reset();
     setState(PaymentState::processing);
     auto checking = completedBeforeCancel();
-    const bool paid = co_await std::move(checking);
+    const OrderCheck check = co_await std::move(checking);
     if (!round)
         co_return;
-    if (paid) {
+    if (check == OrderCheck::paid) {
         completePayment();
+        co_return;
+    }
+    if (check == OrderCheck::unknown) {
+        // An order not asked about is not cancelled: it may have been paid.
+        failPayment(texts().paymentVerificationTimedOut());
         co_return;
     }
     const std::optional<QString> order = isCompleted_ ? std::nullopt : orderId_;
     QString reported;
     auto cancelling = cancelIfPending(order, [&reported](const QString& message) { reported = message; });
-    const bool ok = co_await std::move(cancelling);
+    const CancelOutcome outcome = co_await std::move(cancelling);
     if (!round)
         co_return;
-    if (ok) {
+    if (outcome == CancelOutcome::paid) {
+        completePayment();
+        co_return;
+    }
+    if (outcome == CancelOutcome::cancelled) {
         auto restarting = restartOrder(order);
         co_await std::move(restarting);
         co_return;
@@ -934,9 +997,13 @@ QCoro::Task<> PaymentScreen::leavePayment()
     isCancelling_ = true;
     stopPolling();
     Q_EMIT changed();
-    // The order a running creation makes is the one to cancel.
-    while (orderCreationRunning_) {
-        co_await qCoro(this, &PaymentScreen::orderCreationEnded);
+    // The order a running creation makes is the one to cancel, and a
+    // payment on its way may pay it meanwhile: both are waited for.
+    while (orderCreationRunning_ || paymentRequestRunning_) {
+        if (orderCreationRunning_)
+            co_await qCoro(this, &PaymentScreen::orderCreationEnded);
+        else
+            co_await qCoro(this, &PaymentScreen::paymentRequestEnded);
         if (!self)
             co_return;
     }
@@ -944,10 +1011,10 @@ QCoro::Task<> PaymentScreen::leavePayment()
     if (!shown)
         co_return;
     auto checking = completedBeforeCancel();
-    const bool paid = co_await std::move(checking);
+    const OrderCheck check = co_await std::move(checking);
     if (!shown)
         co_return;
-    if (paid) {
+    if (check == OrderCheck::paid) {
         isCancelling_ = false;
         completePayment();
         co_return;
@@ -958,9 +1025,15 @@ QCoro::Task<> PaymentScreen::leavePayment()
     if (!isCompleted_) {
         const std::optional<QString> order = orderId_;
         auto cancelling = cancelIfPending(order, [&reported](const QString& message) { reported = message; });
-        ok = co_await std::move(cancelling);
+        const CancelOutcome outcome = co_await std::move(cancelling);
         if (!shown)
             co_return;
+        if (outcome == CancelOutcome::paid) {
+            isCancelling_ = false;
+            completePayment();
+            co_return;
+        }
+        ok = outcome == CancelOutcome::cancelled;
         if (ok && orderId_ == order)
             orderId_.reset();
     }

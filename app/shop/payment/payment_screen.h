@@ -8,6 +8,8 @@
 #include "shop/payment/payment_card_form.h"
 #include "shop/payment/payment_method_choice.h"
 #include "shop/payment/payment_polling.h"
+#include "shop/payment/payment_sheet_texts.h"
+#include "shop/payment/payment_state.h"
 
 #include <QDate>
 #include <QObject>
@@ -30,19 +32,6 @@
 #include <optional>
 
 namespace quorval {
-
-class PaymentStates : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(PaymentState)
-    QML_UNCREATABLE("An enumeration")
-public:
-    enum class Value { selectMethod, processing, cardInput, qrCode, redirecting, polling, success, error };
-    Q_ENUM(Value)
-};
-using PaymentState = PaymentStates::Value;
-
-// "_PaymentState." and the value's name.
-QString paymentStateText(PaymentState state);
 
 // What the payment sheet takes from the app; tests replace any part.
 struct PaymentDependencies {
@@ -67,9 +56,9 @@ struct PaymentDependencies {
 
 // The payment sheet's state: the payment flow's state machine (one order
 // for the plan it was opened with, the payment, the cancellation of the
-// pending order, and the result it closes with) over three parts of its
+// pending order, and the result it closes with) over four parts of its
 // own: the method panel with the promo code, the card form with its token,
-// and the status polling. The view lays out its fields and hands it every
+// the status polling, and the sheet's words for each state. The view lays out its fields and hands it every
 // tap; an answer counts only while the sheet is shown and only for the
 // round that asked for it: a retry, a leave and an end state start a new
 // one.
@@ -178,7 +167,7 @@ public:
 
     PaymentState state() const { return state_; }
     QString stateName() const { return paymentStateText(state_); }
-    QString title();
+    QString title() { return words_.title(state_); }
     QString amountText() const;
     QStringList paymentMethods() const { return choice_.paymentMethods(); }
     // The methods the panel shows a tile for, in the order's order.
@@ -191,9 +180,9 @@ public:
     QString paymentUrl() const { return paymentUrl_.value_or(QString()); }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     // The error panel's text: the message, else the generic failure text.
-    QString errorText();
+    QString errorText() { return words_.errorText(errorMessage_); }
     int secondsToNextCheck() const { return polling_.secondsToNextCheck(); }
-    QString checkTroubleText();
+    QString checkTroubleText() { return words_.checkTroubleText(polling_.checksFailing()); }
     int pollCount() const { return polling_.pollCount(); }
     bool isPolling() const { return polling_.isPolling(); }
     bool isCancelling() const { return isCancelling_; }
@@ -201,9 +190,9 @@ public:
     bool isCompleted() const { return isCompleted_; }
     bool isOrderCreationRunning() const { return orderCreationRunning_; }
 
-    QString primaryLabel();
+    QString primaryLabel() { return words_.primaryLabel(state_, polling_.secondsToNextCheck()); }
     bool primaryEnabled() const;
-    QString leaveLabel();
+    QString leaveLabel() { return words_.leaveLabel(state_); }
     bool leaveEnabled() const { return !isCancelling_ && state_ != PaymentState::success; }
 
     PaymentMethodChoice& methodChoice() { return choice_; }
@@ -230,7 +219,7 @@ public:
     QString promoAppliedLine() { return choice_.promoAppliedLine(); }
     QString promoCashbackNote() { return choice_.promoCashbackNote(); }
     QString qrCashbackText() { return choice_.qrCashbackText(inputs_.amount); }
-    QString qrInstruction();
+    QString qrInstruction() { return words_.qrInstruction(selectedMethod()); }
 
     QString cardNumber() const { return card_.cardNumber(); }
     QString expiry() const { return card_.expiry(); }
@@ -304,6 +293,8 @@ Q_SIGNALS:
     void feedbackRequested();
     // The running order creation ended.
     void orderCreationEnded();
+    // The running payment request ended.
+    void paymentRequestEnded();
 
 private:
     AppLocalizations& texts();
@@ -319,18 +310,31 @@ private:
     void stopPolling();
     void resetPaymentData();
     QCoro::Task<> restartOrder(std::optional<QString> cancelledOrder);
+    // What the backend says of the order: paid, not paid, or no answer.
+    enum class OrderCheck { paid, unpaid, unknown };
     // Whether the order was paid since the last check: one status request
-    // before the order is cancelled; a paid one completes.
-    QCoro::Task<bool> completedBeforeCancel();
+    // before the order is cancelled; a paid one completes. An order whose
+    // payment went out without an id known is asked about by its own status.
+    QCoro::Task<OrderCheck> completedBeforeCancel();
+    // GET /order: the status of this order.
+    QCoro::Task<OrderCheck> askOrderStatus(QString orderId);
+    // A payment request whose answer was lost or unreadable: the order's
+    // status settles it.
+    QCoro::Task<> settleLostPayment(QString orderId, AnswerRound::Ticket round);
     QCoro::Task<bool> cancelPendingOrder(QString orderId);
     QCoro::Task<> loadWalletFigures();
-    QCoro::Task<bool> cancelIfPending(std::optional<QString> orderId, std::function<void(const QString&)> onError);
+    enum class CancelOutcome { cancelled, paid, failed };
+    // A cancellation the backend refused asks the order's status before it
+    // is told as failed: a paid order cannot be cancelled.
+    QCoro::Task<CancelOutcome> cancelIfPending(
+        std::optional<QString> orderId, std::function<void(const QString&)> onError);
     void closeWith(const QVariant& result);
     void showErrorSnack(const QString& text);
 
     PaymentDependencies deps_;
-    std::unique_ptr<AppLocalizations> english_;
     QPointer<QQuickItem> view_;
+    // Before the parts that read it.
+    PaymentSheetTexts words_;
     Inputs inputs_;
     bool started_ = false;
     bool walletLoadEnded_ = false;
@@ -346,6 +350,12 @@ private:
     std::optional<QString> paymentUrl_;
     std::optional<QString> errorMessage_;
     bool orderCreationRunning_ = false;
+    // POST /payment is on its way: a leave waits for its answer.
+    bool paymentRequestRunning_ = false;
+    // A POST /payment went out for this order.
+    bool paymentSent_ = false;
+    // The payment's answer, come after a leave, said it was paid.
+    bool paidAtSubmission_ = false;
     bool isCancelling_ = false;
     int cancelFailures_ = 0;
     bool isCompleted_ = false;

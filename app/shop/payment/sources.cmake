@@ -1,7 +1,7 @@
 # Included from app/shop/CMakeLists.txt: the payment sheet's flow and its
 # parts (the method panel with the promo code, the card form, the status
-# polling), its card checks, money rules, error texts and the card
-# processor's token client.
+# polling, the sheet's words), its card checks, money rules, error texts
+# and the card processor's token client.
 # The type registration names the headers by file name.
 target_include_directories(app_shop PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_sources(app_shop PRIVATE
@@ -14,6 +14,8 @@ target_sources(app_shop PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/payment_money.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_money.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_polling.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_polling.h
     ${CMAKE_CURRENT_LIST_DIR}/payment_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_screen.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_sheet_texts.cpp ${CMAKE_CURRENT_LIST_DIR}/payment_sheet_texts.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment_state.h
 )
 qt_target_qml_sources(app_shop QML_FILES
     payment/CardBrandGlyph.qml

@@ -388,6 +388,8 @@ QCoro::Task<> SupportScreen::submitTicket()
             Q_EMIT formCleared();
             Q_EMIT fieldsChanged();
             tickets_.insert(tickets_.begin(), **result.data);
+            // A list load that began before it carries no such ticket.
+            ++replyEpoch_;
             Q_EMIT ticketsChanged();
             cacheTickets();
             Q_EMIT tabRequested(0);

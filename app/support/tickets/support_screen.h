@@ -184,8 +184,8 @@ private:
     // One ticket-list refresh of the open ticket at a time; later ones join.
     bool refreshRunning_ = false;
     bool refreshSpinner_ = false;
-    // Counts the replies that went through: a load that began before the
-    // last one carries a list without it and is dropped.
+    // Counts the replies and new tickets that went through: a load that
+    // began before the last one carries a list without it and is dropped.
     quint64 replyEpoch_ = 0;
     // List loads started, so that a dropped one lowers no newer one's spinner.
     quint64 listLoads_ = 0;

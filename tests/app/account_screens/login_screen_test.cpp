@@ -390,4 +390,46 @@ TEST_F(LoginScreenTest, ACodeAnswerAfterBackingOutOfTheResetFormChangesNothing)
     }
 }
 
+// Taps that land while the code request is on its way or while the form's
+// exit still plays: the address sent is the one the code step names and
+// verifies, and a form being left opens no code step.
+TEST_F(LoginScreenTest, TheCodeStepKeepsTheAddressItWasSentToAndALeavingFormSendsNothing)
+{
+    const QString demo = QString::fromLatin1(FakeCatalogue::kDemoEmail);
+    {
+        SCOPED_TRACE("address edited while the request runs");
+        openResetWith(demo, QStringLiteral("a new secret"), QStringLiteral("a new secret"));
+        backend.hold("POST", QStringLiteral("/v1/auth/reset"));
+        auto sending = screen->sendResetCode();
+        ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+        EXPECT_TRUE(screen->resetCodeSending());
+        screen->setResetEmail(QStringLiteral("someone.else@quorval.test"));
+        EXPECT_EQ(screen->resetEmail(), demo);
+        backend.release();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
+        EXPECT_FALSE(screen->resetCodeSending());
+        EXPECT_EQ(screen->resetStep(), 1);
+        EXPECT_EQ(screen->resetEmail(), demo);
+        screen->setResetEmail(QStringLiteral("later@quorval.test"));
+        EXPECT_EQ(screen->resetEmail(), QStringLiteral("later@quorval.test"));
+    }
+    {
+        SCOPED_TRACE("send pressed during the exit");
+        shown.clear();
+        screen = std::make_unique<LoginScreen>(dependencies());
+        openResetWith(demo, QStringLiteral("a new secret"), QStringLiteral("a new secret"));
+        screen->goBack();
+        quorval::TapThrottle::instance().resetForTesting();
+        const int before = backend.requestCount("POST", QStringLiteral("/v1/auth/reset"));
+        screen->tapResetAction();
+        testing_support::spin(std::chrono::milliseconds(300));
+        screen->finishResetExit();
+        testing_support::spin(std::chrono::milliseconds(300));
+        EXPECT_EQ(backend.requestCount("POST", QStringLiteral("/v1/auth/reset")), before);
+        EXPECT_FALSE(screen->resetMode());
+        EXPECT_EQ(screen->resetStep(), 0);
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+    }
+}
+
 } // namespace

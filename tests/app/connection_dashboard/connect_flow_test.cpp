@@ -2,6 +2,8 @@
 // retry, the rebuild after a zone pick and the route mode.
 
 #include "dashboard_screen_fixture.h"
+#include "l10n/localization_scope.h"
+#include "support/freed_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,50 @@ TEST_F(ConnectFlowTest, AStartThatDoesNotHoldIsRetriedOnceWithoutTheCacheFile)
     EXPECT_TRUE(fakes.api->saved.empty());
 }
 
+// The check after a start that stopped refreshes the membership first:
+// only an answer that says expired sends the member to the shop.
+TEST_F(ConnectFlowTest, TheCheckTellsAnExpiryOnlyWhenTheBackendSaidSo)
+{
+    struct Case {
+        const char* name;
+        bool refreshFails; // no answer from the backend
+        bool cachedExpired;
+        bool signedOutMeanwhile;
+        QStringList messages;
+        QStringList locations;
+        // The retry's start, none for no retry.
+        const char* retry;
+    };
+    const Case cases[] = {
+        {"expired", false, true, false, {"Your membership has expired. Please renew to continue."}, {"/shop"}, nullptr},
+        {"current", false, false, false, {}, {}, "built(nocache:FRESH,smart,-)"},
+        // The stored configuration: the backend is not answering.
+        {"noAnswer", true, true, false, {}, {}, "built(nocache:CONFIG,smart,-)"},
+        {"noAnswerSignedOut", true, true, true, {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kFuture;
+        fakes.tunnel->startHolds = false;
+        make();
+        press();
+        fakes.api->refreshFails = c.refreshFails;
+        fakes.api->cachedExpired = c.cachedExpired;
+        fakes.api->loggedIn = !c.signedOutMeanwhile;
+        fakes.clock->advance(5s);
+        EXPECT_EQ(texts(), c.messages) << c.name;
+        EXPECT_EQ(fakes.environment->locations, c.locations) << c.name;
+        EXPECT_EQ(fakes.api->unsavedFetches, c.refreshFails ? 0 : int(c.retry != nullptr)) << c.name;
+        ASSERT_EQ(fakes.tunnel->starts(), c.retry ? 2 : 1) << c.name;
+        if (c.retry) {
+            EXPECT_EQ(*fakes.tunnel->toggles.back(), c.retry) << c.name;
+            EXPECT_TRUE(flow().isRetryCheckPending()) << c.name;
+        } else {
+            EXPECT_FALSE(flow().connectAttempt()) << c.name;
+        }
+    }
+}
+
 TEST_F(ConnectFlowTest, ARetryThatHoldsSavesItsConfiguration)
 {
     fakes.tunnel->startHolds = false;
@@ -332,6 +378,57 @@ TEST_F(ConnectFlowTest, ASecondPressThatFindsTheTunnelComingUpLeavesTheFirstStar
     EXPECT_EQ(*fakes.tunnel->toggles[1], "built(nocache:FRESH,smart,-)");
 }
 
+// The language changes while a flow waits: the old message set is let go
+// by its scope, and the flow's message after the wait is in the new one.
+// Run under AddressSanitizer too (freed memory is also scribbled here).
+TEST_F(ConnectFlowTest, ALanguageChangedDuringAWaitLeavesTheFlowsTextsAlive)
+{
+    enum class Held { config, checkRefresh };
+    struct Case {
+        const char* name;
+        Held held;
+    };
+    const auto german = quorval::AppLocalizations::forLocale(quorval::AppLocale(QStringLiteral("de")));
+    for (const Case c : {Case {"connect", Held::config}, Case {"checkAfterStart", Held::checkRefresh}}) {
+        testing_support::FreedMemoryScribbled scribbled;
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kFuture;
+        fakes.api->cachedExpired = true;
+        fakes.tunnel->startHolds = false;
+        quorval::LocalizationScope scope;
+        scope.setLocaleName(QStringLiteral("fr"));
+        view.setParentItem(&scope);
+        make();
+        std::optional<QCoro::Task<>> pressing;
+        if (c.held == Held::config) {
+            fakes.api->config.reset();
+            fakes.api->configGate = quorval::Deferred<bool>();
+            pressing = flow().onConnectPressed();
+        } else {
+            press();
+            fakes.api->refreshGate = quorval::Deferred<bool>();
+            fakes.clock->advance(5s);
+            ASSERT_EQ(fakes.api->refreshes, 1) << c.name;
+        }
+        scope.setLocaleName(QStringLiteral("de"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.held == Held::config)
+            fakes.api->configGate->resolve(true);
+        else
+            fakes.api->refreshGate->resolve(true);
+        dashboard_testing::settleEvents();
+        if (pressing) {
+            ASSERT_TRUE(testing_support::runTask(std::move(*pressing))) << c.name;
+        }
+        EXPECT_EQ(texts(),
+            QStringList {c.held == Held::config ? german->serviceConfigurationNotAvailable()
+                                                : german->membershipExpiredRenewToContinue()})
+            << c.name;
+        screen.reset();
+        view.setParentItem(nullptr);
+    }
+}
+
 // ---- rebuild, zone and route mode ----
 
 TEST_F(ConnectFlowTest, AZonePickRestartsOnlyARunningTunnelOfASignedInUser)
@@ -391,6 +488,72 @@ TEST_F(ConnectFlowTest, ARestartWaitsForStoppedAndSaysSoWhenItNeverComes)
         ASSERT_TRUE(testing_support::runTask(std::move(rebuilding)));
         EXPECT_EQ(fakes.tunnel->starts(), c.starts) << c.stoppedAfter.count();
         EXPECT_EQ(texts(), c.messages) << c.stoppedAfter.count();
+    }
+}
+
+// A pick or a mode change that overtakes another flow: the last one the
+// user asked for is the one the tunnel runs with, once it has settled.
+TEST_F(ConnectFlowTest, TheLastPickOrModeWinsOverAFlowStillMovingTheTunnel)
+{
+    enum class Before { restartToDE, userStop, connect };
+    enum class Then { pickJP, globalMode };
+    struct Case {
+        const char* name;
+        Before before;
+        Then then;
+        // Where the tunnel lands once the first flow's move is over.
+        QString landsOn;
+        // Each toggle: a start's configuration, or "stop".
+        QStringList toggles;
+    };
+    const Case cases[] = {
+        // A's stop is still on its way when B comes: B's zone is started.
+        {"pickDuringARestart", Before::restartToDE, Then::pickJP, "STOPPED", {"stop", "built(CONFIG,smart,JP)"}},
+        {"modeDuringARestart", Before::restartToDE, Then::globalMode, "STOPPED", {"stop", "built(NOW,global,DE)"}},
+        // The user's own disconnect is not undone by a pick.
+        {"pickDuringAStop", Before::userStop, Then::pickJP, "STOPPED", {"stop"}},
+        // A connect still coming up is restarted with the newer choice.
+        {"pickDuringAConnect", Before::connect, Then::pickJP, "STARTED",
+            {"built(CONFIG,smart,-)", "stop", "built(CONFIG,smart,JP)"}},
+        {"modeDuringAConnect", Before::connect, Then::globalMode, "STARTED",
+            {"built(CONFIG,smart,-)", "stop", "built(NOW,global,-)"}},
+    };
+    for (const Case& c : cases) {
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kFuture;
+        fakes.tunnel->status_ = c.before == Before::connect ? "STOPPED" : "STARTED";
+        // The tunnel moves only when the test says so.
+        fakes.tunnel->stopTakesEffect = false;
+        fakes.tunnel->startHolds = false;
+        make();
+        std::optional<QCoro::Task<>> first;
+        if (c.before == Before::restartToDE)
+            first = flow().rebuildAndRestart({QStringLiteral("DE"), false, false, true});
+        else
+            press();
+        fakes.tunnel->status_ = c.before == Before::connect ? "STARTING" : "STOPPING";
+
+        auto second = c.then == Then::pickJP ? flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true})
+                                             : flow().changeRouteMode(true);
+        fakes.clock->advance(600ms);
+        fakes.tunnel->status_ = c.landsOn;
+        // A restart's own stop takes effect from here on.
+        fakes.tunnel->stopTakesEffect = true;
+        fakes.clock->advance(4100ms);
+        ASSERT_TRUE(testing_support::runTask(std::move(second))) << c.name;
+        if (first) {
+            ASSERT_TRUE(testing_support::runTask(std::move(*first))) << c.name;
+        }
+        QStringList toggles;
+        for (const auto& toggle : fakes.tunnel->toggles)
+            toggles << toggle.value_or(QStringLiteral("stop"));
+        EXPECT_EQ(toggles, c.toggles) << c.name;
+        EXPECT_EQ(fakes.settings->zone,
+            c.then == Then::pickJP                ? std::optional<QString>("JP")
+                : c.before == Before::restartToDE ? std::optional<QString>("DE")
+                                                  : std::nullopt)
+            << c.name;
+        EXPECT_EQ(texts(), QStringList()) << c.name;
     }
 }
 

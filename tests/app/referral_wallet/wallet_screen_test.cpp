@@ -9,9 +9,11 @@
 #include "api/catalogue/product_catalogue.h"
 #include "core/app_locale.h"
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "l10n/support_email.h"
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/wallet_transactions.h"
+#include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 
 #include <QCoro/QCoroSignal>
@@ -107,6 +109,13 @@ protected:
             if (s.error)
                 out.append(s.text);
         return out;
+    }
+
+    // The withdrawal is accepted only when `held` is released.
+    void acceptLater(HeldSend& held)
+    {
+        held.answer = Json {{"code", 0}, {"message", "Withdrawal requested"}};
+        send = [&held](QString token, WithdrawalTexts texts) { return held.send(std::move(token), std::move(texts)); };
     }
 
     // Closed routes go a moment later.
@@ -374,8 +383,7 @@ TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
         SCOPED_TRACE(c.name);
         shown.clear();
         HeldSend held;
-        held.answer = Json {{"code", 0}, {"message", "Withdrawal requested"}};
-        send = [&held](QString token, WithdrawalTexts texts) { return held.send(std::move(token), std::move(texts)); };
+        acceptLater(held);
         auto wallet = screen();
         WithdrawalDialog* form = openForm(*wallet);
         ASSERT_NE(form, nullptr);
@@ -397,6 +405,33 @@ TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
         EXPECT_EQ(requests("PUT", kWallet), 0);
         awaitVoid(wallet->reload());
     }
+}
+
+// The page is gone when the acceptance lands: it is told on the root view,
+// in the language the user reads.
+TEST_F(WalletScreenTest, ALateAcceptanceAfterThePageIsGoneIsToldInTheUsersLanguage)
+{
+    signedIn();
+    awaitVoid(api->loadReferralRules());
+    quorval::LocalizationScope scope;
+    scope.setLocaleName(QStringLiteral("de"));
+    quorval::MessengerHost messenger(&scope);
+    messenger.setRoot(true);
+    HeldSend held;
+    acceptLater(held);
+    auto wallet = screen();
+    WithdrawalDialog* form = openForm(*wallet);
+    ASSERT_NE(form, nullptr);
+    fillEuro(*form);
+    awaitVoid(form->submit());
+    ASSERT_FALSE(shown.empty());
+    wallet->dispose();
+    wallet.reset();
+    Q_EMIT held.release();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return messenger.snackBarShown(); }));
+    const auto german = quorval::AppLocalizations::forLocale(quorval::AppLocale("de"));
+    EXPECT_EQ(messenger.snackBar().message, german->withdrawalRequestSubmitted());
+    EXPECT_NE(german->withdrawalRequestSubmitted(), QStringLiteral("Withdrawal request submitted successfully"));
 }
 
 TEST_F(WalletScreenTest, WithoutATokenNothingIsSent)

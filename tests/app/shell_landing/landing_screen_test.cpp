@@ -295,6 +295,29 @@ TEST_F(LandingScreenTest, ADisposedScreenDoesNotNavigateWhenItsFadeWouldHaveEnde
     EXPECT_EQ(clock->pending(), 0);
 }
 
+// The session dialog opens the sign-in page during the fade: the landing
+// is replaced but lives on for its exit, and must not go on to the
+// dashboard over it.
+TEST_F(LandingScreenTest, ALandingReplacedDuringItsFadeDoesNotNavigate)
+{
+    bool current = true;
+    LandingScreen::Dependencies dependencies;
+    dependencies.clock = clock;
+    dependencies.services = [this] { return services(); };
+    dependencies.isCurrent = [&current] { return current; };
+    screen = std::make_unique<LandingScreen>(dependencies);
+    QSignalSpy spy(screen.get(), &LandingScreen::navigate);
+    restoredSession();
+    start();
+    clock->advance(200ms);
+    ASSERT_TRUE(screen->isFading());
+    current = false;
+    clock->advance(1s);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(screen->isFading());
+    screen.reset();
+}
+
 TEST_F(LandingScreenTest, MarksArrivingAfterDisposalAreIgnored)
 {
     start();

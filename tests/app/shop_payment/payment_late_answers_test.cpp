@@ -1,7 +1,9 @@
 // Answers that come after the user moved on in the payment sheet: a card
 // token after Cancel, a retry's cancellation answered after Cancel, a promo
 // check answered after a retry's reset. Each is held at the fake and let go
-// once the user has moved on; none may lead to a request or a change.
+// once the user has moved on; none may lead to a request or a change. And
+// a payment that went through while its answer was held or lost: it ends
+// as paid, never as a failed cancellation.
 
 #include "payment_test_support.h"
 
@@ -118,6 +120,135 @@ TEST_F(PaymentLateAnswers, APromoAnswerAfterARetrysResetIsDropped)
     EXPECT_EQ(screen->promoPercent(), 0);
     EXPECT_FALSE(screen->isApplyingPromo());
     EXPECT_TRUE(screen->promoText().isEmpty());
+}
+
+// The backend pays the order at POST /payment; the sheet either gets the
+// answer only after Cancel, or never gets it.
+TEST_F(PaymentLateAnswers, APaymentThatWentThroughEndsAsPaidWhateverItsAnswerDid)
+{
+    enum class Answer { heldPastCancel, lost, lostThenStatusLost };
+    struct Case {
+        const char* label;
+        Answer answer;
+        bool paid; // a card payment is paid at once, a code payment is not
+        // What the sheet says before any further tap, none for success.
+        const char* firstError;
+    };
+    const Case cases[] = {
+        {"held past Cancel", Answer::heldPastCancel, true, nullptr},
+        {"lost, paid", Answer::lost, true, nullptr},
+        {"lost, not paid", Answer::lost, false, "couldNotCompletePayment"},
+        // Nothing answers the status either: the outcome is not known, and
+        // Try Again asks before it cancels.
+        {"lost, status lost too", Answer::lostThenStatusLost, true, "paymentVerificationTimedOut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        backend.clearRequests();
+        open();
+        const QString order = *screen->orderId();
+        if (c.answer == Answer::heldPastCancel)
+            backend.hold("POST", QStringLiteral("/v1/payment"));
+        else
+            backend.scriptOnce("POST", QStringLiteral("/v1/payment"), FakeAnswer::answerLost());
+        if (c.answer == Answer::lostThenStatusLost)
+            backend.script("GET", QStringLiteral("/v1/order"), FakeAnswer::closeConnection());
+        if (c.paid) {
+            payByCard(FakeCardProcessor::kVisaNumber);
+        } else {
+            screen->selectMethod(QStringLiteral("alipay"));
+            screen->primaryAction();
+        }
+        if (c.answer == Answer::heldPastCancel) {
+            ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }, 10s));
+            ASSERT_TRUE(screen->leaveEnabled());
+            screen->leave();
+            testing_support::spin(200ms);
+            backend.release();
+        }
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return screen->state() == PaymentState::success || screen->state() == PaymentState::error; }, 10s));
+        if (c.firstError) {
+            ASSERT_EQ(screen->state(), PaymentState::error);
+            EXPECT_EQ(screen->errorText(),
+                QString(c.firstError) == "couldNotCompletePayment" ? en->couldNotCompletePayment()
+                                                                   : en->paymentVerificationTimedOut());
+            EXPECT_EQ(requests("DELETE", "/v1/order/{id}"), 0);
+            // Try Again asks about the order before anything is cancelled.
+            backend.clearScripts();
+            screen->primaryAction();
+            ASSERT_TRUE(testing_support::waitUntil(
+                [&] { return screen->state() == PaymentState::success || requests("POST", "/v1/order") == 2; }, 10s));
+            settle();
+        }
+        const QStringList sent = [&] {
+            QStringList lines;
+            for (const auto& request : backend.requests())
+                if (request.path.startsWith("/v1/order") || request.path == "/v1/payment")
+                    lines << QString::fromLatin1(request.method) + " " + request.path.section('/', 0, 2);
+            return lines;
+        }();
+        if (c.paid) {
+            EXPECT_EQ(screen->state(), PaymentState::success);
+            EXPECT_EQ(orderNamed(order)->status, "completed");
+            EXPECT_FALSE(sent.contains("DELETE /v1/order")) << sent.join(", ").toStdString();
+            clock->advance(1s);
+            ASSERT_EQ(closes->count(), 1);
+            EXPECT_EQ(closes->first().first().toMap().value("order_id").toString(), order);
+        } else {
+            // Asked, not paid, cancelled, and a new order made.
+            EXPECT_EQ(orderNamed(order)->status, "cancelled");
+            const qsizetype asked = sent.lastIndexOf("GET /v1/order");
+            EXPECT_GE(asked, 0);
+            EXPECT_LT(asked, sent.indexOf("DELETE /v1/order")) << sent.join(", ").toStdString();
+        }
+        EXPECT_FALSE(snacks.contains(en->couldNotCancelPendingOrder()));
+        EXPECT_FALSE(snacks.contains(en->noNetworkConnection()));
+        screen.reset();
+        snacks.clear();
+    }
+}
+
+// Continue pressed while the promo check is on its way: the payment goes
+// with the code applied by then, and the check's late answer changes
+// nothing (no code, no discount, no cash back promised or claimed).
+TEST_F(PaymentLateAnswers, APromoAnswerAfterContinueIsDropped)
+{
+    struct Case {
+        const char* label;
+        const char* applied; // a code applied before, kept by the payment
+    };
+    for (const Case c : {Case {"no code before", nullptr}, Case {"a code before", "WELCOM10"}}) {
+        SCOPED_TRACE(c.label);
+        backend.clearRequests();
+        quorval::TapThrottle::instance().resetForTesting();
+        open();
+        if (c.applied) {
+            screen->editPromo(QString::fromLatin1(c.applied));
+            screen->applyPromo();
+            ASSERT_TRUE(testing_support::waitUntil([&] { return screen->hasAppliedPromo(); }, 10s));
+            quorval::TapThrottle::instance().resetForTesting();
+        }
+        screen->editPromo(QStringLiteral("SPRING25"));
+        backend.hold("POST", QStringLiteral("/v1/promo"));
+        screen->applyPromo();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }, 10s));
+        screen->selectMethod(QStringLiteral("alipay"));
+        screen->primaryAction();
+        ASSERT_TRUE(waitForState(PaymentState::qrCode));
+        EXPECT_FALSE(screen->isApplyingPromo());
+        backend.release();
+        testing_support::spin(300ms);
+        settle();
+        const auto sent = backend.requestsTo("POST", QStringLiteral("/v1/payment"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(QString::fromStdString(sent.first().json()->value("promo_code", "")), QString(c.applied));
+        EXPECT_EQ(screen->appliedPromoCodeText(), QString(c.applied));
+        EXPECT_EQ(screen->promoPercent(), c.applied ? 10 : 0);
+        EXPECT_EQ(screen->qrCashbackText().isEmpty(), !c.applied);
+        EXPECT_EQ(screen->paymentResult()["cashback_credited"], c.applied != nullptr);
+        screen.reset();
+    }
 }
 
 } // namespace

@@ -357,6 +357,27 @@ TEST_F(SupportScreenTest, CountersCountCharactersAsTheUserSeesThem)
     EXPECT_EQ(screen->subjectTone(), "orange");
 }
 
+// A list load that began before the new ticket went out answers after it,
+// with the list as it stood: the new ticket stays, in the list and the cache.
+TEST_F(SupportScreenTest, AListLoadFromBeforeANewTicketDoesNotDropIt)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    auto screen = loadedScreen();
+    backend.scriptOnce("GET", kTickets, fakes::FakeAnswer::success(currentList()).after(1500ms));
+    backend.clearRequests();
+    auto loading = screen->loadTickets();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("GET", kTickets) == 1; }));
+    screen->setSubject(QStringLiteral("Speed"));
+    screen->setMessage(QStringLiteral("Evenings are slow."));
+    awaitVoid(screen->submitTicket());
+    ASSERT_EQ(screen->tickets().size(), 3U);
+    awaitVoid(std::move(loading));
+    ASSERT_EQ(screen->tickets().size(), 3U);
+    EXPECT_EQ(screen->tickets().front()["subject"], "Speed");
+    EXPECT_EQ(settings->cachedSupportTickets()->size(), 3U);
+    EXPECT_EQ(settings->cachedSupportTickets()->front()["subject"], "Speed");
+}
+
 TEST_F(SupportScreenTest, FieldsStopAtTheirLimitsAndCountersChangeColour)
 {
     auto screen = makeScreen();
