@@ -502,6 +502,7 @@ Item {
                             width: parent.width
                             activeColor: Theme.colors.error
                             hasError: account.codeError !== ""
+                            enabled: !account.loading
                             onEdited: account.codeEdited()
                             onCompleted: account.completeCode()
                         }

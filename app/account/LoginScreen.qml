@@ -347,6 +347,8 @@ Item {
                 objectName: "login-code-input"
                 width: parent.width
                 visible: login.resetStep === 1
+                // No second completion while the code is on its way.
+                enabled: !screen.busy
                 onCompleted: login.completeCode()
             }
             Item { width: 1; height: screen.metrics.scale(32) }

@@ -434,6 +434,7 @@ Item {
                 objectName: "register-code-input"
                 width: parent.width
                 hasError: reg.codeError.length > 0
+                enabled: !reg.isLoading
                 onEdited: reg.codeEdited()
                 onCompleted: reg.completeCode()
             }

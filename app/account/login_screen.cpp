@@ -1,5 +1,6 @@
 #include "account/login_screen.h"
 
+#include "api/api_client.h"
 #include "api/client_failure.h"
 #include "api/failure_texts.h"
 #include "core/services/tap_throttle.h"
@@ -169,6 +170,9 @@ QCoro::Task<> LoginScreen::submitLogin()
     // the answer comes.
     const QString welcome = t.welcomeBack();
     const auto showMessage = deps_.showMessage;
+    // The search for the backend can take a while: say what is happening.
+    if (!ApiClient::instance().isInitialized())
+        show(AccountMessageKind::info, t.connectingToServerPleaseWait());
     const bool signedIn = co_await provider->login(identifier_.trimmed(), password_, loginTexts);
     if (!shown) {
         // The user went back while the answer was on its way. The sign-in

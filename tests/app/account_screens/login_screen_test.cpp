@@ -433,3 +433,19 @@ TEST_F(LoginScreenTest, TheCodeStepKeepsTheAddressItWasSentToAndALeavingFormSend
 }
 
 } // namespace
+
+// Without a known endpoint the sign-in first looks for the backend, and
+// says so from the press; busy meanwhile, and a second press sends nothing.
+TEST_F(LoginScreenTest, ASignInWithoutAnEndpointSaysItIsConnectingFromThePress)
+{
+    quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
+    screen->setIdentifier(QString::fromLatin1(FakeCatalogue::kDemoEmail));
+    screen->setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    auto running = screen->submitLogin();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().kind, AccountMessageKind::info);
+    EXPECT_EQ(shown.front().text, en->connectingToServerPleaseWait());
+    EXPECT_TRUE(api->isLoading());
+    awaitVoid(std::move(running), std::chrono::seconds(60));
+    EXPECT_EQ(requests("POST", "/v1/auth/login"), 0);
+}
