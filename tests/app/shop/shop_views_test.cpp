@@ -1,8 +1,9 @@
 // The shop tab, the plan sheet and the orders screen as views over the fake
 // backend, by element key: what the tab shows in each state of the account
-// and its lists, its section toggles; the plan sheet's bounds, quick picks,
-// totals, discount row and duration row; the orders screen's spinner,
-// error with retry, empty texts, list, details dialog and cancellation.
+// and its lists, its section toggles and its pull to refresh; the plan
+// sheet's bounds, quick picks, totals, discount row and duration row; the
+// orders screen's spinner, error with retry, empty texts, list, details
+// dialog and cancellation.
 
 #include "messenger_stage.h"
 #include "provider_test_support.h"
@@ -290,6 +291,45 @@ TEST_F(ShopViews, TheSectionsToggleAndTheBonusesShowTheirCardsOrTheEmptyText)
     load("ShopScreen.qml");
     click("shop-bonus-section-header");
     EXPECT_TRUE(waitShows("shop-bonuses-empty"));
+}
+
+TEST_F(ShopViews, APullSpinsUntilTheForcedReloadEndsAndASecondPullStartsNoOther)
+{
+    signInDemo();
+    load("ShopScreen.qml");
+    ASSERT_TRUE(waitShows("shop-product-p-quarterly"));
+    QQuickItem* page = item("tab-page-scroll")->parentItem();
+    ASSERT_TRUE(page);
+    // A drag from the page's top well past the arming pull, and the release.
+    const auto pullDown = [this] {
+        const QPoint from(550, 150);
+        QTest::mousePress(&stage->window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 30; ++step) {
+            QTest::mouseMove(&stage->window(), from + QPoint(0, step * 25));
+            QTest::qWait(8);
+        }
+        QTest::mouseRelease(&stage->window(), Qt::LeftButton, {}, from + QPoint(0, 750));
+    };
+    const auto refreshing = [page] { return page->property("refreshing").toBool(); };
+    testing_support::spin(300ms);
+    // The attempt and its guard outlast the held answer.
+    timing->scale[ApiWait::attemptLimit] = 1;
+    timing->scale[ApiWait::guardLimit] = 1;
+    backend.clearRequests();
+    backend.hold("POST", QStringLiteral("/v1/public/product"));
+
+    pullDown();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+    // The indicator spins on for as long as the reload runs.
+    testing_support::spin(800ms);
+    EXPECT_TRUE(refreshing());
+    pullDown();
+    testing_support::spin(200ms);
+    EXPECT_EQ(requests("POST", "/v1/public/product"), 1);
+
+    backend.release();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !refreshing(); }));
+    EXPECT_EQ(requests("POST", "/v1/public/product"), 1);
 }
 
 // --- The plan sheet --------------------------------------------------------------
