@@ -383,21 +383,24 @@ TEST_F(ShopViews, ThePlanSheetsBoundsPicksTotalsAndDiscountRow)
     EXPECT_EQ(payments->requests.size(), 1u);
 }
 
-TEST_F(ShopViews, ThePlanSheetsDurationRowReadsThePeriodInItsOwnUnit)
+TEST_F(ShopViews, ThePlanSheetsDurationRowAndTotalReadThePeriodInItsOwnUnit)
 {
     struct Case {
         const char* what;
         QVariant period;
         const char* shown;
+        const char* pick; // the quantity picked, by its key
+        const char* total;
     };
     const Case cases[] = {
-        {"half a day", 0.5, "12 hours"},
-        {"an hour", 1.0 / 24, "1 hour"},
-        {"half an hour", 1.0 / 48, "30 minutes"},
-        {"a day", 1, "1 day"},
-        {"a month", 30, "30 days"},
-        {"a year", 365, "365 days"},
-        {"no period", QVariant(), "30 days"},
+        {"half a day, three times", 0.5, "12 hours", "plan-sheet-pick-3", "1 day"},
+        {"an hour, three times", 1.0 / 24, "1 hour", "plan-sheet-pick-3", "3 hours"},
+        {"half an hour", 1.0 / 48, "30 minutes", "plan-sheet-pick-1", "30 minutes"},
+        {"a day and a half, twice", 1.5, "1 day", "plan-sheet-plus", "3 days"},
+        {"a day", 1, "1 day", "plan-sheet-pick-1", "1 day"},
+        {"a month, a dozen times", 30, "30 days", "plan-sheet-pick-12", "360 days"},
+        {"a year", 365, "365 days", "plan-sheet-pick-1", "365 days"},
+        {"no period, six times", QVariant(), "30 days", "plan-sheet-pick-6", "180 days"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,6 +412,8 @@ TEST_F(ShopViews, ThePlanSheetsDurationRowReadsThePeriodInItsOwnUnit)
         ASSERT_TRUE(route);
         ASSERT_TRUE(waitShows("plan-sheet-period"));
         EXPECT_EQ(item("plan-sheet-period")->property("value").toString().toStdString(), c.shown);
+        click(c.pick);
+        EXPECT_EQ(textOf("plan-sheet-total-days").toStdString(), c.total);
         route->close();
         ASSERT_TRUE(testing_support::waitUntil([&] { return route.isNull(); }));
     }
