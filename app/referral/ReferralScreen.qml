@@ -45,19 +45,18 @@ PageBackdrop {
             screen.router.pop()
     }
 
-    // The entrance: a fade over the first 60 % and a 30 px rise over 500 ms.
-    property real entrance: 0
+    // The entrance: a 500 ms fade only, over the first 60 % on the ease-out
+    // curve.
+    EntranceAnimation { id: entranceMotion }
     NumberAnimation {
-        target: screen
-        property: "entrance"
+        target: entranceMotion
+        property: "progress"
         from: 0
         to: 1
         duration: 500
         running: true
     }
-    readonly property real entranceOpacity: Math.min(1, entrance / 0.6) < 1
-        ? 1 - Math.pow(1 - Math.min(1, entrance / 0.6), 2) : 1
-    readonly property real entranceOffset: 30 * Math.pow(1 - entrance, 3)
+    readonly property real entranceOpacity: entranceMotion.fade
 
     Column {
         objectName: "referral-unavailable"
@@ -215,12 +214,10 @@ PageBackdrop {
                     ReferralInviteTab {
                         screen: screen
                         opacity: screen.entranceOpacity
-                        transform: Translate { y: screen.entranceOffset }
                     }
                     ReferralTiersTab {
                         screen: screen
                         opacity: screen.entranceOpacity
-                        transform: Translate { y: screen.entranceOffset }
                     }
                     ReferralTeamTab { screen: screen }
                     ReferralEarningsTab { screen: screen }
