@@ -13,6 +13,7 @@ ModalRoute {
     property var accentColor
     property Component content
     property Component action
+    property Component headerAction
 
     // Up to where the panel has been dragged down.
     property real dragOffset: 0
@@ -51,6 +52,7 @@ ModalRoute {
         accentColor: route.accentColor
         content: route.content
         action: route.action
+        headerAction: route.headerAction
 
         // Taps on the panel stay on the panel.
         MouseArea {
