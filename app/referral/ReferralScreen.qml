@@ -45,18 +45,19 @@ PageBackdrop {
             screen.router.pop()
     }
 
-    // The entrance: a 500 ms fade only, over the first 60 % on the ease-out
-    // curve.
-    EntranceAnimation { id: entranceMotion }
+    // The entrance of 500 ms is a fade only: over its first 60 % on the
+    // ease-out curve (0, 0, 0.58, 1).
+    property real entranceOpacity: 0
     NumberAnimation {
-        target: entranceMotion
-        property: "progress"
+        target: screen
+        property: "entranceOpacity"
         from: 0
         to: 1
-        duration: 500
+        duration: 300
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0]
         running: true
     }
-    readonly property real entranceOpacity: entranceMotion.fade
 
     Column {
         objectName: "referral-unavailable"
