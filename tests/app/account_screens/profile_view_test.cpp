@@ -596,9 +596,12 @@ TEST_F(ProfileViewTest, TheRefreshButtonNamesItselfInTheLanguageOnHover)
         ASSERT_TRUE(tooltip);
         EXPECT_FALSE(tooltip->property("shown").toBool());
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseMove(&stage->window(), centre.toPoint());
+        // From elsewhere onto the button: a move to where the pointer
+        // already is would be no move.
+        QTest::mouseMove(&stage->window(), QPoint(1, 1));
         settle();
-        EXPECT_TRUE(tooltip->property("shown").toBool());
+        QTest::mouseMove(&stage->window(), centre.toPoint());
+        EXPECT_TRUE(testing_support::waitUntil([&] { return tooltip->property("shown").toBool(); }));
         const auto messages = quorval::AppLocalizations::forLocale(quorval::AppLocale(QString::fromLatin1(locale)));
         EXPECT_EQ(tooltip->property("text").toString(), messages->refresh());
         // The style's tooltip loaded and carries the text.
