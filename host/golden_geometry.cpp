@@ -5,16 +5,6 @@
 
 namespace golden {
 
-namespace {
-
-// int(x + 0.5): rounds a positive value, halves upward.
-int roundHalfUp(double x)
-{
-    return static_cast<int>(x + 0.5);
-}
-
-} // namespace
-
 std::optional<QSize> GoldenSize(const std::optional<Monitor>& monitor, int minimumWidth)
 {
     if (!monitor || monitor->work.width() <= 0 || monitor->work.height() <= 0)
@@ -27,8 +17,8 @@ std::optional<QSize> GoldenSize(const std::optional<Monitor>& monitor, int minim
     w = std::min(w, workWidth);
     const double h = w / kPhi;
     if (h > workHeight)
-        return QSize(roundHalfUp(workHeight * kPhi), roundHalfUp(workHeight));
-    return QSize(roundHalfUp(w), roundHalfUp(h));
+        return QSize(RoundHalfUp(workHeight * kPhi), RoundHalfUp(workHeight));
+    return QSize(RoundHalfUp(w), RoundHalfUp(h));
 }
 
 QRect InitialGeometry(const std::optional<Monitor>& monitor, double scale, QPoint origin, QSize size)
@@ -38,10 +28,10 @@ QRect InitialGeometry(const std::optional<Monitor>& monitor, double scale, QPoin
             static_cast<int>(size.width() * scale), static_cast<int>(size.height() * scale));
     }
     const double area = static_cast<double>(monitor->area.width()) * monitor->area.height() / 3.0 / kPhi;
-    const int h0 = roundHalfUp(std::sqrt(area));
-    const int w0 = roundHalfUp(h0 * kPhi);
+    const int h0 = RoundHalfUp(std::sqrt(area));
+    const int w0 = RoundHalfUp(h0 * kPhi);
     const int m = static_cast<int>(kBaseMinimumWidth * scale);
-    const QSize golden = GoldenSize(monitor, m).value_or(QSize(m, roundHalfUp(m / kPhi)));
+    const QSize golden = GoldenSize(monitor, m).value_or(QSize(m, RoundHalfUp(m / kPhi)));
     const QSize chosen = w0 >= golden.width() ? QSize(w0, h0) : golden;
 
     const QRect& work = monitor->work;
@@ -52,34 +42,18 @@ QRect InitialGeometry(const std::optional<Monitor>& monitor, double scale, QPoin
 
 QSize MinimumTrackingSize(const std::optional<Monitor>& monitor, double scale)
 {
-    const int m = roundHalfUp(kBaseMinimumWidth * scale);
-    return GoldenSize(monitor, m).value_or(QSize(m, roundHalfUp(kBaseMinimumHeight * scale)));
+    const int m = RoundHalfUp(kBaseMinimumWidth * scale);
+    return GoldenSize(monitor, m).value_or(QSize(m, RoundHalfUp(kBaseMinimumHeight * scale)));
 }
 
 QRect AdjustSizing(QRect proposed, SizingEdge edge)
 {
-    // Edges as the window system gives them: right and bottom exclusive.
-    int left = proposed.left();
-    int top = proposed.top();
-    int right = proposed.left() + proposed.width();
-    int bottom = proposed.top() + proposed.height();
-    switch (edge) {
-    case SizingEdge::top:
-    case SizingEdge::bottom:
-        right = left + roundHalfUp((bottom - top) * kPhi);
-        break;
-    case SizingEdge::topLeft:
-    case SizingEdge::topRight:
-        top = bottom - roundHalfUp((right - left) / kPhi);
-        break;
-    case SizingEdge::left:
-    case SizingEdge::right:
-    case SizingEdge::bottomLeft:
-    case SizingEdge::bottomRight:
-        bottom = top + roundHalfUp((right - left) / kPhi);
-        break;
-    }
-    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
+    const SizingRect adjusted
+        = AdjustSizing(SizingRect {proposed.left(), proposed.top(), proposed.left() + proposed.width(),
+                           proposed.top() + proposed.height()},
+            edge);
+    return QRect(
+        QPoint(adjusted.left, adjusted.top), QSize(adjusted.right - adjusted.left, adjusted.bottom - adjusted.top));
 }
 
 } // namespace golden

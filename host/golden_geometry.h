@@ -3,6 +3,8 @@
 // The main window's geometry as pure functions over physical pixels, so the
 // golden-ratio rules can be checked without a screen.
 
+#include "golden_sizing.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -11,7 +13,6 @@
 
 namespace golden {
 
-inline constexpr double kPhi = 1.61803398875;
 inline constexpr int kBaseMinimumWidth = 720;
 inline constexpr double kBaseMinimumHeight = 444.98447189989537; // 720 / phi
 
@@ -33,10 +34,7 @@ QRect InitialGeometry(const std::optional<Monitor>& monitor, double scale, QPoin
 // The smallest size the user can drag the window to.
 QSize MinimumTrackingSize(const std::optional<Monitor>& monitor, double scale);
 
-enum class SizingEdge { left, right, top, topLeft, topRight, bottom, bottomLeft, bottomRight };
-
-// Keeps the ratio while an edge is dragged: the edge that is not dragged
-// follows.
+// AdjustSizing over a QRect.
 QRect AdjustSizing(QRect proposed, SizingEdge edge);
 
 } // namespace golden

@@ -1,6 +1,7 @@
 #include "win32_window.h"
 
 #include "golden_geometry.h"
+#include "golden_sizing_filter.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,9 @@ bool Win32Window::CreateGoldenWindow(const QString& title, QPoint origin, QSize 
         return false;
     }
     ApplyTitleBarTheme();
+    // The window system asks before each step of an edge's drag.
+    sizing_ = std::make_unique<GoldenSizingFilter>(window_.get());
+    QCoreApplication::instance()->installNativeEventFilter(sizing_.get());
     return AfterCreate();
 }
 
@@ -112,6 +116,11 @@ void Win32Window::TearDown()
 
 void Win32Window::DestroyWindow()
 {
+    if (sizing_) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(sizing_.get());
+        sizing_.reset();
+    }
     if (!window_)
         return;
     window_->removeEventFilter(this);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The host's top-level window class: opens at the golden ratio on the
-// monitor nearest its origin, keeps its minimum golden size, follows the
+// monitor nearest its origin, keeps its minimum golden size (and, on
+// Windows, its ratio while an edge is dragged), follows the
 // system's dark title bar, and hosts one child view that fills it. Built on
 // Qt's QQuickWindow, which the engine renders into.
 
@@ -11,6 +12,8 @@
 #include <QQuickWindow>
 
 #include <memory>
+
+class GoldenSizingFilter;
 
 class Win32Window : public QObject {
     Q_OBJECT
@@ -50,6 +53,7 @@ private:
 
     bool quitOnClose_ = false;
     std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<GoldenSizingFilter> sizing_;
     QPointer<QQuickItem> child_;
     bool destroying_ = false;
 };

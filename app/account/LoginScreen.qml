@@ -71,10 +71,12 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
+        // The sign-in screen fades in without rising.
         EntranceView {
             width: signInScroll.width
             height: signInColumn.implicitHeight
             duration: 800
+            slides: false
 
             Column {
                 id: signInColumn

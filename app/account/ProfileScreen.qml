@@ -112,8 +112,14 @@ Item {
                     MouseArea {
                         id: refreshTouch
                         anchors.fill: parent
+                        hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
                         onClicked: profileState.refresh()
+                    }
+                    HoverToolTip {
+                        objectName: "profile-refresh-tooltip"
+                        shown: refreshTouch.containsMouse
+                        text: screen.t("refresh")
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "account/account_display.h"
 #include "api/provider_json.h"
+#include "ui/views/pull_to_refresh_state.h"
 #include "ui/views/text_masks.h"
 
 #include <QVariantMap>
@@ -117,16 +118,7 @@ void DevicesScreen::start()
 
 void DevicesScreen::refreshDevices(const QJSValue& done)
 {
-    auto run = [](QPointer<DevicesScreen> self, QJSValue callback) -> QCoro::Task<> {
-        if (self) {
-            auto refreshing = self->runRefresh();
-            co_await std::move(refreshing);
-        }
-        if (callback.isCallable())
-            callback.call();
-    };
-    auto task = run(QPointer<DevicesScreen>(this), done);
-    Q_UNUSED(task);
+    PullToRefreshState::resolveWhenDone(runRefresh(), done);
 }
 
 QCoro::Task<> DevicesScreen::runRefresh()

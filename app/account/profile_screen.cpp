@@ -8,6 +8,7 @@
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
 #include "ui/views/membership_style.h"
+#include "ui/views/pull_to_refresh_state.h"
 #include "ui/views/text_masks.h"
 
 #include <QVariantMap>
@@ -448,16 +449,7 @@ QCoro::Task<> ProfileScreen::runSelectLanguage(QString code)
 
 void ProfileScreen::refresh(const QJSValue& done)
 {
-    auto run = [](QPointer<ProfileScreen> self, QJSValue callback) -> QCoro::Task<> {
-        if (self) {
-            auto refreshing = self->runRefresh();
-            co_await std::move(refreshing);
-        }
-        if (callback.isCallable())
-            callback.call();
-    };
-    auto task = run(QPointer<ProfileScreen>(this), done);
-    Q_UNUSED(task);
+    PullToRefreshState::resolveWhenDone(runRefresh(), done);
 }
 
 QCoro::Task<> ProfileScreen::runRefresh()

@@ -210,7 +210,9 @@ QCoro::Task<std::optional<QString>> NetworkManager::fetchSeedPool()
     }
     settleSourceRace(race);
     co_await Completion::wait(completion);
-    co_return race->winner;
+    // A copy: the race stays shared with the sources still on their way,
+    // and the task's promise moves from any other lvalue it is handed.
+    co_return std::optional<QString>(race->winner);
 }
 
 void NetworkManager::fetchSeedSource(std::shared_ptr<SourceRace> race, int index, QString name, QString url)
@@ -367,7 +369,7 @@ QCoro::Task<std::optional<SeedCandidate>> NetworkManager::verifyCandidates(std::
         });
     }
     co_await Completion::wait(completion);
-    co_return race->winner;
+    co_return std::optional<SeedCandidate>(race->winner); // a copy, as above
 }
 
 QCoro::Task<void> NetworkManager::preverifyFallbacks()

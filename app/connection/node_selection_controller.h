@@ -193,7 +193,8 @@ public:
     ProbeListenerId addProbeListener(std::function<void()> listener);
     void removeProbeListener(ProbeListenerId id);
 
-    // As the node probe Part names them, on the system clock.
+    // The network probe's two probes, reached through the controller, on the
+    // system clock.
     static QCoro::Task<ProbeResult> probeServer(
         QString host, int port, ProbeScheduler::Token token, QStringList alpn, std::optional<QString> sni);
     static QCoro::Task<ProbeResult> probeServerCapped(ServerOutbound node, ProbeScheduler::Token token);

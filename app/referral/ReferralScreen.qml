@@ -45,19 +45,19 @@ PageBackdrop {
             screen.router.pop()
     }
 
-    // The entrance: a fade over the first 60 % and a 30 px rise over 500 ms.
-    property real entrance: 0
+    // The entrance of 500 ms is a fade only: over its first 60 % on the
+    // ease-out curve (0, 0, 0.58, 1).
+    property real entranceOpacity: 0
     NumberAnimation {
         target: screen
-        property: "entrance"
+        property: "entranceOpacity"
         from: 0
         to: 1
-        duration: 500
+        duration: 300
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0.0, 0.0, 0.58, 1.0, 1.0, 1.0]
         running: true
     }
-    readonly property real entranceOpacity: Math.min(1, entrance / 0.6) < 1
-        ? 1 - Math.pow(1 - Math.min(1, entrance / 0.6), 2) : 1
-    readonly property real entranceOffset: 30 * Math.pow(1 - entrance, 3)
 
     Column {
         objectName: "referral-unavailable"
@@ -215,12 +215,10 @@ PageBackdrop {
                     ReferralInviteTab {
                         screen: screen
                         opacity: screen.entranceOpacity
-                        transform: Translate { y: screen.entranceOffset }
                     }
                     ReferralTiersTab {
                         screen: screen
                         opacity: screen.entranceOpacity
-                        transform: Translate { y: screen.entranceOffset }
                     }
                     ReferralTeamTab { screen: screen }
                     ReferralEarningsTab { screen: screen }

@@ -9,6 +9,7 @@
 #include "referral/referral_links.h"
 #include "referral/referral_money.h"
 #include "ui/messenger/vmx_messenger.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -268,13 +269,7 @@ void ReferralScreen::refresh()
 
 void ReferralScreen::pullRefresh(const QJSValue& done)
 {
-    auto run = [](QPointer<ReferralScreen> self, QJSValue done) -> QCoro::Task<> {
-        if (self)
-            co_await self->refreshTabs();
-        if (done.isCallable())
-            done.call();
-    }(QPointer<ReferralScreen>(this), done);
-    Q_UNUSED(run);
+    PullToRefreshState::resolveWhenDone(refreshTabs(), done);
 }
 
 void ReferralScreen::setCurrentTab(int index)

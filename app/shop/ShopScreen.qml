@@ -116,7 +116,7 @@ Item {
         id: page
         anchors.fill: parent
         visible: shopState.hasProvider
-        refresh: function() { shopState.startPullToRefresh() }
+        refresh: function() { return new Promise(resolve => shopState.startPullToRefresh(resolve)) }
 
         SpacedColumn {
             id: content

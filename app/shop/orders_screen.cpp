@@ -5,6 +5,7 @@
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
 #include "shop/order_texts.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include <algorithm>
 
@@ -175,16 +176,7 @@ void OrdersScreen::onInit()
 
 void OrdersScreen::startRefresh(const QJSValue& done)
 {
-    auto run = [](QPointer<OrdersScreen> self, QJSValue callback) -> QCoro::Task<> {
-        if (self) {
-            auto refreshing = self->refresh();
-            co_await std::move(refreshing);
-        }
-        if (callback.isCallable())
-            callback.call();
-    };
-    auto running = run(QPointer<OrdersScreen>(this), done);
-    Q_UNUSED(running);
+    PullToRefreshState::resolveWhenDone(refresh(), done);
 }
 
 void OrdersScreen::retry()

@@ -17,7 +17,7 @@ class PlanPurchaseSheet : public QObject {
     Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY changed)
     Q_PROPERTY(bool canIncrement READ canIncrement NOTIFY changed)
     Q_PROPERTY(double totalPrice READ totalPrice NOTIFY changed)
-    Q_PROPERTY(int totalDays READ totalDays NOTIFY changed)
+    Q_PROPERTY(double totalDays READ totalDays NOTIFY changed)
     Q_PROPERTY(int periodDays READ periodDays NOTIFY changed)
     Q_PROPERTY(double period READ period NOTIFY changed)
     Q_PROPERTY(int discountPercent READ discountPercent NOTIFY changed)
@@ -44,9 +44,10 @@ public:
     // "period" in days as the plan gives it (30 when absent): a plan
     // shorter than a day reads in hours or minutes.
     double period() const;
-    // The period as whole days, and times the quantity.
+    // The period as whole days.
     int periodDays() const;
-    int totalDays() const { return periodDays() * quantity_; }
+    // The period times the quantity, in days, parts of a day kept.
+    double totalDays() const { return period() * quantity_; }
     // round((o − p) / o × 100) when p < o and o > 0, else 0.
     int discountPercent() const;
     bool hasDiscount() const;

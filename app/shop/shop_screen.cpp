@@ -14,6 +14,7 @@
 #include "shop/membership_status.h"
 #include "shop/shop_json.h"
 #include "shop/shop_logging.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include <QCoro/QCoroFuture>
 #include <QScopeGuard>
@@ -292,10 +293,9 @@ void ShopScreen::onRouteChanged(const QString& location)
     }
 }
 
-void ShopScreen::startPullToRefresh()
+void ShopScreen::startPullToRefresh(const QJSValue& done)
 {
-    auto refresh = onPullToRefresh();
-    Q_UNUSED(refresh);
+    PullToRefreshState::resolveWhenDone(onPullToRefresh(), done);
 }
 
 QString ShopScreen::currentIdentity(const ApiProvider& api)

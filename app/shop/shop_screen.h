@@ -3,6 +3,7 @@
 #include "shop/payment_launcher.h"
 #include "shop/shop_page_state.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -80,8 +81,8 @@ public:
     Q_INVOKABLE void onAppResumed();
     // The router's location changed.
     Q_INVOKABLE void onRouteChanged(const QString& location);
-    // The pull-down and the header's refresh button.
-    Q_INVOKABLE void startPullToRefresh();
+    // The pull-down and the header's refresh button; `done` ends the pull.
+    Q_INVOKABLE void startPullToRefresh(const QJSValue& done = QJSValue());
     // The tab is gone: nothing after a wait shows, changes or navigates.
     Q_INVOKABLE void dispose();
 

@@ -13,6 +13,10 @@ int main(int argc, char** argv)
     // One variable reaches tests through CTest; the others are set here.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+    // No compiled QML kept between runs: the disk cache is per executable
+    // name in the user's cache folder, so another build of the same tests
+    // (another checkout) would hand this one its views.
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
     QGuiApplication app(argc, argv);
     // Qt settles the scene-graph backend and render loop on first use
     // without a lock: an image decoded on a loader thread while the first

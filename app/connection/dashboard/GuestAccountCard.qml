@@ -14,10 +14,13 @@ Rectangle {
 
     implicitHeight: row.implicitHeight + 28
     radius: 16
-    gradient: Gradient {
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0.0; color: "#0F9BA8" }
-        GradientStop { position: 1.0; color: "#0B2A4A" }
+    color: "transparent"
+
+    DiagonalWash {
+        anchors.fill: parent
+        radius: card.radius
+        startColor: "#0F9BA8"
+        endColor: "#0B2A4A"
     }
 
     RowLayout {

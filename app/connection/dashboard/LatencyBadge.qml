@@ -3,8 +3,9 @@ import Quorval.Core
 import Quorval.Ui
 import Quorval.Connection
 
-// The best latency of a test: a spinner while waiting, a red icon when no
-// server answered, else the time in red above 2000 ms or green.
+// The best latency of a test: a spinner while waiting, a red cellular-off
+// icon when no server answered, else the signal and the time: one bar in
+// red above 2000 ms, all bars in green.
 Rectangle {
     id: badge
     objectName: "latency-badge"
@@ -33,15 +34,52 @@ Rectangle {
             strokeWidth: 2
             color: badge.tone
         }
-        AppIcon {
+        // The signal icon, drawn (the free icon face has neither a
+        // cellular-off sign nor a single bar): four rising bars, the lit
+        // ones in the badge's colour. Cellular-off when no server
+        // answered (no bar lit, a slash over them), one bar when slow,
+        // all four when good.
+        Item {
+            id: signal
             objectName: "latency-icon"
             visible: badge.kind !== "waiting"
-            // No signal (a ban sign: the free face has no signal-off), else the
-            // signal bars; the colour tells slow from good.
-            codePoint: badge.kind === "unreachable" ? 0xF05E : 0xF012
-            size: 12
-            color: badge.tone
+            readonly property string glyph: badge.kind === "unreachable" ? "cellular-off"
+                                            : badge.kind === "good" ? "full" : "one-bar"
+            readonly property int lit: glyph === "full" ? 4 : glyph === "one-bar" ? 1 : 0
+            width: 12
+            height: 12
             anchors.verticalCenter: parent.verticalCenter
+
+            Rectangle {
+                x: 0; y: signal.height - height; width: 2; height: 3; radius: 0.5
+                color: badge.tone
+                opacity: signal.lit > 0 ? 1 : 0.3
+            }
+            Rectangle {
+                x: 3; y: signal.height - height; width: 2; height: 6; radius: 0.5
+                color: badge.tone
+                opacity: signal.lit > 1 ? 1 : 0.3
+            }
+            Rectangle {
+                x: 6; y: signal.height - height; width: 2; height: 9; radius: 0.5
+                color: badge.tone
+                opacity: signal.lit > 2 ? 1 : 0.3
+            }
+            Rectangle {
+                x: 9; y: signal.height - height; width: 2; height: 12; radius: 0.5
+                color: badge.tone
+                opacity: signal.lit > 3 ? 1 : 0.3
+            }
+            Rectangle {
+                visible: signal.glyph === "cellular-off"
+                anchors.centerIn: parent
+                width: 1.5
+                height: Math.SQRT2 * signal.width
+                rotation: -45
+                radius: 0.75
+                color: badge.tone
+                antialiasing: true
+            }
         }
         Text {
             objectName: "latency-text"

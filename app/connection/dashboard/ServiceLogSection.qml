@@ -92,7 +92,7 @@ Rectangle {
             objectName: "dashboard-service-log-box"
             visible: section.open
             width: parent.width
-            height: 300
+            height: Responsive.metrics.scale(300)
             radius: 8
             color: Theme.dark ? "#000000" : "#EEEEEE"
             border.width: 1

@@ -37,7 +37,7 @@ Rectangle {
                 // Wand with sparkles (the free face has no sparkles alone).
                 codePoint: 0xE2CA
                 size: 22
-                color: "#5EE0F5"
+                color: Theme.colors.primary
             }
             Text {
                 objectName: "dashboard-zone-flag"
@@ -76,7 +76,7 @@ Rectangle {
         AppIcon {
             // Chevron down.
             codePoint: 0xF078
-            size: 14
+            size: 18
             color: "#E6F7FB"
         }
     }

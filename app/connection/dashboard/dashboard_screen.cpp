@@ -3,6 +3,7 @@
 #include "core/startup_trace.h"
 #include "core/tunnel_status.h"
 #include "l10n/app_localizations.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include <algorithm>
 
@@ -167,19 +168,7 @@ void DashboardScreen::startRefresh()
 
 void DashboardScreen::pullRefresh(const QJSValue& done)
 {
-    // The refresh starts at once, while the screen is there for certain.
-    auto run = [](DashboardScreen* screen, QJSValue callback) -> QCoro::Task<> {
-        try {
-            auto refreshing = screen->refresh();
-            co_await std::move(refreshing);
-        } catch (...) {
-            // The indicator stops whatever the refresh's fate.
-        }
-        if (callback.isCallable())
-            callback.call();
-    };
-    auto task = run(this, done);
-    Q_UNUSED(task);
+    PullToRefreshState::resolveWhenDone(refresh(), done);
 }
 
 QCoro::Task<> DashboardScreen::refresh()

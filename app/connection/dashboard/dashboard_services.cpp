@@ -289,13 +289,14 @@ public:
             return nullptr;
         auto* content = new QQmlComponent(
             engine, QUrl(QStringLiteral("qrc:/Quorval/Connection/dashboard/StatusNoticeBody.qml")), context);
+        // Its close is an x beside the title.
         auto* action = new QQmlComponent(
-            engine, QUrl(QStringLiteral("qrc:/Quorval/Connection/dashboard/DialogCloseAction.qml")), context);
+            engine, QUrl(QStringLiteral("qrc:/Quorval/Connection/dashboard/NoticeCloseAction.qml")), context);
         AppDialogOptions options;
         options.title = texts->connectingTakingLonger();
         options.icon = MessengerIcons::infoIcon;
         options.content = content;
-        options.action = action;
+        options.headerAction = action;
         ModalRoute* route = openAppDialog(context, options);
         if (!route) {
             content->deleteLater();

@@ -17,6 +17,7 @@ target_sources(app_connection PRIVATE
 )
 qt_target_qml_sources(app_connection QML_FILES
     dashboard/DialogCloseAction.qml
+    dashboard/NoticeCloseAction.qml
     dashboard/GuestAccountCard.qml
     dashboard/IconAction.qml
     dashboard/LatencyBadge.qml

@@ -37,10 +37,12 @@ Flickable {
             width: parent.width
             height: summary.implicitHeight + 2 * tab.screen.s(20)
             radius: tab.screen.s(16)
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "#159E9A" }
-                GradientStop { position: 1; color: "#13795B" }
+            color: "transparent"
+            DiagonalWash {
+                anchors.fill: parent
+                radius: parent.radius
+                startColor: "#159E9A"
+                endColor: "#13795B"
             }
             Column {
                 id: summary

@@ -30,50 +30,58 @@ Flickable {
         width: tab.width - 2 * tab.inset
         spacing: tab.screen.s(12)
 
-        ReferralCard {
-            objectName: "referral-first-commission"
+        // The first-commission card keeps 16 to what follows: the
+        // column's 12 and 4 of its own.
+        Item {
             visible: tab.tiers.firstPercent !== undefined && tab.tiers.firstPercent !== null
             width: parent.width
-            RowLayout {
+            height: firstCommission.height + tab.screen.s(4)
+
+            ReferralCard {
+                id: firstCommission
+                objectName: "referral-first-commission"
                 width: parent.width
-                spacing: tab.screen.s(12)
-                AppIcon {
-                    codePoint: 0xF79F
-                    size: tab.screen.metrics.iconSize(22)
-                    color: tab.screen.primary
-                }
-                Text {
-                    Layout.fillWidth: true
-                    text: tab.screen.text("firstPaymentBonus", "First-Payment Bonus")
-                    textFormat: Text.PlainText
-                    font.pixelSize: tab.screen.f(16)
-                    font.bold: true
-                    color: tab.screen.onSurface
-                }
-                Rectangle {
-                    implicitWidth: chip.implicitWidth + tab.screen.s(16)
-                    implicitHeight: chip.implicitHeight + tab.screen.s(8)
-                    radius: height / 2
-                    color: tab.screen.withAlpha(tab.screen.primary, 0.12)
-                    Text {
-                        id: chip
-                        anchors.centerIn: parent
-                        text: String(tab.tiers.firstPercent) + "%"
-                        textFormat: Text.PlainText
-                        font.pixelSize: tab.screen.f(14)
-                        font.bold: true
+                RowLayout {
+                    width: parent.width
+                    spacing: tab.screen.s(12)
+                    AppIcon {
+                        codePoint: 0xF79F
+                        size: tab.screen.metrics.iconSize(22)
                         color: tab.screen.primary
                     }
+                    Text {
+                        Layout.fillWidth: true
+                        text: tab.screen.text("firstPaymentBonus", "First-Payment Bonus")
+                        textFormat: Text.PlainText
+                        font.pixelSize: tab.screen.f(16)
+                        font.bold: true
+                        color: tab.screen.onSurface
+                    }
+                    Rectangle {
+                        implicitWidth: chip.implicitWidth + tab.screen.s(16)
+                        implicitHeight: chip.implicitHeight + tab.screen.s(8)
+                        radius: height / 2
+                        color: tab.screen.withAlpha(tab.screen.primary, 0.12)
+                        Text {
+                            id: chip
+                            anchors.centerIn: parent
+                            text: String(tab.tiers.firstPercent) + "%"
+                            textFormat: Text.PlainText
+                            font.pixelSize: tab.screen.f(14)
+                            font.bold: true
+                            color: tab.screen.primary
+                        }
+                    }
                 }
-            }
-            Text {
-                width: parent.width
-                wrapMode: Text.Wrap
-                text: tab.screen.messages && tab.tiers.firstPercent !== undefined && tab.tiers.firstPercent !== null
-                      ? tab.screen.messages.referralEarnUpTo(tab.tiers.firstPercent) : ""
-                textFormat: Text.PlainText
-                font.pixelSize: tab.screen.f(13)
-                color: tab.screen.withAlpha(tab.screen.onSurface, 0.7)
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: tab.screen.messages && tab.tiers.firstPercent !== undefined && tab.tiers.firstPercent !== null
+                          ? tab.screen.messages.referralEarnUpTo(tab.tiers.firstPercent) : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: tab.screen.f(13)
+                    color: tab.screen.withAlpha(tab.screen.onSurface, 0.7)
+                }
             }
         }
 

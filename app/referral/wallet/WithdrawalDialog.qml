@@ -51,6 +51,14 @@ ModalRoute {
     }
     onMessagesChanged: form.retranslate()
     onMenuOpenChanged: if (menuOpen) measureMenuSpace()
+    // Escape or back with the currency menu open closes the menu alone, as
+    // a tap outside it does; the form closes at the next one.
+    Keys.onPressed: (event) => {
+        if (route.menuOpen && (event.key === Qt.Key_Escape || event.key === Qt.Key_Back)) {
+            route.menuOpen = false
+            event.accepted = true
+        }
+    }
 
     // The picker moves as the form slides in, scrolls and lays out its
     // fields: measured again after every frame.

@@ -8,6 +8,7 @@
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include <QQuickWindow>
 
@@ -237,16 +238,7 @@ QCoro::Task<> NoticesScreen::composeNotice()
 
 void NoticesScreen::pullRefresh(const QJSValue& done)
 {
-    auto run = [](QPointer<NoticesScreen> self, QJSValue callback) -> QCoro::Task<> {
-        if (self) {
-            auto load = self->loadNotices(true);
-            co_await std::move(load);
-        }
-        if (callback.isCallable())
-            callback.call();
-    };
-    auto task = run(QPointer<NoticesScreen>(this), done);
-    Q_UNUSED(task);
+    PullToRefreshState::resolveWhenDone(loadNotices(true), done);
 }
 
 void NoticesScreen::tapCard(const QString& noticeId)

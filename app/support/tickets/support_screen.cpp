@@ -12,6 +12,7 @@
 #include "support/tickets/ticket_state.h"
 #include "support/tickets/ticket_texts.h"
 #include "ui/messenger/vmx_messenger.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include <QJSValue>
 
@@ -265,16 +266,7 @@ QVariantList SupportScreen::ticketRows() const
 
 void SupportScreen::pullRefresh(const QJSValue& done)
 {
-    auto run = [](QPointer<SupportScreen> self, QJSValue callback) -> QCoro::Task<> {
-        if (self) {
-            auto load = self->loadTickets();
-            co_await std::move(load);
-        }
-        if (callback.isCallable())
-            callback.call();
-    };
-    auto task = run(QPointer<SupportScreen>(this), done);
-    Q_UNUSED(task);
+    PullToRefreshState::resolveWhenDone(loadTickets(), done);
 }
 
 // --- The new ticket -----------------------------------------------------------

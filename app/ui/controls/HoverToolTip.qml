@@ -12,7 +12,9 @@ Loader {
 
     anchors.fill: parent
     active: false
-    source: "HoverToolTipTarget.qml"
+    // Resolved here: a plain relative source would be taken from the file
+    // that uses the tooltip.
+    source: Qt.resolvedUrl("HoverToolTipTarget.qml")
     onShownChanged: if (shown) active = true
 
     Binding {

@@ -4,8 +4,9 @@ import Quorval.Core
 import Quorval.Ui
 
 // The app's one dialog form: a panel with a drag handle, an icon and a
-// title, the caller's content and a footer that holds the action (an
-// AppDialogButton). Shown by VmxMessenger.showAppDialog.
+// title (with an optional small action beside it), the caller's content
+// and a footer that holds the action (an AppDialogButton), left out when
+// there is none. Shown by VmxMessenger.showAppDialog.
 Rectangle {
     id: panel
     objectName: "app-dialog"
@@ -16,6 +17,7 @@ Rectangle {
     property var accentColor
     property Component content
     property Component action
+    property Component headerAction
     // The header, where the panel can be dragged down.
     readonly property Item header: header
     // The height that shows the header, the whole content and the footer.
@@ -87,6 +89,13 @@ Rectangle {
                     font.weight: Font.Bold
                     color: Theme.colors.onSurface
                 }
+
+                Loader {
+                    objectName: "app-dialog-header-action"
+                    active: panel.headerAction !== null
+                    visible: active
+                    sourceComponent: panel.headerAction
+                }
             }
 
             Item { width: 1; height: panel.s(24) }
@@ -111,6 +120,7 @@ Rectangle {
         Rectangle {
             id: footer
             objectName: "app-dialog-footer"
+            visible: panel.action !== null
             Layout.fillWidth: true
             implicitHeight: actionLoader.implicitHeight + panel.footerPadding.top + panel.footerPadding.bottom
             color: panel.color

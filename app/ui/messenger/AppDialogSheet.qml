@@ -13,6 +13,7 @@ ModalRoute {
     property var accentColor
     property Component content
     property Component action
+    property Component headerAction
 
     // A short content (a question and its buttons) gets a panel of its own
     // height, up to the usual 70 % of the window, rather than a tall sheet
@@ -57,6 +58,7 @@ ModalRoute {
         accentColor: route.accentColor
         content: route.content
         action: route.action
+        headerAction: route.headerAction
 
         // Taps on the panel stay on the panel.
         MouseArea {

@@ -19,6 +19,7 @@ ModalRoute* openAppDialog(QQuickItem* context, const AppDialogOptions& options)
         {QStringLiteral("icon"), QVariant::fromValue(options.icon)},
         {QStringLiteral("content"), QVariant::fromValue(options.content.data())},
         {QStringLiteral("action"), QVariant::fromValue(options.action.data())},
+        {QStringLiteral("headerAction"), QVariant::fromValue(options.headerAction.data())},
     };
     if (options.accentColor)
         properties.insert(QStringLiteral("accentColor"), *options.accentColor);

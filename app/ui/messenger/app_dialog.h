@@ -24,6 +24,8 @@ struct AppDialogOptions {
     IconGlyph icon;
     QPointer<QQmlComponent> content;
     QPointer<QQmlComponent> action;
+    // Beside the title (a small icon button); none leaves the title alone.
+    QPointer<QQmlComponent> headerAction;
     // None draws icon, handle and divider in the primary colour.
     std::optional<QColor> accentColor;
 };

@@ -47,8 +47,13 @@ bool PageLayout::landingWide(double width)
 
 double PageLayout::heroSide(double width, double height)
 {
-    const double factor = landingWide(width) ? 0.68 : 0.38;
-    return std::max(0.0, std::min({width - 48, factor * height, largestHero}));
+    const bool wide = landingWide(width);
+    const double factor = wide ? 0.68 : 0.38;
+    double side = std::min({width - 48, factor * height, largestHero});
+    // Side by side, the picture keeps inside its half of the row.
+    if (wide)
+        side = std::min(side, (std::min(maxLandingWidth, width - 48) - landingColumnGap) / 2);
+    return std::max(0.0, side);
 }
 
 } // namespace quorval

@@ -19,6 +19,8 @@ public:
     static constexpr double maxBodyWidth = 1180;
     static constexpr double maxLandingWidth = 940;
     static constexpr double largestHero = 360;
+    // Between the landing's two halves in the wide layout.
+    static constexpr double landingColumnGap = 40;
 
     static PageLayout& instance();
     static PageLayout* create(QQmlEngine*, QJSEngine*);
@@ -34,7 +36,8 @@ public:
     // The landing's two-column layout from 720 wide.
     Q_INVOKABLE static bool landingWide(double width);
     // The landing picture's side: the smallest of width - 48, 0.68 (wide)
-    // or 0.38 times the height, and 360; never below 0.
+    // or 0.38 times the height, and 360, and in the wide layout its half of
+    // the row; never below 0.
     Q_INVOKABLE static double heroSide(double width, double height);
 
 private:

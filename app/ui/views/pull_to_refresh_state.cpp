@@ -29,21 +29,35 @@ void reportFailure(const QString& failure)
     qCWarning(lcPull).noquote() << "[PullToRefresh] Refresh failed:" << failure;
 }
 
-QCoro::Task<> awaitReload(QPointer<PullToRefreshState> state, PullToRefreshState::RefreshTask task)
+// Runs a reload to its end; its failure, if any, as text.
+QCoro::Task<std::optional<QString>> runToEnd(QCoro::Task<> reload)
 {
-    std::optional<QString> failure;
     try {
-        auto reload = task();
         co_await std::move(reload);
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        co_return QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        co_return QStringLiteral("unknown error");
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> awaitReload(QPointer<PullToRefreshState> state, PullToRefreshState::RefreshTask task)
+{
+    const std::optional<QString> failure = co_await runToEnd(task());
     if (state)
         state->refreshEnded(failure);
     else if (failure)
         reportFailure(*failure);
+}
+
+QCoro::Task<> resolveAfter(QCoro::Task<> refresh, QJSValue done)
+{
+    const std::optional<QString> failure = co_await runToEnd(std::move(refresh));
+    if (failure)
+        reportFailure(*failure);
+    if (done.isCallable())
+        done.call();
 }
 
 } // namespace
@@ -221,6 +235,12 @@ void PullToRefreshState::startReload()
         result, {handle.property(QStringLiteral("resolve")), handle.property(QStringLiteral("reject"))});
     if (chained.isError())
         waiter->reject(chained);
+}
+
+void PullToRefreshState::resolveWhenDone(QCoro::Task<> refresh, QJSValue done)
+{
+    auto run = resolveAfter(std::move(refresh), std::move(done));
+    Q_UNUSED(run);
 }
 
 void PullToRefreshState::refreshEnded(const std::optional<QString>& failure)

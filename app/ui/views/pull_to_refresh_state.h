@@ -82,6 +82,10 @@ public:
 
     // A C++ reload instead of the QML one.
     void setRefreshTask(RefreshTask task) { refreshTask_ = std::move(task); }
+    // A screen's answer to a pull from QML (the promise's `done`): calls it
+    // once `refresh` has run its course, good or failed, so the strip stays
+    // open exactly as long as the reload and a second pull finds it busy.
+    static void resolveWhenDone(QCoro::Task<> refresh, QJSValue done);
     // Time for the animations; the frame ticks read it.
     void setClock(Clock clock);
     // One frame: advances the animations to the clock's time.

@@ -16,6 +16,7 @@ target_sources(app_ui PRIVATE
 )
 qt_target_qml_sources(app_ui QML_FILES
     views/AppBackButton.qml
+    views/DiagonalWash.qml
     views/EntranceView.qml
     views/ExpandableTile.qml
     views/InfoRow.qml

@@ -304,15 +304,19 @@ TEST_F(ScreenFixture, DevicesListCountRemoveAndRefusal)
             other = device.value(QStringLiteral("serial")).toString();
     }
     ASSERT_FALSE(other.isEmpty());
+    // The device signed in with is the list's current one.
+    ASSERT_FALSE(current.isEmpty());
     awaitVoid(screen.runRemove(other), std::chrono::seconds(20));
     EXPECT_EQ(lastShown(), en->deviceRemovedSuccessfully());
     EXPECT_EQ(screen.devices().size(), devices.size() - 1);
 
-    if (!current.isEmpty()) {
-        awaitVoid(screen.runRemove(current), std::chrono::seconds(20));
-        EXPECT_EQ(lastKind(), AccountMessageKind::error);
-        EXPECT_TRUE(screen.hasError());
-    }
+    const int removals = backend.requestCount("DELETE", QStringLiteral("/v1/device/{serial}"));
+    awaitVoid(screen.runRemove(current), std::chrono::seconds(20));
+    EXPECT_EQ(lastKind(), AccountMessageKind::error);
+    EXPECT_TRUE(screen.hasError());
+    // Refused here, without a request, and still listed.
+    EXPECT_EQ(backend.requestCount("DELETE", QStringLiteral("/v1/device/{serial}")), removals);
+    EXPECT_EQ(screen.devices().size(), devices.size() - 1);
 }
 
 // --- The account page -----------------------------------------------------------------

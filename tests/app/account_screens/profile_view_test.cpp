@@ -677,6 +677,36 @@ TEST_F(ProfileViewTest, TheRefreshButtonReloadsInItsOrder)
     profileState()->setSupportTickets(nullptr);
 }
 
+TEST_F(ProfileViewTest, TheRefreshButtonNamesItselfInTheLanguageOnHover)
+{
+    ASSERT_TRUE(loginDemo());
+    for (const char* locale : {"en", "zh", "ar"}) {
+        SCOPED_TRACE(locale);
+        show("profile", {1165, 900}, locale);
+        QQuickItem* button = find("profile-refresh-button");
+        ASSERT_TRUE(button);
+        QQuickItem* tooltip = anyItem("profile-refresh-tooltip");
+        ASSERT_TRUE(tooltip);
+        EXPECT_FALSE(tooltip->property("shown").toBool());
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        // From elsewhere onto the button: a move to where the pointer
+        // already is would be no move.
+        QTest::mouseMove(&stage->window(), QPoint(1, 1));
+        settle();
+        QTest::mouseMove(&stage->window(), centre.toPoint());
+        EXPECT_TRUE(testing_support::waitUntil([&] { return tooltip->property("shown").toBool(); }));
+        const auto messages = quorval::AppLocalizations::forLocale(quorval::AppLocale(QString::fromLatin1(locale)));
+        EXPECT_EQ(tooltip->property("text").toString(), messages->refresh());
+        // The style's tooltip loaded and carries the text.
+        ASSERT_TRUE(testing_support::waitUntil([&] { return tooltip->property("status").toInt() == 1; }));
+        QObject* target = tooltip->property("item").value<QObject*>();
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->property("text").toString(), messages->refresh());
+        QTest::mouseMove(&stage->window(), QPoint(1, 899));
+        settle();
+    }
+}
+
 TEST_F(ProfileViewTest, TabReachesEveryRowTileAndCard)
 {
     ASSERT_TRUE(loginDemo());

@@ -23,6 +23,7 @@
 #include "ui/messenger/messenger_host.h"
 
 #include "elevation.h"
+#include "log_file.h"
 #include "tunnel_channel_plugin.h"
 
 #include "channels/binary_messenger.h"
@@ -158,6 +159,10 @@ protected:
         elevation.isAdministrator = [] { return true; };
         SetElevationPlatformForTesting(elevation);
         ResetElevationCachesForTesting();
+        // As a new process: the router at its start and the log file
+        // emptied when the plug-in opens it, without the last case's lines.
+        quorval::Router::instance().resetForTesting();
+        ResetLogFileForTesting();
         plugin->RegisterChannels(link.platformSide(), platform.runner());
     }
     void TearDown() override

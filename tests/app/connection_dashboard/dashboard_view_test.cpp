@@ -242,6 +242,38 @@ TEST_F(DashboardViewTest, TheZoneTileShowsSmartSelectionOrTheChosenZone)
     EXPECT_FALSE(shown("dashboard-latency-badge"));
 }
 
+TEST_F(DashboardViewTest, TheLatencyBadgeShowsTheSignalItsBestTimeEarns)
+{
+    show({1000, 800});
+    QQuickItem* badge = find("dashboard-latency-badge");
+    ASSERT_TRUE(badge);
+    struct Case {
+        const char* what;
+        QVariant bestMs;
+        int done;
+        const char* glyph;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no server answered", QVariant(), 3, "cellular-off", ""},
+        {"slow", 2500, 1, "one-bar", "250 ms"},
+        {"just slow", 2001, 3, "one-bar", "200 ms"},
+        {"good", 234, 1, "full", "23 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariantMap progress {{"total", 3}, {"done", c.done}};
+        progress.insert(QStringLiteral("bestMs"), c.bestMs);
+        badge->setProperty("progress", progress);
+        settle();
+        QQuickItem* icon = findItem(badge, QStringLiteral("latency-icon"));
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->property("glyph").toString().toStdString(), c.glyph);
+        EXPECT_EQ(findItem(badge, QStringLiteral("latency-text"))->property("text").toString().toStdString(), c.text);
+    }
+}
+
 TEST_F(DashboardViewTest, TheLogSectionShowsOnlyOnceUnlocked)
 {
     fakes.tunnel->lines.append({"[I] up"});

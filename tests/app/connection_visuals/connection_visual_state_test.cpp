@@ -162,6 +162,11 @@ TEST(PageLayout, Breakpoints)
     EXPECT_EQ(PageLayout::heroSide(400, 800), 304);
     EXPECT_EQ(PageLayout::heroSide(800, 400), 272);
     EXPECT_EQ(PageLayout::heroSide(30, 800), 0);
+    // Side by side, the picture stays inside its half of the row:
+    // (min(940, width - 48) - 40) / 2.
+    EXPECT_EQ(PageLayout::heroSide(720, 720), 316);
+    EXPECT_EQ(PageLayout::heroSide(764, 720), 338);
+    EXPECT_EQ(PageLayout::heroSide(808, 720), 360);
 }
 
 TEST(RefreshIndicatorState, OnlyAPullFromTheTopEdgeFarEnoughRefreshes)

@@ -122,6 +122,7 @@ TEST_F(DeviceIdentityTest, GetDeviceIdentityReadsOnceAndKeepsTheAnswer)
 }
 
 struct WindowsCase {
+    const char* name;
     const char* product;
     const char* displayVersion;
     const char* machineId;
@@ -138,13 +139,14 @@ TEST_P(WindowsIdentityTest, MapsTheRegistryValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, WindowsIdentityTest,
-    ::testing::Values(WindowsCase {"Windows 10 Pro", "22H2", "{A1B2-C3}", 19045,
+    ::testing::Values(WindowsCase {"Windows10", "Windows 10 Pro", "22H2", "{A1B2-C3}", 19045,
                           Json {{"name", "Windows 10 Pro"}, {"serial", "A1B2-C3"}, {"system", "windows 22H2"}}},
         // From build 22000 the registry's 10 reads 11.
-        WindowsCase {"Windows 10 Pro", "23H2", "A1B2", 22631,
+        WindowsCase {"Windows11FromBuild22000", "Windows 10 Pro", "23H2", "A1B2", 22631,
             Json {{"name", "Windows 11 Pro"}, {"serial", "A1B2"}, {"system", "windows 23H2"}}},
         // Missing values read as empty text.
-        WindowsCase {"", "", "", 22000, Json {{"name", ""}, {"serial", ""}, {"system", "windows "}}}));
+        WindowsCase {"MissingValues", "", "", "", 22000, Json {{"name", ""}, {"serial", ""}, {"system", "windows "}}}),
+    [](const ::testing::TestParamInfo<WindowsCase>& info) { return std::string(info.param.name); });
 
 TEST(ApplePlatformTest, IsOffHere)
 {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -50,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, ResponsiveClassTest,
         ClassCase {599, DeviceType::mobile, ScreenSize::medium}, ClassCase {600, DeviceType::tablet, ScreenSize::large},
         ClassCase {839, DeviceType::tablet, ScreenSize::large}, ClassCase {840, DeviceType::tablet, ScreenSize::xlarge},
         ClassCase {1199, DeviceType::tablet, ScreenSize::xlarge},
-        ClassCase {1200, DeviceType::desktop, ScreenSize::xxlarge}));
+        ClassCase {1200, DeviceType::desktop, ScreenSize::xxlarge}),
+    [](const ::testing::TestParamInfo<ClassCase>& info) {
+        return "Width" + std::to_string(static_cast<int>(info.param.width));
+    });
 
 TEST(ResponsiveTest, TextFormsNameTheValue)
 {
@@ -127,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Examples, ResponsiveWorkedTest,
         // Large text: the desktop ignores the text scale in textSize.
         WorkedCase {1920, 1080, 1.5, n, n, 13.44, n, n, n, n, 13.44, n},
         WorkedCase {390, 844, 1.5, n, n, 11.2, n, n, n, n, 14.56, n},
-        WorkedCase {390, 844, 1.3, n, n, 14 * 1.2 / 1.3, n, n, n, n, 16.8, n}));
+        WorkedCase {390, 844, 1.3, n, n, 14 * 1.2 / 1.3, n, n, n, n, 16.8, n}),
+    [](const ::testing::TestParamInfo<WorkedCase>& info) {
+        const WorkedCase& c = info.param;
+        return std::to_string(static_cast<int>(c.width)) + "x" + std::to_string(static_cast<int>(c.height)) + "Text"
+            + std::to_string(static_cast<int>(std::lround(c.textScale * 100)));
+    });
 
 TEST(ResponsiveTest, InsetsAndRadiusFollowScale)
 {

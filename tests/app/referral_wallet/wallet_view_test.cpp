@@ -22,6 +22,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <functional>
+
 using namespace provider_testing;
 using namespace std::chrono_literals;
 using quorval::WalletScreen;
@@ -206,7 +208,7 @@ TEST_F(WalletViewTest, TheLoadingListAndTheSubmittingForm)
     }
 }
 
-TEST_F(WalletViewTest, ATapOutsideTheOpenCurrencyMenuClosesOnlyTheMenu)
+TEST_F(WalletViewTest, ATapOutsideTheOpenCurrencyMenuOrEscapeClosesOnlyTheMenu)
 {
     signIn();
     show(QSize(720, 800), QStringLiteral("en"));
@@ -229,20 +231,25 @@ TEST_F(WalletViewTest, ATapOutsideTheOpenCurrencyMenuClosesOnlyTheMenu)
     ASSERT_LT(dimmed.y(), sheet.top());
     const auto tapAt = [&](QPoint at) { QTest::mouseClick(&stage->window(), Qt::LeftButton, {}, at); };
 
+    const auto press = [&](Qt::Key key) { QTest::keyClick(&stage->window(), key); };
+
     struct Case {
         const char* what;
-        QPoint at;
+        std::function<void()> close;
     };
     const Case cases[] = {
-        {"the dimmed area around the sheet", dimmed},
-        {"the sheet's header", quick_testing::QuickStage::centreOf(find("withdrawal-balance"))},
-        {"the picker", quick_testing::QuickStage::centreOf(picker)},
+        {"a tap on the dimmed area around the sheet", [&] { tapAt(dimmed); }},
+        {"a tap on the sheet's header",
+            [&] { tapAt(quick_testing::QuickStage::centreOf(find("withdrawal-balance"))); }},
+        {"a tap on the picker", [&] { tapAt(quick_testing::QuickStage::centreOf(picker)); }},
+        {"Escape", [&] { press(Qt::Key_Escape); }},
+        {"the back key", [&] { press(Qt::Key_Back); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         click("withdrawal-currency-picker");
         ASSERT_TRUE(visible(menu));
-        tapAt(c.at);
+        c.close();
         EXPECT_FALSE(visible(menu));
         EXPECT_TRUE(route && route->property("open").toBool());
         EXPECT_EQ(stage->textOf("withdrawal-bank1"), QStringLiteral("062000"));

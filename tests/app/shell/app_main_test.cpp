@@ -13,6 +13,7 @@
 
 #include "core/services/connectivity_service.h"
 #include "core/startup_trace.h"
+#include "shell/navigation/router.h"
 #include "shell/root_app.h"
 
 #include <QFileInfo>
@@ -37,6 +38,9 @@ protected:
     void SetUp() override
     {
         shell_testing::resetAppSingletons();
+        // A router left at the last run's location would not route (nor
+        // ask its guard, which builds the providers) at this start.
+        quorval::Router::instance().resetForTesting();
         quorval::registerQmlTypes();
     }
     void TearDown() override
@@ -44,6 +48,7 @@ protected:
         context->shutdown();
         context.reset();
         shell_testing::resetAppSingletons();
+        quorval::Router::instance().resetForTesting();
     }
 
     bool runMain(const QUrl& rootView = quorval::defaultRootView())

@@ -100,7 +100,9 @@ TEST_F(LandingViewTest, TheElementKeysAndTheHeroSideInBothLayouts)
         qreal side;
         bool wide;
     };
-    for (const Case& c : std::vector<Case> {{{1000, 800}, 360, true}, {{400, 800}, 304, false}}) {
+    // From 720 to 808 wide the picture keeps to its half of the row.
+    for (const Case& c : std::vector<Case> {
+             {{1000, 800}, 360, true}, {{400, 800}, 304, false}, {{720, 720}, 316, true}, {{764, 720}, 338, true}}) {
         show(c.size);
         QQuickItem* hero = find("landing-hero-image");
         ASSERT_TRUE(hero);
@@ -143,7 +145,10 @@ TEST_F(LandingViewTest, ScreenshotsWideAndNarrowCheckingAndDoneInBothThemesAndTh
         bool dark;
     };
     for (const Case& c : std::vector<Case> {{"wide", {1165, 720}, "en", false}, {"wide", {1165, 720}, "en", true},
-             {"narrow", {420, 820}, "zh", false}, {"narrow", {420, 820}, "ar", true}}) {
+             {"narrow", {420, 820}, "zh", false}, {"narrow", {420, 820}, "ar", true},
+             // Just wide enough for the two halves.
+             {"halves", {764, 720}, "en", true}, {"halves", {764, 720}, "ar", false},
+             {"halves", {809, 500}, "zh", true}}) {
         quorval::ThemeState::instance().show(c.dark ? quorval::darkTheme() : quorval::lightTheme());
         fakes = FakeProviders();
         fakes.api->loggedIn = true;

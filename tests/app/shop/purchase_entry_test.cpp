@@ -15,6 +15,7 @@ namespace {
 
 using namespace provider_testing;
 using namespace quorval;
+using namespace std::chrono_literals;
 
 // A payment sheet that closes with what the test scripts, and counts.
 class ScriptedPayments : public PaymentLauncher {
@@ -211,18 +212,76 @@ TEST_F(PurchaseEntry, PaymentOutcomes)
 
 TEST_F(PurchaseEntry, ReloadPolicyThrottlesUnforcedReloads)
 {
+    // Without bonuses the lists are never full: only the throttle, a
+    // forced reload and a new identity decide.
+    catalogue.bonusOffers.clear();
     signInDemo();
     auto screen = shop();
     awaitVoid(screen->refreshIfNeeded(false));
     ASSERT_TRUE(screen->lastReloadAt().has_value());
-    EXPECT_TRUE(screen->lastIdentity().has_value());
-    const auto first = *screen->lastReloadAt();
-    // Lists full, a two-year plan, the same identity: nothing to do.
-    awaitVoid(screen->refreshIfNeeded(false));
-    EXPECT_EQ(*screen->lastReloadAt(), first);
-    clock->advance(std::chrono::seconds(31));
-    awaitVoid(screen->refreshIfNeeded(true));
-    EXPECT_GT(*screen->lastReloadAt(), first);
+    ASSERT_TRUE(screen->lastIdentity().has_value());
+    ASSERT_TRUE(api->bonuses().empty());
+    const QString demo = *screen->lastIdentity();
+
+    struct Step {
+        const char* what;
+        std::chrono::milliseconds after;
+        bool force;
+        const char* signIn; // another account signs in first
+        bool reloads;
+        bool asksMembership;
+    };
+    const Step steps[] = {
+        {"unforced, 10 s later", 10s, false, nullptr, false, false},
+        {"unforced, 29.999 s after the last", 19'999ms, false, nullptr, false, false},
+        {"forced within the 30 s", 1ms, true, nullptr, true, true},
+        {"unforced, 29.999 s after the forced one", 29'999ms, false, nullptr, false, false},
+        {"unforced, 30 s after the forced one", 1ms, false, nullptr, true, false},
+        {"unforced 1 ms later, another account", 1ms, false, fakes::FakeCatalogue::kAdminEmail, true, true},
+        {"unforced 1 ms later, the same account again", 1ms, false, nullptr, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.signIn)
+            signInAccount(step.signIn);
+        clock->advance(step.after);
+        const auto before = *screen->lastReloadAt();
+        const int membershipBefore = requests("GET", "/v1/member");
+        awaitVoid(screen->refreshIfNeeded(step.force));
+        EXPECT_EQ(*screen->lastReloadAt() != before, step.reloads);
+        EXPECT_EQ(requests("GET", "/v1/member") > membershipBefore, step.asksMembership);
+    }
+    EXPECT_NE(*screen->lastIdentity(), demo);
+}
+
+TEST_F(PurchaseEntry, ComingBackToTheShopReloadsLeavingOrMovingWithinItDoesNot)
+{
+    catalogue.bonusOffers.clear();
+    signInDemo();
+    auto screen = shop();
+    screen->onFirstFrame();
+    ASSERT_TRUE(screen->lastReloadAt().has_value());
+    struct Step {
+        const char* location;
+        bool reloads;
+    };
+    const Step steps[] = {
+        {"/shop", false}, // where the shop starts
+        {"/profile", false},
+        {"/shop", true},
+        {"/shop/orders", false},
+        {"/dashboard", false},
+        {"/shop/orders", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.location);
+        clock->advance(31s);
+        const auto before = *screen->lastReloadAt();
+        screen->onRouteChanged(QString::fromLatin1(step.location));
+        EXPECT_EQ(*screen->lastReloadAt() != before, step.reloads);
+        testing_support::spin(20ms);
+    }
+    drainRequests();
 }
 
 TEST_F(PurchaseEntry, ResumeAfterAShareReloadsBonusesOnce)

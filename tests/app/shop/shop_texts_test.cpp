@@ -327,7 +327,7 @@ TEST(PlanSheet, BoundsTotalsAndDiscount)
     bare.setPlan({{"price", 1000}});
     bare.setQuantity(3);
     EXPECT_EQ(bare.periodDays(), 30);
-    EXPECT_EQ(bare.totalDays(), 90);
+    EXPECT_DOUBLE_EQ(bare.totalDays(), 90);
     EXPECT_FALSE(bare.hasDiscount());
     bare.setPlan({{"price", 1000}, {"originalPrice", 0}});
     EXPECT_FALSE(bare.hasDiscount());

@@ -1,8 +1,9 @@
 // The shop tab, the plan sheet and the orders screen as views over the fake
 // backend, by element key: what the tab shows in each state of the account
-// and its lists, its section toggles; the plan sheet's bounds, quick picks,
-// totals, discount row and duration row; the orders screen's spinner,
-// error with retry, empty texts, list, details dialog and cancellation.
+// and its lists, its section toggles and its pull to refresh; the plan
+// sheet's bounds, quick picks, totals, discount row and duration row; the
+// orders screen's spinner, error with retry, empty texts, list, details
+// dialog and cancellation.
 
 #include "messenger_stage.h"
 #include "provider_test_support.h"
@@ -310,6 +311,45 @@ TEST_F(ShopViews, TheSectionsToggleAndTheBonusesShowTheirCardsOrTheEmptyText)
     EXPECT_TRUE(waitShows("shop-bonuses-empty"));
 }
 
+TEST_F(ShopViews, APullSpinsUntilTheForcedReloadEndsAndASecondPullStartsNoOther)
+{
+    signInDemo();
+    load("ShopScreen.qml");
+    ASSERT_TRUE(waitShows("shop-product-p-quarterly"));
+    QQuickItem* page = item("tab-page-scroll")->parentItem();
+    ASSERT_TRUE(page);
+    // A drag from the page's top well past the arming pull, and the release.
+    const auto pullDown = [this] {
+        const QPoint from(550, 150);
+        QTest::mousePress(&stage->window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 30; ++step) {
+            QTest::mouseMove(&stage->window(), from + QPoint(0, step * 25));
+            QTest::qWait(8);
+        }
+        QTest::mouseRelease(&stage->window(), Qt::LeftButton, {}, from + QPoint(0, 750));
+    };
+    const auto refreshing = [page] { return page->property("refreshing").toBool(); };
+    testing_support::spin(300ms);
+    // The attempt and its guard outlast the held answer.
+    timing->scale[ApiWait::attemptLimit] = 1;
+    timing->scale[ApiWait::guardLimit] = 1;
+    backend.clearRequests();
+    backend.hold("POST", QStringLiteral("/v1/public/product"));
+
+    pullDown();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+    // The indicator spins on for as long as the reload runs.
+    testing_support::spin(800ms);
+    EXPECT_TRUE(refreshing());
+    pullDown();
+    testing_support::spin(200ms);
+    EXPECT_EQ(requests("POST", "/v1/public/product"), 1);
+
+    backend.release();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !refreshing(); }));
+    EXPECT_EQ(requests("POST", "/v1/public/product"), 1);
+}
+
 // --- The plan sheet --------------------------------------------------------------
 
 TEST_F(ShopViews, ThePlanSheetsBoundsPicksTotalsAndDiscountRow)
@@ -361,21 +401,24 @@ TEST_F(ShopViews, ThePlanSheetsBoundsPicksTotalsAndDiscountRow)
     EXPECT_EQ(payments->requests.size(), 1u);
 }
 
-TEST_F(ShopViews, ThePlanSheetsDurationRowReadsThePeriodInItsOwnUnit)
+TEST_F(ShopViews, ThePlanSheetsDurationRowAndTotalReadThePeriodInItsOwnUnit)
 {
     struct Case {
         const char* what;
         QVariant period;
         const char* shown;
+        const char* pick; // the quantity picked, by its key
+        const char* total;
     };
     const Case cases[] = {
-        {"half a day", 0.5, "12 hours"},
-        {"an hour", 1.0 / 24, "1 hour"},
-        {"half an hour", 1.0 / 48, "30 minutes"},
-        {"a day", 1, "1 day"},
-        {"a month", 30, "30 days"},
-        {"a year", 365, "365 days"},
-        {"no period", QVariant(), "30 days"},
+        {"half a day, three times", 0.5, "12 hours", "plan-sheet-pick-3", "1 day"},
+        {"an hour, three times", 1.0 / 24, "1 hour", "plan-sheet-pick-3", "3 hours"},
+        {"half an hour", 1.0 / 48, "30 minutes", "plan-sheet-pick-1", "30 minutes"},
+        {"a day and a half, twice", 1.5, "1 day", "plan-sheet-plus", "3 days"},
+        {"a day", 1, "1 day", "plan-sheet-pick-1", "1 day"},
+        {"a month, a dozen times", 30, "30 days", "plan-sheet-pick-12", "360 days"},
+        {"a year", 365, "365 days", "plan-sheet-pick-1", "365 days"},
+        {"no period, six times", QVariant(), "30 days", "plan-sheet-pick-6", "180 days"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -387,6 +430,8 @@ TEST_F(ShopViews, ThePlanSheetsDurationRowReadsThePeriodInItsOwnUnit)
         ASSERT_TRUE(route);
         ASSERT_TRUE(waitShows("plan-sheet-period"));
         EXPECT_EQ(item("plan-sheet-period")->property("value").toString().toStdString(), c.shown);
+        click(c.pick);
+        EXPECT_EQ(textOf("plan-sheet-total-days").toStdString(), c.total);
         route->close();
         ASSERT_TRUE(testing_support::waitUntil([&] { return route.isNull(); }));
     }

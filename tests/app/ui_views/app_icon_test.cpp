@@ -37,6 +37,7 @@ std::unique_ptr<QObject> makeIcon(QQmlEngine& engine, const QByteArray& properti
 }
 
 struct IconCase {
+    const char* name;
     const char* properties;
     char32_t codePoint;
     const char* family;
@@ -63,9 +64,10 @@ TEST_P(AppIconTest, ShowsTheGlyphInTheFaceOfItsStyle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, AppIconTest,
-    ::testing::Values(IconCase {"codePoint: 0xf05a; size: 24", 0xF05A, "Font Awesome 6 Free", "Solid"},
-        IconCase {"codePoint: 0xf058; size: 24; regular: true", 0xF058, "Font Awesome 6 Free", "Regular"},
-        IconCase {"codePoint: 0xf1f0; size: 24; brand: true", 0xF1F0, "Font Awesome 6 Brands", "Regular"}));
+    ::testing::Values(IconCase {"Solid", "codePoint: 0xf05a; size: 24", 0xF05A, "Font Awesome 6 Free", "Solid"},
+        IconCase {"Regular", "codePoint: 0xf058; size: 24; regular: true", 0xF058, "Font Awesome 6 Free", "Regular"},
+        IconCase {"Brand", "codePoint: 0xf1f0; size: 24; brand: true", 0xF1F0, "Font Awesome 6 Brands", "Regular"}),
+    [](const ::testing::TestParamInfo<IconCase>& info) { return std::string(info.param.name); });
 
 TEST(AppIconPlainTest, TakesTheColourAndShowsNothingWithoutACodePoint)
 {

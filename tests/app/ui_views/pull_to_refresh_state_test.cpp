@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include <QCoro/QCoroSignal>
+#include <QJSEngine>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,23 @@ QCoro::Task<> reloadThrough(Gate* gate)
     if (gate->fails)
         throw std::runtime_error("backend down");
 }
+
+// A screen whose pull from QML hands its reload to the strip's helper.
+class PulledScreen : public QObject {
+    Q_OBJECT
+public:
+    explicit PulledScreen(Gate* gate)
+        : gate_(gate)
+    {
+    }
+    Q_INVOKABLE void pullRefresh(const QJSValue& done)
+    {
+        PullToRefreshState::resolveWhenDone(reloadThrough(gate_), done);
+    }
+
+private:
+    Gate* gate_;
+};
 
 class PullStateTest : public ::testing::Test {
 protected:
@@ -214,6 +232,49 @@ TEST_F(PullStateTest, AFailingReloadClosesTheStripIsLoggedAndTheNextPullWorks)
     settle();
     EXPECT_EQ(gate.calls, 2);
     EXPECT_TRUE(state->isRefreshing());
+}
+
+TEST_F(PullStateTest, AScreensReloadFromQmlHoldsTheStripUntilItEndsGoodOrFailed)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "good");
+        shell_testing::LogCapture log("quorval.shell.views");
+        gate.calls = 0;
+        gate.fails = fails;
+        QJSEngine engine;
+        PulledScreen screen(&gate);
+        state = std::make_unique<PullToRefreshState>();
+        state->setClock([this] { return now; });
+        QJSEngine::setObjectOwnership(state.get(), QJSEngine::CppOwnership);
+        QJSEngine::setObjectOwnership(&screen, QJSEngine::CppOwnership);
+        engine.newQObject(state.get());
+        engine.globalObject().setProperty(QStringLiteral("screen"), engine.newQObject(&screen));
+        state->setRefresh(engine.evaluate(
+            QStringLiteral("(function() { return new Promise(resolve => screen.pullRefresh(resolve)) })")));
+
+        pullTo(130);
+        state->pointerUp(1);
+        settle();
+        advance(400ms);
+        advance(400ms);
+        settle();
+        EXPECT_EQ(gate.calls, 1);
+        EXPECT_TRUE(state->isRefreshing());
+        EXPECT_EQ(state->dragOffset(), 100);
+        // A second pull while the reload runs starts nothing.
+        pullTo(130);
+        state->pointerUp(1);
+        settle();
+        EXPECT_EQ(gate.calls, 1);
+
+        gate.release();
+        settle();
+        advance(400ms);
+        EXPECT_EQ(state->dragOffset(), 0);
+        EXPECT_FALSE(state->isRefreshing());
+        EXPECT_EQ(log.contains("[PullToRefresh] Refresh failed: backend down"), fails);
+        state.reset();
+    }
 }
 
 TEST_F(PullStateTest, ACancelWhileDraggingClosesAndWhileRefreshingChangesNothing)

@@ -1,9 +1,9 @@
-// Console checks of the Windows platform layer, the log file, the tunnel
-// bridge's set-up and the executable's resources (linked in from
-// host/quorval.rc), run under wine by scripts/check-windows. GoogleTest is
-// not built for MinGW, so this is its own small harness: it prints each
-// failure, then "N passed, N failed", and exits non-zero when anything
-// failed.
+// Console checks of the Windows platform layer, the window's sizing
+// message, the log file, the tunnel bridge's set-up and the executable's
+// resources (linked in from host/quorval.rc), run under wine by
+// scripts/check-windows. GoogleTest is not built for MinGW, so this is its
+// own small harness: it prints each failure, then "N passed, N failed", and
+// exits non-zero when anything failed.
 //
 //   platform_win_check --checks ARGS...   the console checks
 //   platform_win_check --window           the checks that need a display
@@ -13,6 +13,7 @@
 //   platform_win_check                    the elevated copy: leaves a marker
 
 #include "fake_core.h"
+#include "golden_sizing_win.h"
 #include "log_file.h"
 #include "platform/platform_win.h"
 #include "vpn_service.h"
@@ -482,6 +483,47 @@ void checkWindow()
     }
 }
 
+// Synthetic sizing messages for each edge and corner of a 1000 x 500
+// window at (100, 100): the dragged edge stays, the other one follows.
+void checkGoldenSizing()
+{
+    struct Case {
+        const char* what;
+        WPARAM edge;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"left", WMSZ_LEFT, {100, 100, 1100, 718}}, // width dragged: height follows
+        {"right", WMSZ_RIGHT, {100, 100, 1100, 718}},
+        {"top", WMSZ_TOP, {100, 100, 909, 600}}, // height dragged: width follows
+        {"bottom", WMSZ_BOTTOM, {100, 100, 909, 600}},
+        {"top left", WMSZ_TOPLEFT, {100, -18, 1100, 600}}, // a top corner moves the top edge
+        {"top right", WMSZ_TOPRIGHT, {100, -18, 1100, 600}},
+        {"bottom left", WMSZ_BOTTOMLEFT, {100, 100, 1100, 718}},
+        {"bottom right", WMSZ_BOTTOMRIGHT, {100, 100, 1100, 718}},
+    };
+    for (const Case& c : cases) {
+        RECT rect {100, 100, 1100, 600};
+        LRESULT result = 0;
+        const bool handled = golden::HandleSizingMessage(WM_SIZING, c.edge, reinterpret_cast<LPARAM>(&rect), &result);
+        check(handled && result == TRUE, std::string("sizing handled: ") + c.what, __LINE__);
+        check(rect.left == c.expected.left && rect.top == c.expected.top && rect.right == c.expected.right
+                && rect.bottom == c.expected.bottom,
+            std::string("sizing rectangle: ") + c.what + " gave " + std::to_string(rect.left) + ","
+                + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," + std::to_string(rect.bottom),
+            __LINE__);
+    }
+    // Anything else passes untouched: another message, an unknown edge, no
+    // rectangle.
+    RECT rect {100, 100, 1100, 600};
+    LRESULT result = 0;
+    CHECK(!golden::HandleSizingMessage(WM_SIZE, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&rect), &result));
+    CHECK(!golden::HandleSizingMessage(WM_SIZING, 0, reinterpret_cast<LPARAM>(&rect), &result));
+    CHECK(!golden::HandleSizingMessage(WM_SIZING, 9, reinterpret_cast<LPARAM>(&rect), &result));
+    CHECK(!golden::HandleSizingMessage(WM_SIZING, WMSZ_RIGHT, 0, &result));
+    CHECK(rect.left == 100 && rect.top == 100 && rect.right == 1100 && rect.bottom == 600 && result == 0);
+}
+
 int report()
 {
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
@@ -517,5 +559,6 @@ int main(int argc, char** argv)
     checkSharedFiles();
     checkLogFile();
     checkResources();
+    checkGoldenSizing();
     return report();
 }
