@@ -30,8 +30,15 @@ Flickable {
     contentHeight: Math.max(height, column.implicitHeight + 2 * s(16))
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    onContentHeightChanged: Qt.callLater(showTrouble)
-    onHeightChanged: Qt.callLater(showTrouble)
+    onContentHeightChanged: troubleCheck.restart()
+    onHeightChanged: troubleCheck.restart()
+
+    // Once the layout has settled, as a call from the event loop.
+    Timer {
+        id: troubleCheck
+        interval: 0
+        onTriggered: panel.showTrouble()
+    }
 
     ColumnLayout {
         id: column
@@ -128,9 +135,9 @@ Flickable {
             text: panel.screen.checkTroubleText
             font.pixelSize: panel.metrics.fontSize(13)
             color: Theme.colors.error
-            onVisibleChanged: Qt.callLater(panel.showTrouble)
-            onYChanged: Qt.callLater(panel.showTrouble)
-            onHeightChanged: Qt.callLater(panel.showTrouble)
+            onVisibleChanged: troubleCheck.restart()
+            onYChanged: troubleCheck.restart()
+            onHeightChanged: troubleCheck.restart()
         }
     }
 }
