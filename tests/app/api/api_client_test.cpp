@@ -13,7 +13,23 @@ using quorval::RepeatRule;
 
 namespace {
 
-class ApiClientTest : public ApiFixture { };
+class ApiClientTest : public ApiFixture {
+protected:
+    // Sends one request per connection the origin allows, each answered as
+    // `answer` says, and waits until all of them are on the wire.
+    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> holdEveryConnection(const FakeAnswer& answer)
+    {
+        backend.script("GET", "/v1/busy/{n}", answer);
+        std::vector<QCoro::Task<quorval::ApiResponse<Json>>> busy;
+        for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
+            busy.push_back(client().request<Json>("/busy/" + std::to_string(i), {}, "GET",
+                {.retry = false, .timeout = std::chrono::seconds(1000), .reportFailure = false}));
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            return backend.requestCount("GET", "/v1/busy/{n}") == quorval::TracedHttpClient::kConnectionsPerOrigin;
+        }));
+        return busy;
+    }
+};
 
 // The text of the StateError the request fails with; "" when it does not.
 QCoro::Task<std::string> stateFailureOf(QCoro::Task<quorval::ApiResponse<Json>> task)
@@ -234,17 +250,8 @@ TEST_F(ApiClientTest, RequestsWaitingForAConnectionAreNotTimedOutByTheConnectLim
 TEST_F(ApiClientTest, ARequestWhoseLimitEndsWhileItWaitsIsNeverSent)
 {
     // Six requests hold every connection until the connections drop.
-    backend.script("GET", "/v1/busy/{n}", FakeAnswer::success(nullptr));
-    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
-        backend.scriptOnce("GET", QStringLiteral("/v1/busy/%1").arg(i), FakeAnswer::hang());
     backend.script("GET", "/v1/late", FakeAnswer::success(nullptr));
-    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> busy;
-    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
-        busy.push_back(client().request<Json>("/busy/" + std::to_string(i), {}, "GET",
-            {.retry = false, .timeout = std::chrono::seconds(1000), .reportFailure = false}));
-    ASSERT_TRUE(testing_support::waitUntil([&] {
-        return backend.requestCount("GET", "/v1/busy/{n}") == quorval::TracedHttpClient::kConnectionsPerOrigin;
-    }));
+    auto busy = holdEveryConnection(FakeAnswer::hang());
     const auto late = call("GET", "/late", {.retry = false, .timeout = std::chrono::seconds(20)});
     EXPECT_EQ(late.code, 408);
     EXPECT_EQ(late.message, "Request timeout");
@@ -578,14 +585,7 @@ TEST_F(ApiClientTest, AnAnswerOfAnEndedSessionReachesNobody)
 
     // Six requests hold every connection for a while; the seventh waits in
     // the queue.
-    backend.script("GET", "/v1/busy/{n}", FakeAnswer::success(nullptr).after(milliseconds(1500)));
-    std::vector<QCoro::Task<quorval::ApiResponse<Json>>> busy;
-    for (int i = 0; i < quorval::TracedHttpClient::kConnectionsPerOrigin; ++i)
-        busy.push_back(client().request<Json>("/busy/" + std::to_string(i), {}, "GET",
-            {.retry = false, .timeout = std::chrono::seconds(1000), .reportFailure = false}));
-    ASSERT_TRUE(testing_support::waitUntil([&] {
-        return backend.requestCount("GET", "/v1/busy/{n}") == quorval::TracedHttpClient::kConnectionsPerOrigin;
-    }));
+    auto busy = holdEveryConnection(FakeAnswer::success(nullptr).after(milliseconds(1500)));
     backend.script("POST", "/v1/order", FakeAnswer::success(Json {{"id", "o-1"}}));
     auto order = client().request<Json>("/order", {}, "POST",
         {.body = Json::object(),
