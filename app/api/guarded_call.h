@@ -108,6 +108,38 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(
     co_return RequestResult<T>::ok(std::move(*state->value));
 }
 
+// For an action harmful to repeat: the same limit, but when it runs out
+// the action is not given up. `onLimit` runs once (the caller says the
+// outcome is not known yet) and the call goes on to answer the action's
+// own outcome, so a late success is not told as a failure and the press
+// that waits for it cannot send again.
+template <typename Action>
+QCoro::Task<RequestResult<GuardValue<Action>>> runUntilAnswered(
+    Action action, ViewContext context, bool showErrorSnack, std::function<void()> onLimit)
+{
+    using T = GuardValue<Action>;
+    const AnswerRound::Ticket session = guard_detail::sessionTicket();
+    auto state = std::make_shared<guard_detail::State<T>>();
+    guard_detail::runAction<T>(state, std::move(action));
+    if (!state->finished) {
+        auto finished = qCoro(&state->relay, &guard_detail::Relay::done, guard_detail::limitDuration());
+        co_await std::move(finished);
+    }
+    if (!state->finished && session) {
+        if (onLimit)
+            onLimit();
+        auto late = qCoro(&state->relay, &guard_detail::Relay::done);
+        co_await std::move(late);
+    }
+    if (!session)
+        co_return RequestResult<T>::ended();
+    if (state->failure) {
+        guard_detail::reportFailure(context, showErrorSnack, *state->failure);
+        co_return RequestResult<T>::failure(*state->failure);
+    }
+    co_return RequestResult<T>::ok(std::move(*state->value));
+}
+
 // runWithTimeout with the loading flag raised before and lowered after,
 // also when the guard itself fails. The flag is lowered for this call's own
 // raise only (see ApiProvider::loadingSetter).
