@@ -6,6 +6,7 @@
 
 #include "app/core/log_capture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace api_testing;
@@ -118,6 +119,32 @@ TEST_F(SessionTest, SavingStoresTheSessionAndClearingRemovesItAll)
     for (const QString& key : {ApiService::kTokenKey, ApiService::kTokenTimestampKey, ApiService::kCurrentUserKey,
              ApiService::kCurrentDeviceIdKey, ApiService::kDevicesKey, ApiService::kBonusStatusKey})
         EXPECT_FALSE(base.store().contains(key)) << key.toStdString();
+}
+
+// The token lives in the credential store: an earlier version's copy in
+// the file moves there at the start without signing anyone out, a saved
+// session's token never reaches the file, and a sign-out deletes it.
+TEST_F(SessionTest, TheTokenIsKeptInTheCredentialStoreAndNeverInTheFile)
+{
+    store(ApiService::kTokenKey, "qv_stored_6b1d9e4f");
+    store(ApiService::kCurrentUserKey, kUserJson);
+    initStorage();
+    EXPECT_TRUE(service().sessionRestored());
+    EXPECT_EQ(client().token(), std::optional<std::string>("qv_stored_6b1d9e4f"));
+    EXPECT_EQ(base.credentials().entries.value(ApiService::kTokenKey), "qv_stored_6b1d9e4f");
+    EXPECT_FALSE(base.store().contains(ApiService::kTokenKey));
+
+    service().setSessionForTesting(QStringLiteral("qv_saved_2c7a0f3e"), Json {{"id", "42"}, {"status", "active"}});
+    run(service().saveSession());
+    EXPECT_EQ(base.credentials().entries.value(ApiService::kTokenKey), "qv_saved_2c7a0f3e");
+    QFile file(base.store().path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("current_user"));
+    EXPECT_FALSE(bytes.contains("qv_stored_6b1d9e4f") || bytes.contains("qv_saved_2c7a0f3e"));
+
+    EXPECT_EQ(run(service().logout(true))["code"], 0);
+    EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
 }
 
 TEST_F(SessionTest, SignOutClearsTheStoredSessionAndTheStreams)
