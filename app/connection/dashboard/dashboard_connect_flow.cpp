@@ -117,7 +117,9 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         }
         if (!shown)
             co_return;
-        if (refreshed && expiry_.expiryHasPassed(expiry_.membershipExpiry())) {
+        // The answer decides, judged by the backend's clock: a membership
+        // it says runs is not turned away for the local clock's sake.
+        if (refreshed && !expiry_.backendSaysRunning()) {
             if (context) {
                 environment->showMessage(
                     context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());
