@@ -515,7 +515,9 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         }
         finishEntry();
         if (options.reportFailure) {
-            if (connectTimeout || lacksSocketDetail(error) || TracedHttpClient::closedAfterSending(reply))
+            if (TracedHttpClient::certificateDateFailed(reply))
+                networkManager().recordFailure(DiscoveryFailureReason::clockWrong, message);
+            else if (connectTimeout || lacksSocketDetail(error) || TracedHttpClient::closedAfterSending(reply))
                 networkManager().recordFailure(DiscoveryFailureReason::serverUnreachable,
                     attemptsText(mayRepeat ? retries + 1 : attempt.number + 1));
             else

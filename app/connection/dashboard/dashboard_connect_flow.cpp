@@ -93,6 +93,11 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     Q_EMIT busyChanged();
     if (!context)
         co_return;
+    if (!api->isLoggedIn() && api->clockBlocksBackend()) {
+        // No sign-in can help while the computer's date is wrong.
+        environment->showMessage(context, DashboardMessageKind::error, texts().computerDateTimeWrong());
+        co_return;
+    }
     if (!api->isLoggedIn()) {
         environment->showMessage(context, DashboardMessageKind::warning, texts().pleaseLoginToContinue());
         environment->go(QStringLiteral("/profile?showLoginGuide=true"));
