@@ -163,23 +163,43 @@ std::string isoUtc(std::chrono::system_clock::time_point time)
 
 } // namespace
 
-TEST_F(DashboardMembershipTest, AClockFiftyDaysAheadKeepsAPayingMemberConnectedAndSaysSoOnce)
+// The computer's clock (the dashboard's and the records') runs 50 days
+// ahead of the backend's; the membership has 45 days left by the backend,
+// whose answers carry its time.
+class ClockAheadTest : public DashboardMembershipTest {
+protected:
+    const quorval::DateClockOverride local {
+        [this] { return std::chrono::floor<std::chrono::microseconds>(fakes.clock->wallNow()); }};
+    const QString clockHint = QStringLiteral(
+        "Your computer's clock is wrong. Membership times follow the server's time; please set your computer's "
+        "date and time.");
+
+    void signInPayingMember()
+    {
+        const auto backendNow = fakes.clock->wallNow() - std::chrono::days(50);
+        const std::string expiry = isoUtc(backendNow + std::chrono::days(45));
+        signInWithPassedExpiry();
+        (*service().currentUserMap())["expired_at"] = expiry;
+        fakes::FakeAnswer member
+            = FakeAnswer::success(Json {{"id", "m-1"}, {"status", "active"}, {"expired_at", expiry}, {"paid", true}});
+        member.headers.append({"Date", httpDate(backendNow)});
+        backend.script("GET", QStringLiteral("/v1/member"), member);
+        backend.script("POST", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
+    }
+    // Three rounds of the guard.
+    void stayConnectedForMinutes()
+    {
+        for (int round = 0; round < 3; ++round) {
+            fakes.clock->advance(std::chrono::seconds(65));
+            testing_support::spin(std::chrono::milliseconds(30));
+        }
+    }
+};
+
+TEST_F(ClockAheadTest, APayingMemberConnectsAndStaysConnectedAndIsToldOnce)
 {
-    using namespace std::chrono_literals;
-    // The computer's clock (the dashboard's and the records') runs 50 days
-    // ahead of the backend's; the membership has 45 days left by the backend.
-    const quorval::DateClockOverride local(
-        [this] { return std::chrono::floor<std::chrono::microseconds>(fakes.clock->wallNow()); });
-    const auto backendNow = fakes.clock->wallNow() - std::chrono::days(50);
-    const std::string expiry = isoUtc(backendNow + std::chrono::days(45));
-    signInWithPassedExpiry();
-    (*service().currentUserMap())["expired_at"] = expiry;
+    signInPayingMember();
     makeScreen();
-    fakes::FakeAnswer member
-        = FakeAnswer::success(Json {{"id", "m-1"}, {"status", "active"}, {"expired_at", expiry}, {"paid", true}});
-    member.headers.append({"Date", httpDate(backendNow)});
-    backend.script("GET", QStringLiteral("/v1/member"), member);
-    backend.script("POST", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
 
     // The connect asks the backend, whose answer and time let it go on.
     ASSERT_TRUE(testing_support::runTask(screen->connectFlow().onConnectPressed(), std::chrono::seconds(10)));
@@ -189,48 +209,27 @@ TEST_F(DashboardMembershipTest, AClockFiftyDaysAheadKeepsAPayingMemberConnectedA
     EXPECT_TRUE(fakes.environment->locations.isEmpty());
     ASSERT_EQ(fakes.tunnel->status(), "STARTED");
 
-    // Connected for minutes: the guard keeps the tunnel up.
-    fakes.clock->advance(5s);
+    fakes.clock->advance(std::chrono::seconds(5));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !screen->connectAttempt(); }));
-    for (int round = 0; round < 3; ++round) {
-        fakes.clock->advance(65s);
-        testing_support::spin(std::chrono::milliseconds(30));
-    }
+    stayConnectedForMinutes();
     EXPECT_EQ(fakes.tunnel->stops(), 0);
     EXPECT_FALSE(api->isMembershipExpired());
-    EXPECT_EQ(fakes.environment->texts(),
-        QStringList {"Your computer's clock is wrong. Membership times follow the server's time; please set your "
-                     "computer's date and time."});
+    EXPECT_EQ(fakes.environment->texts(), QStringList {clockHint});
 }
 
-TEST_F(DashboardMembershipTest, AClockMovedAheadWhileConnectedAsksTheBackendBeforeTheGuardCloses)
+TEST_F(ClockAheadTest, TheGuardAsksTheBackendBeforeItClosesATunnelThatWasUp)
 {
-    using namespace std::chrono_literals;
-    const quorval::DateClockOverride local(
-        [this] { return std::chrono::floor<std::chrono::microseconds>(fakes.clock->wallNow()); });
-    const auto backendNow = fakes.clock->wallNow() - std::chrono::days(50);
-    const std::string expiry = isoUtc(backendNow + std::chrono::days(45));
-    signInWithPassedExpiry();
-    (*service().currentUserMap())["expired_at"] = expiry;
-    fakes::FakeAnswer member
-        = FakeAnswer::success(Json {{"id", "m-1"}, {"status", "active"}, {"expired_at", expiry}, {"paid", true}});
-    member.headers.append({"Date", httpDate(backendNow)});
-    backend.script("GET", QStringLiteral("/v1/member"), member);
+    signInPayingMember();
     // Connected when the clock jumps: nothing has told the backend's time yet.
     fakes.tunnel->status_ = "STARTED";
     makeScreen();
 
     ASSERT_TRUE(
         testing_support::waitUntil([&] { return backend.requestCount("GET", QStringLiteral("/v1/member")) == 1; }));
-    for (int round = 0; round < 3; ++round) {
-        fakes.clock->advance(65s);
-        testing_support::spin(std::chrono::milliseconds(30));
-    }
+    stayConnectedForMinutes();
     EXPECT_EQ(fakes.tunnel->stops(), 0);
     EXPECT_EQ(fakes.tunnel->status(), "STARTED");
     // Once the backend's time is known, the guard has nothing more to ask.
     EXPECT_EQ(backend.requestCount("GET", QStringLiteral("/v1/member")), 1);
-    EXPECT_EQ(fakes.environment->texts(),
-        QStringList {"Your computer's clock is wrong. Membership times follow the server's time; please set your "
-                     "computer's date and time."});
+    EXPECT_EQ(fakes.environment->texts(), QStringList {clockHint});
 }
