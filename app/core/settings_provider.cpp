@@ -1,5 +1,6 @@
 #include "core/settings_provider.h"
 
+#include "core/backend_time.h"
 #include "core/config_text.h"
 
 #include "core/core_logging.h"
@@ -92,8 +93,9 @@ bool SettingsProvider::isMembershipExpired() const
         expiry = tryParseUtcDate(text);
     if (!expiry)
         return true;
-    const auto nowMicros = std::chrono::microseconds(now().toMSecsSinceEpoch() * 1000);
-    return nowMicros > expiry->time.time_since_epoch();
+    // By the backend's clock when the local one is wrong.
+    const TimePoint local {std::chrono::microseconds(now().toMSecsSinceEpoch() * 1000)};
+    return BackendTime::instance().judged(local) > expiry->time;
 }
 
 QCoro::Task<StoreStatus> SettingsProvider::setThemeMode(ThemeMode mode)

@@ -2,6 +2,7 @@
 target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_constants.cpp ${CMAKE_CURRENT_LIST_DIR}/app_constants.h
     ${CMAKE_CURRENT_LIST_DIR}/answer_round.h
+    ${CMAKE_CURRENT_LIST_DIR}/backend_time.cpp ${CMAKE_CURRENT_LIST_DIR}/backend_time.h
     ${CMAKE_CURRENT_LIST_DIR}/busy_count.h
     ${CMAKE_CURRENT_LIST_DIR}/app_exception.h
     ${CMAKE_CURRENT_LIST_DIR}/app_folders.cpp ${CMAKE_CURRENT_LIST_DIR}/app_folders.h

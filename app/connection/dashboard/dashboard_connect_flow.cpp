@@ -93,6 +93,11 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     Q_EMIT busyChanged();
     if (!context)
         co_return;
+    if (!api->isLoggedIn() && api->clockBlocksBackend()) {
+        // No sign-in can help while the computer's date is wrong.
+        environment->showMessage(context, DashboardMessageKind::error, texts().computerDateTimeWrong());
+        co_return;
+    }
     if (!api->isLoggedIn()) {
         environment->showMessage(context, DashboardMessageKind::warning, texts().pleaseLoginToContinue());
         environment->go(QStringLiteral("/profile?showLoginGuide=true"));
@@ -117,7 +122,9 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         }
         if (!shown)
             co_return;
-        if (refreshed && expiry_.expiryHasPassed(expiry_.membershipExpiry())) {
+        // The answer decides, judged by the backend's clock: a membership
+        // it says runs is not turned away for the local clock's sake.
+        if (refreshed && !expiry_.backendSaysRunning()) {
             if (context) {
                 environment->showMessage(
                     context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());

@@ -75,6 +75,31 @@ INSTANTIATE_TEST_SUITE_P(Gates, DashboardGateTest,
             "NoFlagButAFutureExpiryConnects", QStringList {"wifi"}, "INVALID", true, true, false, false, "", "", 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ConnectFlowTest, ASignedOutUserKeptFromTheBackendByTheClockIsToldToSetIt)
+{
+    // Sign-in cannot help while every handshake fails on the computer's
+    // date; a user who is signed in still connects with what is stored.
+    for (const bool loggedIn : {false, true}) {
+        SCOPED_TRACE(loggedIn ? "signed in" : "signed out");
+        fakes = FakeDashboard {};
+        fakes.api->loggedIn = loggedIn;
+        fakes.api->clockBlocked = true;
+        fakes.api->expiresAt = kFuture;
+        make();
+        press();
+        if (loggedIn) {
+            EXPECT_EQ(fakes.tunnel->starts(), 1);
+            EXPECT_TRUE(texts().isEmpty());
+        } else {
+            EXPECT_EQ(fakes.tunnel->starts(), 0);
+            EXPECT_EQ(texts(),
+                QStringList {"Your computer's date and time are wrong, so a secure connection cannot be made. Please "
+                             "set the correct date and time."});
+            EXPECT_TRUE(fakes.environment->locations.isEmpty());
+        }
+    }
+}
+
 TEST_F(ConnectFlowTest, AnExpiredMembershipIsRefreshedBeforeTheStart)
 {
     struct Case {

@@ -136,6 +136,8 @@ public:
     bool isCachedMembershipExpired() const override { return cachedExpired; }
     std::optional<QString> membershipExpiresAt() const override { return expiresAt; }
     bool membershipRefreshFailedInTransport() const override { return lastRefreshFailed; }
+    bool clockBlocked = false;
+    bool clockBlocksBackend() const override { return clockBlocked; }
     // Holds refreshMembership until released.
     std::optional<quorval::Deferred<bool>> refreshGate;
 
