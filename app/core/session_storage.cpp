@@ -10,6 +10,12 @@ QCoro::Task<bool> SessionStorage::remove(QString key)
     co_return removed.isOk();
 }
 
+QCoro::Task<bool> SessionStorage::purge(std::vector<QString> keys)
+{
+    const StoreStatus purged = co_await store_->purge(std::move(keys));
+    co_return purged.isOk();
+}
+
 QCoro::Task<bool> SessionStorage::setInt(QString key, std::int64_t value)
 {
     const StoreStatus written = co_await store_->setInt(key, value);

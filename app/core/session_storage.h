@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <vector>
 
 namespace quorval {
 
@@ -22,6 +23,9 @@ public:
     StoreRead<QString> getString(const QString& key) const { return store_->getString(key); }
 
     QCoro::Task<bool> remove(QString key);
+    // Gone for good, whatever the disk does (KeyValueStore::purge); true
+    // when the file no longer holds the values readable.
+    QCoro::Task<bool> purge(std::vector<QString> keys);
     QCoro::Task<bool> setInt(QString key, std::int64_t value);
     QCoro::Task<bool> setString(QString key, QString value);
 
