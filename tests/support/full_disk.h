@@ -48,14 +48,16 @@ public:
     {
         sqlite3_vfs_unregister(&vfs_);
         sqlite3_vfs_register(state().base, 1);
-        state().full = false;
+        state().full = state().everyWrite = false;
         state().refused = 0;
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
     void fill() { state().full = true; }
-    void makeRoom() { state().full = false; }
+    // Not a block left, not even where a file has room: every write fails.
+    void refuseEveryWrite() { state().full = state().everyWrite = true; }
+    void makeRoom() { state().full = state().everyWrite = false; }
     // How many writes the full disk refused so far.
     int refusedWrites() const { return state().refused; }
 
@@ -63,6 +65,7 @@ private:
     struct State {
         sqlite3_vfs* base = nullptr;
         std::atomic<bool> full {false};
+        std::atomic<bool> everyWrite {false};
         std::atomic<int> refused {0};
     };
     static State& state()
@@ -84,7 +87,7 @@ private:
         sqlite3_file* own = real(file);
         if (state().full) {
             sqlite3_int64 size = 0;
-            if (own->pMethods->xFileSize(own, &size) != SQLITE_OK || offset + amount > size) {
+            if (state().everyWrite || own->pMethods->xFileSize(own, &size) != SQLITE_OK || offset + amount > size) {
                 ++state().refused;
                 return SQLITE_FULL;
             }
