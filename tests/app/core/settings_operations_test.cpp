@@ -567,6 +567,32 @@ TEST_F(SettingsOperations, ASignOutStepThatFailsDoesNotStopTheOthers)
     EXPECT_FALSE(settings->showServiceLogs());
 }
 
+// The previous user's data does not come back at the next start when the
+// disk was full at sign-out, and the settings kept across it stay.
+TEST_F(SettingsOperations, ASignOutOnAFullDiskHoldsThroughARestart)
+{
+    testing_support::FullDisk disk;
+    base.reopen();
+    fillEverything(*settings, base);
+    // Awaited: every write before it is committed.
+    ASSERT_TRUE(store().setString(key("cached_referral_stats"), R"({"s":1})").result());
+    disk.fill();
+    run(settings->clearOnSignOut());
+
+    base.reopen();
+    settings = loadedSettings();
+    EXPECT_FALSE(settings->encodedConfig() || settings->serverList() || settings->selectedZone()
+        || settings->cachedMembership() || settings->membershipExpiredAt() || settings->cachedProducts()
+        || settings->cachedBonuses() || settings->cachedReferralRules() || settings->cachedSupportTickets()
+        || settings->showServiceLogs());
+    EXPECT_FALSE(run(settings->loadLegalDocuments()).has_value());
+    EXPECT_EQ(settings->themeMode(), ThemeMode::dark);
+    EXPECT_EQ(settings->locale(), AppLocale("de"));
+    EXPECT_TRUE(settings->routeModeGlobal());
+    EXPECT_TRUE(settings->cachedDownlineData() && settings->cachedReferralStats());
+    EXPECT_EQ(store().getString(key("auth_token")).value(), "kept-by-the-service");
+}
+
 TEST_F(SettingsOperations, SessionStorageSharesTheStore)
 {
     quorval::SessionStorage session(store());
