@@ -209,10 +209,17 @@ QCoro::Task<> ApiService::removeStored(const QString& key)
 
 QCoro::Task<> ApiService::clearStoredSession()
 {
+    // Purged, not removed: a session whose removal a full disk refused
+    // would come back at the next start, and from the store's memory at
+    // the next credentials load. The token and the user first: the next
+    // start restores nothing without both.
     if (storage_) {
-        for (const QString& key :
-            {kCurrentUserKey, kTokenKey, kCurrentDeviceIdKey, kDevicesKey, kBonusStatusKey, kTokenTimestampKey})
-            co_await storage_->remove(key);
+        std::vector<QString> keys {
+            kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey, kDevicesKey, kBonusStatusKey, kTokenTimestampKey};
+        auto purge = storage_->purge(std::move(keys));
+        const bool purged = co_await std::move(purge);
+        if (!purged)
+            qCWarning(lcApiService).noquote() << "[ApiService] The stored session could not be removed yet";
     }
     bonusStatus_.reset();
 }

@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <algorithm>
+
 namespace quorval {
 
 QCoro::Task<> SessionStorage::loadSecret()
@@ -104,6 +106,19 @@ QCoro::Task<bool> SessionStorage::remove(QString key)
     }
     const StoreStatus removed = co_await store_->remove(key);
     co_return removed.isOk();
+}
+
+QCoro::Task<bool> SessionStorage::purge(std::vector<QString> keys)
+{
+    bool secretGone = true;
+    if (std::any_of(keys.begin(), keys.end(), [this](const QString& key) { return isSecret(key); })) {
+        auto removing = removeSecret();
+        secretGone = co_await std::move(removing);
+    }
+    // The file's copy of each key goes for good, the secret's too: one a
+    // failed move or a run without a credential store left there.
+    const StoreStatus purged = co_await store_->purge(std::move(keys));
+    co_return purged.isOk() && secretGone;
 }
 
 QCoro::Task<bool> SessionStorage::setInt(QString key, std::int64_t value)

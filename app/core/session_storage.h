@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorval {
 
@@ -41,6 +42,9 @@ public:
     StoreRead<QString> getString(const QString& key) const;
 
     QCoro::Task<bool> remove(QString key);
+    // Gone for good, whatever the disk does (KeyValueStore::purge); true
+    // when the file no longer holds the values readable.
+    QCoro::Task<bool> purge(std::vector<QString> keys);
     QCoro::Task<bool> setInt(QString key, std::int64_t value);
     QCoro::Task<bool> setString(QString key, QString value);
 
