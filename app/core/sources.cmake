@@ -21,6 +21,7 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/package_info.cpp ${CMAKE_CURRENT_LIST_DIR}/package_info.h
     ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.cpp ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.h
     ${CMAKE_CURRENT_LIST_DIR}/private_files.cpp ${CMAKE_CURRENT_LIST_DIR}/private_files.h
+    ${CMAKE_CURRENT_LIST_DIR}/record_list_model.cpp ${CMAKE_CURRENT_LIST_DIR}/record_list_model.h
     ${CMAKE_CURRENT_LIST_DIR}/provider_tree.cpp ${CMAKE_CURRENT_LIST_DIR}/provider_tree.h
     ${CMAKE_CURRENT_LIST_DIR}/route_mode_target.h
     ${CMAKE_CURRENT_LIST_DIR}/secret_wipe.cpp ${CMAKE_CURRENT_LIST_DIR}/secret_wipe.h
