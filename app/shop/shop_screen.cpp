@@ -2,6 +2,7 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "api/catalogue/variant_json.h"
+#include "api/guarded_call.h"
 #include "api/records/bonus.h"
 #include "api/records/membership.h"
 #include "connection/app_lifecycle_watch.h"
@@ -243,6 +244,7 @@ QVariantList ShopScreen::bonuses()
                 : claimed ? QStringLiteral("claimed")
                           : QStringLiteral("locked"));
         card.insert(QStringLiteral("share"), name == QLatin1String("share_bonus"));
+        card.insert(QStringLiteral("claiming"), claiming_.contains(name));
         cards.push_back(card);
     }
     return cards;
@@ -433,7 +435,7 @@ void ShopScreen::onPlanTap(const QString& planId)
 
 void ShopScreen::onBonusTap(const QString& name)
 {
-    if (!tapThrottle(QStringLiteral("bonus_card_") + name))
+    if (claiming_.contains(name) || !tapThrottle(QStringLiteral("bonus_card_") + name))
         return;
     Q_EMIT feedbackRequested();
     if (name == QLatin1String("share_bonus")) {
@@ -516,16 +518,30 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
 {
     const AnswerRound::Ticket shown = shownTicket();
     const QPointer<ApiProvider> provider = api();
-    if (!provider)
+    if (!provider || claiming_.contains(name))
         co_return;
-    bool claimed = false;
-    try {
-        claimed = co_await provider->claimBonus(name);
-    } catch (...) {
-        claimed = false;
-    }
+    const QPointer<ShopScreen> self(this);
+    claiming_.insert(name);
+    Q_EMIT changed();
+    auto action = [provider, name]() -> QCoro::Task<bool> {
+        if (!provider)
+            co_return false;
+        co_return co_await provider->claimBonus(name);
+    };
+    // Past the limit the card stays busy and says the outcome is not known
+    // yet; the late answer is told when it comes.
+    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, [self, shown] {
+        if (self && shown)
+            self->show(ShopMessageKind::error, self->texts().requestOutcomeUnknown());
+    });
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self)
+        co_return;
+    claiming_.remove(name);
+    Q_EMIT changed();
     if (!shown)
         co_return;
+    const bool claimed = result.success && result.data.value_or(false);
     if (claimed) {
         Q_EMIT feedbackRequested();
         show(ShopMessageKind::success, texts().bonusClaimedSuccessfully());

@@ -33,6 +33,7 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
         const char* path;
         Call call;
         bool busy; // the loading flag stands throughout
+        bool pastLimit = false; // the second call comes after the guard's limit ran out
     };
     const Case cases[] = {
         {"sign-in", nullptr, nullptr, "POST", "/v1/auth/login",
@@ -65,6 +66,18 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
         {"device removal", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "DELETE", "/v1/device/{serial}",
             [](ApiProvider& api) { return api.removeDevice(QStringLiteral("demo-serial-laptop")); }, false},
         {"new ticket", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "POST", "/v1/ticket", &ticket, false},
+        // A guard that ran out does not free an operation whose request may
+        // still land.
+        {"bonus claim past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "POST", "/v1/bonus",
+            [](ApiProvider& api) { return api.claimBonus(QStringLiteral("share_bonus")); }, false, true},
+        {"order cancellation past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "DELETE",
+            "/v1/order/{id}", [](ApiProvider& api) { return api.cancelOrder(QStringLiteral("ord-3003")); }, false,
+            true},
+        {"device removal past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "DELETE",
+            "/v1/device/{serial}",
+            [](ApiProvider& api) { return api.removeDevice(QStringLiteral("demo-serial-laptop")); }, false, true},
+        {"new ticket past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "POST", "/v1/ticket",
+            &ticket, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +86,12 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
             awaitVoid(api->loadDevices());
         }
         settle();
+        const auto scales = timing->scale;
+        if (c.pastLimit) {
+            // The limit runs out at 300 ms; the held request waits on.
+            timing->scale[quorval::ApiWait::guardLimit] = 0.01;
+            timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+        }
         backend.clearRequests();
         backend.hold(c.method, QString::fromLatin1(c.path));
 
@@ -92,6 +111,7 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
         settle();
         EXPECT_EQ(requests(c.method.constData(), c.path), 1);
         EXPECT_FALSE(api->isLoading());
+        timing->scale = scales;
         if (api->isLoggedIn())
             await(api->logout(true));
         settle();

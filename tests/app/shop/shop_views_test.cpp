@@ -574,4 +574,80 @@ TEST_F(ShopViews, AnOrderBeingCancelledShowsItAndTakesNoSecondCancel)
     EXPECT_EQ(requests("DELETE", "/v1/order/{id}"), 1);
 }
 
+// A bonus claim or a cancellation held past the limit: the screen says the
+// outcome is not known yet, stays busy, sends nothing on a second press and
+// tells the late answer when it comes.
+TEST_F(ShopViews, AClaimOrACancellationPastTheLimitWaitsForItsOwnAnswer)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray method;
+        const char* path;
+        std::optional<FakeAnswer> answer;
+        std::function<void(QObject*)> press;
+        std::function<bool(QObject*)> busy;
+        QString said;
+    };
+    const auto claim = [](QObject* screen) { qobject_cast<ShopScreen*>(screen)->onBonusTap("welcome_bonus"); };
+    const auto welcome = [](QObject* screen) {
+        for (const QVariant& card : qobject_cast<ShopScreen*>(screen)->bonuses())
+            if (card.toMap().value("name") == QLatin1String("welcome_bonus"))
+                return card.toMap();
+        return QVariantMap();
+    };
+    const auto claiming = [welcome](QObject* screen) { return welcome(screen).value("claiming").toBool(); };
+    const std::function<bool(QObject*)> claimable
+        = [welcome](QObject* screen) { return welcome(screen).value("state") == QLatin1String("available"); };
+    const std::function<bool(QObject*)> listed = [this](QObject*) { return shows("order-card-ord-3003"); };
+    const auto cancel = [](QObject* screen) {
+        qobject_cast<OrdersScreen*>(screen)->startCancel({{QStringLiteral("id"), QStringLiteral("ord-3003")}});
+    };
+    const auto cancelling = [this](QObject*) { return shows("order-cancelling"); };
+    const Case cases[] = {
+        {"bonus claimed late", "ShopScreen.qml", "POST", "/v1/bonus", std::nullopt, claim, claiming,
+            en->bonusClaimedSuccessfully()},
+        {"bonus refused late", "ShopScreen.qml", "POST", "/v1/bonus", FakeAnswer::envelope(500, "Database down"), claim,
+            claiming, en->failedToClaimBonus()},
+        {"order cancelled late", "OrdersScreen.qml", "DELETE", "/v1/order/{id}", std::nullopt, cancel, cancelling,
+            en->orderCancelledSuccessfully()},
+        {"cancellation refused late", "OrdersScreen.qml", "DELETE", "/v1/order/{id}",
+            FakeAnswer::envelope(500, "The order is stuck"), cancel, cancelling, QStringLiteral("The order is stuck")},
+    };
+    // The limit runs out at 600 ms; the held request waits on.
+    timing->scale[ApiWait::attemptLimit] = 1.0;
+    timing->scale[ApiWait::guardLimit] = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->claimedBonuses.clear();
+        signInDemo();
+        load(c.file);
+        const auto ready = std::string_view(c.file) == "ShopScreen.qml" ? claimable : listed;
+        ASSERT_TRUE(testing_support::waitUntil([&] { return ready(state()); }, 10s));
+        ASSERT_TRUE(testing_support::waitUntil([] { return quorval::sharedHttpClient()->inFlight() == 0; }));
+        shown.clear();
+        backend.clearRequests();
+        if (c.answer)
+            backend.scriptOnce(c.method, QString::fromLatin1(c.path), *c.answer);
+        backend.hold(c.method, QString::fromLatin1(c.path));
+        c.press(state());
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return !shown.empty() && shown.back().second == en->requestOutcomeUnknown(); }, 5s));
+        EXPECT_TRUE(c.busy(state()));
+        TapThrottle::instance().resetForTesting();
+        c.press(state());
+        testing_support::spin(100ms);
+        EXPECT_EQ(requests(c.method.constData(), c.path), 1);
+        backend.release();
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return shown.back().second != en->requestOutcomeUnknown(); }, 10s));
+        EXPECT_EQ(shown.back().second, c.said);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !c.busy(state()); }, 5s));
+        EXPECT_EQ(requests(c.method.constData(), c.path), 1);
+        view.reset();
+        api.reset();
+        drainRequests();
+    }
+}
+
 } // namespace
