@@ -184,7 +184,9 @@ QCoro::Task<> DevicesScreen::runRemove(QString serial)
         co_return;
     removing_.remove(serial);
     Q_EMIT shownChanged();
-    if (!shown)
+    // The session that asked ended on the way: its outcome is told to
+    // nobody, the page shows nothing of it.
+    if (!shown || result.sessionEnded)
         co_return;
     const bool removed = result.success && result.data.value_or(false);
     if (removed) {

@@ -267,7 +267,9 @@ QCoro::Task<> OrdersScreen::confirmCancelOrder(QVariantMap order)
     const bool cancelled = result.success && result.data.value_or(false);
     cancelling_.remove(id);
     Q_EMIT changed();
-    if (!shown)
+    // The session that asked ended on the way: its outcome is told to
+    // nobody, the page shows nothing of it.
+    if (!shown || result.sessionEnded)
         co_return;
     if (cancelled) {
         show(ShopMessageKind::success, texts().orderCancelledSuccessfully());

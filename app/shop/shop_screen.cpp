@@ -539,7 +539,9 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
         co_return;
     claiming_.remove(name);
     Q_EMIT changed();
-    if (!shown)
+    // The session that asked ended on the way: its outcome is told to
+    // nobody, the page shows nothing of it.
+    if (!shown || result.sessionEnded)
         co_return;
     const bool claimed = result.success && result.data.value_or(false);
     if (claimed) {

@@ -367,6 +367,39 @@ TEST_F(ScreenFixture, ARemovalPastTheLimitWaitsForItsOwnAnswer)
     }
 }
 
+// The session ends while a removal is on its way and the screen stays
+// shown: its outcome is told to nobody and the spinner goes.
+TEST_F(ScreenFixture, ARemovalOfASessionThatEndedOnTheWayTellsNothing)
+{
+    const struct {
+        const char* name;
+        bool localOnly;
+    } cases[] = {{"signed out", false}, {"signed out here only", true}};
+    const QString path = QStringLiteral("/v1/device/{serial}");
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loginDemo());
+        DevicesScreen screen(dependencies());
+        awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
+        QVariantMap other;
+        for (const QVariant& entry : screen.devices())
+            if (!entry.toMap().value(QStringLiteral("is_current")).toBool())
+                other = entry.toMap();
+        ASSERT_FALSE(other.isEmpty());
+        shown.clear();
+        backend.hold("DELETE", path);
+        screen.removeDevice(other);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        await(api->logout(c.localOnly), std::chrono::seconds(10));
+        backend.release();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !screen.loading(); }, std::chrono::seconds(10)));
+        testing_support::spin(std::chrono::milliseconds(300));
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+        drainRequests();
+    }
+}
+
 // --- The account page -----------------------------------------------------------------
 
 TEST_F(ScreenFixture, AnEmailAccountIsDeletedWithTheMailedCode)
