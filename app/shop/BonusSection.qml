@@ -53,7 +53,7 @@ Item {
                 readonly property string state_: modelData.state
                 readonly property real strength: !signedIn || state_ === "available" ? 1 : state_ === "claimed" ? 0.7 : 0.5
                 readonly property bool claiming: !!modelData.claiming
-                readonly property bool tappable: !signedIn || (state_ === "available" && !claiming)
+                readonly property bool tappable: !signedIn || state_ === "available"
                 objectName: "shop-bonus-" + modelData.name
                 width: list.width
                 border.width: 1.25
@@ -189,8 +189,9 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    enabled: card.tappable
-                    cursorShape: card.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    // Its claim on its way: the card keeps its look but takes no tap.
+                    enabled: card.tappable && !card.claiming
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                     onClicked: card.signedIn ? section.shop.onBonusTap(card.modelData.name)
                                              : section.shop.onSignedOutBonusTap(card.modelData.name)
                 }

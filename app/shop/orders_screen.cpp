@@ -2,7 +2,6 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "api/catalogue/variant_json.h"
-#include "api/guarded_call.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
 #include "shop/order_texts.h"
@@ -250,17 +249,9 @@ QCoro::Task<> OrdersScreen::confirmCancelOrder(QVariantMap order)
     const QPointer<OrdersScreen> self(this);
     cancelling_.insert(id);
     Q_EMIT changed();
-    auto action = [provider, id]() -> QCoro::Task<bool> {
-        if (!provider)
-            co_return false;
-        co_return co_await provider->cancelOrder(id);
-    };
-    // Past the limit the card stays busy and says the outcome is not known
-    // yet; the late answer is told when it comes.
-    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, [self, shown] {
-        if (self && shown)
-            self->show(ShopMessageKind::error, self->texts().requestOutcomeUnknown());
-    });
+    // Past the limit the card stays busy; the late answer is told when it
+    // comes.
+    auto guarded = untilAnswered([id](ApiProvider& api) { return api.cancelOrder(id); });
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self)
         co_return;

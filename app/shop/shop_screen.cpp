@@ -2,7 +2,6 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "api/catalogue/variant_json.h"
-#include "api/guarded_call.h"
 #include "api/records/bonus.h"
 #include "api/records/membership.h"
 #include "connection/app_lifecycle_watch.h"
@@ -523,17 +522,9 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
     const QPointer<ShopScreen> self(this);
     claiming_.insert(name);
     Q_EMIT changed();
-    auto action = [provider, name]() -> QCoro::Task<bool> {
-        if (!provider)
-            co_return false;
-        co_return co_await provider->claimBonus(name);
-    };
-    // Past the limit the card stays busy and says the outcome is not known
-    // yet; the late answer is told when it comes.
-    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, [self, shown] {
-        if (self && shown)
-            self->show(ShopMessageKind::error, self->texts().requestOutcomeUnknown());
-    });
+    // Past the limit the card stays busy; the late answer is told when it
+    // comes.
+    auto guarded = untilAnswered([name](ApiProvider& api) { return api.claimBonus(name); });
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self)
         co_return;

@@ -319,6 +319,15 @@ TEST_F(ScreenFixture, DevicesListCountRemoveAndRefusal)
     EXPECT_EQ(screen.devices().size(), devices.size() - 1);
 }
 
+// A listed device other than the one signed in with; empty when none.
+QVariantMap deviceOtherThanThis(const DevicesScreen& screen)
+{
+    for (const QVariant& entry : screen.devices())
+        if (!entry.toMap().value(QStringLiteral("is_current")).toBool())
+            return entry.toMap();
+    return {};
+}
+
 // A removal held past the limit: the screen says the outcome is not known
 // yet, stays busy, sends nothing on a second press and tells the late answer.
 TEST_F(ScreenFixture, ARemovalPastTheLimitWaitsForItsOwnAnswer)
@@ -340,10 +349,7 @@ TEST_F(ScreenFixture, ARemovalPastTheLimitWaitsForItsOwnAnswer)
         SCOPED_TRACE(c.name);
         DevicesScreen screen(dependencies());
         awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
-        QVariantMap other;
-        for (const QVariant& entry : screen.devices())
-            if (!entry.toMap().value(QStringLiteral("is_current")).toBool())
-                other = entry.toMap();
+        const QVariantMap other = deviceOtherThanThis(screen);
         ASSERT_FALSE(other.isEmpty());
         shown.clear();
         backend.clearRequests();
@@ -382,10 +388,7 @@ TEST_F(ScreenFixture, ARemovalOfASessionThatEndedOnTheWayTellsNothing)
         ASSERT_TRUE(loginDemo());
         DevicesScreen screen(dependencies());
         awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
-        QVariantMap other;
-        for (const QVariant& entry : screen.devices())
-            if (!entry.toMap().value(QStringLiteral("is_current")).toBool())
-                other = entry.toMap();
+        const QVariantMap other = deviceOtherThanThis(screen);
         ASSERT_FALSE(other.isEmpty());
         shown.clear();
         backend.hold("DELETE", path);
