@@ -1,6 +1,7 @@
 #include "account/devices_screen.h"
 
 #include "account/account_display.h"
+#include "api/guarded_call.h"
 #include "api/provider_json.h"
 #include "ui/views/pull_to_refresh_state.h"
 #include "ui/views/text_masks.h"
@@ -49,7 +50,7 @@ void DevicesScreen::setView(QQuickItem* view)
 bool DevicesScreen::loading() const
 {
     const ApiProvider* provider = api();
-    return provider && provider->isLoading();
+    return provider && (provider->isLoading() || !removing_.isEmpty());
 }
 
 bool DevicesScreen::hasError() const
@@ -162,11 +163,32 @@ QCoro::Task<> DevicesScreen::runRemove(QString serial)
 {
     const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> provider = api();
-    if (!provider)
+    if (!provider || removing_.contains(serial))
         co_return;
-    const bool removed = co_await provider->removeDevice(serial);
-    if (!shown)
+    const QPointer<DevicesScreen> self(this);
+    removing_.insert(serial);
+    Q_EMIT shownChanged();
+    auto action = [provider, serial]() -> QCoro::Task<bool> {
+        if (!provider)
+            co_return false;
+        co_return co_await provider->removeDevice(serial);
+    };
+    // Past the limit the screen stays busy and says the outcome is not
+    // known yet; the late answer is told when it comes.
+    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, [self, shown] {
+        if (self && shown)
+            self->show(AccountMessageKind::error, self->texts().requestOutcomeUnknown());
+    });
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self)
         co_return;
+    removing_.remove(serial);
+    Q_EMIT shownChanged();
+    // The session that asked ended on the way: its outcome is told to
+    // nobody, the page shows nothing of it.
+    if (!shown || result.sessionEnded)
+        co_return;
+    const bool removed = result.success && result.data.value_or(false);
     if (removed) {
         show(AccountMessageKind::success, texts().deviceRemovedSuccessfully());
         co_return;

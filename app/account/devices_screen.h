@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +26,7 @@ class DevicesScreen : public QObject, public AccountStateBase<DevicesScreen> {
     QML_NAMED_ELEMENT(DevicesScreenState)
     Q_PROPERTY(QQuickItem* view READ view WRITE setView NOTIFY viewChanged)
     Q_PROPERTY(bool hasProvider READ hasProvider NOTIFY shownChanged)
+    // A load, or a removal on its way: the header's spinner.
     Q_PROPERTY(bool loading READ loading NOTIFY shownChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY shownChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY shownChanged)
@@ -74,6 +76,8 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
+    // The serials whose removal is on its way: no second press sends.
+    QSet<QString> removing_;
 };
 
 } // namespace quorval

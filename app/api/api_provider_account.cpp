@@ -640,7 +640,8 @@ QCoro::Task<bool> ApiProvider::removeDeviceOnce(QString serial)
         co_await std::move(reload);
         co_return true;
     };
-    auto timed = runWithTimeout(std::move(action), ViewContext(), false);
+    // Not given up at the limit, like an order's cancellation.
+    auto timed = runUntilAnswered(std::move(action), ViewContext(), false, {});
     const RequestResult<bool> result = co_await std::move(timed);
     if (!self || !session)
         co_return false;

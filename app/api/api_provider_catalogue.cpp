@@ -161,7 +161,9 @@ QCoro::Task<bool> ApiProvider::cancelOrderOnce(QString orderId)
         co_await std::move(reload);
         co_return true;
     };
-    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    // Not given up at the limit: a DELETE that may still land keeps the
+    // joined call, so a press meanwhile sends no second one.
+    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, {});
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self || !session)
         co_return false;

@@ -52,6 +52,7 @@ Item {
                 readonly property bool signedIn: section.shop.signedIn
                 readonly property string state_: modelData.state
                 readonly property real strength: !signedIn || state_ === "available" ? 1 : state_ === "claimed" ? 0.7 : 0.5
+                readonly property bool claiming: !!modelData.claiming
                 readonly property bool tappable: !signedIn || state_ === "available"
                 objectName: "shop-bonus-" + modelData.name
                 width: list.width
@@ -125,8 +126,18 @@ Item {
                                 id: chipRow
                                 anchors.centerIn: parent
                                 spacing: 4
+                                // Its claim on its way: a spinner before the label.
+                                LoadingSpinner {
+                                    objectName: "shop-bonus-claiming-" + card.modelData.name
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: card.claiming
+                                    size: 11
+                                    strokeWidth: 1.5
+                                    color: Theme.colors.onPrimary
+                                }
                                 AppIcon {
                                     anchors.verticalCenter: parent.verticalCenter
+                                    visible: !card.claiming
                                     size: 11
                                     color: Theme.colors.onPrimary
                                     codePoint: !card.signedIn ? (card.modelData.name === "welcome_bonus" ? 0xF005 : 0xF1E0)
@@ -178,8 +189,9 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    enabled: card.tappable
-                    cursorShape: card.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    // Its claim on its way: the card keeps its look but takes no tap.
+                    enabled: card.tappable && !card.claiming
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                     onClicked: card.signedIn ? section.shop.onBonusTap(card.modelData.name)
                                              : section.shop.onSignedOutBonusTap(card.modelData.name)
                 }

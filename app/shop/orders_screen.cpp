@@ -249,12 +249,18 @@ QCoro::Task<> OrdersScreen::confirmCancelOrder(QVariantMap order)
     const QPointer<OrdersScreen> self(this);
     cancelling_.insert(id);
     Q_EMIT changed();
-    const bool cancelled = co_await provider->cancelOrder(id);
+    // Past the limit the card stays busy; the late answer is told when it
+    // comes.
+    auto guarded = untilAnswered([id](ApiProvider& api) { return api.cancelOrder(id); });
+    const RequestResult<bool> result = co_await std::move(guarded);
     if (!self)
         co_return;
+    const bool cancelled = result.success && result.data.value_or(false);
     cancelling_.remove(id);
     Q_EMIT changed();
-    if (!shown)
+    // The session that asked ended on the way: its outcome is told to
+    // nobody, the page shows nothing of it.
+    if (!shown || result.sessionEnded)
         co_return;
     if (cancelled) {
         show(ShopMessageKind::success, texts().orderCancelledSuccessfully());

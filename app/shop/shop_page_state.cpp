@@ -1,5 +1,7 @@
 #include "shop/shop_page_state.h"
 
+#include "api/api_provider.h"
+#include "api/guarded_call.h"
 #include "l10n/app_localizations.h"
 
 namespace quorval {
@@ -78,6 +80,23 @@ void ShopPageState::rebuild()
 {
     if (page_.mounted())
         Q_EMIT changed();
+}
+
+QCoro::Task<RequestResult<bool>> ShopPageState::untilAnswered(std::function<QCoro::Task<bool>(ApiProvider&)> operation)
+{
+    const QPointer<ApiProvider> provider = api();
+    const QPointer<ShopPageState> self(this);
+    const AnswerRound::Ticket shown = shownTicket();
+    auto action = [provider, operation = std::move(operation)]() -> QCoro::Task<bool> {
+        if (!provider)
+            co_return false;
+        co_return co_await operation(*provider);
+    };
+    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, [self, shown] {
+        if (self && shown)
+            self->show(ShopMessageKind::error, self->texts().requestOutcomeUnknown());
+    });
+    co_return co_await std::move(guarded);
 }
 
 } // namespace quorval

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/records/request_result.h"
 #include "shop/shop_dependencies.h"
 #include "ui/pages/page_lifecycle.h"
 
@@ -9,6 +10,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 
 namespace quorval {
@@ -61,6 +65,10 @@ protected:
     void rebuild();
     // Follows the provider the dependencies find now.
     void followProvider();
+    // A provider operation harmful to repeat, waited for until its own
+    // answer: past the limit the page (while shown) says the outcome is not
+    // known yet; ended() once the session that asked ended.
+    QCoro::Task<RequestResult<bool>> untilAnswered(std::function<QCoro::Task<bool>(ApiProvider&)> operation);
     // The view is gone: nothing after a wait shows, changes or navigates.
     // False when that had already happened.
     bool unmount();

@@ -243,6 +243,7 @@ QVariantList ShopScreen::bonuses()
                 : claimed ? QStringLiteral("claimed")
                           : QStringLiteral("locked"));
         card.insert(QStringLiteral("share"), name == QLatin1String("share_bonus"));
+        card.insert(QStringLiteral("claiming"), claiming_.contains(name));
         cards.push_back(card);
     }
     return cards;
@@ -433,7 +434,7 @@ void ShopScreen::onPlanTap(const QString& planId)
 
 void ShopScreen::onBonusTap(const QString& name)
 {
-    if (!tapThrottle(QStringLiteral("bonus_card_") + name))
+    if (claiming_.contains(name) || !tapThrottle(QStringLiteral("bonus_card_") + name))
         return;
     Q_EMIT feedbackRequested();
     if (name == QLatin1String("share_bonus")) {
@@ -516,16 +517,24 @@ QCoro::Task<> ShopScreen::claimBonusAction(QString name)
 {
     const AnswerRound::Ticket shown = shownTicket();
     const QPointer<ApiProvider> provider = api();
-    if (!provider)
+    if (!provider || claiming_.contains(name))
         co_return;
-    bool claimed = false;
-    try {
-        claimed = co_await provider->claimBonus(name);
-    } catch (...) {
-        claimed = false;
-    }
-    if (!shown)
+    const QPointer<ShopScreen> self(this);
+    claiming_.insert(name);
+    Q_EMIT changed();
+    // Past the limit the card stays busy; the late answer is told when it
+    // comes.
+    auto guarded = untilAnswered([name](ApiProvider& api) { return api.claimBonus(name); });
+    const RequestResult<bool> result = co_await std::move(guarded);
+    if (!self)
         co_return;
+    claiming_.remove(name);
+    Q_EMIT changed();
+    // The session that asked ended on the way: its outcome is told to
+    // nobody, the page shows nothing of it.
+    if (!shown || result.sessionEnded)
+        co_return;
+    const bool claimed = result.success && result.data.value_or(false);
     if (claimed) {
         Q_EMIT feedbackRequested();
         show(ShopMessageKind::success, texts().bonusClaimedSuccessfully());

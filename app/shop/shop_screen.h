@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -46,7 +47,8 @@ class ShopScreen : public quorval::ShopPageState {
     // "audPrice" (absent lines empty), "highlighted".
     Q_PROPERTY(QVariantList plans READ plans NOTIFY changed)
     // One map per bonus card: "name", "bonus" (the map), "title",
-    // "duration", "state" ("available", "claimed", "locked"), "share".
+    // "duration", "state" ("available", "claimed", "locked"), "share",
+    // "claiming" (its claim on its way).
     Q_PROPERTY(QVariantList bonuses READ bonuses NOTIFY changed)
 
 public:
@@ -152,6 +154,9 @@ private:
     std::optional<std::chrono::milliseconds> lastReloadAt_;
     std::optional<QString> lastIdentity_;
     std::optional<QString> lastLocation_;
+    // The bonuses whose claim is on its way: their cards are busy and take
+    // no second tap.
+    QSet<QString> claiming_;
 };
 
 } // namespace quorval

@@ -319,6 +319,90 @@ TEST_F(ScreenFixture, DevicesListCountRemoveAndRefusal)
     EXPECT_EQ(screen.devices().size(), devices.size() - 1);
 }
 
+// A listed device other than the one signed in with; empty when none.
+QVariantMap deviceOtherThanThis(const DevicesScreen& screen)
+{
+    for (const QVariant& entry : screen.devices())
+        if (!entry.toMap().value(QStringLiteral("is_current")).toBool())
+            return entry.toMap();
+    return {};
+}
+
+// A removal held past the limit: the screen says the outcome is not known
+// yet, stays busy, sends nothing on a second press and tells the late answer.
+TEST_F(ScreenFixture, ARemovalPastTheLimitWaitsForItsOwnAnswer)
+{
+    const struct {
+        const char* name;
+        std::optional<provider_testing::FakeAnswer> answer;
+        QString said;
+    } cases[] = {
+        {"refused late", provider_testing::FakeAnswer::envelope(500, "Database down"), QStringLiteral("Database down")},
+        {"removed late", std::nullopt, en->deviceRemovedSuccessfully()},
+    };
+    const QString path = QStringLiteral("/v1/device/{serial}");
+    ASSERT_TRUE(loginDemo());
+    // The limit runs out at 600 ms; the held request waits on.
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    timing->scale[quorval::ApiWait::guardLimit] = 0.02;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevicesScreen screen(dependencies());
+        awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
+        const QVariantMap other = deviceOtherThanThis(screen);
+        ASSERT_FALSE(other.isEmpty());
+        shown.clear();
+        backend.clearRequests();
+        if (c.answer)
+            backend.scriptOnce("DELETE", path, *c.answer);
+        backend.hold("DELETE", path);
+        screen.removeDevice(other);
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return lastShown() == en->requestOutcomeUnknown(); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(screen.loading());
+        screen.removeDevice(other);
+        testing_support::spin(std::chrono::milliseconds(100));
+        EXPECT_EQ(backend.requestCount("DELETE", path), 1);
+        backend.release();
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return lastShown() != en->requestOutcomeUnknown(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(lastShown(), c.said);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !screen.loading(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(backend.requestCount("DELETE", path), 1);
+        drainRequests();
+    }
+}
+
+// The session ends while a removal is on its way and the screen stays
+// shown: its outcome is told to nobody and the spinner goes.
+TEST_F(ScreenFixture, ARemovalOfASessionThatEndedOnTheWayTellsNothing)
+{
+    const struct {
+        const char* name;
+        bool localOnly;
+    } cases[] = {{"signed out", false}, {"signed out here only", true}};
+    const QString path = QStringLiteral("/v1/device/{serial}");
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loginDemo());
+        DevicesScreen screen(dependencies());
+        awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
+        const QVariantMap other = deviceOtherThanThis(screen);
+        ASSERT_FALSE(other.isEmpty());
+        shown.clear();
+        backend.hold("DELETE", path);
+        screen.removeDevice(other);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        await(api->logout(c.localOnly), std::chrono::seconds(10));
+        backend.release();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !screen.loading(); }, std::chrono::seconds(10)));
+        testing_support::spin(std::chrono::milliseconds(300));
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+        drainRequests();
+    }
+}
+
 // --- The account page -----------------------------------------------------------------
 
 TEST_F(ScreenFixture, AnEmailAccountIsDeletedWithTheMailedCode)

@@ -1,7 +1,8 @@
 // What must not be sent twice goes out once however often it is asked for:
 // the second call, 600 ms after the first and while the first's request is
-// held at the fake, joins it and gets its outcome. Sign-in and registration
-// are busy from the call, before their preparation.
+// held at the fake, joins it and gets its outcome, also past the guard's
+// limit. Sign-in and registration are busy from the call, before their
+// preparation, also while the endpoint search they wait for is held.
 
 #include "account_test_support.h"
 
@@ -12,6 +13,18 @@ namespace {
 class OnePressTest : public AccountFixture {
 protected:
     using Call = std::function<QCoro::Task<bool>(ApiProvider&)>;
+
+    // No endpoint known: a start-up sequence finds the fake by its key check.
+    void forgetTheEndpoint()
+    {
+        quorval::BuildSettings settings = quorval::BuildSettings::current();
+        settings.buildEndpoint = backend.apiBaseUrl();
+        settings.trustedKeys = {{QString::fromLatin1(fakes::FakeBackend::kTestKeyId),
+            QString::fromLatin1(fakes::FakeBackend::kTestPublicKey)}};
+        quorval::BuildSettings::overrideForTesting(settings);
+        backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted);
+        quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
+    }
 
     static QCoro::Task<bool> ticket(ApiProvider& api)
     {
@@ -33,7 +46,11 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
         const char* path;
         Call call;
         bool busy; // the loading flag stands throughout
+        bool pastLimit = false; // the second call comes after the guard's limit ran out
+        bool searching = false; // no endpoint known: the call waits for the held endpoint search
+        const char* saying = nullptr; // the provider's text while it waits
     };
+    static constexpr const char* kConnecting = "Connecting to server, please wait...";
     const Case cases[] = {
         {"sign-in", nullptr, nullptr, "POST", "/v1/auth/login",
             [](ApiProvider& api) {
@@ -65,6 +82,32 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
         {"device removal", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "DELETE", "/v1/device/{serial}",
             [](ApiProvider& api) { return api.removeDevice(QStringLiteral("demo-serial-laptop")); }, false},
         {"new ticket", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "POST", "/v1/ticket", &ticket, false},
+        // A guard that ran out does not free an operation whose request may
+        // still land.
+        {"bonus claim past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "POST", "/v1/bonus",
+            [](ApiProvider& api) { return api.claimBonus(QStringLiteral("share_bonus")); }, false, true},
+        {"order cancellation past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "DELETE",
+            "/v1/order/{id}", [](ApiProvider& api) { return api.cancelOrder(QStringLiteral("ord-3003")); }, false,
+            true},
+        {"device removal past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "DELETE",
+            "/v1/device/{serial}",
+            [](ApiProvider& api) { return api.removeDevice(QStringLiteral("demo-serial-laptop")); }, false, true},
+        {"new ticket past the limit", FakeCatalogue::kDemoEmail, FakeCatalogue::kDemoPassword, "POST", "/v1/ticket",
+            &ticket, false, true},
+        // The request goes out once the search has found the backend.
+        {"sign-in during the endpoint search", nullptr, nullptr, "POST", "/v1/auth/login",
+            [](ApiProvider& api) {
+                quorval::LoginTexts texts;
+                texts.connectingMessage = QString::fromLatin1(kConnecting);
+                return api.login(QString::fromLatin1(FakeCatalogue::kDemoEmail),
+                    QString::fromLatin1(FakeCatalogue::kDemoPassword), texts);
+            },
+            true, false, true, kConnecting},
+        {"registration during the endpoint search", nullptr, nullptr, "POST", "/v1/auth/register",
+            [](ApiProvider& api) {
+                return api.registerAccount(QStringLiteral("searcher@quorval.test"), QStringLiteral("searcher-pass-1"));
+            },
+            true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,8 +116,18 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
             awaitVoid(api->loadDevices());
         }
         settle();
+        const auto scales = timing->scale;
+        if (c.pastLimit) {
+            // The limit runs out at 300 ms; the held request waits on.
+            timing->scale[quorval::ApiWait::guardLimit] = 0.01;
+            timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+        }
+        if (c.searching)
+            forgetTheEndpoint();
         backend.clearRequests();
-        backend.hold(c.method, QString::fromLatin1(c.path));
+        // The search is held at its key check, the other calls at their request.
+        backend.hold(c.searching ? QByteArray("GET") : c.method,
+            c.searching ? QStringLiteral("/v1/ed25519.pub") : QString::fromLatin1(c.path));
 
         auto first = c.call(*api);
         ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
@@ -84,7 +137,13 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
         }
         auto second = c.call(*api);
         testing_support::spin(std::chrono::milliseconds(100));
-        EXPECT_EQ(requests(c.method.constData(), c.path), 1);
+        EXPECT_EQ(requests(c.method.constData(), c.path), c.searching ? 0 : 1);
+        if (c.busy) {
+            EXPECT_TRUE(api->isLoading());
+        }
+        if (c.saying) {
+            EXPECT_EQ(api->lastError(), QString::fromLatin1(c.saying));
+        }
         backend.release();
         const bool firstOutcome = await(std::move(first), std::chrono::seconds(20));
         const bool secondOutcome = await(std::move(second), std::chrono::seconds(20));
@@ -92,6 +151,7 @@ TEST_F(OnePressTest, ASecondCallWhileTheFirstIsOnItsWayJoinsIt)
         settle();
         EXPECT_EQ(requests(c.method.constData(), c.path), 1);
         EXPECT_FALSE(api->isLoading());
+        timing->scale = scales;
         if (api->isLoggedIn())
             await(api->logout(true));
         settle();

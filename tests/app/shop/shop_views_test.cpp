@@ -143,6 +143,59 @@ protected:
     {
         return backend.requestCount(method, QString::fromLatin1(path));
     }
+
+    // An action whose request is held at the fake: the view it is pressed
+    // on, its request, the press, and whether the view is ready for it and
+    // busy with it.
+    struct HeldAction {
+        const char* file;
+        QByteArray method;
+        const char* path;
+        std::function<void()> press;
+        std::function<bool()> ready;
+        std::function<bool()> busy;
+    };
+    QVariantMap welcomeCard() const
+    {
+        for (const QVariant& card : qobject_cast<ShopScreen*>(state())->bonuses())
+            if (card.toMap().value(QStringLiteral("name")) == QLatin1String("welcome_bonus"))
+                return card.toMap();
+        return {};
+    }
+    HeldAction bonusClaim()
+    {
+        return {"ShopScreen.qml", "POST", "/v1/bonus",
+            [this] { qobject_cast<ShopScreen*>(state())->onBonusTap(QStringLiteral("welcome_bonus")); },
+            [this] { return welcomeCard().value(QStringLiteral("state")) == QLatin1String("available"); },
+            [this] { return welcomeCard().value(QStringLiteral("claiming")).toBool(); }};
+    }
+    HeldAction orderCancellation()
+    {
+        return {"OrdersScreen.qml", "DELETE", "/v1/order/{id}",
+            [this] {
+                qobject_cast<OrdersScreen*>(state())->startCancel({{QStringLiteral("id"), QStringLiteral("ord-3003")}});
+            },
+            [this] { return shows("order-card-ord-3003"); }, [this] { return shows("order-cancelling"); }};
+    }
+    // Signed in to the demo account on a new view of the action, ready for
+    // it, with nothing on its way.
+    void openFor(const HeldAction& action)
+    {
+        catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->claimedBonuses.clear();
+        signInDemo();
+        load(action.file);
+        ASSERT_TRUE(testing_support::waitUntil(action.ready, 10s));
+        ASSERT_TRUE(testing_support::waitUntil([] { return quorval::sharedHttpClient()->inFlight() == 0; }));
+        shown.clear();
+        backend.clearRequests();
+        TapThrottle::instance().resetForTesting();
+    }
+    void closeView()
+    {
+        view.reset();
+        api.reset();
+        drainRequests();
+    }
 };
 
 Json membershipAnswer(const char* status, int days)
@@ -572,6 +625,100 @@ TEST_F(ShopViews, AnOrderBeingCancelledShowsItAndTakesNoSecondCancel)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.back().second, en->orderCancelledSuccessfully());
     EXPECT_EQ(requests("DELETE", "/v1/order/{id}"), 1);
+}
+
+// A bonus claim or a cancellation held past the limit: the screen says the
+// outcome is not known yet, stays busy, sends nothing on a second press and
+// tells the late answer when it comes.
+TEST_F(ShopViews, AClaimOrACancellationPastTheLimitWaitsForItsOwnAnswer)
+{
+    struct Case {
+        const char* name;
+        HeldAction action;
+        std::optional<FakeAnswer> answer;
+        QString said;
+    };
+    const Case cases[] = {
+        {"bonus claimed late", bonusClaim(), std::nullopt, en->bonusClaimedSuccessfully()},
+        {"bonus refused late", bonusClaim(), FakeAnswer::envelope(500, "Database down"), en->failedToClaimBonus()},
+        {"order cancelled late", orderCancellation(), std::nullopt, en->orderCancelledSuccessfully()},
+        {"cancellation refused late", orderCancellation(), FakeAnswer::envelope(500, "The order is stuck"),
+            QStringLiteral("The order is stuck")},
+    };
+    // The limit runs out at 600 ms; the held request waits on.
+    timing->scale[ApiWait::attemptLimit] = 1.0;
+    timing->scale[ApiWait::guardLimit] = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldAction& a = c.action;
+        ASSERT_NO_FATAL_FAILURE(openFor(a));
+        if (c.answer)
+            backend.scriptOnce(a.method, QString::fromLatin1(a.path), *c.answer);
+        backend.hold(a.method, QString::fromLatin1(a.path));
+        a.press();
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return !shown.empty() && shown.back().second == en->requestOutcomeUnknown(); }, 5s));
+        EXPECT_TRUE(a.busy());
+        TapThrottle::instance().resetForTesting();
+        a.press();
+        testing_support::spin(100ms);
+        EXPECT_EQ(requests(a.method.constData(), a.path), 1);
+        backend.release();
+        ASSERT_TRUE(
+            testing_support::waitUntil([&] { return shown.back().second != en->requestOutcomeUnknown(); }, 10s));
+        EXPECT_EQ(shown.back().second, c.said);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !a.busy(); }, 5s));
+        EXPECT_EQ(requests(a.method.constData(), a.path), 1);
+        closeView();
+    }
+}
+
+// The session ends while a claim or a cancellation is on its way and the
+// page stays shown: its outcome is told to nobody and the busy state goes.
+TEST_F(ShopViews, AClaimOrACancellationOfASessionThatEndedOnTheWayTellsNothing)
+{
+    struct Case {
+        const char* name;
+        HeldAction action;
+        std::function<void()> ending;
+    };
+    const auto signOut = [this] { await(api->logout(), 10s); };
+    const auto signOutHere = [this] { await(api->logout(true), 10s); };
+    // The membership refresh finds the token refused; the session dialog's
+    // sign-in signs out here.
+    const auto refusedToken = [this] {
+        ApiService::setSessionHook([this] {
+            auto here = api->logout(true);
+            Q_UNUSED(here);
+        });
+        backend.scriptOnce("GET", QStringLiteral("/v1/member"), FakeAnswer::envelope(401, "Token expired"));
+        awaitVoid(api->refreshMembership(), 10s);
+    };
+    const Case cases[] = {
+        {"cancellation, signed out", orderCancellation(), signOut},
+        {"cancellation, signed out here only", orderCancellation(), signOutHere},
+        {"cancellation, refused token", orderCancellation(), refusedToken},
+        {"bonus claim, signed out", bonusClaim(), signOut},
+        {"bonus claim, refused token", bonusClaim(), refusedToken},
+    };
+    timing->scale[ApiWait::attemptLimit] = 1.0;
+    timing->scale[ApiWait::guardLimit] = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeldAction& a = c.action;
+        ASSERT_NO_FATAL_FAILURE(openFor(a));
+        backend.hold(a.method, QString::fromLatin1(a.path));
+        a.press();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        c.ending();
+        backend.release();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !api->isLoggedIn(); }, 10s));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !a.busy(); }, 10s));
+        testing_support::spin(300ms);
+        EXPECT_TRUE(shown.empty()) << (shown.empty() ? std::string() : shown.back().second.toStdString());
+        ApiService::setSessionHook({});
+        closeView();
+    }
 }
 
 } // namespace
