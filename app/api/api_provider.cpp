@@ -721,6 +721,7 @@ void ApiProvider::resetState()
     referralRewards_ = {};
     firstCommissionRates_ = {};
     products_ = {};
+    productsLoadError_.reset();
     bonuses_ = {};
     notices_ = {};
     servers_ = {};
@@ -749,6 +750,7 @@ void ApiProvider::resetState()
     refreshingMembership_.reset();
     clearMembershipState();
     membershipRefreshFailedInTransport_ = false;
+    configFetchFailedInTransport_ = false;
     lastError_.reset();
     loading_.reset();
 }

@@ -177,6 +177,10 @@ public:
     // held is the one kept from before.
     bool membershipRefreshFailedInTransport() const { return membershipRefreshFailedInTransport_; }
     bool configRefreshPending() const { return configRefreshPending_; }
+    // The last configuration fetch got no answer from the backend (none
+    // known, no connection, a time-out): the backend, not the account,
+    // is why there is no configuration.
+    bool configFetchFailedInTransport() const { return configFetchFailedInTransport_; }
 
     // Takes a usage map (none clears); answers the over-quota flag it had.
     bool applyUsage(const std::optional<Json>& usage);
@@ -245,6 +249,8 @@ public:
     std::int64_t serverCountOffset() const { return serverCountOffset_; }
     std::vector<QString> referralShortDomains() const { return referralShortDomains_; }
     const JsonList& products() const { return products_; }
+    // Why the last product fetch failed, until one succeeds.
+    const std::optional<QString>& productsLoadError() const { return productsLoadError_; }
     const JsonList& bonuses() const { return bonuses_; }
     bool isLoadingBonuses() const { return loadingBonuses_.busy(); }
     bool bonusesPrimed() const { return bonusesPrimed_; }
@@ -492,6 +498,7 @@ private:
     std::int64_t serverCountOffset_ = 50;
     std::vector<QString> referralShortDomains_;
     JsonList products_;
+    std::optional<QString> productsLoadError_;
     std::optional<Json> membership_;
     std::optional<DateTime> cachedMembershipExpiry_;
     std::int64_t monthBytes_ = 0;
@@ -502,6 +509,7 @@ private:
     QString usageResetsAt_;
     BusyCount refreshingMembership_;
     bool membershipRefreshFailedInTransport_ = false;
+    bool configFetchFailedInTransport_ = false;
     JsonList bonuses_;
     BusyCount loadingBonuses_;
     std::vector<Notice> notices_;

@@ -198,6 +198,7 @@ QCoro::Task<> ApiProvider::loadShop()
     } else {
         pending.push_back(loadShopProducts());
     }
+    const bool productsFetched = !pending.empty();
     if (!bonuses_.empty()) {
         served = true;
     } else if (const auto cached = settings_ ? pj::storedList(settings_->cachedBonuses()) : std::nullopt) {
@@ -209,7 +210,9 @@ QCoro::Task<> ApiProvider::loadShop()
     }
     for (QCoro::Task<>& load : pending)
         co_await std::move(load);
-    if (!self || !served)
+    // A product fetch that just failed is not sent again behind the shop's
+    // back: the shop tells the failure and tries again itself.
+    if (!self || !served || (productsFetched && productsLoadError_))
         co_return;
     // With the two-year plan on show the shop is complete enough to draw;
     // the refresh then goes on behind it.
@@ -258,8 +261,15 @@ QCoro::Task<> ApiProvider::loadShopProducts()
     try {
         auto request = service_.getProducts();
         const Json result = co_await std::move(request);
-        if (!self || !pj::isSuccess(result))
+        if (!self)
             co_return;
+        if (!pj::isSuccess(result)) {
+            // The shop tells a list it could not fetch from one that is empty.
+            productsLoadError_ = QString::fromStdString(pj::messageText(result, "Failed to get shop products"));
+            notify();
+            co_return;
+        }
+        productsLoadError_.reset();
         products_ = pj::mapsOf(read::field(result, "data"));
         if (settings_ && !products_.empty()) {
             auto cache = settings_->cacheProducts(pj::arrayOf(products_));
@@ -275,6 +285,10 @@ QCoro::Task<> ApiProvider::loadShopProducts()
         failure = "unknown error";
     }
     qCDebug(lcApiProvider).noquote() << "Error loading products: " + QString::fromStdString(failure);
+    if (!self)
+        co_return;
+    productsLoadError_ = QString::fromStdString("Failed to get shop products: " + failure);
+    notify();
 }
 
 QCoro::Task<> ApiProvider::loadShopBonuses()

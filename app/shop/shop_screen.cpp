@@ -2,6 +2,7 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "api/catalogue/variant_json.h"
+#include "api/failure_texts.h"
 #include "api/records/bonus.h"
 #include "api/records/membership.h"
 #include "connection/app_lifecycle_watch.h"
@@ -79,6 +80,7 @@ void ShopScreen::dispose()
 {
     if (!unmount())
         return;
+    plansRetry_.reset();
     lifecycle_.reset();
     disconnect(routeChanges_);
 }
@@ -95,6 +97,14 @@ bool ShopScreen::plansLoading() const
 {
     const ApiProvider* provider = api();
     return provider && (provider->isLoading() || (reloadsRunning_ > 0 && provider->products().empty()));
+}
+
+QString ShopScreen::plansError() const
+{
+    const ApiProvider* provider = api();
+    if (!provider || plansLoading() || !provider->products().empty() || !provider->productsLoadError())
+        return QString();
+    return readableFailureText(*provider->productsLoadError(), view());
 }
 
 bool ShopScreen::bonusesLoading() const
@@ -333,6 +343,7 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
         if (!self)
             return;
         --self->reloadsRunning_;
+        self->settlePlansRetry();
         Q_EMIT self->changed();
     });
     co_await provider->loadShop();
@@ -353,6 +364,52 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
         lastIdentity_ = identity;
     }
     rebuild();
+}
+
+void ShopScreen::retryPlans()
+{
+    Q_EMIT feedbackRequested();
+    auto reload = reloadPlans();
+    Q_UNUSED(reload);
+}
+
+QCoro::Task<> ShopScreen::reloadPlans()
+{
+    const AnswerRound::Ticket shown = shownTicket();
+    const QPointer<ApiProvider> provider = api();
+    // A press while a fetch is on its way joins that one.
+    if (!shown || !provider || plansLoading())
+        co_return;
+    plansRetry_.reset();
+    ++reloadsRunning_;
+    Q_EMIT changed();
+    co_await provider->loadShop();
+    if (!shown)
+        co_return;
+    --reloadsRunning_;
+    settlePlansRetry();
+    rebuild();
+}
+
+void ShopScreen::settlePlansRetry()
+{
+    if (!isMounted())
+        return;
+    const ApiProvider* provider = api();
+    if (!provider || !provider->products().empty()) {
+        plansRetry_.reset();
+        plansRetryDelay_ = plansRetryFirst;
+        return;
+    }
+    if (plansRetry_ || plansError().isEmpty())
+        return;
+    const std::chrono::milliseconds delay = plansRetryDelay_;
+    plansRetryDelay_ = std::min(plansRetryDelay_ * 2, plansRetryLongest);
+    plansRetry_ = deps_.clock->callAfter(delay, [this] {
+        plansRetry_.reset();
+        auto reload = reloadPlans();
+        Q_UNUSED(reload);
+    });
 }
 
 QCoro::Task<bool> ShopScreen::loadShopDataIfPlanMissing(std::vector<Json> plans, std::function<QCoro::Task<>()> loader)

@@ -8,7 +8,10 @@
 #include "messenger_stage.h"
 #include "provider_test_support.h"
 
+#include "app/core/manual_clock.h"
+
 #include "api/catalogue/product_catalogue.h"
+#include "api/failure_texts.h"
 #include "core/app_locale.h"
 #include "core/money_format.h"
 #include "core/services/tap_throttle.h"
@@ -434,6 +437,73 @@ TEST_F(ShopViews, ThePlanSheetsDurationRowAndTotalReadThePeriodInItsOwnUnit)
         EXPECT_EQ(textOf("plan-sheet-total-days").toStdString(), c.total);
         route->close();
         ASSERT_TRUE(testing_support::waitUntil([&] { return route.isNull(); }));
+    }
+}
+
+// A plan fetch that fails is told as such, with its retry, and the tab
+// fetches again by itself while it is shown: at once on the button, else
+// after a wait that grows.
+TEST_F(ShopViews, APlanFetchThatFailsShowsItsErrorAndComesBackWithoutAPress)
+{
+    // Each attempt of a hung fetch gives up in a few hundred milliseconds.
+    timing->scale[ApiWait::attemptLimit] = 0.01;
+    timing->scale[ApiWait::backoff] = 0.01;
+    auto clock = std::make_shared<shell_testing::ManualClock>();
+    ShopScreenDependencies deps;
+    deps.clock = clock;
+    deps.findApi = [this] { return api.get(); };
+    deps.showMessage = [](QQuickItem*, ShopMessageKind, const QString&) {};
+    deps.navigation.go = [](const QString&) {};
+    deps.navigation.push = [](const QString&) {};
+    deps.payments = payments;
+    ShopPageState::setDefaultDependencies(deps);
+
+    struct Case {
+        const char* what;
+        FakeAnswer answer;
+        QString text;
+        // True: the retry button; false: the wait.
+        bool press;
+    };
+    const QString unreachable = discoveryFailureMessages(*en).serverUnreachable;
+    const Case cases[] = {
+        {"hung", FakeAnswer::hang(), unreachable, false},
+        {"closed", FakeAnswer::closeConnection(), unreachable, true},
+        {"refused", FakeAnswer::envelope(500, "Plans are resting"), QStringLiteral("Plans are resting"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.reset();
+        api.reset();
+        drainRequests();
+        backend.clearScripts();
+        backend.script("POST", QStringLiteral("/v1/public/product"), c.answer);
+        signInDemo();
+        load("ShopScreen.qml");
+        ASSERT_TRUE(waitShows("shop-plans-error", 20s));
+        EXPECT_FALSE(shows("shop-plans-empty"));
+        EXPECT_EQ(textOf("shop-plans-error-text"), c.text);
+        EXPECT_TRUE(shows("shop-plans-retry"));
+
+        // Still failing: the next try waits twice as long.
+        const int fetches = requests("POST", "/v1/public/product");
+        clock->advance(ShopScreen::plansRetryFirst);
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] { return requests("POST", "/v1/public/product") > fetches && shows("shop-plans-error"); }, 20s));
+        testing_support::spin(100ms);
+        const int again = requests("POST", "/v1/public/product");
+        clock->advance(ShopScreen::plansRetryFirst);
+        testing_support::spin(100ms);
+        EXPECT_EQ(requests("POST", "/v1/public/product"), again);
+
+        // The backend answers again.
+        backend.clearScripts();
+        if (c.press)
+            click("shop-plans-retry");
+        else
+            clock->advance(ShopScreen::plansRetryFirst);
+        EXPECT_TRUE(waitShows("shop-product-p-monthly"));
+        EXPECT_FALSE(shows("shop-plans-error"));
     }
 }
 
