@@ -1,5 +1,6 @@
 #include "connection/dashboard/dashboard_connect_flow.h"
 
+#include "api/failure_texts.h"
 #include "connection/config/config_pipeline.h"
 #include "connection/dashboard/dashboard_expiry_guard.h"
 #include "l10n/app_localizations.h"
@@ -27,6 +28,7 @@ void DashboardConnectFlow::clearConnectFlags()
 {
     connectBusy_ = false;
     connectAttempt_ = false;
+    awaitingBackend_ = false;
     Q_EMIT changed();
     Q_EMIT busyChanged();
 }
@@ -82,6 +84,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     // A backend missed at the start is looked for first; the button is
     // busy meanwhile, so that a second press starts nothing.
     connectBusy_ = true;
+    awaitingBackend_ = true;
     Q_EMIT changed();
     Q_EMIT busyChanged();
     auto reaching = api->reachBackend();
@@ -89,6 +92,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     if (!shown)
         co_return;
     connectBusy_ = false;
+    awaitingBackend_ = false;
     Q_EMIT changed();
     Q_EMIT busyChanged();
     if (!context)
@@ -133,6 +137,9 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     const bool earlierAttempt = connectAttempt_;
     connectAttempt_ = true;
     connectBusy_ = true;
+    // The connecting notice is about the tunnel: a backend slow to hand out
+    // the configuration is not the first connection it explains.
+    awaitingBackend_ = true;
     Q_EMIT changed();
     Q_EMIT busyChanged();
 
@@ -145,6 +152,8 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     }
     if (!shown)
         co_return;
+    awaitingBackend_ = false;
+    Q_EMIT busyChanged();
     if (!DashboardScope::nonEmpty(config))
         config = currentConfig_;
     if (!context) {
@@ -152,7 +161,11 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (!DashboardScope::nonEmpty(config)) {
-        environment->showMessage(context, DashboardMessageKind::error, texts().serviceConfigurationNotAvailable());
+        // No configuration because the backend did not answer is told as
+        // the backend's silence, not as a configuration it refused.
+        environment->showMessage(context, DashboardMessageKind::error,
+            api->configFetchFailedInTransport() ? discoveryFailureMessages(texts()).serverUnreachable
+                                                : texts().serviceConfigurationNotAvailable());
         clearConnectFlags();
         co_return;
     }

@@ -40,7 +40,7 @@ DashboardScreen::DashboardScreen(Dependencies dependencies, QObject* parent)
     , guard_(scope_, dependencies_.followLifecycle)
     , flow_(scope_, guard_)
     , latency_(scope_)
-    , watch_(scope_, [this] { return flow_.connectBusy(); })
+    , watch_(scope_, [this] { return flow_.connectBusy() && !flow_.awaitingBackend(); })
     , expandedSection_(dependencies_.expandedSection)
 {
     connect(&flow_, &DashboardConnectFlow::changed, this, &DashboardScreen::changed);
