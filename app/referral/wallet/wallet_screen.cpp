@@ -6,6 +6,7 @@
 #include "api/api_provider.h"
 #include "api/api_service.h"
 #include "api/catalogue/product_catalogue.h"
+#include "api/client_failure.h"
 #include "api/failure_texts.h"
 #include "api/guarded_call.h"
 #include "api/records/service_result.h"
@@ -347,8 +348,11 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         co_return;
     }
     // The guard's text (the time-out, or the failure's friendly text) on
-    // the form while it is still shown.
+    // the form while it is still shown; the form's spinner stops with it.
+    // The request stays on its way, so that a second tap sends nothing.
     request->late = !request->answered;
+    if (request->form)
+        request->form->setHeldBusy(false);
     if (self && routeOpen(route))
         self->showOn(route, true, QString::fromStdString(result.error.value_or(std::string())));
 }
@@ -375,6 +379,10 @@ void WalletScreen::finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, 
 void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<WalletScreen>& self)
 {
     if (request.failure || isSessionEndedResult(request.answer))
+        return;
+    // A late end without an answer was told already, at the guard's limit:
+    // one failure, one message.
+    if (request.late && isClientMadeCode(request.answer.value("code", -1)))
         return;
     const bool open = routeOpen(request.route);
     const AppLocalizations& m = self ? self->texts() : rootTexts();

@@ -356,10 +356,10 @@ TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
     awaitVoid(form->submit());
     EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
     EXPECT_TRUE(routes[0]->isOpen());
-    // The backend may still carry it out: the form stays busy, a second
-    // tap sends nothing, and the gate opens no new form.
+    // The backend may still carry it out: the form's spinner stops with the
+    // message, a second tap sends nothing, and the gate opens no new form.
     EXPECT_TRUE(wallet->withdrawalPending());
-    EXPECT_TRUE(form->busy());
+    EXPECT_FALSE(form->busy());
     awaitVoid(form->submit());
     awaitVoid(wallet->submitWithdrawal(routes[0], form->composedTexts()));
     routes[0]->close();
@@ -368,6 +368,30 @@ TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
     EXPECT_TRUE(reopened->withdrawalPending());
     awaitVoid(reopened->openWithdrawal(api->availableBalance()));
     EXPECT_EQ(forms.size(), 1u);
+    EXPECT_EQ(requests("PUT", kWallet), 1);
+}
+
+// A backend that never answers is told once, at the guard's limit: the
+// request's own end without an answer later adds no second message.
+TEST_F(WalletScreenTest, AHungRequestIsToldOnceWhenItEndsLaterWithoutAnAnswer)
+{
+    signedIn();
+    awaitVoid(api->loadReferralRules());
+    // The attempt's 4.5 s outlast the guard's 3 s.
+    timing->scale[quorval::ApiWait::attemptLimit] = 0.15;
+    backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
+    auto wallet = screen();
+    WithdrawalDialog* form = openForm(*wallet);
+    ASSERT_NE(form, nullptr);
+    fillEuro(*form);
+    awaitVoid(form->submit());
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+    EXPECT_FALSE(form->busy());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !wallet->withdrawalPending(); }, 20s));
+    testing_support::spin(100ms);
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+    EXPECT_TRUE(routes[0]->isOpen());
+    EXPECT_FALSE(form->busy());
     EXPECT_EQ(requests("PUT", kWallet), 1);
 }
 
