@@ -264,9 +264,11 @@ QCoro::Task<> ApiProvider::loadShopProducts()
         if (!self)
             co_return;
         if (!pj::isSuccess(result)) {
-            // The shop tells a list it could not fetch from one that is empty.
+            // The shop tells a list it could not fetch from one that is
+            // empty; a list on show stays as it is, without a change.
             productsLoadError_ = QString::fromStdString(pj::messageText(result, "Failed to get shop products"));
-            notify();
+            if (products_.empty())
+                notify();
             co_return;
         }
         productsLoadError_.reset();
@@ -288,7 +290,8 @@ QCoro::Task<> ApiProvider::loadShopProducts()
     if (!self)
         co_return;
     productsLoadError_ = QString::fromStdString("Failed to get shop products: " + failure);
-    notify();
+    if (products_.empty())
+        notify();
 }
 
 QCoro::Task<> ApiProvider::loadShopBonuses()
