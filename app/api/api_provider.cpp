@@ -622,6 +622,7 @@ QCoro::Task<bool> ApiProvider::reachBackend(BackendUse use)
             co_return false;
     }
     notify();
+    scheduleBackendRetry();
     co_return found;
 }
 
@@ -629,8 +630,57 @@ void ApiProvider::onNetworkChanged(const QStringList& kinds)
 {
     if (!ConnectivityService::isOnline(kinds) || !ApiClient::instance().isEndpointUnavailable())
         return;
+    // A network that came back is worth the short waits again.
+    backendRetry_.reset();
+    backendRetryDelay_ = kBackendRetryFirst;
     auto recovery = reachBackend(BackendUse::session);
     Q_UNUSED(recovery);
+}
+
+void ApiProvider::keepReachingBackend(std::shared_ptr<Clock> clock, std::function<bool()> windowShown)
+{
+    backendRetryClock_ = std::move(clock);
+    backendRetryShown_ = std::move(windowShown);
+    backendRetry_.reset();
+    backendRetryDelay_ = kBackendRetryFirst;
+    scheduleBackendRetry();
+}
+
+void ApiProvider::scheduleBackendRetry()
+{
+    if (!backendRetryClock_)
+        return;
+    if (!ApiClient::instance().isEndpointUnavailable()) {
+        backendRetry_.reset();
+        backendRetryDelay_ = kBackendRetryFirst;
+        return;
+    }
+    if (backendRetry_)
+        return;
+    const std::chrono::milliseconds delay = backendRetryDelay_;
+    backendRetryDelay_ = std::min(backendRetryDelay_ * 2, kBackendRetryLongest);
+    backendRetry_ = backendRetryClock_->callAfter(delay, [this] {
+        backendRetry_.reset();
+        auto retry = retryBackend();
+        Q_UNUSED(retry);
+    });
+}
+
+QCoro::Task<> ApiProvider::retryBackend()
+{
+    const QPointer<ApiProvider> self(this);
+    // A hidden window waits for the next turn without a search.
+    if (backendRetryShown_ && !backendRetryShown_()) {
+        scheduleBackendRetry();
+        co_return;
+    }
+    const bool found = co_await reachBackend(BackendUse::session);
+    if (!self || !found)
+        co_return;
+    // What the dashboard shows without a press: the servers of the backend
+    // that came back.
+    auto servers = loadServers();
+    co_await std::move(servers);
 }
 
 QCoro::Task<bool> ApiProvider::bootstrapGuestSilently()

@@ -6,6 +6,7 @@
 #include "api/records/notice.h"
 #include "core/answer_round.h"
 #include "core/busy_count.h"
+#include "core/clock.h"
 #include "core/settings_provider.h"
 
 #include <QMetaObject>
@@ -276,6 +277,15 @@ public:
     // A change of the machine's interfaces: once online again, a missing
     // endpoint is looked for.
     void onNetworkChanged(const QStringList& kinds);
+    // While no endpoint is known, reachBackend runs again by itself on
+    // `clock`, first after kBackendRetryFirst, then after twice the last
+    // wait up to kBackendRetryLongest, skipped while `windowShown` says no;
+    // a network change starts the waits over. One timer, no polling: it
+    // ends once an endpoint is known.
+    void keepReachingBackend(std::shared_ptr<Clock> clock, std::function<bool()> windowShown);
+    static constexpr std::chrono::milliseconds kBackendRetryFirst {5'000};
+    static constexpr std::chrono::milliseconds kBackendRetryLongest {300'000};
+    bool backendRetryPending() const { return bool(backendRetry_); }
     // The stored session checked (one shared check); never sets isLoading.
     QCoro::Task<bool> checkAuth(bool cacheable = false);
     // A guest account when nobody is signed in; true when one now exists or
@@ -523,6 +533,13 @@ private:
     QCoro::Task<> loadShopBonuses();
     // The running recovery of reachBackend(session), shared by its callers.
     std::shared_ptr<struct BackendRecovery> recovery_;
+    // The next try of a backend missed so far (keepReachingBackend).
+    void scheduleBackendRetry();
+    QCoro::Task<> retryBackend();
+    std::shared_ptr<Clock> backendRetryClock_;
+    std::function<bool()> backendRetryShown_;
+    std::unique_ptr<ClockTimer> backendRetry_;
+    std::chrono::milliseconds backendRetryDelay_ = kBackendRetryFirst;
     // The running loadShopData, shared by its callers.
     std::shared_ptr<struct ShopLoad> shopLoadInFlight_;
     std::optional<std::int64_t> shopLoadedAt_;
