@@ -800,6 +800,7 @@ void ApiProvider::resetState()
     refreshingMembership_.reset();
     clearMembershipState();
     membershipRefreshFailedInTransport_ = false;
+    membershipSettled_ = false;
     configFetchFailedInTransport_ = false;
     lastError_.reset();
     loading_.reset();

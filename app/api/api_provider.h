@@ -173,6 +173,9 @@ public:
     const std::vector<QString>& allowedCountries() const { return allowedCountries_; }
     const QString& usageResetsAt() const { return usageResetsAt_; }
     bool isRefreshingMembership() const { return refreshingMembership_.busy(); }
+    // Signed in, no membership held, and no refresh of this session has
+    // ended yet: the membership is not known, neither running nor expired.
+    bool isMembershipUnknown() const { return isLoggedIn() && !membership_ && !membershipSettled_; }
     // The last membership refresh got no backend answer it could take (no
     // connection, a time-out, an answer it could not read): the membership
     // held is the one kept from before.
@@ -519,6 +522,8 @@ private:
     QString usageResetsAt_;
     BusyCount refreshingMembership_;
     bool membershipRefreshFailedInTransport_ = false;
+    // A membership refresh of the current session has ended.
+    bool membershipSettled_ = false;
     bool configFetchFailedInTransport_ = false;
     JsonList bonuses_;
     BusyCount loadingBonuses_;

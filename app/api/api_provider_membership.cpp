@@ -141,7 +141,10 @@ QCoro::Task<> ApiProvider::refreshMembership()
     auto guarded
         = runGuarded(std::move(action), ViewContext(), busySetter(&ApiProvider::refreshingMembership_, false), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session || result.success)
+    if (!self || !session)
+        co_return;
+    membershipSettled_ = true;
+    if (result.success)
         co_return;
     membershipRefreshFailedInTransport_ = true;
     applyCachedMembership();

@@ -121,7 +121,8 @@ QVariantMap ShopScreen::membershipCard()
     const ApiProvider* provider = api();
     if (!provider)
         return card;
-    if (provider->isRefreshingMembership()) {
+    // Not known yet (just signed in, its answer on the way) is no expiry.
+    if (provider->isRefreshingMembership() || provider->isMembershipUnknown()) {
         card.insert(QStringLiteral("state"), QStringLiteral("loading"));
         return card;
     }
