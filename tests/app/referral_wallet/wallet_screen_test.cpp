@@ -86,6 +86,24 @@ protected:
         return *api;
     }
 
+    // A withdrawal sent to a backend that never answers, each attempt
+    // lasting `attemptScale` of its limit, past the guard's: its form, which
+    // the guard has let go.
+    WithdrawalDialog* submitToHungBackend(std::unique_ptr<WalletScreen>& wallet, double attemptScale)
+    {
+        signedIn();
+        awaitVoid(api->loadReferralRules());
+        timing->scale[quorval::ApiWait::attemptLimit] = attemptScale;
+        backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
+        wallet = screen();
+        WithdrawalDialog* form = openForm(*wallet);
+        if (!form)
+            return nullptr;
+        fillEuro(*form);
+        awaitVoid(form->submit());
+        return form;
+    }
+
     std::unique_ptr<WalletScreen> screen()
     {
         WalletScreen::Dependencies deps;
@@ -344,16 +362,10 @@ TEST_F(WalletScreenTest, ARefusalKeepsTheFormWithItsEntriesAndShowsTheBackendsMe
 
 TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
 {
-    signedIn();
-    awaitVoid(api->loadReferralRules());
     // One attempt outlasts the guard: the page gives up, the request does not.
-    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
-    backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
-    auto wallet = screen();
-    WithdrawalDialog* form = openForm(*wallet);
+    std::unique_ptr<WalletScreen> wallet;
+    WithdrawalDialog* form = submitToHungBackend(wallet, 1.0);
     ASSERT_NE(form, nullptr);
-    fillEuro(*form);
-    awaitVoid(form->submit());
     EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
     EXPECT_TRUE(routes[0]->isOpen());
     // The backend may still carry it out: the form's spinner stops with the
@@ -375,16 +387,10 @@ TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
 // request's own end without an answer later adds no second message.
 TEST_F(WalletScreenTest, AHungRequestIsToldOnceWhenItEndsLaterWithoutAnAnswer)
 {
-    signedIn();
-    awaitVoid(api->loadReferralRules());
     // The attempt's 4.5 s outlast the guard's 3 s.
-    timing->scale[quorval::ApiWait::attemptLimit] = 0.15;
-    backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
-    auto wallet = screen();
-    WithdrawalDialog* form = openForm(*wallet);
+    std::unique_ptr<WalletScreen> wallet;
+    WithdrawalDialog* form = submitToHungBackend(wallet, 0.15);
     ASSERT_NE(form, nullptr);
-    fillEuro(*form);
-    awaitVoid(form->submit());
     EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
     EXPECT_FALSE(form->busy());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !wallet->withdrawalPending(); }, 20s));
