@@ -2,6 +2,7 @@
 
 #include "api/build_settings.h"
 #include "api/traced_http_client.h"
+#include "core/backend_time.h"
 #include "core/route_mode_target.h"
 
 #include <QNetworkReply>
@@ -138,6 +139,7 @@ void ApiClient::resetInstanceForTesting()
 {
     instanceSlot().reset();
     resetSharedHttpClient();
+    BackendTime::resetForTesting();
 }
 
 RouteModeTarget& ApiClient::routeModeTarget()
@@ -513,7 +515,9 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         }
         finishEntry();
         if (options.reportFailure) {
-            if (connectTimeout || lacksSocketDetail(error) || TracedHttpClient::closedAfterSending(reply))
+            if (TracedHttpClient::certificateDateFailed(reply))
+                networkManager().recordFailure(DiscoveryFailureReason::clockWrong, message);
+            else if (connectTimeout || lacksSocketDetail(error) || TracedHttpClient::closedAfterSending(reply))
                 networkManager().recordFailure(DiscoveryFailureReason::serverUnreachable,
                     attemptsText(mayRepeat ? retries + 1 : attempt.number + 1));
             else
@@ -522,7 +526,11 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         co_return done(response_code::networkError, "Network error: " + message.toStdString());
     }
 
-    // 8. The answer: its JSON body decides, not its HTTP status.
+    // 8. The answer: its JSON body decides, not its HTTP status. Its Date
+    // tells the backend's time, by which membership times are judged when
+    // the local clock is wrong.
+    if (const auto date = parseHttpDate(reply->rawHeader(QByteArrayLiteral("Date"))))
+        BackendTime::instance().learn(*date);
     if (options.rawResponse)
         options.rawResponse->statusCode = status.toInt();
     // A redirect is not followed, and what it carries is not the backend's

@@ -6,6 +6,7 @@
 #include "api/provider_json.h"
 #include "api/traced_http_client.h"
 #include "api/tunnel_control.h"
+#include "core/backend_time.h"
 #include "core/device_identity.h"
 #include "core/provider_tree.h"
 #include "core/services/connectivity_service.h"
@@ -357,7 +358,8 @@ bool ApiProvider::isMembershipExpired() const
         expiry = tryParseUtcDate(text->toStdString());
     if (!expiry)
         return true;
-    return currentTime() > expiry->time;
+    // By the backend's clock when the local one is wrong.
+    return BackendTime::instance().now() > expiry->time;
 }
 
 bool ApiProvider::isCachedMembershipExpired() const
@@ -431,7 +433,7 @@ void ApiProvider::applyCachedMembership()
     const std::optional<DateTime> expiry = tryParseUtcDate(expiryText);
     if (!expiry)
         return;
-    const bool running = currentTime() < expiry->time;
+    const bool running = BackendTime::instance().now() < expiry->time;
     if (running)
         cachedMembershipExpiry_ = expiry;
     if (Json* map = userMap()) {

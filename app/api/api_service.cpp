@@ -6,6 +6,7 @@
 #include "api/records/user.h"
 #include "api/requests/auth_api.h"
 #include "api/requests/user_api.h"
+#include "core/credential_store.h"
 #include "core/json_read.h"
 #include "core/key_value_store.h"
 #include "core/settings_keys.h"
@@ -96,9 +97,16 @@ QCoro::Task<StoreStatus> ApiService::initStorage()
     storageLocation_ = shared.path;
     if (!shared.store)
         co_return StoreStatus::failure(shared.error);
-    storage_ = std::make_unique<SessionStorage>(*shared.store);
+    storage_ = std::make_unique<SessionStorage>(*shared.store, CredentialStore::shared(), kTokenKey);
+    // The token comes from the platform's credential store, alongside the
+    // endpoint's set-up. Awaited, not waited for: the window's event loop
+    // runs meanwhile, and the credential store's every answer is bounded in
+    // time, so a Secret Service that hangs delays the first screen by at
+    // most that bound and then leaves the token where no store answers.
+    QCoro::Task<void> secret = storage_->loadSecret();
     QCoro::Task<void> network = ApiClient::instance().initNetworkManager();
     co_await std::move(network);
+    co_await std::move(secret);
     ApiClient::instance().applyRoomId();
     ApiClient::instance().onAuthRequired = [] { ApiService::instance().onAuthRequired(); };
     restoreSession();
@@ -201,10 +209,17 @@ QCoro::Task<> ApiService::removeStored(const QString& key)
 
 QCoro::Task<> ApiService::clearStoredSession()
 {
+    // Purged, not removed: a session whose removal a full disk refused
+    // would come back at the next start, and from the store's memory at
+    // the next credentials load. The token and the user first: the next
+    // start restores nothing without both.
     if (storage_) {
-        for (const QString& key :
-            {kCurrentUserKey, kTokenKey, kCurrentDeviceIdKey, kDevicesKey, kBonusStatusKey, kTokenTimestampKey})
-            co_await storage_->remove(key);
+        std::vector<QString> keys {
+            kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey, kDevicesKey, kBonusStatusKey, kTokenTimestampKey};
+        auto purge = storage_->purge(std::move(keys));
+        const bool purged = co_await std::move(purge);
+        if (!purged)
+            qCWarning(lcApiService).noquote() << "[ApiService] The stored session could not be removed yet";
     }
     bonusStatus_.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/client_failure.h"
+#include "api/traced_http_client.h"
 #include "core/app_locale.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -40,6 +41,7 @@ DiscoveryFailureMessages discoveryFailureMessages(const AppLocalizations& messag
     DiscoveryFailureMessages texts;
     texts.noNetwork = messages.noNetworkContact(address);
     texts.serverUnreachable = messages.serverUnreachableContact(address);
+    texts.clockWrong = messages.computerDateTimeWrong();
     texts.bitlyBlocked = messages.shortenerBlockedContact(address);
     texts.githubBlocked = messages.contentDeliveryBlockedContact(address);
     texts.cloudflareBlocked = messages.cdnBlockedContact(address);
@@ -61,6 +63,8 @@ QString readableFailureText(
     if (madeWithoutEndpoint(text))
         return texts.forReason(discovery ? discovery->reason : DiscoveryFailureReason::unknown);
     if (isTransportFailureText(text)) {
+        if (mentions(text, TracedHttpClient::kCertificateDateMessage))
+            return texts.clockWrong;
         if (mentions(text, "refused") || mentions(text, "timed out") || mentions(text, "timeout")
             || mentions(text, "closed"))
             return texts.serverUnreachable;

@@ -73,6 +73,25 @@ template <typename T, typename Action> QCoro::Task<> runAction(std::shared_ptr<S
     Q_EMIT state->relay.done();
 }
 
+// Waits for the action's end, for at most the 30 s limit.
+template <typename T> QCoro::Task<> waitWithinLimit(std::shared_ptr<State<T>> state)
+{
+    if (!state->finished) {
+        auto finished = qCoro(&state->relay, &Relay::done, limitDuration());
+        co_await std::move(finished);
+    }
+}
+
+// The result of an action that finished, its failure reported as asked.
+template <typename T> RequestResult<T> finishedResult(State<T>& state, const ViewContext& context, bool showErrorSnack)
+{
+    if (state.failure) {
+        reportFailure(context, showErrorSnack, *state.failure);
+        return RequestResult<T>::failure(*state.failure);
+    }
+    return RequestResult<T>::ok(std::move(*state.value));
+}
+
 } // namespace guard_detail
 
 // The value type of an action's task.
@@ -91,21 +110,41 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(
         = scope == GuardScope::session ? guard_detail::sessionTicket() : AnswerRound::Ticket();
     auto state = std::make_shared<guard_detail::State<T>>();
     guard_detail::runAction<T>(state, std::move(action));
-    if (!state->finished) {
-        auto finished = qCoro(&state->relay, &guard_detail::Relay::done, guard_detail::limitDuration());
-        co_await std::move(finished);
-    }
+    auto waiting = guard_detail::waitWithinLimit(state);
+    co_await std::move(waiting);
     if (scope == GuardScope::session && !session)
         co_return RequestResult<T>::ended();
     if (!state->finished) {
         guard_detail::reportFailure(context, showErrorSnack, kGuardTimeoutText);
         co_return RequestResult<T>::failure(kGuardTimeoutText);
     }
-    if (state->failure) {
-        guard_detail::reportFailure(context, showErrorSnack, *state->failure);
-        co_return RequestResult<T>::failure(*state->failure);
+    co_return guard_detail::finishedResult(*state, context, showErrorSnack);
+}
+
+// For an action harmful to repeat: the same limit, but when it runs out
+// the action is not given up. `onLimit` runs once (the caller says the
+// outcome is not known yet) and the call goes on to answer the action's
+// own outcome, so a late success is not told as a failure and the press
+// that waits for it cannot send again.
+template <typename Action>
+QCoro::Task<RequestResult<GuardValue<Action>>> runUntilAnswered(
+    Action action, ViewContext context, bool showErrorSnack, std::function<void()> onLimit)
+{
+    using T = GuardValue<Action>;
+    const AnswerRound::Ticket session = guard_detail::sessionTicket();
+    auto state = std::make_shared<guard_detail::State<T>>();
+    guard_detail::runAction<T>(state, std::move(action));
+    auto waiting = guard_detail::waitWithinLimit(state);
+    co_await std::move(waiting);
+    if (!state->finished && session) {
+        if (onLimit)
+            onLimit();
+        auto late = qCoro(&state->relay, &guard_detail::Relay::done);
+        co_await std::move(late);
     }
-    co_return RequestResult<T>::ok(std::move(*state->value));
+    if (!session)
+        co_return RequestResult<T>::ended();
+    co_return guard_detail::finishedResult(*state, context, showErrorSnack);
 }
 
 // runWithTimeout with the loading flag raised before and lowered after,

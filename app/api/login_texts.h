@@ -18,6 +18,7 @@ struct DiscoveryFailureMessages {
     QString bitlyBlocked;
     QString githubBlocked;
     QString serverUnreachable;
+    QString clockWrong;
     QString unknown;
 
     const QString& forReason(DiscoveryFailureReason reason) const
@@ -33,6 +34,8 @@ struct DiscoveryFailureMessages {
             return githubBlocked;
         case DiscoveryFailureReason::serverUnreachable:
             return serverUnreachable;
+        case DiscoveryFailureReason::clockWrong:
+            return clockWrong;
         case DiscoveryFailureReason::unknown:
             break;
         }

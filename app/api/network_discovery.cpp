@@ -132,6 +132,8 @@ QCoro::Task<DiscoveryAnswer> NetworkManager::discoveryGet(QUrl url)
     if (!reply || !status.isValid() || !isStatusError(reply->error())) {
         answer.error
             = reply ? TracedHttpClient::errorText(reply) : QString::fromLatin1(TracedHttpClient::kCancelledMessage);
+        if (TracedHttpClient::certificateDateFailed(reply))
+            instance().noteCertificateDateFailure();
         co_return answer;
     }
     answer.status = status.toInt();
@@ -165,6 +167,7 @@ QCoro::Task<void> NetworkManager::discoverEndpoint(Probe probe)
     fallbackVerified_.clear();
     fallbackPreverification_.reset();
     lastFailure_.reset();
+    certificateDateSeen_ = false;
     publish(NetworkStatus::discovering);
     const QPointer<NetworkManager> self(this);
 
@@ -186,6 +189,7 @@ QCoro::Task<void> NetworkManager::discoverEndpoint(Probe probe)
                 QStringLiteral("Configured Quorval API endpoint is unreachable")};
             publish(NetworkStatus::offline);
         }
+        blameClockIfCertificateDates();
         finishRun();
         co_return;
     }
@@ -201,8 +205,19 @@ QCoro::Task<void> NetworkManager::discoverEndpoint(Probe probe)
 
     QCoro::Task<void> normal = runNormalPath(std::move(probe));
     co_await std::move(normal);
-    if (self)
-        finishRun();
+    if (!self)
+        co_return;
+    blameClockIfCertificateDates();
+    finishRun();
+}
+
+void NetworkManager::blameClockIfCertificateDates()
+{
+    // No endpoint, and some refused the computer's date: that is what the
+    // user can mend, rather than a server that seems unreachable.
+    if (!baseUrl_ && certificateDateSeen_)
+        lastFailure_ = DiscoveryFailure {
+            DiscoveryFailureReason::clockWrong, QString::fromLatin1(TracedHttpClient::kCertificateDateMessage)};
 }
 
 void NetworkManager::finishRun()

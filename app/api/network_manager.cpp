@@ -83,6 +83,8 @@ QString textForm(DiscoveryFailureReason reason)
         return QStringLiteral("DiscoveryFailureReason.githubBlocked");
     case DiscoveryFailureReason::serverUnreachable:
         return QStringLiteral("DiscoveryFailureReason.serverUnreachable");
+    case DiscoveryFailureReason::clockWrong:
+        return QStringLiteral("DiscoveryFailureReason.clockWrong");
     case DiscoveryFailureReason::unknown:
         return QStringLiteral("DiscoveryFailureReason.unknown");
     }

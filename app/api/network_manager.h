@@ -39,6 +39,9 @@ enum class DiscoveryFailureReason {
     bitlyBlocked,
     githubBlocked,
     serverUnreachable,
+    // A TLS handshake failed on the certificate's dates: the computer's
+    // date and time are wrong.
+    clockWrong,
     unknown
 };
 
@@ -174,6 +177,9 @@ public:
     bool refreshPending() const { return refreshTimer_ != nullptr; }
 
     void recordFailure(DiscoveryFailureReason reason, const std::optional<QString>& detail);
+    // A request of discovery failed on a certificate's dates: a run that
+    // finds no endpoint then says the clock is wrong.
+    void noteCertificateDateFailure() { certificateDateSeen_ = true; }
     void clearLastFailure() { lastFailure_.reset(); }
 
     // One line of the discovery log: "[" + local ISO time + "] " + message;
@@ -280,6 +286,7 @@ private:
     QCoro::Task<void> runNormalPath(Probe probe);
     QCoro::Task<void> runSteps();
     void finishRun();
+    void blameClockIfCertificateDates();
     void startPreverification();
     // The store's milliseconds since the epoch, through the request core's clock.
     static std::int64_t nowMs();
@@ -293,6 +300,7 @@ private:
     bool appOpenCounted_ = false;
     int runCount_ = 0;
     bool offline_ = false;
+    bool certificateDateSeen_ = false;
     std::optional<DiscoveryFailure> lastFailure_;
     QStringList logLines_;
     LocalClock logClock_;

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
+#include <QSslError>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kSentProperty = "quorvalRequestSent";
 constexpr const char* kConnectTimedOutProperty = "quorvalConnectTimedOut";
 constexpr const char* kTooLargeProperty = "quorvalAnswerTooLarge";
+constexpr const char* kCertificateDateProperty = "quorvalCertificateDate";
 
 void deleteManagerLater(QNetworkAccessManager* manager)
 {
@@ -218,6 +220,13 @@ void TracedHttpClient::start(HttpExchange* exchange)
         reply->setProperty(kSentProperty, true);
         connectTimer->stop();
     });
+    // A certificate outside its dates is most often a computer clock set
+    // wrong: that failure gets words of its own. The check itself stands.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            if (error.error() == QSslError::CertificateNotYetValid || error.error() == QSslError::CertificateExpired)
+                reply->setProperty(kCertificateDateProperty, true);
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, connectTimer] {
         connectTimer->stop();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -267,6 +276,11 @@ bool TracedHttpClient::connectTimedOut(const QNetworkReply* reply)
     return reply && reply->property(kConnectTimedOutProperty).toBool();
 }
 
+bool TracedHttpClient::certificateDateFailed(const QNetworkReply* reply)
+{
+    return reply && reply->property(kCertificateDateProperty).toBool();
+}
+
 bool TracedHttpClient::closedAfterSending(const QNetworkReply* reply)
 {
     // The stack's attempt to send a one-shot body again.
@@ -303,6 +317,8 @@ QString TracedHttpClient::errorText(const QNetworkReply* reply)
         return QString::fromLatin1(kConnectTimeoutMessage);
     if (closedAfterSending(reply))
         return QString::fromLatin1(kClosedAfterSendingMessage);
+    if (certificateDateFailed(reply) && reply->error() != QNetworkReply::NoError)
+        return QString::fromLatin1(kCertificateDateMessage);
     return reply ? reply->errorString() : QString();
 }
 

@@ -105,8 +105,14 @@ public:
     static bool connectTimedOut(const QNetworkReply* reply);
     // Whether the connection closed under a request that may not be resent.
     static bool closedAfterSending(const QNetworkReply* reply);
+    // Whether the TLS handshake failed on the certificate's dates (not yet
+    // valid, or expired) by this computer's clock.
+    static bool certificateDateFailed(const QNetworkReply* reply);
+    // The failure's text of such a handshake.
+    static constexpr const char* kCertificateDateMessage = "TLS certificate not valid at this computer's date and time";
     // The failure's text: kConnectTimeoutMessage, kClosedAfterSendingMessage,
-    // "Answer longer than <limit> bytes" or the network stack's own.
+    // kCertificateDateMessage, "Answer longer than <limit> bytes" or the
+    // network stack's own.
     static QString errorText(const QNetworkReply* reply);
 
     // The longest answer read from the backend, the card processor or a

@@ -93,6 +93,8 @@ BoundedJson parseBoundedJson(std::string_view text)
             result.value = std::move(value);
     } catch (const Json::parse_error& error) {
         result.errorByte = error.byte;
+    } catch (const Json::exception&) {
+        // A number past what a double holds: not an answer to read.
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -21,12 +22,18 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+
 namespace quorval {
 
 namespace {
 
 // The stored type of each row; the numbers are on disk, never reorder them.
-enum class Kind : int { string = 1, boolean = 2, integer = 3, real = 4, stringList = 5 };
+// A blanked row (a purge the disk refused) is read as absent.
+enum class Kind : int { blanked = 0, string = 1, boolean = 2, integer = 3, real = 4, stringList = 5 };
+
+// How often a purge the disk refused is tried again while nothing is written.
+constexpr std::chrono::seconds kPurgeRetry {30};
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -36,6 +43,14 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 QString sqliteError(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The reason of the last failure, told apart when the disk is full.
+StoreStatus sqliteFailure(sqlite3* db)
+{
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_FULL)
+        return StoreStatus::diskFull(sqliteError(db));
+    return StoreStatus::failure(sqliteError(db));
 }
 
 Statement prepare(sqlite3* db, const char* sql)
@@ -78,6 +93,8 @@ std::optional<StoredValue> readRow(sqlite3_stmt* statement)
 {
     const int type = sqlite3_column_type(statement, 2);
     switch (static_cast<Kind>(sqlite3_column_int(statement, 1))) {
+    case Kind::blanked:
+        return std::nullopt;
     case Kind::string:
         if (type != SQLITE_TEXT)
             return std::nullopt;
@@ -183,21 +200,74 @@ bool runChange(sqlite3* db, const StoreChange& change)
 StoreStatus commitChanges(sqlite3* db, const std::vector<StoreChange>& changes)
 {
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return StoreStatus::failure(sqliteError(db));
+        return sqliteFailure(db);
     for (const StoreChange& change : changes) {
         if (!runChange(db, change)) {
             // The reason first: rolling back replaces SQLite's last message.
-            StoreStatus failed = StoreStatus::failure(sqliteError(db));
+            StoreStatus failed = sqliteFailure(db);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return failed;
         }
     }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        StoreStatus failed = StoreStatus::failure(sqliteError(db));
+        StoreStatus failed = sqliteFailure(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return failed;
     }
     return StoreStatus::success();
+}
+
+// Overwrites a row's value with zeros of the same length where it lies: the
+// row keeps its size, so the page is changed in place and the file needs no
+// new page, and the journal no more room than any earlier write gave it.
+StoreStatus blankRow(sqlite3* db, const QString& key)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqliteFailure(db);
+    Statement statement = prepare(db,
+        "UPDATE entries SET kind = 0, value = CASE WHEN typeof(value) IN ('text', 'blob') "
+        "THEN zeroblob(length(CAST(value AS BLOB))) ELSE 0 END WHERE key = ?1");
+    const bool ran
+        = statement && bindKey(statement.get(), key.toUtf8()) && sqlite3_step(statement.get()) == SQLITE_DONE;
+    statement.reset();
+    if (!ran || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        StoreStatus failed = sqliteFailure(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return failed;
+    }
+    return StoreStatus::success();
+}
+
+// The kept journal holds the pages as they were before the last commit,
+// purged values among them: zeroed in place, under the file's exclusive
+// lock, so nothing of them stays readable and the journal keeps its room.
+void scrubJournal(sqlite3* db, const QString& path)
+{
+#ifdef Q_OS_UNIX
+    if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    const QByteArray native = QFile::encodeName(path + QStringLiteral("-journal"));
+    const int fd = ::open(native.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info { };
+        if (::fstat(fd, &info) == 0) {
+            const QByteArray zeros(64 * 1024, '\0');
+            for (off_t at = 0; at < info.st_size;) {
+                const auto size = static_cast<size_t>(std::min<off_t>(zeros.size(), info.st_size - at));
+                const ssize_t written = ::pwrite(fd, zeros.constData(), size, at);
+                if (written <= 0)
+                    break;
+                at += written;
+            }
+            ::fsync(fd);
+        }
+        ::close(fd);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+#else
+    Q_UNUSED(db);
+    Q_UNUSED(path);
+#endif
 }
 
 } // namespace
@@ -209,6 +279,7 @@ public:
     struct Job {
         std::uint64_t write = 0;
         std::vector<StoreChange> changes;
+        bool purge = false;
         QPromise<StoreStatus> promise;
     };
 
@@ -248,15 +319,35 @@ private:
             Job job;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty())
+                const auto ready = [this] { return stopping_ || !queue_.empty(); };
+                if (!store_.hasUnfinishedPurges()) {
+                    wake_.wait(lock, ready);
+                } else if (!wake_.wait_for(lock, kPurgeRetry, ready)) {
+                    lock.unlock();
+                    store_.retryPurges();
+                    continue;
+                }
+                if (queue_.empty()) {
+                    lock.unlock();
+                    store_.retryPurges();
                     return;
+                }
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
-            const StoreStatus status = commitChanges(store_.db_, job.changes);
-            // Memory is settled before anyone hears of the outcome.
-            store_.settle(job.write, job.changes, status.isOk());
+            // Before the job: a purge the disk refused stays ahead of every
+            // write made after it.
+            store_.retryPurges();
+            StoreStatus status = StoreStatus::success();
+            if (job.purge) {
+                status = store_.purgeNow(job.changes);
+                // Gone from memory whatever the disk did.
+                store_.settle(job.write, job.changes, true);
+            } else {
+                status = commitChanges(store_.db_, job.changes);
+                // Memory is settled before anyone hears of the outcome.
+                store_.settle(job.write, job.changes, status.isOk());
+            }
             job.promise.addResult(status);
             job.promise.finish();
         }
@@ -310,6 +401,11 @@ KeyValueStore::Opened KeyValueStore::open(const QString& folder)
           // A removed value (a signed-out token) is overwritten, not left in
           // the file's free pages.
           "PRAGMA secure_delete=ON;"
+          // The journal is kept between writes, with the room it has, so a
+          // full disk still takes a delete or an in-place change, which
+          // need no new space in the file itself; a sign-out depends on it.
+          "PRAGMA journal_mode=PERSIST;"
+          "PRAGMA journal_size_limit=1048576;"
           "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
     if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
         opened.error = sqliteError(db);
@@ -352,6 +448,11 @@ StoreStatus KeyValueStore::loadAll()
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         const QString key = QString::fromUtf8(columnText(select.get(), 0));
+        if (static_cast<Kind>(sqlite3_column_int(select.get(), 1)) == Kind::blanked) {
+            // A purge a full disk refused: removed at the first chance.
+            unpurged_.insert(key, true);
+            continue;
+        }
         if (auto value = readRow(select.get()))
             committed_.insert(key, std::move(*value));
         else
@@ -402,6 +503,76 @@ StoreWrite KeyValueStore::apply(std::vector<StoreChange> changes)
     return outcome;
 }
 
+StoreWrite KeyValueStore::purge(std::vector<QString> keys)
+{
+    Writer::Job job;
+    job.purge = true;
+    job.promise.start();
+    StoreWrite outcome = job.promise.future();
+    std::lock_guard lock(mutex_);
+    job.write = ++lastWrite_;
+    for (const QString& key : keys) {
+        pending_.insert(key, Pending {job.write, std::nullopt});
+        job.changes.push_back({key, std::nullopt});
+    }
+    writer_->push(std::move(job));
+    return outcome;
+}
+
+StoreStatus KeyValueStore::purgeNow(const std::vector<StoreChange>& changes)
+{
+    const StoreStatus deleted = commitChanges(db_, changes);
+    if (deleted) {
+        for (const StoreChange& change : changes)
+            unpurged_.remove(change.key);
+        scrubJournal(db_, path_);
+        return deleted;
+    }
+    // In the order given, so the first keys are blanked even if the disk
+    // refuses the later ones.
+    StoreStatus outcome = StoreStatus::success();
+    for (const StoreChange& change : changes) {
+        const bool wasBlanked = unpurged_.value(change.key, false);
+        const StoreStatus blanked = wasBlanked ? StoreStatus::success() : blankRow(db_, change.key);
+        unpurged_.insert(change.key, blanked.isOk());
+        if (!blanked && outcome)
+            outcome = blanked;
+    }
+    scrubJournal(db_, path_);
+    qCWarning(lcStore).noquote() << "The disk refused a removal (" + deleted.error()
+            + (outcome ? QStringLiteral("); the values are blanked until it can be made")
+                       : QStringLiteral("); it is tried again"));
+    return outcome;
+}
+
+void KeyValueStore::retryPurges()
+{
+    if (unpurged_.isEmpty())
+        return;
+    std::vector<StoreChange> removals;
+    for (auto it = unpurged_.cbegin(); it != unpurged_.cend(); ++it)
+        removals.push_back({it.key(), std::nullopt});
+    if (commitChanges(db_, removals)) {
+        unpurged_.clear();
+        scrubJournal(db_, path_);
+        return;
+    }
+    bool blankedAny = false;
+    for (auto it = unpurged_.begin(); it != unpurged_.end(); ++it) {
+        if (!it.value() && blankRow(db_, it.key())) {
+            it.value() = true;
+            blankedAny = true;
+        }
+    }
+    if (blankedAny)
+        scrubJournal(db_, path_);
+}
+
+bool KeyValueStore::hasUnfinishedPurges() const
+{
+    return !unpurged_.isEmpty();
+}
+
 StoreWrite KeyValueStore::resolved(StoreStatus status)
 {
     return QtFuture::makeReadyFuture(std::move(status));
@@ -412,9 +583,11 @@ void KeyValueStore::settle(std::uint64_t write, const std::vector<StoreChange>& 
     std::lock_guard lock(mutex_);
     for (const StoreChange& change : changes) {
         if (committed) {
-            if (change.value)
+            if (change.value) {
                 committed_.insert(change.key, *change.value);
-            else
+                // The file holds the new value: nothing left to purge.
+                unpurged_.remove(change.key);
+            } else
                 committed_.remove(change.key);
         }
         // A newer write of the key keeps showing until it settles itself.

@@ -112,6 +112,15 @@ public:
     StoreWrite setDouble(const QString& key, double value) { return apply({{key, value}}); }
     StoreWrite setStringList(const QString& key, const QStringList& value) { return apply({{key, value}}); }
     StoreWrite remove(const QString& key) { return apply({{key, std::nullopt}}); }
+    // Removes the keys for good, as a sign-out must: they read as absent
+    // from now on, whatever the disk does. When the disk refuses the delete
+    // (a full disk has no room for the journal a delete may need), each
+    // value is blanked where it lies, which needs no new space, so no later
+    // open reads it; the delete is tried again before every later write and
+    // every half minute until it commits. The future tells whether the file
+    // no longer holds the values readable. A later write of one of the keys
+    // that commits ends its removal.
+    StoreWrite purge(std::vector<QString> keys);
     // Several changes in one commit, in their order: all of them or none.
     StoreWrite apply(std::vector<StoreChange> changes);
 
@@ -141,6 +150,10 @@ private:
     StoreStatus loadAll();
     // On the writer's thread, once a write is committed or has failed.
     void settle(std::uint64_t write, const std::vector<StoreChange>& changes, bool committed);
+    // On the writer's thread: a purge, and the retry of those unfinished.
+    StoreStatus purgeNow(const std::vector<StoreChange>& changes);
+    void retryPurges();
+    bool hasUnfinishedPurges() const;
 
     sqlite3* db_;
     QString path_;
@@ -149,6 +162,10 @@ private:
     QHash<QString, StoredValue> committed_;
     QHash<QString, Pending> pending_;
     std::uint64_t lastWrite_ = 0;
+    // Keys purged in memory whose rows are still in the file, each with
+    // whether its value is blanked there already. Only the open and then
+    // the writer's thread use it.
+    QHash<QString, bool> unpurged_;
     // Last: it stops (committing what is queued) before the rest goes.
     std::unique_ptr<Writer> writer_;
 };

@@ -275,61 +275,61 @@ QCoro::Task<StoreStatus> SettingsProvider::clearOnSignOut()
     // Every step runs even when an earlier one failed: stopping half-way
     // would leave the previous user's configuration and caches behind.
     // Every change is made before the first wait, so none of them waits on
-    // this store or on this object staying alive.
-    std::vector<StoreWrite> removals;
-    const auto shared = KeyValueStore::shared();
+    // this store or on this object staying alive. The keys are purged, not
+    // removed: a full disk must not bring the previous user's data back at
+    // the next start.
+    std::vector<QString> purged;
 
     settle(Loader::configuration);
     encodedConfig_.reset();
     encodedConfigSavedAt_.reset();
     notify();
-    removals.push_back(removeKey(shared, keys::encodedConfig));
-    removals.push_back(removeKey(shared, keys::encodedConfigSavedAt));
+    purged.push_back(keys::encodedConfig);
+    purged.push_back(keys::encodedConfigSavedAt);
 
-    const QString& serverListKey = resetCache(Loader::serverList);
+    purged.push_back(resetCache(Loader::serverList));
     notify();
-    removals.push_back(removeKey(shared, serverListKey));
 
-    const auto beforeZone = std::ptrdiff_t(removals.size());
-    auto zone = setSelectedZone(std::nullopt);
-    auto membership = clearMembershipCache();
+    settle(Loader::zone);
+    selectedZone_.reset();
+    notify();
+    purged.push_back(keys::selectedZone);
+
+    settle(Loader::membership);
+    settle(Loader::expiry);
+    cachedMembership_.reset();
+    membershipExpiredAt_.reset();
+    notify();
+    purged.push_back(keys::cachedMembership);
+    purged.push_back(keys::membershipExpiredAt);
 
     for (Loader loader : {Loader::products, Loader::bonuses}) {
-        const QString& key = resetCache(loader);
+        purged.push_back(resetCache(loader));
         notify();
-        removals.push_back(removeKey(shared, key));
     }
 
     for (const QString& key : {keys::legalDocuments, keys::legalDocumentsHash, keys::legalDocumentsSyncedAt})
-        removals.push_back(removeKey(shared, key));
+        purged.push_back(key);
 
-    removals.push_back(removeKey(shared, keys::userBonusStatus));
+    purged.push_back(keys::userBonusStatus);
 
     for (Loader loader : {Loader::referralRules, Loader::supportTickets}) {
-        const QString& key = resetCache(loader);
+        purged.push_back(resetCache(loader));
         notify();
-        removals.push_back(removeKey(shared, key));
     }
 
-    removals.push_back(removeKey(shared, keys::ticketLastSeenAt));
+    purged.push_back(keys::ticketLastSeenAt);
 
     settle(Loader::serviceLogs);
     showServiceLogs_ = false;
-    removals.push_back(removeKey(shared, keys::hasPurchasedProduct));
-    removals.push_back(removeKey(shared, keys::showServiceLogs));
+    purged.push_back(keys::hasPurchasedProduct);
+    purged.push_back(keys::showServiceLogs);
     notify();
 
-    // The first failure in the order the steps ran.
-    FirstFailure failure;
-    std::vector<StoreWrite> earlierRemovals(removals.begin(), removals.begin() + beforeZone);
-    std::vector<StoreWrite> laterRemovals(removals.begin() + beforeZone, removals.end());
-    auto earlier = firstFailureOf(std::move(earlierRemovals));
-    failure.add(co_await std::move(earlier));
-    failure.add(co_await std::move(zone));
-    failure.add(co_await std::move(membership));
-    auto later = firstFailureOf(std::move(laterRemovals));
-    failure.add(co_await std::move(later));
-    co_return failure.result();
+    const auto shared = KeyValueStore::shared();
+    if (!shared.store)
+        co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    co_return co_await shared.store->purge(std::move(purged));
 }
 
 QCoro::Task<StoreStatus> SettingsProvider::adoptAccountCaches(QString accountId)

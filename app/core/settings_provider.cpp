@@ -1,5 +1,6 @@
 #include "core/settings_provider.h"
 
+#include "core/backend_time.h"
 #include "core/config_text.h"
 
 #include "core/core_logging.h"
@@ -92,8 +93,9 @@ bool SettingsProvider::isMembershipExpired() const
         expiry = tryParseUtcDate(text);
     if (!expiry)
         return true;
-    const auto nowMicros = std::chrono::microseconds(now().toMSecsSinceEpoch() * 1000);
-    return nowMicros > expiry->time.time_since_epoch();
+    // By the backend's clock when the local one is wrong.
+    const TimePoint local {std::chrono::microseconds(now().toMSecsSinceEpoch() * 1000)};
+    return BackendTime::instance().judged(local) > expiry->time;
 }
 
 QCoro::Task<StoreStatus> SettingsProvider::setThemeMode(ThemeMode mode)
@@ -111,7 +113,16 @@ QCoro::Task<StoreStatus> SettingsProvider::setThemeMode(ThemeMode mode)
     std::vector<StoreChange> changes;
     changes.push_back({keys::themeMode, themeModeName(mode)});
     changes.push_back({keys::hasThemePreference, true});
-    co_return co_await shared.store->apply(std::move(changes));
+    co_return co_await saveSetting(shared.store->apply(std::move(changes)));
+}
+
+QCoro::Task<StoreStatus> SettingsProvider::saveSetting(QFuture<StoreStatus> write)
+{
+    const QPointer<SettingsProvider> self(this);
+    const StoreStatus written = co_await write;
+    if (self && written.isDiskFull())
+        Q_EMIT self->settingNotSaved();
+    co_return written;
 }
 
 void SettingsProvider::toggleTheme()
@@ -124,24 +135,23 @@ void SettingsProvider::toggleTheme()
 QCoro::Task<StoreStatus> SettingsProvider::setLanguage(std::optional<QString> language)
 {
     settle(Loader::language);
-    const auto shared = KeyValueStore::shared();
-    if (!shared.store)
-        co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    // The locale is taken after the write, when this provider may be gone.
-    QPointer<SettingsProvider> self(this);
-    // A named future: GCC 12 loses track of a temporary chosen by ?: across
-    // a co_await.
-    const StoreWrite write
-        = language ? shared.store->setString(keys::appLanguage, *language) : shared.store->remove(keys::appLanguage);
-    const StoreStatus written = co_await write;
-    if (!written || !self)
-        co_return written;
+    // Taken for this run even when the disk cannot keep it.
     if (language)
         locale_ = parseStoredLocale(*language);
     else
         locale_.reset();
+    const auto shared = KeyValueStore::shared();
+    if (!shared.store) {
+        notify();
+        co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
+    }
+    // Made before the notice, so a listener reads the new value back from
+    // the store. A named future: GCC 12 loses track of a temporary chosen
+    // by ?: across a co_await.
+    const StoreWrite write
+        = language ? shared.store->setString(keys::appLanguage, *language) : shared.store->remove(keys::appLanguage);
     notify();
-    co_return written;
+    co_return co_await saveSetting(write);
 }
 
 QCoro::Task<> SettingsProvider::setRouteModeGlobal(bool global)
@@ -157,7 +167,7 @@ QCoro::Task<> SettingsProvider::setRouteModeGlobal(bool global)
     const StoreWrite write = shared.store
         ? shared.store->setBool(keys::routeModeGlobal, global)
         : KeyValueStore::resolved(StoreStatus::failure(settings_json::storeUnavailable(shared.error)));
-    const StoreStatus written = co_await write;
+    const StoreStatus written = co_await saveSetting(write);
     if (!written)
         qCWarning(lcSettings).noquote() << QStringLiteral("Failed to persist route mode: ") + written.error();
 }
@@ -178,7 +188,7 @@ QCoro::Task<StoreStatus> SettingsProvider::registerServiceLogTap()
         ? shared.store->setBool(keys::showServiceLogs, true)
         : KeyValueStore::resolved(StoreStatus::failure(settings_json::storeUnavailable(shared.error)));
     notify();
-    co_return co_await written;
+    co_return co_await saveSetting(written);
 }
 
 QCoro::Task<StoreStatus> SettingsProvider::saveEncodedConfig(QString config)
@@ -214,7 +224,7 @@ QCoro::Task<StoreStatus> SettingsProvider::setSelectedZone(std::optional<QString
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
     const StoreWrite write
         = zone ? shared.store->setString(keys::selectedZone, *zone) : shared.store->remove(keys::selectedZone);
-    co_return co_await write;
+    co_return co_await saveSetting(write);
 }
 
 } // namespace quorval

@@ -144,6 +144,8 @@ public:
 Q_SIGNALS:
     void changed();
     void loadedChanged();
+    // A setting the disk had no room for: it holds for this run only.
+    void settingNotSaved();
 
 private:
     // One per loader of the initial load.
@@ -175,6 +177,8 @@ private:
     QString selectedZoneText() const { return selectedZone_.value_or(QString()); }
     QDateTime now() const;
     void notify() { Q_EMIT changed(); }
+    // Waits for a setting's write and tells of one the disk refused.
+    QCoro::Task<StoreStatus> saveSetting(QFuture<StoreStatus> write);
 
     // Runs a loader unless it already ran. Operations settle the loaders of
     // the fields they change first, so a value the user sets is never

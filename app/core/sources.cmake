@@ -2,6 +2,7 @@
 target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app_constants.cpp ${CMAKE_CURRENT_LIST_DIR}/app_constants.h
     ${CMAKE_CURRENT_LIST_DIR}/answer_round.h
+    ${CMAKE_CURRENT_LIST_DIR}/backend_time.cpp ${CMAKE_CURRENT_LIST_DIR}/backend_time.h
     ${CMAKE_CURRENT_LIST_DIR}/busy_count.h
     ${CMAKE_CURRENT_LIST_DIR}/app_exception.h
     ${CMAKE_CURRENT_LIST_DIR}/app_folders.cpp ${CMAKE_CURRENT_LIST_DIR}/app_folders.h
@@ -10,10 +11,12 @@ target_sources(app_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/clock.cpp ${CMAKE_CURRENT_LIST_DIR}/clock.h
     ${CMAKE_CURRENT_LIST_DIR}/config_text.cpp ${CMAKE_CURRENT_LIST_DIR}/config_text.h
     ${CMAKE_CURRENT_LIST_DIR}/core_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/core_logging.h
+    ${CMAKE_CURRENT_LIST_DIR}/credential_store.h
     ${CMAKE_CURRENT_LIST_DIR}/elapsed_time.cpp ${CMAKE_CURRENT_LIST_DIR}/elapsed_time.h
     ${CMAKE_CURRENT_LIST_DIR}/device_identity.cpp ${CMAKE_CURRENT_LIST_DIR}/device_identity.h
     ${CMAKE_CURRENT_LIST_DIR}/json_read.cpp ${CMAKE_CURRENT_LIST_DIR}/json_read.h
     ${CMAKE_CURRENT_LIST_DIR}/key_value_store.cpp ${CMAKE_CURRENT_LIST_DIR}/key_value_store.h
+    ${CMAKE_CURRENT_LIST_DIR}/keychain_credential_store.cpp ${CMAKE_CURRENT_LIST_DIR}/keychain_credential_store.h
     ${CMAKE_CURRENT_LIST_DIR}/money_format.cpp ${CMAKE_CURRENT_LIST_DIR}/money_format.h
     ${CMAKE_CURRENT_LIST_DIR}/package_info.cpp ${CMAKE_CURRENT_LIST_DIR}/package_info.h
     ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.cpp ${CMAKE_CURRENT_LIST_DIR}/platform_appearance.h

@@ -10,8 +10,16 @@ class StoreStatus {
 public:
     static StoreStatus success() { return StoreStatus(); }
     static StoreStatus failure(QString message) { return StoreStatus(std::move(message)); }
+    // A write the disk had no room for.
+    static StoreStatus diskFull(QString message)
+    {
+        StoreStatus status(std::move(message));
+        status.diskFull_ = true;
+        return status;
+    }
 
     bool isOk() const { return !failed_; }
+    bool isDiskFull() const { return diskFull_; }
     explicit operator bool() const { return !failed_; }
     const QString& error() const { return error_; }
 
@@ -25,6 +33,7 @@ private:
 
     QString error_;
     bool failed_ = false;
+    bool diskFull_ = false;
 };
 
 } // namespace quorval

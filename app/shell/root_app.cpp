@@ -11,6 +11,8 @@
 #include "core/platform_appearance.h"
 #include "core/services/connectivity_service.h"
 #include "core/settings_provider.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "shell/app_configuration.h"
 #include "shell/navigation/route_table.h"
 #include "shell/providers.h"
@@ -74,6 +76,7 @@ std::unique_ptr<SettingsProvider> RootAppState::createSettingsProvider()
     options.routeModeTarget = &ApiClient::routeModeTarget();
     auto settings = std::make_unique<SettingsProvider>(std::move(options));
     connect(settings.get(), &SettingsProvider::changed, this, &RootAppState::buildApp);
+    connect(settings.get(), &SettingsProvider::settingNotSaved, this, &RootAppState::tellSettingNotSaved);
     return settings;
 }
 
@@ -169,6 +172,19 @@ QCoro::Task<> RootAppState::signOutLocally(bool thenSignIn)
     sessionDialogShown = false;
     if (thenSignIn)
         Q_EMIT navigateRequested(signInLocationFor(account));
+}
+
+void RootAppState::tellSettingNotSaved()
+{
+    if (settingNotSavedTold_)
+        return;
+    settingNotSavedTold_ = true;
+    // In the language just chosen, when that is the setting that failed.
+    const LocalizationScope* scope
+        = VmxMessenger::rootHost() ? LocalizationScope::nearest(VmxMessenger::rootHost()) : nullptr;
+    static const std::unique_ptr<AppLocalizations> english = AppLocalizations::forLocale(localeFromCode("en"));
+    const AppLocalizations& texts = scope && scope->messages() ? *scope->messages() : *english;
+    VmxMessenger::showWarning(nullptr, texts.settingsNotSavedDiskFull());
 }
 
 void RootAppState::buildApp()

@@ -55,6 +55,10 @@ Q_SIGNALS:
 private:
     void registerSessionHook();
     void presentSessionDialog();
+    // A setting the disk had no room for: told once per run, since the
+    // disk stays full a while and every later change would say the same.
+    void tellSettingNotSaved();
+    bool settingNotSavedTold_ = false;
     QCoro::Task<> signOutLocally(bool thenSignIn);
 
     std::unique_ptr<SettingsProvider> createSettingsProvider();

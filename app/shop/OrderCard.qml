@@ -114,7 +114,18 @@ Rectangle {
                 font.weight: 700
                 color: Theme.colors.onSurface
             }
-            AppIcon { codePoint: 0xF054; size: 16; color: card.withAlpha(Theme.colors.onSurface, 0.3) }
+            // Its cancellation on its way: a spinner where the chevron was.
+            LoadingSpinner {
+                objectName: "order-cancelling"
+                visible: !!card.order.cancelling
+                form: "small"
+            }
+            AppIcon {
+                visible: !card.order.cancelling
+                codePoint: 0xF054
+                size: 16
+                color: card.withAlpha(Theme.colors.onSurface, 0.3)
+            }
         }
     }
 

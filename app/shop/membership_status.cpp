@@ -1,5 +1,6 @@
 #include "shop/membership_status.h"
 
+#include "core/backend_time.h"
 #include "core/elapsed_time.h"
 #include "l10n/app_localizations.h"
 
@@ -25,7 +26,7 @@ microseconds timeLeft(const Membership& membership)
 {
     if (membershipIsExpired(membership))
         return microseconds::zero();
-    return -elapsedSince(membership.expiresAt());
+    return membership.expiresAt().time - BackendTime::instance().now();
 }
 
 double priceOf(const Json& entry)
@@ -39,7 +40,8 @@ double priceOf(const Json& entry)
 bool isMembershipExpired(const QString& expiry)
 {
     const auto end = readUtc(expiry);
-    return !end || nowUtc().time > end->time;
+    // By the backend's clock when the local one is wrong.
+    return !end || BackendTime::instance().now() > end->time;
 }
 
 bool membershipIsExpired(const Membership& membership)
@@ -88,7 +90,7 @@ double membershipPeriodProgress(const QString& start, const QString& end)
     const auto to = readUtc(end);
     if (!from || !to)
         return 0.0;
-    const auto now = nowUtc().time;
+    const auto now = BackendTime::instance().now();
     if (now >= to->time)
         return 0.0;
     if (now <= from->time)

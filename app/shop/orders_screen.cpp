@@ -163,6 +163,7 @@ QVariantList OrdersScreen::orders()
         card.insert(QStringLiteral("productName"), orderProductName(t, map, products));
         card.insert(QStringLiteral("timeText"), relativeTimeText(order->createdAt));
         card.insert(QStringLiteral("amountText"), formatAud(orderAmount(map, products)));
+        card.insert(QStringLiteral("cancelling"), cancelling_.contains(QString::fromStdString(order->id)));
         cards.push_back(card);
     }
     return cards;
@@ -225,7 +226,8 @@ QVariantMap OrdersScreen::details(const QVariantMap& orderMap)
     }
     rows.insert(QStringLiteral("product"), orderProductName(t, map, products));
     rows.insert(QStringLiteral("productId"), orderMap.value(QStringLiteral("product_id")).toString());
-    rows.insert(QStringLiteral("cancellable"), statusIs(map, "pending"));
+    rows.insert(QStringLiteral("cancellable"),
+        statusIs(map, "pending") && !cancelling_.contains(orderMap.value(QStringLiteral("id")).toString()));
     return rows;
 }
 
@@ -239,9 +241,19 @@ QCoro::Task<> OrdersScreen::confirmCancelOrder(QVariantMap order)
 {
     const AnswerRound::Ticket shown = shownTicket();
     const QPointer<ApiProvider> provider = api();
-    if (!provider)
+    const QString id = order.value(QStringLiteral("id")).toString();
+    // A second press while the first is on its way (the dialog's exit, or
+    // the card opened again) neither sends nor tells twice.
+    if (!provider || cancelling_.contains(id))
         co_return;
-    const bool cancelled = co_await provider->cancelOrder(order.value(QStringLiteral("id")).toString());
+    const QPointer<OrdersScreen> self(this);
+    cancelling_.insert(id);
+    Q_EMIT changed();
+    const bool cancelled = co_await provider->cancelOrder(id);
+    if (!self)
+        co_return;
+    cancelling_.remove(id);
+    Q_EMIT changed();
     if (!shown)
         co_return;
     if (cancelled) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -38,7 +39,8 @@ class OrdersScreen : public quorval::ShopPageState {
     // One map per entry of the filtered list: "valid" (false: drawn as
     // nothing), "order" (the map), "id", "status", "statusLabel",
     // "statusColor" (empty: the theme's on-surface), "styled", "iconCode",
-    // "iconRegular", "productName", "timeText", "amountText".
+    // "iconRegular", "productName", "timeText", "amountText", "cancelling"
+    // (its cancellation is on its way).
     Q_PROPERTY(QVariantList orders READ orders NOTIFY changed)
 
 public:
@@ -77,6 +79,10 @@ public:
 
 private:
     std::vector<Json> catalogue() const;
+
+    // The orders whose cancellation is on its way: their cards show it and
+    // their details offer no second cancel.
+    QSet<QString> cancelling_;
 };
 
 } // namespace quorval

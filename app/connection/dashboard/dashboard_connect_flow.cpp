@@ -11,6 +11,21 @@ namespace quorval {
 
 namespace status = dashboard_status;
 
+namespace {
+
+// A configuration missing because the backend could not be asked is told as
+// why it could not (the computer's date, its silence), not as one it refused.
+QString missingConfigMessage(const DashboardApi& api, const AppLocalizations& texts)
+{
+    if (api.clockBlocksBackend())
+        return texts.computerDateTimeWrong();
+    if (api.configFetchFailedInTransport())
+        return discoveryFailureMessages(texts).serverUnreachable;
+    return texts.serviceConfigurationNotAvailable();
+}
+
+} // namespace
+
 DashboardConnectFlow::DashboardConnectFlow(DashboardScope& scope, const DashboardExpiryGuard& expiry, QObject* parent)
     : QObject(parent)
     , scope_(scope)
@@ -97,6 +112,11 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     Q_EMIT busyChanged();
     if (!context)
         co_return;
+    if (!api->isLoggedIn() && api->clockBlocksBackend()) {
+        // No sign-in can help while the computer's date is wrong.
+        environment->showMessage(context, DashboardMessageKind::error, texts().computerDateTimeWrong());
+        co_return;
+    }
     if (!api->isLoggedIn()) {
         environment->showMessage(context, DashboardMessageKind::warning, texts().pleaseLoginToContinue());
         environment->go(QStringLiteral("/profile?showLoginGuide=true"));
@@ -121,7 +141,9 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         }
         if (!shown)
             co_return;
-        if (refreshed && expiry_.expiryHasPassed(expiry_.membershipExpiry())) {
+        // The answer decides, judged by the backend's clock: a membership
+        // it says runs is not turned away for the local clock's sake.
+        if (refreshed && !expiry_.backendSaysRunning()) {
             if (context) {
                 environment->showMessage(
                     context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());
@@ -161,11 +183,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (!DashboardScope::nonEmpty(config)) {
-        // No configuration because the backend did not answer is told as
-        // the backend's silence, not as a configuration it refused.
-        environment->showMessage(context, DashboardMessageKind::error,
-            api->configFetchFailedInTransport() ? discoveryFailureMessages(texts()).serverUnreachable
-                                                : texts().serviceConfigurationNotAvailable());
+        environment->showMessage(context, DashboardMessageKind::error, missingConfigMessage(*api, texts()));
         clearConnectFlags();
         co_return;
     }
@@ -404,7 +422,7 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     if (!DashboardScope::nonEmpty(config)) {
         pickedZone_.reset();
         environment->showMessage(
-            context, DashboardMessageKind::error, DashboardScope::texts(context).serviceConfigurationNotAvailable());
+            context, DashboardMessageKind::error, missingConfigMessage(*api, DashboardScope::texts(context)));
         co_return;
     }
     // A pick whose rebuild a newer one ended before it stored the zone is

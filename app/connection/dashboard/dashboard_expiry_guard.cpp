@@ -1,6 +1,7 @@
 #include "connection/dashboard/dashboard_expiry_guard.h"
 
 #include "connection/app_lifecycle_watch.h"
+#include "core/backend_time.h"
 #include "l10n/app_localizations.h"
 
 #include <QDateTime>
@@ -68,13 +69,15 @@ std::optional<std::chrono::system_clock::time_point> DashboardExpiryGuard::parse
 bool DashboardExpiryGuard::expiryHasPassed(const std::optional<QString>& text) const
 {
     const auto expiry = parseExpiryUtc(text);
-    return expiry && scope_.clock->wallNow() > *expiry;
+    // By the backend's clock when the local one is wrong.
+    return expiry && BackendTime::instance().judged(scope_.clock->wallNow()) > *expiry;
 }
 
 void DashboardExpiryGuard::checkMembershipExpiry()
 {
     if (!scope_.mounted())
         return;
+    showClockHint();
     if (!expiryHasPassed(membershipExpiry())) {
         expiryWarningShown_ = false;
         return;
@@ -85,11 +88,71 @@ void DashboardExpiryGuard::checkMembershipExpiry()
     const DashboardServices& services = scope_.services;
     if (services.api && services.api->membershipRefreshFailedInTransport())
         return;
+    // The backend said it runs a moment ago: not asked again before the
+    // next round.
+    if (runningSaidAt_ && scope_.clock->now() - *runningSaidAt_ < kExpiryInterval)
+        return;
     if (services.tunnel && services.tunnel->status() == dashboard_status::started && !expiryDisconnectRunning_) {
         expiryDisconnectRunning_ = true;
-        auto disconnecting = disconnectOnExpiry();
+        auto disconnecting = confirmThenDisconnect();
         Q_UNUSED(disconnecting);
     }
+}
+
+void DashboardExpiryGuard::showClockHint()
+{
+    // Once per run, wherever it was first seen; through the root navigator.
+    const auto environment = scope_.services.environment;
+    if (!environment || !BackendTime::instance().localClockWrong() || !BackendTime::instance().takeClockHint())
+        return;
+    environment->showMessage(nullptr, DashboardMessageKind::warning,
+        DashboardScope::texts(scope_.view).computerClockWrong(), kClockHintDuration);
+}
+
+bool DashboardExpiryGuard::backendSaysRunning() const
+{
+    // The refreshed expiry, judged by the time the answer's Date told when
+    // the local clock is wrong (by the local clock when no answer told any).
+    return !expiryHasPassed(membershipExpiry());
+}
+
+QCoro::Task<> DashboardExpiryGuard::confirmThenDisconnect()
+{
+    const AnswerRound::Ticket shown = scope_.ticket();
+    const auto api = scope_.services.api;
+    const auto environment = scope_.services.environment;
+    // The expiry so far is the local clock's view: the backend is asked
+    // first, and its answer (with its time) decides.
+    if (api && api->isLoggedIn()) {
+        bool answered = true;
+        try {
+            auto refreshing = api->refreshMembership();
+            co_await std::move(refreshing);
+        } catch (...) {
+            answered = false;
+            if (environment) {
+                environment->log(QStringLiteral("[Dashboard] membership check before expiry disconnect failed: ")
+                    + DashboardScope::errorText(std::current_exception()));
+            }
+        }
+        if (!shown)
+            co_return;
+        showClockHint();
+        // No answer ends no membership: the next round asks again.
+        if (!answered || backendSaysRunning()) {
+            expiryDisconnectRunning_ = false;
+            if (answered)
+                runningSaidAt_ = scope_.clock->now();
+            co_return;
+        }
+    }
+    const auto tunnel = scope_.services.tunnel;
+    if (!tunnel || tunnel->status() != dashboard_status::started) {
+        expiryDisconnectRunning_ = false;
+        co_return;
+    }
+    auto disconnecting = disconnectOnExpiry();
+    co_await std::move(disconnecting);
 }
 
 QCoro::Task<> DashboardExpiryGuard::disconnectOnExpiry()

@@ -22,6 +22,7 @@ public:
     static constexpr std::chrono::milliseconds kExpiryPoll {100};
     static constexpr int kExpiryPolls = 20;
     static constexpr std::chrono::milliseconds kExpiryWarningDuration {3000};
+    static constexpr std::chrono::milliseconds kClockHintDuration {6000};
 
     // `followLifecycle`: checks on the app's return to the foreground.
     DashboardExpiryGuard(DashboardScope& scope, bool followLifecycle);
@@ -40,11 +41,21 @@ public:
     bool expiryHasPassed(const std::optional<QString>& text) const;
     void checkMembershipExpiry();
     QCoro::Task<> disconnectOnExpiry();
+    // After a refresh: the membership runs by the backend's answer and time.
+    bool backendSaysRunning() const;
 
     bool expiryWarningShown() const { return expiryWarningShown_; }
 
 private:
+    // Asks the backend before a disconnect for an expiry only the local
+    // clock may see.
+    QCoro::Task<> confirmThenDisconnect();
+    // Tells the user once per run that the computer's clock is wrong.
+    void showClockHint();
+
     DashboardScope& scope_;
+    // When the backend last said the membership runs (monotonic).
+    std::optional<std::chrono::milliseconds> runningSaidAt_;
     std::unique_ptr<ClockTimer> expiryTimer_;
     bool expiryDisconnectRunning_ = false;
     bool expiryWarningShown_ = false;

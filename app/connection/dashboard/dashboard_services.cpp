@@ -1,5 +1,6 @@
 #include "connection/dashboard/dashboard_services.h"
 
+#include "api/api_client.h"
 #include "api/api_provider.h"
 #include "connection/config/config_pipeline.h"
 #include "connection/connection_logging.h"
@@ -90,6 +91,11 @@ public:
             co_return;
         auto reaching = api_->reachBackend(ApiProvider::BackendUse::session);
         co_await std::move(reaching);
+    }
+    bool clockBlocksBackend() const override
+    {
+        const auto failure = ApiClient::instance().lastFailure();
+        return failure && failure->reason == DiscoveryFailureReason::clockWrong;
     }
     QCoro::Task<> refreshMembership() override
     {

@@ -70,6 +70,9 @@ public:
     // Without a known endpoint, looks for the backend again (and makes the
     // guest account when nobody is signed in) before an action that needs it.
     virtual QCoro::Task<> reachBackend() { co_return; }
+    // The backend was last out of reach because its certificate is outside
+    // its dates by this computer's clock.
+    virtual bool clockBlocksBackend() const { return false; }
     // Fails (throws) when the backend gave no answer; the membership held
     // then stays as it was.
     virtual QCoro::Task<> refreshMembership() = 0;

@@ -243,13 +243,17 @@ QString PaymentScreen::amountText() const
 
 bool PaymentScreen::primaryEnabled() const
 {
+    // While the order is being cancelled neither Continue nor Pay may send
+    // a payment for it.
+    if (isCancelling_)
+        return false;
     switch (state_) {
     case PaymentState::selectMethod:
         return hasSelectedMethod();
     case PaymentState::cardInput:
         return card_.isComplete();
     case PaymentState::error:
-        return !isCancelling_;
+        return true;
     default:
         return false;
     }

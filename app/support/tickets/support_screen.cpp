@@ -363,10 +363,21 @@ QCoro::Task<> SupportScreen::submitTicket()
         auto request = provider->submitSupportTicket(subject, content);
         co_return co_await std::move(request);
     };
-    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    // A ticket is not made twice: past the limit the form stays busy, says
+    // the outcome is not known yet and takes the answer when it comes.
+    const QPointer<SupportScreen> self(this);
+    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, [self, shown] {
+        if (self && shown)
+            self->show(MessageKind::error, self->texts().requestOutcomeUnknown());
+    });
     RequestResult<std::optional<Json>> result = co_await std::move(guarded);
-    if (!shown)
+    if (!self)
         co_return;
+    if (!shown) {
+        isSubmitting_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
     if (result.sessionEnded) {
         isSubmitting_ = false;
         Q_EMIT changed();

@@ -37,6 +37,9 @@ ModalRoute::ModalRoute(QQuickItem* parent)
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptHoverEvents(true);
     setAcceptTouchEvents(true);
+    // Once closed, its views are on their way out: a second tap on a
+    // button must not run its action again.
+    setFiltersChildMouseEvents(true);
 }
 
 ModalRoute::~ModalRoute()
@@ -143,6 +146,12 @@ void ModalRoute::itemChange(ItemChange change, const ItemChangeData& value)
 // runs as usual, and a focus that leaves the route is brought back after.
 bool ModalRoute::eventFilter(QObject* watched, QEvent* event)
 {
+    // A key for a view of a closing route goes nowhere.
+    if (watched == window_ && !open_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && holdsFocus()) {
+        event->accept();
+        return true;
+    }
     if (watched == window_ && event->type() == QEvent::KeyPress && open_ && holdsFocus()) {
         const auto* key = static_cast<const QKeyEvent*>(event);
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -155,6 +164,26 @@ bool ModalRoute::eventFilter(QObject* watched, QEvent* event)
             QTimer::singleShot(0, this, [this] { tabbing_ = Tabbing::none; });
     }
     return QQuickItem::eventFilter(watched, event);
+}
+
+bool ModalRoute::childMouseEventFilter(QQuickItem* item, QEvent* event)
+{
+    if (open_)
+        return QQuickItem::childMouseEventFilter(item, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Wheel:
+        event->accept();
+        return true;
+    default:
+        return QQuickItem::childMouseEventFilter(item, event);
+    }
 }
 
 bool ModalRoute::holdsFocus() const

@@ -16,8 +16,9 @@ class ModalRouteAttached;
 // One modal layer above a window's pages: a dialog or a sheet with the
 // barrier behind it. It takes the keyboard and every pointer event while
 // open, closes once with a result (none when the user dismisses it), and
-// removes itself when its view has had time to animate out. Tab and
-// Shift+Tab go round its own views: from the last one to the first.
+// removes itself when its view has had time to animate out; while it
+// animates out its views take no more taps or keys. Tab and Shift+Tab go
+// round its own views: from the last one to the first.
 class ModalRoute : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -68,6 +69,7 @@ protected:
     void hoverEnterEvent(QHoverEvent* event) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool childMouseEventFilter(QQuickItem* item, QEvent* event) override;
 
 private:
     enum class Tabbing { none, forward, backward };

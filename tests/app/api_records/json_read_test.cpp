@@ -120,7 +120,7 @@ TEST(JsonText, RefusesTextThatIsNotJsonAndValuesNestedTooDeep)
     EXPECT_EQ(parseJsonText("7"), Json(7));
     EXPECT_EQ(parseJsonText(nested(deepestJsonNesting)), Json::parse(nested(deepestJsonNesting)));
     for (const std::string& text : {nested(deepestJsonNesting + 1), nested(100000), std::string(100000, '{'),
-             std::string(R"({"a": 1)"), std::string(), std::string("  ")})
+             std::string(R"({"a": 1)"), std::string(), std::string("  "), std::string(R"({"total": 681e308})")})
         EXPECT_EQ(parseJsonText(text), std::nullopt) << text.substr(0, 40);
 }
 

@@ -6,6 +6,7 @@
 // manual clock with scaled waits.
 
 #include "app/api/api_test_support.h"
+#include "app/core/credential_fake.h"
 
 #include "api/api_service.h"
 #include "core/app_folders.h"
@@ -43,9 +44,12 @@ public:
         EXPECT_TRUE(shared.store) << shared.error.toStdString();
         return *shared.store;
     }
+    // The credential store that keeps the session token, in memory.
+    credential_testing::MemoryCredentialStore& credentials() const { return *credentials_.store; }
 
 private:
     QTemporaryDir dir_;
+    credential_testing::CredentialStoreScope credentials_;
 };
 
 // The service layer's process-wide objects, put back as at start.
@@ -141,9 +145,16 @@ public:
         return result.value_or(quorval::ApiResponse<Json> {-999, "did not finish", std::nullopt});
     }
 
-    // Stored values, written before initStorage.
+    // Stored values, written before initStorage (a token there is one an
+    // earlier version kept in the file).
     void store(const QString& key, const QString& value) { base.store().setString(key, value); }
-    std::optional<QString> stored(const QString& key) { return base.store().getString(key).toOptional(); }
+    // The token as the credential store keeps it, else what the file holds.
+    std::optional<QString> stored(const QString& key)
+    {
+        if (key == ApiService::kTokenKey && base.credentials().entries.contains(key))
+            return base.credentials().entries.value(key);
+        return base.store().getString(key).toOptional();
+    }
 
     // A signed-in demo account: its token, and its user map stored as the
     // last run left it.

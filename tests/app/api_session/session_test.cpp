@@ -5,7 +5,9 @@
 #include "session_fixture.h"
 
 #include "app/core/log_capture.h"
+#include "support/full_disk.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace api_testing;
@@ -120,6 +122,32 @@ TEST_F(SessionTest, SavingStoresTheSessionAndClearingRemovesItAll)
         EXPECT_FALSE(base.store().contains(key)) << key.toStdString();
 }
 
+// The token lives in the credential store: an earlier version's copy in
+// the file moves there at the start without signing anyone out, a saved
+// session's token never reaches the file, and a sign-out deletes it.
+TEST_F(SessionTest, TheTokenIsKeptInTheCredentialStoreAndNeverInTheFile)
+{
+    store(ApiService::kTokenKey, "qv_stored_6b1d9e4f");
+    store(ApiService::kCurrentUserKey, kUserJson);
+    initStorage();
+    EXPECT_TRUE(service().sessionRestored());
+    EXPECT_EQ(client().token(), std::optional<std::string>("qv_stored_6b1d9e4f"));
+    EXPECT_EQ(base.credentials().entries.value(ApiService::kTokenKey), "qv_stored_6b1d9e4f");
+    EXPECT_FALSE(base.store().contains(ApiService::kTokenKey));
+
+    service().setSessionForTesting(QStringLiteral("qv_saved_2c7a0f3e"), Json {{"id", "42"}, {"status", "active"}});
+    run(service().saveSession());
+    EXPECT_EQ(base.credentials().entries.value(ApiService::kTokenKey), "qv_saved_2c7a0f3e");
+    QFile file(base.store().path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("current_user"));
+    EXPECT_FALSE(bytes.contains("qv_stored_6b1d9e4f") || bytes.contains("qv_saved_2c7a0f3e"));
+
+    EXPECT_EQ(run(service().logout(true))["code"], 0);
+    EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
+}
+
 TEST_F(SessionTest, SignOutClearsTheStoredSessionAndTheStreams)
 {
     storeDemoSession();
@@ -138,6 +166,79 @@ TEST_F(SessionTest, SignOutClearsTheStoredSessionAndTheStreams)
     EXPECT_EQ(devices.count(), 1);
     EXPECT_TRUE(service().devices().empty());
 }
+
+// A sign-out on a full disk holds through a restart, whether the disk took
+// the delete or only the blanking in place that needs no new room; the
+// running app does not take the session back from the store either, and
+// the rest of what was stored stays as it was.
+struct FullDiskCase {
+    const char* name;
+    // Rows stored around each session key, each in its own write: they
+    // spread the session over many pages, and a delete of all of it then
+    // needs more journal than the earlier writes left.
+    int rowsAround;
+    bool deleteRefused;
+};
+
+class FullDiskSignOut : public SessionTest, public ::testing::WithParamInterface<FullDiskCase> { };
+
+TEST_P(FullDiskSignOut, HoldsThroughARestart)
+{
+    testing_support::FullDisk disk;
+    const QString filler(900, QLatin1Char('v'));
+    const QStringList sessionKeys {ApiService::kTokenKey, ApiService::kTokenTimestampKey,
+        ApiService::kCurrentDeviceIdKey, ApiService::kCurrentUserKey, ApiService::kBonusStatusKey,
+        ApiService::kDevicesKey};
+    for (const QString& key : sessionKeys)
+        for (int row = 0; row < GetParam().rowsAround; ++row)
+            ASSERT_TRUE(base.store().setString(key + QString::number(row), filler).result());
+    storeDemoSession();
+    store(ApiService::kDevicesKey, R"([{"id":"1"}])");
+    store(ApiService::kCurrentDeviceIdKey, "1");
+    const QString theme = QStringLiteral("brenmoor.quorval.v1.theme_mode");
+    // Awaited: the writes before it are committed by then, in their order.
+    ASSERT_TRUE(base.store().setString(theme, "dark").result());
+    initStorage();
+    ASSERT_TRUE(service().currentUser().has_value());
+
+    disk.fill();
+    EXPECT_EQ(run(service().logout(true))["code"], 0);
+    EXPECT_EQ(disk.refusedWrites() > 0, GetParam().deleteRefused);
+    // The next request's credentials come from the store's memory.
+    run(service().loadCredentials());
+    EXPECT_FALSE(client().token().has_value());
+
+    // A restart with the disk still full.
+    quorval::KeyValueStore::resetSharedForTesting();
+    resetApiSingletons();
+    client().setTiming(timing);
+    initStorage();
+    EXPECT_FALSE(service().currentUser().has_value());
+    EXPECT_FALSE(service().sessionRestored());
+    EXPECT_FALSE(client().token().has_value());
+    for (const QString& key : sessionKeys)
+        EXPECT_FALSE(base.store().contains(key)) << key.toStdString();
+    EXPECT_EQ(stored(theme), QStringLiteral("dark"));
+    for (int row = 0; row < GetParam().rowsAround; ++row)
+        EXPECT_EQ(stored(ApiService::kTokenKey + QString::number(row)), filler);
+
+    // With room again, the rows themselves go at the next write.
+    disk.makeRoom();
+    ASSERT_TRUE(base.store().setString(QStringLiteral("brenmoor.quorval.v1.selected_zone"), "jp").result());
+    quorval::KeyValueStore::resetSharedForTesting();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(base.store().path().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM entries WHERE kind = 0", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, FullDiskSignOut,
+    ::testing::Values(FullDiskCase {"deleteFits", 0, false}, FullDiskCase {"onlyBlankingFits", 20, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Guest registration: what it answers, and what it leaves behind.
 struct GuestCase {

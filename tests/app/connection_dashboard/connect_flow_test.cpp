@@ -77,6 +77,31 @@ INSTANTIATE_TEST_SUITE_P(Gates, DashboardGateTest,
             "NoFlagButAFutureExpiryConnects", QStringList {"wifi"}, "INVALID", true, true, false, false, "", "", 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ConnectFlowTest, ASignedOutUserKeptFromTheBackendByTheClockIsToldToSetIt)
+{
+    // Sign-in cannot help while every handshake fails on the computer's
+    // date; a user who is signed in still connects with what is stored.
+    for (const bool loggedIn : {false, true}) {
+        SCOPED_TRACE(loggedIn ? "signed in" : "signed out");
+        fakes = FakeDashboard {};
+        fakes.api->loggedIn = loggedIn;
+        fakes.api->clockBlocked = true;
+        fakes.api->expiresAt = kFuture;
+        make();
+        press();
+        if (loggedIn) {
+            EXPECT_EQ(fakes.tunnel->starts(), 1);
+            EXPECT_TRUE(texts().isEmpty());
+        } else {
+            EXPECT_EQ(fakes.tunnel->starts(), 0);
+            EXPECT_EQ(texts(),
+                QStringList {"Your computer's date and time are wrong, so a secure connection cannot be made. Please "
+                             "set the correct date and time."});
+            EXPECT_TRUE(fakes.environment->locations.isEmpty());
+        }
+    }
+}
+
 TEST_F(ConnectFlowTest, AnExpiredMembershipIsRefreshedBeforeTheStart)
 {
     struct Case {
@@ -127,24 +152,28 @@ TEST_F(ConnectFlowTest, AStartBuildsTheFetchedConfigurationWithZoneAndRouteMode)
 }
 
 // No configuration because the backend gave no answer is told as the
-// backend's silence; one the backend did not hand out as the configuration.
+// backend's silence, or as the computer's date when that kept every handshake
+// from succeeding; one the backend did not hand out as the configuration.
 TEST_F(ConnectFlowTest, NoConfigurationAnywhereShowsItsCauseAndClearsBothFlags)
 {
     struct Case {
         const char* name;
         bool inTransport;
+        bool clockBlocked;
         QString message;
     };
     const auto en = quorval::AppLocalizations::forLocale(quorval::AppLocale(QStringLiteral("en")));
     const Case cases[] = {
-        {"refused", false, QStringLiteral("Service configuration not available. Please try again.")},
-        {"no answer", true, quorval::discoveryFailureMessages(*en).serverUnreachable},
+        {"refused", false, false, QStringLiteral("Service configuration not available. Please try again.")},
+        {"no answer", true, false, quorval::discoveryFailureMessages(*en).serverUnreachable},
+        {"clock wrong", true, true, en->computerDateTimeWrong()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakes = FakeDashboard {};
         fakes.api->config.reset();
         fakes.api->configFailedInTransport = c.inTransport;
+        fakes.api->clockBlocked = c.clockBlocked;
         make();
         press();
         EXPECT_EQ(texts(), QStringList {c.message});

@@ -5,9 +5,14 @@
 // expired goes to the shop.
 
 #include "connection/dashboard/dashboard_screen.h"
+#include "core/utc_date.h"
 #include "dashboard_over_provider.h"
 #include "fake_dashboard_services.h"
 #include "provider_test_support.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 
 using namespace provider_testing;
 using dashboard_testing::dashboardOverProvider;
@@ -135,4 +140,96 @@ TEST_F(DashboardMembershipTest, ATunnelStartedPastAnUnansweredRefreshStaysUpUnti
     ASSERT_TRUE(testing_support::waitUntil([&] { return fakes.tunnel->stops() == 1; }));
     EXPECT_EQ(fakes.environment->texts(),
         QStringList {"Your membership has expired, so the connection was closed. Please renew to reconnect."});
+}
+
+namespace {
+
+// An HTTP date as a backend's answer carries it.
+QByteArray httpDate(std::chrono::system_clock::time_point time)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return QLocale::c()
+               .toString(
+                   QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+               .toLatin1()
+        + " GMT";
+}
+
+std::string isoUtc(std::chrono::system_clock::time_point time)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms).toUTC().toString(Qt::ISODate).toStdString();
+}
+
+} // namespace
+
+// The computer's clock (the dashboard's and the records') runs 50 days
+// ahead of the backend's; the membership has 45 days left by the backend,
+// whose answers carry its time.
+class ClockAheadTest : public DashboardMembershipTest {
+protected:
+    const quorval::DateClockOverride local {
+        [this] { return std::chrono::floor<std::chrono::microseconds>(fakes.clock->wallNow()); }};
+    const QString clockHint = QStringLiteral(
+        "Your computer's clock is wrong. Membership times follow the server's time; please set your computer's "
+        "date and time.");
+
+    void signInPayingMember()
+    {
+        const auto backendNow = fakes.clock->wallNow() - std::chrono::days(50);
+        const std::string expiry = isoUtc(backendNow + std::chrono::days(45));
+        signInWithPassedExpiry();
+        (*service().currentUserMap())["expired_at"] = expiry;
+        fakes::FakeAnswer member
+            = FakeAnswer::success(Json {{"id", "m-1"}, {"status", "active"}, {"expired_at", expiry}, {"paid", true}});
+        member.headers.append({"Date", httpDate(backendNow)});
+        backend.script("GET", QStringLiteral("/v1/member"), member);
+        backend.script("POST", QStringLiteral("/v1/member"), FakeAnswer::closeConnection());
+    }
+    // Three rounds of the guard.
+    void stayConnectedForMinutes()
+    {
+        for (int round = 0; round < 3; ++round) {
+            fakes.clock->advance(std::chrono::seconds(65));
+            testing_support::spin(std::chrono::milliseconds(30));
+        }
+    }
+};
+
+TEST_F(ClockAheadTest, APayingMemberConnectsAndStaysConnectedAndIsToldOnce)
+{
+    signInPayingMember();
+    makeScreen();
+
+    // The connect asks the backend, whose answer and time let it go on.
+    ASSERT_TRUE(testing_support::runTask(screen->connectFlow().onConnectPressed(), std::chrono::seconds(10)));
+    EXPECT_EQ(backend.requestCount("GET", QStringLiteral("/v1/member")), 1);
+    EXPECT_TRUE(fakes.environment->lines.isEmpty()) << fakes.environment->lines.join('\n').toStdString();
+    EXPECT_EQ(fakes.tunnel->starts(), 1);
+    EXPECT_TRUE(fakes.environment->locations.isEmpty());
+    ASSERT_EQ(fakes.tunnel->status(), "STARTED");
+
+    fakes.clock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !screen->connectAttempt(); }));
+    stayConnectedForMinutes();
+    EXPECT_EQ(fakes.tunnel->stops(), 0);
+    EXPECT_FALSE(api->isMembershipExpired());
+    EXPECT_EQ(fakes.environment->texts(), QStringList {clockHint});
+}
+
+TEST_F(ClockAheadTest, TheGuardAsksTheBackendBeforeItClosesATunnelThatWasUp)
+{
+    signInPayingMember();
+    // Connected when the clock jumps: nothing has told the backend's time yet.
+    fakes.tunnel->status_ = "STARTED";
+    makeScreen();
+
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return backend.requestCount("GET", QStringLiteral("/v1/member")) == 1; }));
+    stayConnectedForMinutes();
+    EXPECT_EQ(fakes.tunnel->stops(), 0);
+    EXPECT_EQ(fakes.tunnel->status(), "STARTED");
+    // Once the backend's time is known, the guard has nothing more to ask.
+    EXPECT_EQ(backend.requestCount("GET", QStringLiteral("/v1/member")), 1);
+    EXPECT_EQ(fakes.environment->texts(), QStringList {clockHint});
 }

@@ -165,7 +165,8 @@ TEST_F(DashboardLateAnswerTest, AnExpiryDisconnectThatEndsAfterTheScreenIsGoneWa
     fakes.tunnel->status_ = "STOPPED";
     fakes.clock->advance(3s);
     EXPECT_TRUE(fakes.environment->messages.empty());
-    EXPECT_EQ(fakes.api->refreshes, 0);
+    // Only the check asked before the disconnect; none after it.
+    EXPECT_EQ(fakes.api->refreshes, 1);
 }
 
 TEST_F(DashboardLateAnswerTest, APickerWhoseListComesAfterThePageIsGoneDoesNotOpen)

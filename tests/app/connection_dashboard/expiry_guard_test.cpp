@@ -32,7 +32,8 @@ TEST_F(ExpiryGuardTest, AnExpiryWhileConnectedStopsTheTunnelAndWarnsOncePerPerio
     EXPECT_EQ(warning.text, "Your membership has expired, so the connection was closed. Please renew to reconnect.");
     EXPECT_EQ(warning.duration, 3000ms);
     EXPECT_FALSE(warning.withContext);
-    EXPECT_EQ(fakes.api->refreshes, 1);
+    // Asked before the disconnect, and once more after it.
+    EXPECT_EQ(fakes.api->refreshes, 2);
 
     // Connected again in the same expired period: stopped, no second warning.
     fakes.tunnel->set("STARTED");

@@ -138,6 +138,8 @@ public:
     bool membershipRefreshFailedInTransport() const override { return lastRefreshFailed; }
     bool configFailedInTransport = false;
     bool configFetchFailedInTransport() const override { return configFailedInTransport; }
+    bool clockBlocked = false;
+    bool clockBlocksBackend() const override { return clockBlocked; }
     // Holds refreshMembership until released.
     std::optional<quorval::Deferred<bool>> refreshGate;
 

@@ -6,6 +6,7 @@
 #include "core/key_value_store.h"
 
 #include "shell_test_support.h"
+#include "support/full_disk.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -333,4 +334,48 @@ TEST(KeyValueStore, AFailedWriteLeavesMemoryAsOnDisk)
     EXPECT_FALSE(base.store().remove("k").result());
     EXPECT_EQ(base.store().getString("k").value(), "before");
     EXPECT_TRUE(base.store().setString("other", "fine").result());
+}
+
+// A purge on a full disk: absent at once and after a reopen, nothing else
+// touched, nothing of the values left readable; with room again the blanked rows go at the next
+// write, and a key written again after its purge keeps the new value.
+TEST(KeyValueStore, APurgeTheFullDiskRefusesHoldsAndFinishesWithRoom)
+{
+    testing_support::FullDisk disk;
+    TempBaseFolder base;
+    const QString filler(900, QLatin1Char('v'));
+    // Spread over many pages by writes of their own, so the delete needs
+    // more journal than any earlier write left.
+    for (const char* name : {"a", "b", "c", "d"}) {
+        for (int row = 0; row < 20; ++row)
+            ASSERT_TRUE(base.store().setString(QString("%1-%2").arg(name).arg(row), filler).result());
+        ASSERT_TRUE(base.store().setString(QString::fromLatin1(name), "secret-value").result());
+    }
+    disk.fill();
+    ASSERT_TRUE(base.store().purge({"a", "b", "c", "d"}).result());
+    EXPECT_GT(disk.refusedWrites(), 0);
+    for (const char* name : {"a", "b", "c", "d"})
+        EXPECT_TRUE(base.store().getString(name).isAbsent()) << name;
+    // The kept journal held the pages as they were before the blanking.
+    QFile journal(base.storeFile() + "-journal");
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(journal.readAll().contains("secret-value"));
+    journal.close();
+
+    base.reopen();
+    for (const char* name : {"a", "b", "c", "d"})
+        EXPECT_TRUE(base.store().getString(name).isAbsent()) << name;
+    EXPECT_EQ(base.store().getString("c-7").value(), filler);
+    {
+        OnDisk file(base.storeFile());
+        EXPECT_FALSE(file.text("a").value_or(QString()).contains("secret"));
+    }
+
+    disk.makeRoom();
+    ASSERT_TRUE(base.store().setString("b", "again").result());
+    base.reopen();
+    OnDisk file(base.storeFile());
+    for (const char* name : {"a", "c", "d"})
+        EXPECT_FALSE(file.text(name).has_value()) << name;
+    EXPECT_EQ(file.text("b"), QStringLiteral("again"));
 }

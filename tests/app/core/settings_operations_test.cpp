@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "core/session_storage.h"
 #include "log_capture.h"
+#include "support/full_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,54 @@ TEST_F(SettingsOperations, LanguageIsWrittenThenTakenThenNotified)
     EXPECT_FALSE(settings->locale().has_value());
     EXPECT_EQ(settings->languageCode(), quorval::platformLocale().code());
     EXPECT_EQ(notes, 2);
+}
+
+// A setting the disk has no room for holds for the run, each refusal is
+// told (the root view tells the user once), and what was stored before
+// stays as it was.
+TEST_F(SettingsOperations, ASettingTheFullDiskRefusesHoldsForTheRunAndIsTold)
+{
+    testing_support::FullDisk disk;
+    base.reopen();
+    ASSERT_TRUE(store().setString(key("selected_zone"), "jp").result());
+    ASSERT_TRUE(store().setString(key("app_language"), "fr").result());
+    int told = 0;
+    QObject::connect(settings.get(), &SettingsProvider::settingNotSaved, [&] { ++told; });
+    disk.refuseEveryWrite();
+
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<StoreStatus>()> change;
+        std::function<bool()> applied;
+    };
+    const std::vector<Case> cases {
+        {"theme", [&] { return settings->setThemeMode(ThemeMode::dark); },
+            [&] { return settings->themeMode() == ThemeMode::dark; }},
+        {"language", [&] { return settings->setLanguage(QStringLiteral("de")); },
+            [&] { return settings->locale() == AppLocale("de") && settings->languageCode() == "de"; }},
+        {"system language", [&] { return settings->setLanguage(std::nullopt); },
+            [&] { return !settings->locale().has_value(); }},
+        {"zone", [&] { return settings->setSelectedZone(QStringLiteral("us")); },
+            [&] { return settings->selectedZone() == QStringLiteral("us"); }},
+    };
+    int refusals = 0;
+    for (const Case& c : cases) {
+        const StoreStatus written = run(c.change());
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_TRUE(written.isDiskFull()) << c.name << ": " << written.error().toStdString();
+        EXPECT_TRUE(c.applied()) << c.name;
+        EXPECT_EQ(told, ++refusals) << c.name;
+    }
+    runVoid(settings->setRouteModeGlobal(true));
+    EXPECT_TRUE(settings->routeModeGlobal());
+    EXPECT_EQ(told, ++refusals);
+
+    disk.makeRoom();
+    base.reopen();
+    EXPECT_EQ(store().getString(key("selected_zone")).value(), "jp");
+    EXPECT_EQ(store().getString(key("app_language")).value(), "fr");
+    EXPECT_FALSE(store().contains(key("theme_mode")));
+    EXPECT_FALSE(store().contains(key("route_mode_global")));
 }
 
 TEST_F(SettingsOperations, RouteModeSetsTheClientFlagAndSurvivesAFailedWrite)
@@ -516,6 +565,32 @@ TEST_F(SettingsOperations, ASignOutStepThatFailsDoesNotStopTheOthers)
              "cached_products", "legal_documents", "user_bonus_status", "cached_support_tickets", "show_service_logs"})
         EXPECT_FALSE(store().contains(key(gone))) << gone;
     EXPECT_FALSE(settings->showServiceLogs());
+}
+
+// The previous user's data does not come back at the next start when the
+// disk was full at sign-out, and the settings kept across it stay.
+TEST_F(SettingsOperations, ASignOutOnAFullDiskHoldsThroughARestart)
+{
+    testing_support::FullDisk disk;
+    base.reopen();
+    fillEverything(*settings, base);
+    // Awaited: every write before it is committed.
+    ASSERT_TRUE(store().setString(key("cached_referral_stats"), R"({"s":1})").result());
+    disk.fill();
+    run(settings->clearOnSignOut());
+
+    base.reopen();
+    settings = loadedSettings();
+    EXPECT_FALSE(settings->encodedConfig() || settings->serverList() || settings->selectedZone()
+        || settings->cachedMembership() || settings->membershipExpiredAt() || settings->cachedProducts()
+        || settings->cachedBonuses() || settings->cachedReferralRules() || settings->cachedSupportTickets()
+        || settings->showServiceLogs());
+    EXPECT_FALSE(run(settings->loadLegalDocuments()).has_value());
+    EXPECT_EQ(settings->themeMode(), ThemeMode::dark);
+    EXPECT_EQ(settings->locale(), AppLocale("de"));
+    EXPECT_TRUE(settings->routeModeGlobal());
+    EXPECT_TRUE(settings->cachedDownlineData() && settings->cachedReferralStats());
+    EXPECT_EQ(store().getString(key("auth_token")).value(), "kept-by-the-service");
 }
 
 TEST_F(SettingsOperations, SessionStorageSharesTheStore)

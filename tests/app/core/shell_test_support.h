@@ -3,6 +3,8 @@
 // A private base folder for each test, with the app's process-wide state
 // put back as it was at start.
 
+#include "app/core/credential_fake.h"
+
 #include "api/api_client.h"
 #include "api/api_service.h"
 #include "api/network_manager.h"
@@ -41,6 +43,8 @@ public:
     }
 
     QString folder() const { return dir_.filePath(QStringLiteral("com.brenmoor.quorval")); }
+    // The credential store that keeps the session token, in memory.
+    credential_testing::MemoryCredentialStore& credentials() const { return *credentials_.store; }
     QString storeFile() const
     {
         return QDir(folder()).filePath(QString::fromLatin1(quorval::KeyValueStore::kFileName));
@@ -79,6 +83,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    credential_testing::CredentialStoreScope credentials_;
 };
 
 // Puts the process-wide singletons back to their first state.

@@ -48,6 +48,8 @@ const char* const kConnectionEnglish[] = {
     R"(Traffic to sites in your own country goes direct, so local services stay fast. Everything else is tunnelled.)",
     R"(Your membership has expired, so the connection was closed. Please renew to reconnect.)",
     R"(Your membership has expired. Please renew to continue.)",
+    R"(Your computer's clock is wrong. Membership times follow the server's time; please set your computer's date and time.)",
+    R"(Your computer's date and time are wrong, so a secure connection cannot be made. Please set the correct date and time.)",
     // Zones and servers.
     R"(Automatically choose the best server)",
     R"(Select Server Location)",
@@ -87,7 +89,7 @@ QString dataText(const std::string& code, const char* id)
 TEST(VerbatimConnection, EveryEnglishTextIsAPlainMessageOfTheArea)
 {
     expectAreaEnglishTexts(kArea, kConnectionEnglish);
-    EXPECT_EQ(std::size(kConnectionEnglish), 23u + 6u + 12u);
+    EXPECT_EQ(std::size(kConnectionEnglish), 23u + 6u + 12u + 2u);
 }
 
 // The explanation of a slow first connection names, in corner brackets,

@@ -5,6 +5,7 @@
 #include "shell/root_app.h"
 
 #include "app/connection/fake_core_host.h"
+#include "app/core/log_capture.h"
 #include "app/core/settings_test_support.h"
 
 #include "api/api_provider.h"
@@ -18,6 +19,7 @@
 #include "shell/app_main.h"
 #include "shell/navigation/router.h"
 #include "shell/providers.h"
+#include "support/full_disk.h"
 #include "support/quick_support.h"
 
 #include <QDir>
@@ -258,6 +260,25 @@ TEST_F(RootAppTest, TheLanguageSetsTheActiveLocaleAndTheCurrencyLabels)
     EXPECT_EQ(configuration.generatedTitle(), "Quorval");
     EXPECT_EQ(quorval::AppConstants::audLabel, "A$");
     EXPECT_EQ(quorval::AppConstants::usdLabel, "US$");
+}
+
+// The disk stays full a while: the user hears of it at the first setting
+// it refuses, not at every one, and the settings still take effect.
+TEST_F(RootAppTest, ASettingTheFullDiskRefusesIsToldOnceARun)
+{
+    testing_support::FullDisk disk;
+    RootApp& app = makeRoot();
+    quorval::SettingsProvider& settings = app.state().settingsProvider();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return settings.isLoaded(); }));
+    disk.refuseEveryWrite();
+    LogCapture log("quorval.messenger");
+    run(settings.setThemeMode(ThemeMode::dark));
+    run(settings.setLanguage(QStringLiteral("de")));
+    run(settings.setThemeMode(ThemeMode::light));
+    EXPECT_EQ(app.state().configuration().activeLocale().code(), "de");
+    EXPECT_EQ(settings.themeMode(), ThemeMode::light);
+    EXPECT_EQ(log.lines().filter("The disk is full, so settings cannot be saved.").size(), 1)
+        << log.lines().join("\n").toStdString();
 }
 
 TEST_F(RootAppTest, TheComponentGalleryInBothThemes)

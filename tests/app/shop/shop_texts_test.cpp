@@ -3,6 +3,7 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "core/app_constants.h"
+#include "core/backend_time.h"
 #include "core/elapsed_time.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
@@ -48,6 +49,17 @@ protected:
     DateClockOverride clock {[] { return kNow; }};
     std::unique_ptr<AppLocalizations> t = english();
 };
+
+TEST_F(ShopTexts, AComputerClockFiftyDaysAheadReadsTheMembershipByTheBackendsTime)
+{
+    BackendTime::resetForTesting();
+    const Membership running = membershipUntil(kNow - days {5});
+    EXPECT_TRUE(membershipIsExpired(running));
+    BackendTime::instance().learn(kNow - days {50});
+    EXPECT_FALSE(membershipIsExpired(running));
+    EXPECT_EQ(membershipDaysLeft(running), 45);
+    BackendTime::resetForTesting();
+}
 
 TEST_F(ShopTexts, ExpiryAndTimeLeft)
 {

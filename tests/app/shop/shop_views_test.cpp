@@ -616,4 +616,32 @@ TEST_F(ShopViews, CancellingAPendingOrderTellsOfSuccessOrOfTheProvidersError)
         10s));
 }
 
+// While a cancellation is on its way the card says so and its details offer
+// no second cancel; the one request tells its outcome once.
+TEST_F(ShopViews, AnOrderBeingCancelledShowsItAndTakesNoSecondCancel)
+{
+    // The cancel waits at the backend for as long as the test needs.
+    timing->scale[ApiWait::attemptLimit] = 1.0;
+    timing->scale[ApiWait::guardLimit] = 1.0;
+    signInDemo();
+    load("OrdersScreen.qml");
+    backend.hold("DELETE", QStringLiteral("/v1/order/{id}"));
+    click("order-card-ord-3003");
+    click("order-details-cancel");
+    ASSERT_TRUE(waitShows("order-cancelling"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !shows("order-details-cancel"); }, 5s));
+    click("order-card-ord-3003");
+    ASSERT_TRUE(waitShows("order-details-close"));
+    EXPECT_FALSE(shows("order-details-cancel"));
+    click("order-details-close");
+    EXPECT_TRUE(shown.empty());
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !shown.empty(); }, 10s));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !shows("order-cancelling"); }, 5s));
+    testing_support::spin(300ms);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back().second, en->orderCancelledSuccessfully());
+    EXPECT_EQ(requests("DELETE", "/v1/order/{id}"), 1);
+}
+
 } // namespace

@@ -406,6 +406,24 @@ TEST_F(PaymentScreenTest, LeavingCancelsTheOrderAndClosesWithoutResult)
     EXPECT_EQ(orderNamed(order)->status, "cancelled");
 }
 
+// Pay pressed while the order is being cancelled pays nothing: the sheet
+// is on its way out for that order.
+TEST_F(PaymentScreenTest, PayPressedWhileTheOrderIsCancelledSendsNoPayment)
+{
+    open();
+    screen->selectMethod(QStringLiteral("alipay"));
+    ASSERT_TRUE(screen->primaryEnabled());
+    backend.script(
+        "DELETE", QStringLiteral("/v1/order/{id}"), FakeAnswer::success(nullptr).after(std::chrono::milliseconds(800)));
+    screen->leave();
+    ASSERT_TRUE(screen->isCancelling());
+    EXPECT_FALSE(screen->primaryEnabled());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("DELETE", "/v1/order/{id}") == 1; }, 10s));
+    screen->primaryAction();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return closes->count() == 1; }, 10s));
+    EXPECT_EQ(requests("POST", "/v1/payment"), 0);
+}
+
 TEST_F(PaymentScreenTest, ADoublePressSendsOneRequest)
 {
     open();

@@ -324,6 +324,51 @@ TEST_F(SupportScreenTest, ANewTicketGoesOutTrimmedOnceAndComesFirst)
     EXPECT_EQ(screen->subject(), "Another one");
 }
 
+// The form's limit runs out while the new ticket is on its way: the form
+// says the outcome is not known yet and stays busy, a second press sends
+// nothing, and the late answer is taken as the outcome, good or bad.
+TEST_F(SupportScreenTest, ANewTicketPastTheLimitWaitsForItsOwnAnswer)
+{
+    struct Case {
+        const char* name;
+        std::optional<fakes::FakeAnswer> answer;
+        QString said;
+        std::size_t added;
+    } cases[] = {
+        {"created late", std::nullopt, QStringLiteral("Your support request has been submitted successfully"), 1},
+        {"refused late", fakes::FakeAnswer::envelope(500, "Database down"), QStringLiteral("Something went wrong"), 0},
+    };
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    timing->scale[quorval::ApiWait::guardLimit] = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        laterTap();
+        shown.clear();
+        backend.clearRequests();
+        auto screen = loadedScreen();
+        const std::size_t listed = screen->tickets().size();
+        screen->setSubject(QStringLiteral("Slow in the evening"));
+        screen->setMessage(QStringLiteral("Every evening the tunnel slows down."));
+        if (c.answer)
+            backend.scriptOnce("POST", kTickets, *c.answer);
+        backend.hold("POST", kTickets);
+        auto flow = screen->submitTicket();
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { return lastShown().startsWith(QStringLiteral("No answer came from the server")); },
+            std::chrono::seconds(5)));
+        EXPECT_TRUE(screen->isSubmitting());
+        laterTap();
+        awaitVoid(screen->submitTicket());
+        backend.release();
+        awaitVoid(std::move(flow));
+        EXPECT_EQ(lastShown(), c.said);
+        EXPECT_FALSE(screen->isSubmitting());
+        EXPECT_EQ(screen->tickets().size(), listed + c.added);
+        EXPECT_EQ(backend.requestCount("POST", kTickets), 1);
+        drainRequests();
+    }
+}
+
 // The counters and the limits count characters as the user sees them: an
 // emoji, a flag, a family or a letter with its accent is one.
 TEST_F(SupportScreenTest, CountersCountCharactersAsTheUserSeesThem)

@@ -88,6 +88,38 @@ TEST_F(AppDialogTest, DismissingItAnswersNone)
     }
 }
 
+// Its button runs once: a second tap or Space while the panel slides out
+// reaches nothing.
+TEST_F(AppDialogTest, WhileItClosesItsButtonTakesNoSecondPress)
+{
+    const std::pair<const char*, std::function<void(QQuickItem*)>> seconds[] = {
+        {"a second tap", [&](QQuickItem* button) { stage.click(button); }},
+        {"Space on the focused button", [&](QQuickItem*) { stage.press(Qt::Key_Space); }},
+    };
+    for (const auto& [name, again] : seconds) {
+        SCOPED_TRACE(name);
+        QQmlComponent counted(&stage.engine());
+        counted.setData("import QtQuick\nimport Quorval.Ui\n"
+                        "AppDialogButton { objectName: 'dialog-ok'; label: 'OK'; property int presses: 0;"
+                        " onClicked: { presses++; ModalRoute.close(presses) } }",
+            QUrl());
+        ASSERT_TRUE(counted.isReady()) << counted.errorString().toStdString();
+        AppDialogOptions o = options();
+        o.action = &counted;
+        ModalRoute* route = openAppDialog(stage.page(), o);
+        ASSERT_TRUE(route);
+        QPointer<QQuickItem> button = stage.waitFor(QStringLiteral("dialog-ok"));
+        ASSERT_TRUE(button && stage.waitUntilSheetIsUp());
+        button->forceActiveFocus();
+        stage.click(button);
+        ASSERT_FALSE(route->isOpen());
+        ASSERT_TRUE(button);
+        again(button);
+        EXPECT_EQ(button->property("presses").toInt(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !stage.find(QStringLiteral("app-dialog-sheet")); }));
+    }
+}
+
 TEST_F(AppDialogTest, ATapOnThePanelItselfKeepsItOpen)
 {
     ModalRoute* route = openAppDialog(stage.page(), options());
