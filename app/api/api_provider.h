@@ -535,6 +535,8 @@ private:
     JsonList servers_;
     // --- Orders and catalogue ---
     QCoro::Task<> loadShopProducts();
+    // A product fetch failed with `error`.
+    void setProductsLoadError(const QString& error);
     QCoro::Task<> loadShopBonuses();
     // The running recovery of reachBackend(session), shared by its callers.
     std::shared_ptr<struct BackendRecovery> recovery_;

@@ -266,9 +266,7 @@ QCoro::Task<> ApiProvider::loadShopProducts()
         if (!pj::isSuccess(result)) {
             // The shop tells a list it could not fetch from one that is
             // empty; a list on show stays as it is, without a change.
-            productsLoadError_ = QString::fromStdString(pj::messageText(result, "Failed to get shop products"));
-            if (products_.empty())
-                notify();
+            setProductsLoadError(QString::fromStdString(pj::messageText(result, "Failed to get shop products")));
             co_return;
         }
         productsLoadError_.reset();
@@ -289,8 +287,16 @@ QCoro::Task<> ApiProvider::loadShopProducts()
     qCDebug(lcApiProvider).noquote() << "Error loading products: " + QString::fromStdString(failure);
     if (!self)
         co_return;
-    productsLoadError_ = QString::fromStdString("Failed to get shop products: " + failure);
-    if (products_.empty())
+    setProductsLoadError(QString::fromStdString("Failed to get shop products: " + failure));
+}
+
+void ApiProvider::setProductsLoadError(const QString& error)
+{
+    // The same failure again (the shop's own retry while the backend is
+    // still down) changes nothing on show, so it tells nobody.
+    const bool changed = productsLoadError_ != error;
+    productsLoadError_ = error;
+    if (changed && products_.empty())
         notify();
 }
 

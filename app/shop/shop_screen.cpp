@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorval {
 
@@ -374,22 +375,42 @@ void ShopScreen::retryPlans()
     Q_UNUSED(reload);
 }
 
-QCoro::Task<> ShopScreen::reloadPlans()
+QCoro::Task<> ShopScreen::reloadPlans(PlansReload how)
 {
     const AnswerRound::Ticket shown = shownTicket();
     const QPointer<ApiProvider> provider = api();
-    // A press while a fetch is on its way joins that one.
+    const bool pressed = how == PlansReload::pressed;
     if (!shown || !provider || plansLoading())
         co_return;
+    if (plansReloading_) {
+        // A press while a quiet retry is on its way joins it, shown from now.
+        if (pressed && !plansReloadShown_) {
+            plansReloadShown_ = true;
+            ++reloadsRunning_;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
     plansRetry_.reset();
-    ++reloadsRunning_;
-    Q_EMIT changed();
+    plansReloading_ = true;
+    plansReloadShown_ = pressed;
+    if (pressed) {
+        ++reloadsRunning_;
+        Q_EMIT changed();
+    }
+    const QString errorBefore = plansError();
     co_await provider->loadShop();
     if (!shown)
         co_return;
-    --reloadsRunning_;
+    plansReloading_ = false;
+    const bool wasShown = std::exchange(plansReloadShown_, false);
+    if (wasShown)
+        --reloadsRunning_;
     settlePlansRetry();
-    rebuild();
+    // A retry that found the backend as it was leaves the card as it was;
+    // what the provider did change it has told already.
+    if (wasShown || plansError() != errorBefore)
+        rebuild();
 }
 
 void ShopScreen::settlePlansRetry()
@@ -402,13 +423,14 @@ void ShopScreen::settlePlansRetry()
         plansRetryDelay_ = plansRetryFirst;
         return;
     }
-    if (plansRetry_ || plansError().isEmpty())
+    // A reload on its way settles when it ends.
+    if (plansRetry_ || plansReloading_ || plansError().isEmpty())
         return;
     const std::chrono::milliseconds delay = plansRetryDelay_;
     plansRetryDelay_ = std::min(plansRetryDelay_ * 2, plansRetryLongest);
     plansRetry_ = deps_.clock->callAfter(delay, [this] {
         plansRetry_.reset();
-        auto reload = reloadPlans();
+        auto reload = reloadPlans(PlansReload::quiet);
         Q_UNUSED(reload);
     });
 }

@@ -102,8 +102,11 @@ public:
     QCoro::Task<> refreshBonusesAfterShare();
     QCoro::Task<> refreshRules();
     QCoro::Task<> onPullToRefresh();
-    // The plans fetched again (with the bonuses the tab lacks).
-    QCoro::Task<> reloadPlans();
+    // The plans fetched again (with the bonuses the tab lacks). A retry of
+    // the tab's own, unlike a press, keeps the error on show while it asks
+    // and changes nothing drawn unless the answer does.
+    enum class PlansReload { pressed, quiet };
+    QCoro::Task<> reloadPlans(PlansReload how = PlansReload::pressed);
 
     // --- Taps ------------------------------------------------------------------
 
@@ -168,6 +171,9 @@ private:
     std::optional<QString> lastIdentity_;
     std::optional<QString> lastLocation_;
     std::unique_ptr<ClockTimer> plansRetry_;
+    // A reload of the plans on its way, and whether it shows its progress.
+    bool plansReloading_ = false;
+    bool plansReloadShown_ = false;
     std::chrono::milliseconds plansRetryDelay_ = plansRetryFirst;
 };
 

@@ -464,12 +464,14 @@ TEST_F(ShopViews, APlanFetchThatFailsShowsItsErrorAndComesBackWithoutAPress)
         QString text;
         // True: the retry button; false: the wait.
         bool press;
+        // Each try lasts long enough for a press on its way.
+        bool slow;
     };
     const QString unreachable = discoveryFailureMessages(*en).serverUnreachable;
     const Case cases[] = {
-        {"hung", FakeAnswer::hang(), unreachable, false},
-        {"closed", FakeAnswer::closeConnection(), unreachable, true},
-        {"refused", FakeAnswer::envelope(500, "Plans are resting"), QStringLiteral("Plans are resting"), false},
+        {"hung", FakeAnswer::hang(), unreachable, false, true},
+        {"closed", FakeAnswer::closeConnection(), unreachable, true, false},
+        {"refused", FakeAnswer::envelope(500, "Plans are resting"), QStringLiteral("Plans are resting"), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,23 +487,45 @@ TEST_F(ShopViews, APlanFetchThatFailsShowsItsErrorAndComesBackWithoutAPress)
         EXPECT_EQ(textOf("shop-plans-error-text"), c.text);
         EXPECT_TRUE(shows("shop-plans-retry"));
 
-        // Still failing: the next try waits twice as long.
+        // Still failing: the tab's own try keeps the error on show all along
+        // (an idle tab draws nothing), and the next one waits twice as long.
         const int fetches = requests("POST", "/v1/public/product");
+        int spinnerChanges = 0;
+        const auto counting
+            = QObject::connect(item("shop-plans-loading"), &QQuickItem::visibleChanged, [&] { ++spinnerChanges; });
         clock->advance(ShopScreen::plansRetryFirst);
         EXPECT_TRUE(testing_support::waitUntil(
-            [&] { return requests("POST", "/v1/public/product") > fetches && shows("shop-plans-error"); }, 20s));
-        testing_support::spin(100ms);
+            [&] {
+                return requests("POST", "/v1/public/product") > fetches
+                    && clock->hasCallIn(2 * ShopScreen::plansRetryFirst);
+            },
+            20s));
+        QObject::disconnect(counting);
+        EXPECT_TRUE(shows("shop-plans-error"));
+        EXPECT_EQ(textOf("shop-plans-error-text"), c.text);
+        EXPECT_EQ(spinnerChanges, 0);
         const int again = requests("POST", "/v1/public/product");
         clock->advance(ShopScreen::plansRetryFirst);
         testing_support::spin(100ms);
         EXPECT_EQ(requests("POST", "/v1/public/product"), again);
+
+        if (c.slow) {
+            // A press while the tab's own try is on its way joins it and
+            // shows its progress; the wait after it grows on.
+            clock->advance(ShopScreen::plansRetryFirst);
+            click("shop-plans-retry");
+            EXPECT_TRUE(shows("shop-plans-loading"));
+            EXPECT_TRUE(testing_support::waitUntil(
+                [&] { return shows("shop-plans-error") && clock->hasCallIn(4 * ShopScreen::plansRetryFirst); }, 20s));
+            EXPECT_EQ(clock->pending(), 1);
+        }
 
         // The backend answers again.
         backend.clearScripts();
         if (c.press)
             click("shop-plans-retry");
         else
-            clock->advance(ShopScreen::plansRetryFirst);
+            clock->advance(ShopScreen::plansRetryLongest);
         EXPECT_TRUE(waitShows("shop-product-p-monthly"));
         EXPECT_FALSE(shows("shop-plans-error"));
     }
