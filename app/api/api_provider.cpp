@@ -89,6 +89,7 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
     : QObject(parent)
     , service_(service)
 {
+    serviceEvents_.push_back(connect(&service_, &ApiService::sessionRefused, this, [this] { notify(); }));
     serviceEvents_.push_back(connect(&service_, &ApiService::userChanged, this,
         [this](const std::optional<nlohmann::ordered_json>& user) { onUserEvent(user); }));
     serviceEvents_.push_back(connect(
@@ -201,6 +202,17 @@ std::optional<ApiProvider::Json> ApiProvider::deviceInfo() const
 bool ApiProvider::isLoggedIn() const
 {
     return service_.currentUser().has_value() && service_.token().has_value();
+}
+
+bool ApiProvider::isSessionRefused() const
+{
+    return isLoggedIn() && service_.isSessionRefused();
+}
+
+void ApiProvider::askForSignInAgain()
+{
+    // The root's session dialog, as at the refusal itself.
+    service_.onAuthRequired();
 }
 
 bool ApiProvider::hasRestoredSession() const

@@ -128,6 +128,10 @@ public:
     // ApiService's current user map itself, while this provider follows it.
     const std::optional<Json>& user() const;
     bool isLoggedIn() const;
+    // Signed in with a token the backend refused: the user closed the
+    // sign-in dialog and what needs the session asks again.
+    bool isSessionRefused() const;
+    void askForSignInAgain();
     bool hasRestoredSession() const;
     bool isEndpointUnavailable() const;
     bool isGuest() const;

@@ -241,6 +241,13 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
         showOn(page_.view(), true, texts().pleaseLoginToContinue());
         co_return;
     }
+    // The backend refused this session and the user went on without
+    // signing in: the sign-in is offered again, not a gate on figures the
+    // session could not load.
+    if (api->isSessionRefused()) {
+        api->askForSignInAgain();
+        co_return;
+    }
     // A withdrawal still on its way (or its form still open) takes no
     // second form: the backend may yet carry the first one out.
     if (withdrawalPending() || form_)
@@ -296,6 +303,10 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
     const std::optional<QString> token = guarded([&] { return api->authToken(); }, std::optional<QString>());
     if (!token) {
         showOn(context, true, texts().pleaseLoginToContinue());
+        co_return;
+    }
+    if (api->isSessionRefused()) {
+        api->askForSignInAgain();
         co_return;
     }
     if (withdrawalPending())
@@ -459,8 +470,22 @@ QString WalletScreen::walletId() const
     return api_ ? guarded([&] { return api_->walletId(); }, QString()) : QString();
 }
 
+bool WalletScreen::balanceKnown() const
+{
+    return api_ && api_->walletFiguresKnown();
+}
+
+bool WalletScreen::balanceLoading() const
+{
+    return !balanceKnown() && showSpinner();
+}
+
 QString WalletScreen::balanceText() const
 {
+    // A figure kept from before (the stored profile's, another session's)
+    // is not this session's balance.
+    if (api_ && !balanceKnown())
+        return QStringLiteral("\u2014");
     return formatAud(static_cast<double>(api_ ? guarded([&] { return api_->balance(); }, std::int64_t {0}) : 0));
 }
 
@@ -478,7 +503,7 @@ QString WalletScreen::availableText() const
 
 bool WalletScreen::showBreakdown() const
 {
-    return api_ && guarded([&] { return api_->clearingBalance() > 0; }, false);
+    return balanceKnown() && guarded([&] { return api_->clearingBalance() > 0; }, false);
 }
 
 void WalletScreen::setFilter(const QString& filter)

@@ -265,6 +265,62 @@ TEST_F(WalletScreenTest, TheFiguresAndTransactionsAsThePageShowsThem)
     EXPECT_FALSE(wallet->showBreakdown());
 }
 
+// The backend forgets the session and the user closes the sign-in dialog
+// with Skip: the page shows no figure it did not load in this session, and
+// a withdrawal, at the button or from a filled form, offers the sign-in
+// again instead of a gate on figures nobody loaded, and sends nothing.
+TEST_F(WalletScreenTest, AfterASkippedSignInTheWalletShowsNoOldFigureAndAWithdrawalAsksForTheSession)
+{
+    struct Case {
+        const char* name;
+        bool formOpen; // loaded and the form filled before the refusal
+    };
+    const Case cases[] = {{"at the withdraw button", false}, {"from a filled form", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int dialogs = 0;
+        ApiService::setSessionHook([&dialogs] { ++dialogs; });
+        shown.clear();
+        forms.clear();
+        signedIn();
+        awaitVoid(api->loadReferralRules());
+        auto wallet = screen();
+        // Before this session's wallet answer the balance is not known.
+        EXPECT_FALSE(wallet->balanceKnown());
+        EXPECT_EQ(wallet->balanceText(), QStringLiteral("\u2014"));
+        WithdrawalDialog* form = c.formOpen ? openForm(*wallet) : nullptr;
+        if (c.formOpen) {
+            ASSERT_NE(form, nullptr);
+            fillEuro(*form);
+        }
+
+        restartWithoutSessions();
+        awaitVoid(api->refreshMembership());
+        ASSERT_EQ(dialogs, 1);
+        EXPECT_TRUE(api->isSessionRefused());
+        awaitVoid(wallet->reload());
+        if (c.formOpen) {
+            // What this session loaded stays.
+            EXPECT_EQ(wallet->balanceText(), QStringLiteral("A$864.50"));
+            awaitVoid(form->submit());
+            EXPECT_TRUE(routes.back()->isOpen());
+        } else {
+            EXPECT_FALSE(wallet->balanceKnown());
+            EXPECT_EQ(wallet->balanceText(), QStringLiteral("\u2014"));
+            EXPECT_FALSE(wallet->showBreakdown());
+            awaitVoid(wallet->openWithdrawal(api->availableBalance()));
+            EXPECT_TRUE(forms.empty());
+        }
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+        EXPECT_EQ(requests("PUT", kWallet), 0);
+        ApiService::setSessionHook({});
+        for (auto& route : routes)
+            delete route.data();
+        routes.clear();
+    }
+}
+
 // A purchase is titled with the catalogue's plan name of its product, in
 // the page's language: the same name the shop gives the plan.
 TEST_F(WalletScreenTest, APurchaseNamesItsPlanAsTheCatalogueDoes)
