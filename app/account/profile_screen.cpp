@@ -150,7 +150,8 @@ QString ProfileScreen::statusText() const
     const ApiProvider* provider = api();
     if (!provider)
         return QString();
-    return memberCardStatus(provider->membership(), provider->isRefreshingMembership());
+    return memberCardStatus(
+        provider->membership(), provider->isRefreshingMembership() || provider->isMembershipUnknown());
 }
 
 QColor ProfileScreen::badgeStart() const

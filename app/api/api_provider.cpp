@@ -89,6 +89,7 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
     : QObject(parent)
     , service_(service)
 {
+    serviceEvents_.push_back(connect(&service_, &ApiService::sessionRefused, this, [this] { notify(); }));
     serviceEvents_.push_back(connect(&service_, &ApiService::userChanged, this,
         [this](const std::optional<nlohmann::ordered_json>& user) { onUserEvent(user); }));
     serviceEvents_.push_back(connect(
@@ -201,6 +202,17 @@ std::optional<ApiProvider::Json> ApiProvider::deviceInfo() const
 bool ApiProvider::isLoggedIn() const
 {
     return service_.currentUser().has_value() && service_.token().has_value();
+}
+
+bool ApiProvider::isSessionRefused() const
+{
+    return isLoggedIn() && service_.isSessionRefused();
+}
+
+void ApiProvider::askForSignInAgain()
+{
+    // The root's session dialog, as at the refusal itself.
+    service_.onAuthRequired();
 }
 
 bool ApiProvider::hasRestoredSession() const
@@ -624,6 +636,7 @@ QCoro::Task<bool> ApiProvider::reachBackend(BackendUse use)
             co_return false;
     }
     notify();
+    scheduleBackendRetry();
     co_return found;
 }
 
@@ -631,8 +644,57 @@ void ApiProvider::onNetworkChanged(const QStringList& kinds)
 {
     if (!ConnectivityService::isOnline(kinds) || !ApiClient::instance().isEndpointUnavailable())
         return;
+    // A network that came back is worth the short waits again.
+    backendRetry_.reset();
+    backendRetryDelay_ = kBackendRetryFirst;
     auto recovery = reachBackend(BackendUse::session);
     Q_UNUSED(recovery);
+}
+
+void ApiProvider::keepReachingBackend(std::shared_ptr<Clock> clock, std::function<bool()> windowShown)
+{
+    backendRetryClock_ = std::move(clock);
+    backendRetryShown_ = std::move(windowShown);
+    backendRetry_.reset();
+    backendRetryDelay_ = kBackendRetryFirst;
+    scheduleBackendRetry();
+}
+
+void ApiProvider::scheduleBackendRetry()
+{
+    if (!backendRetryClock_)
+        return;
+    if (!ApiClient::instance().isEndpointUnavailable()) {
+        backendRetry_.reset();
+        backendRetryDelay_ = kBackendRetryFirst;
+        return;
+    }
+    if (backendRetry_)
+        return;
+    const std::chrono::milliseconds delay = backendRetryDelay_;
+    backendRetryDelay_ = std::min(backendRetryDelay_ * 2, kBackendRetryLongest);
+    backendRetry_ = backendRetryClock_->callAfter(delay, [this] {
+        backendRetry_.reset();
+        auto retry = retryBackend();
+        Q_UNUSED(retry);
+    });
+}
+
+QCoro::Task<> ApiProvider::retryBackend()
+{
+    const QPointer<ApiProvider> self(this);
+    // A hidden window waits for the next turn without a search.
+    if (backendRetryShown_ && !backendRetryShown_()) {
+        scheduleBackendRetry();
+        co_return;
+    }
+    const bool found = co_await reachBackend(BackendUse::session);
+    if (!self || !found)
+        co_return;
+    // What the dashboard shows without a press: the servers of the backend
+    // that came back.
+    auto servers = loadServers();
+    co_await std::move(servers);
 }
 
 QCoro::Task<bool> ApiProvider::bootstrapGuestSilently()
@@ -723,6 +785,7 @@ void ApiProvider::resetState()
     referralRewards_ = {};
     firstCommissionRates_ = {};
     products_ = {};
+    productsLoadError_.reset();
     bonuses_ = {};
     notices_ = {};
     servers_ = {};
@@ -751,6 +814,8 @@ void ApiProvider::resetState()
     refreshingMembership_.reset();
     clearMembershipState();
     membershipRefreshFailedInTransport_ = false;
+    membershipSettled_ = false;
+    configFetchFailedInTransport_ = false;
     lastError_.reset();
     loading_.reset();
 }

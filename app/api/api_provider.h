@@ -6,6 +6,7 @@
 #include "api/records/notice.h"
 #include "core/answer_round.h"
 #include "core/busy_count.h"
+#include "core/clock.h"
 #include "core/settings_provider.h"
 
 #include <QMetaObject>
@@ -127,6 +128,10 @@ public:
     // ApiService's current user map itself, while this provider follows it.
     const std::optional<Json>& user() const;
     bool isLoggedIn() const;
+    // Signed in with a token the backend refused: the user closed the
+    // sign-in dialog and what needs the session asks again.
+    bool isSessionRefused() const;
+    void askForSignInAgain();
     bool hasRestoredSession() const;
     bool isEndpointUnavailable() const;
     bool isGuest() const;
@@ -172,11 +177,18 @@ public:
     const std::vector<QString>& allowedCountries() const { return allowedCountries_; }
     const QString& usageResetsAt() const { return usageResetsAt_; }
     bool isRefreshingMembership() const { return refreshingMembership_.busy(); }
+    // Signed in, no membership held, and no refresh of this session has
+    // ended yet: the membership is not known, neither running nor expired.
+    bool isMembershipUnknown() const { return isLoggedIn() && !membership_ && !membershipSettled_; }
     // The last membership refresh got no backend answer it could take (no
     // connection, a time-out, an answer it could not read): the membership
     // held is the one kept from before.
     bool membershipRefreshFailedInTransport() const { return membershipRefreshFailedInTransport_; }
     bool configRefreshPending() const { return configRefreshPending_; }
+    // The last configuration fetch got no answer from the backend (none
+    // known, no connection, a time-out): the backend, not the account,
+    // is why there is no configuration.
+    bool configFetchFailedInTransport() const { return configFetchFailedInTransport_; }
 
     // Takes a usage map (none clears); answers the over-quota flag it had.
     bool applyUsage(const std::optional<Json>& usage);
@@ -245,6 +257,8 @@ public:
     std::int64_t serverCountOffset() const { return serverCountOffset_; }
     std::vector<QString> referralShortDomains() const { return referralShortDomains_; }
     const JsonList& products() const { return products_; }
+    // Why the last product fetch failed, until one succeeds.
+    const std::optional<QString>& productsLoadError() const { return productsLoadError_; }
     const JsonList& bonuses() const { return bonuses_; }
     bool isLoadingBonuses() const { return loadingBonuses_.busy(); }
     bool bonusesPrimed() const { return bonusesPrimed_; }
@@ -270,6 +284,15 @@ public:
     // A change of the machine's interfaces: once online again, a missing
     // endpoint is looked for.
     void onNetworkChanged(const QStringList& kinds);
+    // While no endpoint is known, reachBackend runs again by itself on
+    // `clock`, first after kBackendRetryFirst, then after twice the last
+    // wait up to kBackendRetryLongest, skipped while `windowShown` says no;
+    // a network change starts the waits over. One timer, no polling: it
+    // ends once an endpoint is known.
+    void keepReachingBackend(std::shared_ptr<Clock> clock, std::function<bool()> windowShown);
+    static constexpr std::chrono::milliseconds kBackendRetryFirst {5'000};
+    static constexpr std::chrono::milliseconds kBackendRetryLongest {300'000};
+    bool backendRetryPending() const { return bool(backendRetry_); }
     // The stored session checked (one shared check); never sets isLoading.
     QCoro::Task<bool> checkAuth(bool cacheable = false);
     // A guest account when nobody is signed in; true when one now exists or
@@ -492,6 +515,7 @@ private:
     std::int64_t serverCountOffset_ = 50;
     std::vector<QString> referralShortDomains_;
     JsonList products_;
+    std::optional<QString> productsLoadError_;
     std::optional<Json> membership_;
     std::optional<DateTime> cachedMembershipExpiry_;
     std::int64_t monthBytes_ = 0;
@@ -502,6 +526,9 @@ private:
     QString usageResetsAt_;
     BusyCount refreshingMembership_;
     bool membershipRefreshFailedInTransport_ = false;
+    // A membership refresh of the current session has ended.
+    bool membershipSettled_ = false;
+    bool configFetchFailedInTransport_ = false;
     JsonList bonuses_;
     BusyCount loadingBonuses_;
     std::vector<Notice> notices_;
@@ -512,9 +539,18 @@ private:
     JsonList servers_;
     // --- Orders and catalogue ---
     QCoro::Task<> loadShopProducts();
+    // A product fetch failed with `error`.
+    void setProductsLoadError(const QString& error);
     QCoro::Task<> loadShopBonuses();
     // The running recovery of reachBackend(session), shared by its callers.
     std::shared_ptr<struct BackendRecovery> recovery_;
+    // The next try of a backend missed so far (keepReachingBackend).
+    void scheduleBackendRetry();
+    QCoro::Task<> retryBackend();
+    std::shared_ptr<Clock> backendRetryClock_;
+    std::function<bool()> backendRetryShown_;
+    std::unique_ptr<ClockTimer> backendRetry_;
+    std::chrono::milliseconds backendRetryDelay_ = kBackendRetryFirst;
     // The running loadShopData, shared by its callers.
     std::shared_ptr<struct ShopLoad> shopLoadInFlight_;
     std::optional<std::int64_t> shopLoadedAt_;

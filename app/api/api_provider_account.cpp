@@ -121,6 +121,8 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
         const std::int64_t code = codeOf(result);
         if (code == 0) {
             ApiClient::instance().clearLastFailure();
+            // The new account's membership is not known until its answer.
+            self->membershipSettled_ = false;
             auto refresh = self->refreshUserData(false);
             co_await std::move(refresh);
             if (!self)

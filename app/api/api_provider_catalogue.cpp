@@ -200,6 +200,7 @@ QCoro::Task<> ApiProvider::loadShop()
     } else {
         pending.push_back(loadShopProducts());
     }
+    const bool productsFetched = !pending.empty();
     if (!bonuses_.empty()) {
         served = true;
     } else if (const auto cached = settings_ ? pj::storedList(settings_->cachedBonuses()) : std::nullopt) {
@@ -211,7 +212,9 @@ QCoro::Task<> ApiProvider::loadShop()
     }
     for (QCoro::Task<>& load : pending)
         co_await std::move(load);
-    if (!self || !served)
+    // A product fetch that just failed is not sent again behind the shop's
+    // back: the shop tells the failure and tries again itself.
+    if (!self || !served || (productsFetched && productsLoadError_))
         co_return;
     // With the two-year plan on show the shop is complete enough to draw;
     // the refresh then goes on behind it.
@@ -260,8 +263,15 @@ QCoro::Task<> ApiProvider::loadShopProducts()
     try {
         auto request = service_.getProducts();
         const Json result = co_await std::move(request);
-        if (!self || !pj::isSuccess(result))
+        if (!self)
             co_return;
+        if (!pj::isSuccess(result)) {
+            // The shop tells a list it could not fetch from one that is
+            // empty; a list on show stays as it is, without a change.
+            setProductsLoadError(QString::fromStdString(pj::messageText(result, "Failed to get shop products")));
+            co_return;
+        }
+        productsLoadError_.reset();
         products_ = pj::mapsOf(read::field(result, "data"));
         if (settings_ && !products_.empty()) {
             auto cache = settings_->cacheProducts(pj::arrayOf(products_));
@@ -277,6 +287,19 @@ QCoro::Task<> ApiProvider::loadShopProducts()
         failure = "unknown error";
     }
     qCDebug(lcApiProvider).noquote() << "Error loading products: " + QString::fromStdString(failure);
+    if (!self)
+        co_return;
+    setProductsLoadError(QString::fromStdString("Failed to get shop products: " + failure));
+}
+
+void ApiProvider::setProductsLoadError(const QString& error)
+{
+    // The same failure again (the shop's own retry while the backend is
+    // still down) changes nothing on show, so it tells nobody.
+    const bool changed = productsLoadError_ != error;
+    productsLoadError_ = error;
+    if (changed && products_.empty())
+        notify();
 }
 
 QCoro::Task<> ApiProvider::loadShopBonuses()

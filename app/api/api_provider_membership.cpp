@@ -141,7 +141,10 @@ QCoro::Task<> ApiProvider::refreshMembership()
     auto guarded
         = runGuarded(std::move(action), ViewContext(), busySetter(&ApiProvider::refreshingMembership_, false), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session || result.success)
+    if (!self || !session)
+        co_return;
+    membershipSettled_ = true;
+    if (result.success)
         co_return;
     membershipRefreshFailedInTransport_ = true;
     applyCachedMembership();
@@ -211,6 +214,8 @@ QCoro::Task<std::optional<QString>> ApiProvider::fetchConfig(FetchOptions option
     QPointer<ApiProvider> self(this);
     if (!service_.token())
         co_return std::nullopt;
+    // Until an answer says otherwise, no configuration is the backend's silence.
+    configFetchFailedInTransport_ = true;
     try {
         ApiClient& client = ApiClient::instance();
         if (!client.isInitialized()) {
@@ -241,6 +246,7 @@ QCoro::Task<std::optional<QString>> ApiProvider::fetchConfig(FetchOptions option
         const ApiResponse<std::string> result = co_await std::move(request);
         if (!self || !session)
             co_return std::nullopt;
+        configFetchFailedInTransport_ = isClientMadeCode(result.code);
         if (result.code != 0 || !result.data || result.data->empty())
             co_return std::nullopt;
         const QString text = QString::fromStdString(*result.data);

@@ -324,6 +324,7 @@ void ApiService::reportSessionRefused(const AnswerRound::Ticket& session)
         return;
     refusedToken_ = token_;
     qCInfo(lcApiService).noquote() << "[ApiService] The backend refused the session - asking for a sign-in";
+    Q_EMIT sessionRefused();
     onAuthRequired();
 }
 

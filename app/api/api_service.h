@@ -89,6 +89,9 @@ public:
     // after the user closed it; nothing for a session that already ended
     // (the refusal says nothing of the one running now).
     void reportSessionRefused(const AnswerRound::Ticket& session);
+    // The backend refused the token held now (the user closed the sign-in
+    // dialog without signing in): what needs the session asks again.
+    bool isSessionRefused() const { return token_ && token_ == refusedToken_; }
     static void setSessionHook(std::function<void()> handler);
 
     const std::optional<Json>& currentUser() const { return currentUser_; }
@@ -225,6 +228,8 @@ Q_SIGNALS:
     void userChanged(const std::optional<nlohmann::ordered_json>& user);
     void devicesChanged(const std::vector<nlohmann::ordered_json>& devices);
     void ordersChanged(const std::vector<nlohmann::ordered_json>& orders);
+    // The backend refused the session held now.
+    void sessionRefused();
 
 private:
     QCoro::Task<> startupSequence();

@@ -20,7 +20,10 @@
 #include "ui/messenger/session_expired_dialog.h"
 #include "ui/messenger/vmx_messenger.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 namespace quorval {
 
@@ -97,6 +100,13 @@ std::unique_ptr<ApiProvider> RootAppState::createApiProvider()
     // A network that comes back brings back the backend missed at the start.
     connect(&ConnectivityService::instance(), &ConnectivityService::connectivityChanged, api.get(),
         [provider = api.get()](const QStringList& kinds) { provider->onNetworkChanged(kinds); });
+    // A backend down at the start is looked for again by itself while the
+    // window is on screen, so that the dashboard fills without a press.
+    api->keepReachingBackend(Clock::system(), [] {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.begin(), windows.end(),
+            [](const QWindow* window) { return window->isVisible() && window->windowState() != Qt::WindowMinimized; });
+    });
     return api;
 }
 

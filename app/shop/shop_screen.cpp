@@ -2,6 +2,7 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "api/catalogue/variant_json.h"
+#include "api/failure_texts.h"
 #include "api/records/bonus.h"
 #include "api/records/membership.h"
 #include "connection/app_lifecycle_watch.h"
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorval {
 
@@ -79,6 +81,7 @@ void ShopScreen::dispose()
 {
     if (!unmount())
         return;
+    plansRetry_.reset();
     lifecycle_.reset();
     disconnect(routeChanges_);
 }
@@ -97,6 +100,14 @@ bool ShopScreen::plansLoading() const
     return provider && (provider->isLoading() || (reloadsRunning_ > 0 && provider->products().empty()));
 }
 
+QString ShopScreen::plansError() const
+{
+    const ApiProvider* provider = api();
+    if (!provider || plansLoading() || !provider->products().empty() || !provider->productsLoadError())
+        return QString();
+    return readableFailureText(*provider->productsLoadError(), view());
+}
+
 bool ShopScreen::bonusesLoading() const
 {
     const ApiProvider* provider = api();
@@ -111,7 +122,8 @@ QVariantMap ShopScreen::membershipCard()
     const ApiProvider* provider = api();
     if (!provider)
         return card;
-    if (provider->isRefreshingMembership()) {
+    // Not known yet (just signed in, its answer on the way) is no expiry.
+    if (provider->isRefreshingMembership() || provider->isMembershipUnknown()) {
         card.insert(QStringLiteral("state"), QStringLiteral("loading"));
         return card;
     }
@@ -334,6 +346,7 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
         if (!self)
             return;
         --self->reloadsRunning_;
+        self->settlePlansRetry();
         Q_EMIT self->changed();
     });
     co_await provider->loadShop();
@@ -354,6 +367,73 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
         lastIdentity_ = identity;
     }
     rebuild();
+}
+
+void ShopScreen::retryPlans()
+{
+    Q_EMIT feedbackRequested();
+    auto reload = reloadPlans();
+    Q_UNUSED(reload);
+}
+
+QCoro::Task<> ShopScreen::reloadPlans(PlansReload how)
+{
+    const AnswerRound::Ticket shown = shownTicket();
+    const QPointer<ApiProvider> provider = api();
+    const bool pressed = how == PlansReload::pressed;
+    if (!shown || !provider || plansLoading())
+        co_return;
+    if (plansReloading_) {
+        // A press while a quiet retry is on its way joins it, shown from now.
+        if (pressed && !plansReloadShown_) {
+            plansReloadShown_ = true;
+            ++reloadsRunning_;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    plansRetry_.reset();
+    plansReloading_ = true;
+    plansReloadShown_ = pressed;
+    if (pressed) {
+        ++reloadsRunning_;
+        Q_EMIT changed();
+    }
+    const QString errorBefore = plansError();
+    co_await provider->loadShop();
+    if (!shown)
+        co_return;
+    plansReloading_ = false;
+    const bool wasShown = std::exchange(plansReloadShown_, false);
+    if (wasShown)
+        --reloadsRunning_;
+    settlePlansRetry();
+    // A retry that found the backend as it was leaves the card as it was;
+    // what the provider did change it has told already.
+    if (wasShown || plansError() != errorBefore)
+        rebuild();
+}
+
+void ShopScreen::settlePlansRetry()
+{
+    if (!isMounted())
+        return;
+    const ApiProvider* provider = api();
+    if (!provider || !provider->products().empty()) {
+        plansRetry_.reset();
+        plansRetryDelay_ = plansRetryFirst;
+        return;
+    }
+    // A reload on its way settles when it ends.
+    if (plansRetry_ || plansReloading_ || plansError().isEmpty())
+        return;
+    const std::chrono::milliseconds delay = plansRetryDelay_;
+    plansRetryDelay_ = std::min(plansRetryDelay_ * 2, plansRetryLongest);
+    plansRetry_ = deps_.clock->callAfter(delay, [this] {
+        plansRetry_.reset();
+        auto reload = reloadPlans(PlansReload::quiet);
+        Q_UNUSED(reload);
+    });
 }
 
 QCoro::Task<bool> ShopScreen::loadShopDataIfPlanMissing(std::vector<Json> plans, std::function<QCoro::Task<>()> loader)

@@ -37,6 +37,9 @@ class ShopScreen : public quorval::ShopPageState {
     Q_PROPERTY(bool bonusesExpanded READ bonusesExpanded NOTIFY changed)
     Q_PROPERTY(bool plansLoading READ plansLoading NOTIFY changed)
     Q_PROPERTY(bool bonusesLoading READ bonusesLoading NOTIFY changed)
+    // Why the plans could not be fetched, readable; empty while they load,
+    // show or were fetched empty.
+    Q_PROPERTY(QString plansError READ plansError NOTIFY changed)
     Q_PROPERTY(bool initialLoadDone READ initialLoadDone NOTIFY changed)
     // {"state": "loading", "empty", "expired", "trial", "active" or "none"
     // (no colour set for it), "title", "subtitle", "expiryText",
@@ -59,6 +62,10 @@ public:
     static inline const QString walletLocation = QStringLiteral("/wallet");
     static constexpr std::chrono::milliseconds reloadThrottle {30'000};
     static constexpr std::chrono::milliseconds purchaseThrottle {1'000};
+    // A failed plan fetch is tried again while the tab is shown, first after
+    // this, then after twice the last wait, up to the longest.
+    static constexpr std::chrono::milliseconds plansRetryFirst {5'000};
+    static constexpr std::chrono::milliseconds plansRetryLongest {60'000};
 
     explicit ShopScreen(QObject* parent = nullptr);
     ShopScreen(ShopScreenDependencies dependencies, QObject* parent = nullptr);
@@ -69,6 +76,7 @@ public:
     bool bonusesExpanded() const { return bonusesExpanded_; }
     bool plansLoading() const;
     bool bonusesLoading() const;
+    QString plansError() const;
     bool initialLoadDone() const { return initialLoadDone_; }
     QVariantMap membershipCard();
     QVariantList plans();
@@ -87,6 +95,8 @@ public:
     Q_INVOKABLE void startPullToRefresh(const QJSValue& done = QJSValue());
     // The tab is gone: nothing after a wait shows, changes or navigates.
     Q_INVOKABLE void dispose();
+    // The plans error's retry button.
+    Q_INVOKABLE void retryPlans();
 
     QCoro::Task<> refreshIfNeeded(bool force = false);
     // Runs `loader` when the list is not empty and lacks the 730-day plan.
@@ -94,6 +104,11 @@ public:
     QCoro::Task<> refreshBonusesAfterShare();
     QCoro::Task<> refreshRules();
     QCoro::Task<> onPullToRefresh();
+    // The plans fetched again (with the bonuses the tab lacks). A retry of
+    // the tab's own, unlike a press, keeps the error on show while it asks
+    // and changes nothing drawn unless the answer does.
+    enum class PlansReload { pressed, quiet };
+    QCoro::Task<> reloadPlans(PlansReload how = PlansReload::pressed);
 
     // --- Taps ------------------------------------------------------------------
 
@@ -144,6 +159,9 @@ Q_SIGNALS:
 private:
     ShopScreen(std::optional<ShopScreenDependencies> dependencies, QObject* parent);
     std::optional<Json> dearestPlan() const;
+    // After a load: a failed plan fetch waits for its next try, a good one
+    // ends the waiting.
+    void settlePlansRetry();
 
     QMetaObject::Connection routeChanges_;
     std::unique_ptr<AppLifecycleWatch> lifecycle_;
@@ -157,6 +175,11 @@ private:
     // The bonuses whose claim is on its way: their cards are busy and take
     // no second tap.
     QSet<QString> claiming_;
+    std::unique_ptr<ClockTimer> plansRetry_;
+    // A reload of the plans on its way, and whether it shows its progress.
+    bool plansReloading_ = false;
+    bool plansReloadShown_ = false;
+    std::chrono::milliseconds plansRetryDelay_ = plansRetryFirst;
 };
 
 } // namespace quorval

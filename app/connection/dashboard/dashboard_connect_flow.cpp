@@ -1,5 +1,6 @@
 #include "connection/dashboard/dashboard_connect_flow.h"
 
+#include "api/failure_texts.h"
 #include "connection/config/config_pipeline.h"
 #include "connection/dashboard/dashboard_expiry_guard.h"
 #include "l10n/app_localizations.h"
@@ -9,6 +10,21 @@
 namespace quorval {
 
 namespace status = dashboard_status;
+
+namespace {
+
+// A configuration missing because the backend could not be asked is told as
+// why it could not (the computer's date, its silence), not as one it refused.
+QString missingConfigMessage(const DashboardApi& api, const AppLocalizations& texts)
+{
+    if (api.clockBlocksBackend())
+        return texts.computerDateTimeWrong();
+    if (api.configFetchFailedInTransport())
+        return discoveryFailureMessages(texts).serverUnreachable;
+    return texts.serviceConfigurationNotAvailable();
+}
+
+} // namespace
 
 DashboardConnectFlow::DashboardConnectFlow(DashboardScope& scope, const DashboardExpiryGuard& expiry, QObject* parent)
     : QObject(parent)
@@ -27,6 +43,7 @@ void DashboardConnectFlow::clearConnectFlags()
 {
     connectBusy_ = false;
     connectAttempt_ = false;
+    awaitingBackend_ = false;
     Q_EMIT changed();
     Q_EMIT busyChanged();
 }
@@ -82,6 +99,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     // A backend missed at the start is looked for first; the button is
     // busy meanwhile, so that a second press starts nothing.
     connectBusy_ = true;
+    awaitingBackend_ = true;
     Q_EMIT changed();
     Q_EMIT busyChanged();
     auto reaching = api->reachBackend();
@@ -89,6 +107,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     if (!shown)
         co_return;
     connectBusy_ = false;
+    awaitingBackend_ = false;
     Q_EMIT changed();
     Q_EMIT busyChanged();
     if (!context)
@@ -140,6 +159,9 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     const bool earlierAttempt = connectAttempt_;
     connectAttempt_ = true;
     connectBusy_ = true;
+    // The connecting notice is about the tunnel: a backend slow to hand out
+    // the configuration is not the first connection it explains.
+    awaitingBackend_ = true;
     Q_EMIT changed();
     Q_EMIT busyChanged();
 
@@ -152,6 +174,8 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     }
     if (!shown)
         co_return;
+    awaitingBackend_ = false;
+    Q_EMIT busyChanged();
     if (!DashboardScope::nonEmpty(config))
         config = currentConfig_;
     if (!context) {
@@ -159,7 +183,7 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (!DashboardScope::nonEmpty(config)) {
-        environment->showMessage(context, DashboardMessageKind::error, texts().serviceConfigurationNotAvailable());
+        environment->showMessage(context, DashboardMessageKind::error, missingConfigMessage(*api, texts()));
         clearConnectFlags();
         co_return;
     }
@@ -398,7 +422,7 @@ QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
     if (!DashboardScope::nonEmpty(config)) {
         pickedZone_.reset();
         environment->showMessage(
-            context, DashboardMessageKind::error, DashboardScope::texts(context).serviceConfigurationNotAvailable());
+            context, DashboardMessageKind::error, missingConfigMessage(*api, DashboardScope::texts(context)));
         co_return;
     }
     // A pick whose rebuild a newer one ended before it stored the zone is

@@ -50,6 +50,9 @@ public:
     void stop();
 
     bool connectBusy() const { return connectBusy_; }
+    // The busy work waits for the backend (looked for, or the configuration
+    // fetched), not for the tunnel.
+    bool awaitingBackend() const { return awaitingBackend_; }
     bool connectAttempt() const { return connectAttempt_; }
     bool routeModeBusy() const { return routeModeBusy_; }
     bool isCheckPending() const { return bool(checkTimer_); }
@@ -79,6 +82,7 @@ private:
     std::optional<QString> currentConfig_;
     bool connectAttempt_ = false;
     bool connectBusy_ = false;
+    bool awaitingBackend_ = false;
     std::optional<QString> pendingSave_;
     std::optional<QString> retryConfig_;
     std::unique_ptr<ClockTimer> checkTimer_;

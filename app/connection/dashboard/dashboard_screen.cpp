@@ -1,5 +1,7 @@
 #include "connection/dashboard/dashboard_screen.h"
 
+#include "api/failure_texts.h"
+
 #include "core/startup_trace.h"
 #include "core/tunnel_status.h"
 #include "l10n/app_localizations.h"
@@ -40,7 +42,7 @@ DashboardScreen::DashboardScreen(Dependencies dependencies, QObject* parent)
     , guard_(scope_, dependencies_.followLifecycle)
     , flow_(scope_, guard_)
     , latency_(scope_)
-    , watch_(scope_, [this] { return flow_.connectBusy(); })
+    , watch_(scope_, [this] { return flow_.connectBusy() && !flow_.awaitingBackend(); })
     , expandedSection_(dependencies_.expandedSection)
 {
     connect(&flow_, &DashboardConnectFlow::changed, this, &DashboardScreen::changed);
@@ -174,6 +176,7 @@ void DashboardScreen::pullRefresh(const QJSValue& done)
 QCoro::Task<> DashboardScreen::refresh()
 {
     const AnswerRound::Ticket shown = scope_.ticket();
+    bool unanswered = false;
     if (const auto api = scope_.services.api) {
         const auto environment = scope_.services.environment;
         try {
@@ -184,7 +187,8 @@ QCoro::Task<> DashboardScreen::refresh()
             auto loading = api->loadServers();
             co_await std::move(loading);
             auto fetching = api->fetchConfigNow();
-            co_await std::move(fetching);
+            const std::optional<QString> fetched = co_await std::move(fetching);
+            unanswered = !DashboardScope::nonEmpty(fetched) && api->configFetchFailedInTransport();
         } catch (...) {
             // Their failures stay in the provider's error text.
         }
@@ -192,6 +196,7 @@ QCoro::Task<> DashboardScreen::refresh()
             auto refreshing = api->refreshMembership();
             co_await std::move(refreshing);
         } catch (...) {
+            unanswered = unanswered || api->membershipRefreshFailedInTransport();
             if (environment) {
                 environment->log(QStringLiteral("Error refreshing membership status: ")
                     + DashboardScope::errorText(std::current_exception()));
@@ -200,6 +205,12 @@ QCoro::Task<> DashboardScreen::refresh()
     }
     if (!shown)
         co_return;
+    // A refresh the backend did not answer says so, once, instead of
+    // leaving the dashboard as it was without a word.
+    if (unanswered && scope_.services.environment && scope_.view) {
+        scope_.services.environment->showMessage(scope_.view, DashboardMessageKind::error,
+            discoveryFailureMessages(DashboardScope::texts(scope_.view)).serverUnreachable);
+    }
     latency_.reset();
     auto testing = latency_.runLatencyTest(true);
     co_await std::move(testing);

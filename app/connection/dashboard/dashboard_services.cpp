@@ -113,6 +113,7 @@ public:
     {
         return api_ && api_->membershipRefreshFailedInTransport();
     }
+    bool configFetchFailedInTransport() const override { return api_ && api_->configFetchFailedInTransport(); }
     QCoro::Task<std::optional<QString>> getConfig() override
     {
         if (!api_)

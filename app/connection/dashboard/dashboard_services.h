@@ -79,6 +79,8 @@ public:
     // The last refresh, whoever ran it, got no backend answer.
     virtual bool membershipRefreshFailedInTransport() const = 0;
     virtual QCoro::Task<std::optional<QString>> getConfig() = 0;
+    // The last configuration fetch got no answer from the backend.
+    virtual bool configFetchFailedInTransport() const { return false; }
     // A fresh configuration that is not stored.
     virtual QCoro::Task<std::optional<QString>> fetchUnsavedConfig() = 0;
     virtual QCoro::Task<std::optional<QString>> fetchConfigNow() = 0;

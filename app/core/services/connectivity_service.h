@@ -43,6 +43,9 @@ public:
     // offline too.
     static bool isOnline(const QStringList& kinds);
     bool isOnline() const { return isOnline(current_); }
+    // A change event came, and the latest says offline; before the first
+    // event nothing is known.
+    bool knownOffline() const { return seen_ && !isOnline(current_); }
 
     // Lets go of the messenger before the engine shuts down.
     void detachFromMessenger();

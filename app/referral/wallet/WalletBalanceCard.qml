@@ -82,17 +82,33 @@ Rectangle {
             font.pixelSize: card.metrics.fontSize(14)
             color: card.white(0.85)
         }
-        Text {
-            objectName: "wallet-balance"
+        // Until this session's wallet answer the balance is loading, or a
+        // dash without one; the row keeps its height either way.
+        Item {
             Layout.fillWidth: true
-            text: card.walletState.balanceText
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignLeft
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 12
-            font.pixelSize: card.metrics.fontSize(40)
-            font.weight: Font.Bold
-            color: "white"
+            implicitHeight: balance.implicitHeight
+            Text {
+                id: balance
+                objectName: "wallet-balance"
+                width: parent.width
+                visible: !card.walletState.balanceLoading
+                text: card.walletState.balanceText
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
+                font.pixelSize: card.metrics.fontSize(40)
+                font.weight: Font.Bold
+                color: "white"
+            }
+            LoadingSpinner {
+                objectName: "wallet-balance-loading"
+                visible: card.walletState.balanceLoading
+                anchors.verticalCenter: parent.verticalCenter
+                size: card.metrics.iconSize(28)
+                strokeWidth: 3
+                color: "white"
+            }
         }
 
         Rectangle {

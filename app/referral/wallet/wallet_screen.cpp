@@ -6,6 +6,7 @@
 #include "api/api_provider.h"
 #include "api/api_service.h"
 #include "api/catalogue/product_catalogue.h"
+#include "api/client_failure.h"
 #include "api/failure_texts.h"
 #include "api/guarded_call.h"
 #include "api/records/service_result.h"
@@ -240,6 +241,13 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
         showOn(page_.view(), true, texts().pleaseLoginToContinue());
         co_return;
     }
+    // The backend refused this session and the user went on without
+    // signing in: the sign-in is offered again, not a gate on figures the
+    // session could not load.
+    if (api->isSessionRefused()) {
+        api->askForSignInAgain();
+        co_return;
+    }
     // A withdrawal still on its way (or its form still open) takes no
     // second form: the backend may yet carry the first one out.
     if (withdrawalPending() || form_)
@@ -297,6 +305,10 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         showOn(context, true, texts().pleaseLoginToContinue());
         co_return;
     }
+    if (api->isSessionRefused()) {
+        api->askForSignInAgain();
+        co_return;
+    }
     if (withdrawalPending())
         co_return;
 
@@ -347,8 +359,11 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         co_return;
     }
     // The guard's text (the time-out, or the failure's friendly text) on
-    // the form while it is still shown.
+    // the form while it is still shown; the form's spinner stops with it.
+    // The request stays on its way, so that a second tap sends nothing.
     request->late = !request->answered;
+    if (request->form)
+        request->form->setHeldBusy(false);
     if (self && routeOpen(route))
         self->showOn(route, true, QString::fromStdString(result.error.value_or(std::string())));
 }
@@ -375,6 +390,10 @@ void WalletScreen::finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, 
 void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<WalletScreen>& self)
 {
     if (request.failure || isSessionEndedResult(request.answer))
+        return;
+    // A late end without an answer was told already, at the guard's limit:
+    // one failure, one message.
+    if (request.late && isClientMadeCode(request.answer.value("code", -1)))
         return;
     const bool open = routeOpen(request.route);
     const AppLocalizations& m = self ? self->texts() : rootTexts();
@@ -451,8 +470,22 @@ QString WalletScreen::walletId() const
     return api_ ? guarded([&] { return api_->walletId(); }, QString()) : QString();
 }
 
+bool WalletScreen::balanceKnown() const
+{
+    return api_ && api_->walletFiguresKnown();
+}
+
+bool WalletScreen::balanceLoading() const
+{
+    return !balanceKnown() && showSpinner();
+}
+
 QString WalletScreen::balanceText() const
 {
+    // A figure kept from before (the stored profile's, another session's)
+    // is not this session's balance.
+    if (api_ && !balanceKnown())
+        return QStringLiteral("\u2014");
     return formatAud(static_cast<double>(api_ ? guarded([&] { return api_->balance(); }, std::int64_t {0}) : 0));
 }
 
@@ -470,7 +503,7 @@ QString WalletScreen::availableText() const
 
 bool WalletScreen::showBreakdown() const
 {
-    return api_ && guarded([&] { return api_->clearingBalance() > 0; }, false);
+    return balanceKnown() && guarded([&] { return api_->clearingBalance() > 0; }, false);
 }
 
 void WalletScreen::setFilter(const QString& filter)

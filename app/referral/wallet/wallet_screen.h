@@ -71,6 +71,10 @@ class WalletScreen : public QObject {
     QML_NAMED_ELEMENT(WalletScreenState)
     Q_PROPERTY(bool available READ available NOTIFY changed)
     Q_PROPERTY(QString walletId READ walletId NOTIFY changed)
+    // The balance is shown once this session's wallet answer gave it: until
+    // then the card shows its loading, or a dash when no answer came.
+    Q_PROPERTY(bool balanceKnown READ balanceKnown NOTIFY changed)
+    Q_PROPERTY(bool balanceLoading READ balanceLoading NOTIFY changed)
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
     Q_PROPERTY(QString totalText READ balanceText NOTIFY changed)
     Q_PROPERTY(QString clearingText READ clearingText NOTIFY changed)
@@ -127,6 +131,8 @@ public:
 
     bool available() const;
     QString walletId() const;
+    bool balanceKnown() const;
+    bool balanceLoading() const;
     QString balanceText() const;
     QString clearingText() const;
     QString availableText() const;

@@ -1,5 +1,8 @@
 #include "shop/payment/payment_errors.h"
 
+#include "api/failure_texts.h"
+#include "core/services/connectivity_service.h"
+
 #include <initializer_list>
 
 namespace quorval {
@@ -36,7 +39,18 @@ bool isNetworkErrorText(const QString& text)
         || (t.contains(QLatin1String("server")) && t.contains(QLatin1String("unavailable")));
 }
 
+bool machineKnownOffline()
+{
+    const ConnectivityService* connectivity = ConnectivityService::existingInstance();
+    return connectivity && connectivity->knownOffline();
+}
+
 QString networkErrorMessage(const AppLocalizations& t, const QString& text)
+{
+    return networkErrorMessage(t, text, machineKnownOffline());
+}
+
+QString networkErrorMessage(const AppLocalizations& t, const QString& text, bool offline)
 {
     const QString lower = text.toLower();
     if (lower.contains(QLatin1String("timeout")))
@@ -49,8 +63,10 @@ QString networkErrorMessage(const AppLocalizations& t, const QString& text)
         return t.serverReturnedEmptyResponse();
     if (containsAny(lower, {"invalid response", "format"}))
         return t.invalidResponseFromServer();
+    // A backend gone mid-request reads as a lost connection too: the
+    // machine's own check tells it from a network that is gone.
     if (containsAny(lower, {"network", "connection"}))
-        return t.noNetworkConnection();
+        return offline ? t.noNetworkConnection() : discoveryFailureMessages(t).serverUnreachable;
     if (lower.contains(QLatin1String("server")) && containsAny(lower, {"unavailable", "may be"}))
         return t.serverMayBeUnavailable();
     return t.connectionFailed();

@@ -189,6 +189,25 @@ TEST_F(ProfileScreenTest, EachKindOfVisitorSeesItsCard)
     EXPECT_EQ(copied, QStringList {screen.userId()});
 }
 
+// Right after a sign-in the account's membership is not known until its
+// answer: the card shows no badge, not "Expired", until the refresh ends.
+TEST_F(ProfileScreenTest, AMembershipNotKnownYetAfterASignInShowsNoExpiredBadge)
+{
+    ProfileScreen screen(profileDependencies());
+    // The account's data, the membership among it, is slow to come.
+    backend.script("GET", QStringLiteral("/v1/member"), fakes::FakeAnswer::hang());
+    auto signingIn
+        = api->login(QString::fromLatin1(FakeCatalogue::kDemoEmail), QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return api->isLoggedIn() && requests("GET", "/v1/member") > 0; }));
+    EXPECT_TRUE(api->isMembershipUnknown());
+    EXPECT_EQ(screen.statusText(), QString());
+    backend.clearScripts();
+    backend.dropConnections();
+    EXPECT_TRUE(testing_support::runTask(std::move(signingIn), std::chrono::seconds(20)).has_value());
+    EXPECT_FALSE(api->isMembershipUnknown());
+    EXPECT_EQ(screen.statusText(), QStringLiteral("Member"));
+}
+
 TEST_F(ProfileScreenTest, TheGuideFollowsTheRouteAndStopsAtTheSignInTap)
 {
     ProfileScreen screen(profileDependencies());

@@ -161,6 +161,32 @@ TEST_F(ApiProviderCatalogueTest, FailedHalvesKeepTheListsAndStillStampTheRun)
     EXPECT_EQ(shopRequests(), std::make_pair(0, 0));
 }
 
+// The shop tries a failed plan fetch again by itself while it is shown: the
+// same failure again is no change, so nothing on show is drawn again.
+TEST_F(ApiProviderCatalogueTest, APlanFetchFailingAgainTheSameWayNotifiesNobody)
+{
+    auto api = provider();
+    backend.script("POST", kPublicBonuses, FakeAnswer::envelope(503, "Bonuses resting"));
+    struct Case {
+        const char* name;
+        const char* message;
+        int notes;
+    };
+    const Case cases[] = {
+        {"first failure", "Catalogue busy", 1},
+        {"the same again", "Catalogue busy", 0},
+        {"another one", "Catalogue closed", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.script("POST", kProducts, FakeAnswer::envelope(503, c.message));
+        ProviderNotes notes(*api);
+        awaitVoid(api->loadShop());
+        EXPECT_EQ(api->productsLoadError().value_or(QString()), QString::fromLatin1(c.message));
+        EXPECT_EQ(notes.count, c.notes);
+    }
+}
+
 TEST_F(ApiProviderCatalogueTest, CodeZeroWithoutProductsEmptiesTheListButNotTheCache)
 {
     auto api = provider();

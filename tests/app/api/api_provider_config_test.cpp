@@ -258,3 +258,34 @@ TEST_F(ApiProviderConfigTest, SavingAConfigurationStoresItInBothPlaces)
     EXPECT_EQ(api->user()->value("encoded_config", ""), "c2F2ZWQ=");
     EXPECT_GE(notes.count, 1);
 }
+
+// A fetch that found no configuration says whether the backend answered at
+// all, so that Connect tells a silent backend from a refused configuration.
+TEST_F(ApiProviderConfigTest, AFailedFetchTellsTheBackendsSilenceFromItsRefusal)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 0.005;
+    timing->scale[quorval::ApiWait::backoff] = 0.01;
+    struct Case {
+        const char* name;
+        fakes::FakeAnswer answer;
+        bool inTransport;
+    };
+    const Case cases[] = {
+        {"hung", fakes::FakeAnswer::hang(), true},
+        {"closed", fakes::FakeAnswer::closeConnection(), true},
+        {"refused", fakes::FakeAnswer::envelope(403, "No active membership"), false},
+        {"empty", fakes::FakeAnswer::success(Json {{"config", ""}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearScripts();
+        auto api = provider();
+        backend.script("POST", QStringLiteral("/v1/member"), c.answer);
+        EXPECT_EQ(await(api->fetchConfig(), std::chrono::seconds(20)), std::nullopt);
+        EXPECT_EQ(api->configFetchFailedInTransport(), c.inTransport);
+        // The backend answers again.
+        backend.clearScripts();
+        EXPECT_TRUE(await(api->fetchConfig()).has_value());
+        EXPECT_FALSE(api->configFetchFailedInTransport());
+    }
+}

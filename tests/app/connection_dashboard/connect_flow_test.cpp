@@ -1,7 +1,9 @@
 // The connect flow: the gates, the start and its checks with the one
 // retry, the rebuild after a zone pick and the route mode.
 
+#include "api/failure_texts.h"
 #include "dashboard_screen_fixture.h"
+#include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "support/freed_memory.h"
 
@@ -149,15 +151,37 @@ TEST_F(ConnectFlowTest, AStartBuildsTheFetchedConfigurationWithZoneAndRouteMode)
     EXPECT_TRUE(flow().isCheckPending());
 }
 
-TEST_F(ConnectFlowTest, NoConfigurationAnywhereShowsTheMessageAndClearsBothFlags)
+// No configuration because the backend gave no answer is told as the
+// backend's silence, or as the computer's date when that kept every handshake
+// from succeeding; one the backend did not hand out as the configuration.
+TEST_F(ConnectFlowTest, NoConfigurationAnywhereShowsItsCauseAndClearsBothFlags)
 {
-    fakes.api->config.reset();
-    make();
-    press();
-    EXPECT_EQ(texts(), QStringList {"Service configuration not available. Please try again."});
-    EXPECT_FALSE(flow().connectBusy());
-    EXPECT_FALSE(flow().connectAttempt());
-    EXPECT_EQ(fakes.tunnel->starts(), 0);
+    struct Case {
+        const char* name;
+        bool inTransport;
+        bool clockBlocked;
+        QString message;
+    };
+    const auto en = quorval::AppLocalizations::forLocale(quorval::AppLocale(QStringLiteral("en")));
+    const Case cases[] = {
+        {"refused", false, false, QStringLiteral("Service configuration not available. Please try again.")},
+        {"no answer", true, false, quorval::discoveryFailureMessages(*en).serverUnreachable},
+        {"clock wrong", true, true, en->computerDateTimeWrong()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes = FakeDashboard {};
+        fakes.api->config.reset();
+        fakes.api->configFailedInTransport = c.inTransport;
+        fakes.api->clockBlocked = c.clockBlocked;
+        make();
+        press();
+        EXPECT_EQ(texts(), QStringList {c.message});
+        EXPECT_FALSE(flow().connectBusy());
+        EXPECT_FALSE(flow().connectAttempt());
+        EXPECT_EQ(fakes.tunnel->starts(), 0);
+        screen.reset();
+    }
 }
 
 // The session's lines stay readable after the disconnect; the next start

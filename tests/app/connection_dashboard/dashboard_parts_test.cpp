@@ -20,8 +20,11 @@ TEST(DashboardPartsTest, TheConnectFlowStartsOverItsScopeAlone)
     DashboardExpiryGuard expiry(part.scope, false);
     DashboardConnectFlow flow(part.scope, expiry);
     std::vector<bool> busyAtEachChange;
-    QObject::connect(
-        &flow, &DashboardConnectFlow::busyChanged, [&] { busyAtEachChange.push_back(flow.connectBusy()); });
+    std::vector<bool> awaitingAtEachChange;
+    QObject::connect(&flow, &DashboardConnectFlow::busyChanged, [&] {
+        busyAtEachChange.push_back(flow.connectBusy());
+        awaitingAtEachChange.push_back(flow.awaitingBackend());
+    });
 
     ASSERT_TRUE(testing_support::runTask(flow.onConnectPressed()));
 
@@ -29,8 +32,10 @@ TEST(DashboardPartsTest, TheConnectFlowStartsOverItsScopeAlone)
     EXPECT_TRUE(flow.connectAttempt());
     EXPECT_TRUE(flow.isCheckPending());
     // The status watch hears of each stretch of work, the backend's reach
-    // and the start, when it begins and when it ends.
-    EXPECT_EQ(busyAtEachChange, (std::vector<bool> {true, false, true, false}));
+    // and the start, when it begins and when it ends, and of the end of the
+    // configuration's wait for the backend within the start.
+    EXPECT_EQ(busyAtEachChange, (std::vector<bool> {true, false, true, true, false}));
+    EXPECT_EQ(awaitingAtEachChange, (std::vector<bool> {true, false, true, false, false}));
     part.fakes.clock->advance(5s);
     EXPECT_EQ(part.fakes.api->saved, std::vector<QString> {"CONFIG"});
 }

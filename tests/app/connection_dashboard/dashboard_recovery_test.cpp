@@ -4,6 +4,7 @@
 // looks for the endpoint again and, where nobody is signed in, makes the
 // guest account the start could not make.
 
+#include "app/core/manual_clock.h"
 #include "backend_outage_fixture.h"
 #include "connection/dashboard/dashboard_screen.h"
 #include "dashboard_over_provider.h"
@@ -156,4 +157,54 @@ TEST_F(DashboardRecoveryTest, WhileTheBackendStaysDownAnActionSaysSoAndTriesOnce
     EXPECT_FALSE(await(std::move(first), std::chrono::seconds(20)));
     EXPECT_FALSE(await(std::move(second), std::chrono::seconds(20)));
     EXPECT_EQ(quorval::NetworkManager::instance().runCount(), runsBefore + 2);
+}
+
+// Without any action the client looks for the backend again while its window
+// is shown: after a wait that doubles while the backend stays down, at once
+// on a network change, never while the window is hidden; once found, the
+// guest account and the server list follow, and the waiting ends.
+TEST_F(DashboardRecoveryTest, AnOfflineStartFindsTheBackendByItselfWithGrowingWaits)
+{
+    startOffline();
+    auto clock = std::make_shared<shell_testing::ManualClock>();
+    bool windowShown = false;
+    api->keepReachingBackend(clock, [&] { return windowShown; });
+    auto& network = quorval::NetworkManager::instance();
+    // A search has run and ended when the next turn is set.
+    const auto runsAfter = [&](int runs) {
+        return testing_support::waitUntil(
+            [&] { return network.runCount() >= runs && api->backendRetryPending(); }, std::chrono::seconds(20));
+    };
+    int runs = network.runCount();
+
+    // Hidden: the turn passes without a search.
+    clock->advance(ApiProvider::kBackendRetryFirst);
+    testing_support::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(network.runCount(), runs);
+    EXPECT_TRUE(api->backendRetryPending());
+
+    // Shown, the backend still down: a search, then a wait twice as long.
+    windowShown = true;
+    clock->advance(ApiProvider::kBackendRetryFirst * 2);
+    ASSERT_TRUE(runsAfter(runs + 1));
+    runs = network.runCount();
+    EXPECT_FALSE(endpointKnown());
+    clock->advance(ApiProvider::kBackendRetryFirst * 4 - std::chrono::milliseconds(1));
+    testing_support::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(network.runCount(), runs);
+
+    // A network change searches at once.
+    api->onNetworkChanged({QStringLiteral("wifi")});
+    ASSERT_TRUE(runsAfter(runs + 1));
+    runs = network.runCount();
+    EXPECT_FALSE(endpointKnown());
+
+    // The backend comes up: the next turn finds it without a press.
+    startBackend();
+    clock->advance(ApiProvider::kBackendRetryFirst);
+    EXPECT_TRUE(testing_support::waitUntil(
+        [this] { return endpointKnown() && api->isLoggedIn() && !api->servers().empty(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(api->isGuest());
+    EXPECT_TRUE(testing_support::waitUntil([this] { return !api->backendRetryPending(); }));
+    drainRequests();
 }

@@ -3,6 +3,9 @@
 
 #include "dashboard_screen_fixture.h"
 
+#include "api/failure_texts.h"
+#include "l10n/app_localizations.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -113,6 +116,39 @@ TEST_F(DashboardScreenTest, CopyLogsPutsTheExportOnTheClipboard)
     screen->copyLogs();
     EXPECT_EQ(fakes.environment->clipboard, "one\ntwo");
     EXPECT_EQ(texts(), QStringList {"Logs copied to clipboard"});
+}
+
+// The refresh tells a backend that did not answer, once, however many of
+// its requests went unanswered; one that answered says nothing.
+TEST_F(DashboardScreenTest, ARefreshTheBackendDoesNotAnswerSaysSoOnce)
+{
+    struct Case {
+        const char* name;
+        bool configUnanswered;
+        bool membershipUnanswered;
+        bool told;
+    };
+    const auto en = quorval::AppLocalizations::forLocale(quorval::AppLocale(QStringLiteral("en")));
+    const QString unreachable = quorval::discoveryFailureMessages(*en).serverUnreachable;
+    const Case cases[] = {
+        {"answered", false, false, false},
+        {"configuration unanswered", true, false, true},
+        {"membership unanswered", false, true, true},
+        {"both unanswered", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes = dashboard_testing::FakeDashboard {};
+        if (c.configUnanswered) {
+            fakes.api->nowConfig.reset();
+            fakes.api->configFailedInTransport = true;
+        }
+        fakes.api->refreshFails = c.membershipUnanswered;
+        make();
+        ASSERT_TRUE(testing_support::runTask(screen->refresh()));
+        EXPECT_EQ(texts(), c.told ? QStringList {unreachable} : QStringList {});
+        screen.reset();
+    }
 }
 
 TEST_F(DashboardScreenTest, TheLogSectionTogglesBetweenOpenAndClosed)

@@ -136,6 +136,8 @@ public:
     bool isCachedMembershipExpired() const override { return cachedExpired; }
     std::optional<QString> membershipExpiresAt() const override { return expiresAt; }
     bool membershipRefreshFailedInTransport() const override { return lastRefreshFailed; }
+    bool configFailedInTransport = false;
+    bool configFetchFailedInTransport() const override { return configFailedInTransport; }
     bool clockBlocked = false;
     bool clockBlocksBackend() const override { return clockBlocked; }
     // Holds refreshMembership until released.
@@ -303,8 +305,15 @@ public:
     // What a build gives for a zone instead of the marker text.
     std::function<QString(const std::optional<QString>& zone)> buildsAs;
 
+    // Holds buildConfig until released.
+    std::optional<quorval::Deferred<bool>> buildGate;
+
     QCoro::Task<QString> buildConfig(QString text, bool global, std::optional<QString> zone) override
     {
+        if (buildGate) {
+            const quorval::Deferred<bool> gate = *buildGate;
+            co_await gate;
+        }
         if (buildsAs) {
             built.push_back(buildsAs(zone));
             co_return built.back();

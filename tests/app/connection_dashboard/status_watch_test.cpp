@@ -38,21 +38,42 @@ TEST_F(StatusWatchTest, TheWatchIsNeededInTransitionalStatesOnly)
     }
 }
 
-TEST_F(StatusWatchTest, ThePressStartsTheWatchWhileTheTunnelIsStillStopped)
+// The notice explains a slow first connection of the tunnel: a press held
+// up by the backend (the configuration on its way) shows none, one held up
+// in the tunnel's own work (the build before the start) does.
+TEST_F(StatusWatchTest, ThePressWatchesTheTunnelsWorkNotTheBackendsAnswer)
 {
-    make();
-    fakes.api->configGate = quorval::Deferred<bool>();
-    auto pressing = flow().onConnectPressed();
-    EXPECT_TRUE(screen->connectBusy());
-    EXPECT_EQ(fakes.tunnel->status(), "STOPPED");
-    EXPECT_TRUE(watch().watchActive());
-    fakes.clock->advance(5s);
-    ASSERT_EQ(fakes.environment->notices.size(), 1u);
-    fakes.api->configGate->resolve(true);
-    ASSERT_TRUE(testing_support::runTask(std::move(pressing)));
-    // Started: the period is over and the notice closes by itself.
-    EXPECT_FALSE(fakes.environment->notices[0]->open);
-    EXPECT_FALSE(watch().watchActive());
+    enum class Held { config, build };
+    struct Case {
+        const char* name;
+        Held held;
+        bool watched;
+    };
+    for (const Case c : {Case {"config", Held::config, false}, Case {"build", Held::build, true}}) {
+        SCOPED_TRACE(c.name);
+        quorval::DashboardScreen::resetNoticeForTesting();
+        fakes = dashboard_testing::FakeDashboard {};
+        make();
+        quorval::Deferred<bool> gate;
+        if (c.held == Held::config)
+            fakes.api->configGate = gate;
+        else
+            fakes.environment->buildGate = gate;
+        auto pressing = flow().onConnectPressed();
+        EXPECT_TRUE(screen->connectBusy());
+        EXPECT_EQ(fakes.tunnel->status(), "STOPPED");
+        EXPECT_EQ(watch().watchActive(), c.watched);
+        fakes.clock->advance(60s);
+        ASSERT_EQ(fakes.environment->notices.size(), c.watched ? 1u : 0u);
+        gate.resolve(true);
+        ASSERT_TRUE(testing_support::runTask(std::move(pressing)));
+        // Started: the period is over and a notice closes by itself.
+        if (c.watched) {
+            EXPECT_FALSE(fakes.environment->notices[0]->open);
+        }
+        EXPECT_FALSE(watch().watchActive());
+        screen.reset();
+    }
 }
 
 TEST_F(StatusWatchTest, TheNoticeOpensAfterFiveSecondsAndClosesOnStarted)

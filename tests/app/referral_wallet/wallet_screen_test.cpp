@@ -86,6 +86,24 @@ protected:
         return *api;
     }
 
+    // A withdrawal sent to a backend that never answers, each attempt
+    // lasting `attemptScale` of its limit, past the guard's: its form, which
+    // the guard has let go.
+    WithdrawalDialog* submitToHungBackend(std::unique_ptr<WalletScreen>& wallet, double attemptScale)
+    {
+        signedIn();
+        awaitVoid(api->loadReferralRules());
+        timing->scale[quorval::ApiWait::attemptLimit] = attemptScale;
+        backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
+        wallet = screen();
+        WithdrawalDialog* form = openForm(*wallet);
+        if (!form)
+            return nullptr;
+        fillEuro(*form);
+        awaitVoid(form->submit());
+        return form;
+    }
+
     std::unique_ptr<WalletScreen> screen()
     {
         WalletScreen::Dependencies deps;
@@ -247,6 +265,62 @@ TEST_F(WalletScreenTest, TheFiguresAndTransactionsAsThePageShowsThem)
     EXPECT_FALSE(wallet->showBreakdown());
 }
 
+// The backend forgets the session and the user closes the sign-in dialog
+// with Skip: the page shows no figure it did not load in this session, and
+// a withdrawal, at the button or from a filled form, offers the sign-in
+// again instead of a gate on figures nobody loaded, and sends nothing.
+TEST_F(WalletScreenTest, AfterASkippedSignInTheWalletShowsNoOldFigureAndAWithdrawalAsksForTheSession)
+{
+    struct Case {
+        const char* name;
+        bool formOpen; // loaded and the form filled before the refusal
+    };
+    const Case cases[] = {{"at the withdraw button", false}, {"from a filled form", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int dialogs = 0;
+        ApiService::setSessionHook([&dialogs] { ++dialogs; });
+        shown.clear();
+        forms.clear();
+        signedIn();
+        awaitVoid(api->loadReferralRules());
+        auto wallet = screen();
+        // Before this session's wallet answer the balance is not known.
+        EXPECT_FALSE(wallet->balanceKnown());
+        EXPECT_EQ(wallet->balanceText(), QStringLiteral("\u2014"));
+        WithdrawalDialog* form = c.formOpen ? openForm(*wallet) : nullptr;
+        if (c.formOpen) {
+            ASSERT_NE(form, nullptr);
+            fillEuro(*form);
+        }
+
+        restartWithoutSessions();
+        awaitVoid(api->refreshMembership());
+        ASSERT_EQ(dialogs, 1);
+        EXPECT_TRUE(api->isSessionRefused());
+        awaitVoid(wallet->reload());
+        if (c.formOpen) {
+            // What this session loaded stays.
+            EXPECT_EQ(wallet->balanceText(), QStringLiteral("A$864.50"));
+            awaitVoid(form->submit());
+            EXPECT_TRUE(routes.back()->isOpen());
+        } else {
+            EXPECT_FALSE(wallet->balanceKnown());
+            EXPECT_EQ(wallet->balanceText(), QStringLiteral("\u2014"));
+            EXPECT_FALSE(wallet->showBreakdown());
+            awaitVoid(wallet->openWithdrawal(api->availableBalance()));
+            EXPECT_TRUE(forms.empty());
+        }
+        EXPECT_EQ(dialogs, 2);
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+        EXPECT_EQ(requests("PUT", kWallet), 0);
+        ApiService::setSessionHook({});
+        for (auto& route : routes)
+            delete route.data();
+        routes.clear();
+    }
+}
+
 // A purchase is titled with the catalogue's plan name of its product, in
 // the page's language: the same name the shop gives the plan.
 TEST_F(WalletScreenTest, APurchaseNamesItsPlanAsTheCatalogueDoes)
@@ -344,22 +418,16 @@ TEST_F(WalletScreenTest, ARefusalKeepsTheFormWithItsEntriesAndShowsTheBackendsMe
 
 TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
 {
-    signedIn();
-    awaitVoid(api->loadReferralRules());
     // One attempt outlasts the guard: the page gives up, the request does not.
-    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
-    backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
-    auto wallet = screen();
-    WithdrawalDialog* form = openForm(*wallet);
+    std::unique_ptr<WalletScreen> wallet;
+    WithdrawalDialog* form = submitToHungBackend(wallet, 1.0);
     ASSERT_NE(form, nullptr);
-    fillEuro(*form);
-    awaitVoid(form->submit());
     EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
     EXPECT_TRUE(routes[0]->isOpen());
-    // The backend may still carry it out: the form stays busy, a second
-    // tap sends nothing, and the gate opens no new form.
+    // The backend may still carry it out: the form's spinner stops with the
+    // message, a second tap sends nothing, and the gate opens no new form.
     EXPECT_TRUE(wallet->withdrawalPending());
-    EXPECT_TRUE(form->busy());
+    EXPECT_FALSE(form->busy());
     awaitVoid(form->submit());
     awaitVoid(wallet->submitWithdrawal(routes[0], form->composedTexts()));
     routes[0]->close();
@@ -368,6 +436,24 @@ TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
     EXPECT_TRUE(reopened->withdrawalPending());
     awaitVoid(reopened->openWithdrawal(api->availableBalance()));
     EXPECT_EQ(forms.size(), 1u);
+    EXPECT_EQ(requests("PUT", kWallet), 1);
+}
+
+// A backend that never answers is told once, at the guard's limit: the
+// request's own end without an answer later adds no second message.
+TEST_F(WalletScreenTest, AHungRequestIsToldOnceWhenItEndsLaterWithoutAnAnswer)
+{
+    // The attempt's 4.5 s outlast the guard's 3 s.
+    std::unique_ptr<WalletScreen> wallet;
+    WithdrawalDialog* form = submitToHungBackend(wallet, 0.15);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+    EXPECT_FALSE(form->busy());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !wallet->withdrawalPending(); }, 20s));
+    testing_support::spin(100ms);
+    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+    EXPECT_TRUE(routes[0]->isOpen());
+    EXPECT_FALSE(form->busy());
     EXPECT_EQ(requests("PUT", kWallet), 1);
 }
 

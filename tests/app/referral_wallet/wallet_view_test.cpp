@@ -165,6 +165,9 @@ TEST_F(WalletViewTest, TheLoadingListAndTheSubmittingForm)
         ASSERT_TRUE(waitShown("wallet-loading"));
         EXPECT_FALSE(shown("wallet-transaction-list"));
         EXPECT_FALSE(shown("wallet-empty-state"));
+        // Nor a balance before the wallet's answer: the card loads too.
+        EXPECT_TRUE(shown("wallet-balance-loading"));
+        EXPECT_FALSE(shown("wallet-balance"));
         look("loading-" + name);
         drainRequests();
 
@@ -173,6 +176,8 @@ TEST_F(WalletViewTest, TheLoadingListAndTheSubmittingForm)
         show(v.size, locale);
         ASSERT_TRUE(waitShown("wallet-transaction-0"));
         EXPECT_FALSE(shown("wallet-loading"));
+        EXPECT_FALSE(shown("wallet-balance-loading"));
+        EXPECT_EQ(find("wallet-balance")->property("text").toString(), QStringLiteral("A$864.50"));
         click("wallet-withdraw-button");
         ASSERT_TRUE(testing_support::waitUntil([&] { return form() != nullptr; }));
         ASSERT_TRUE(waitShown("withdrawal-dialog"));

@@ -8,7 +8,10 @@
 #include "messenger_stage.h"
 #include "provider_test_support.h"
 
+#include "app/core/manual_clock.h"
+
 #include "api/catalogue/product_catalogue.h"
+#include "api/failure_texts.h"
 #include "core/app_locale.h"
 #include "core/money_format.h"
 #include "core/services/tap_throttle.h"
@@ -487,6 +490,97 @@ TEST_F(ShopViews, ThePlanSheetsDurationRowAndTotalReadThePeriodInItsOwnUnit)
         EXPECT_EQ(textOf("plan-sheet-total-days").toStdString(), c.total);
         route->close();
         ASSERT_TRUE(testing_support::waitUntil([&] { return route.isNull(); }));
+    }
+}
+
+// A plan fetch that fails is told as such, with its retry, and the tab
+// fetches again by itself while it is shown: at once on the button, else
+// after a wait that grows.
+TEST_F(ShopViews, APlanFetchThatFailsShowsItsErrorAndComesBackWithoutAPress)
+{
+    // Each attempt of a hung fetch gives up in a few hundred milliseconds.
+    timing->scale[ApiWait::attemptLimit] = 0.01;
+    timing->scale[ApiWait::backoff] = 0.01;
+    auto clock = std::make_shared<shell_testing::ManualClock>();
+    ShopScreenDependencies deps;
+    deps.clock = clock;
+    deps.findApi = [this] { return api.get(); };
+    deps.showMessage = [](QQuickItem*, ShopMessageKind, const QString&) {};
+    deps.navigation.go = [](const QString&) {};
+    deps.navigation.push = [](const QString&) {};
+    deps.payments = payments;
+    ShopPageState::setDefaultDependencies(deps);
+
+    struct Case {
+        const char* what;
+        FakeAnswer answer;
+        QString text;
+        // True: the retry button; false: the wait.
+        bool press;
+        // Each try lasts long enough for a press on its way.
+        bool slow;
+    };
+    const QString unreachable = discoveryFailureMessages(*en).serverUnreachable;
+    const Case cases[] = {
+        {"hung", FakeAnswer::hang(), unreachable, false, true},
+        {"closed", FakeAnswer::closeConnection(), unreachable, true, false},
+        {"refused", FakeAnswer::envelope(500, "Plans are resting"), QStringLiteral("Plans are resting"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.reset();
+        api.reset();
+        drainRequests();
+        backend.clearScripts();
+        backend.script("POST", QStringLiteral("/v1/public/product"), c.answer);
+        signInDemo();
+        load("ShopScreen.qml");
+        ASSERT_TRUE(waitShows("shop-plans-error", 20s));
+        EXPECT_FALSE(shows("shop-plans-empty"));
+        EXPECT_EQ(textOf("shop-plans-error-text"), c.text);
+        EXPECT_TRUE(shows("shop-plans-retry"));
+
+        // Still failing: the tab's own try keeps the error on show all along
+        // (an idle tab draws nothing), and the next one waits twice as long.
+        const int fetches = requests("POST", "/v1/public/product");
+        int spinnerChanges = 0;
+        const auto counting
+            = QObject::connect(item("shop-plans-loading"), &QQuickItem::visibleChanged, [&] { ++spinnerChanges; });
+        clock->advance(ShopScreen::plansRetryFirst);
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] {
+                return requests("POST", "/v1/public/product") > fetches
+                    && clock->hasCallIn(2 * ShopScreen::plansRetryFirst);
+            },
+            20s));
+        QObject::disconnect(counting);
+        EXPECT_TRUE(shows("shop-plans-error"));
+        EXPECT_EQ(textOf("shop-plans-error-text"), c.text);
+        EXPECT_EQ(spinnerChanges, 0);
+        const int again = requests("POST", "/v1/public/product");
+        clock->advance(ShopScreen::plansRetryFirst);
+        testing_support::spin(100ms);
+        EXPECT_EQ(requests("POST", "/v1/public/product"), again);
+
+        if (c.slow) {
+            // A press while the tab's own try is on its way joins it and
+            // shows its progress; the wait after it grows on.
+            clock->advance(ShopScreen::plansRetryFirst);
+            click("shop-plans-retry");
+            EXPECT_TRUE(shows("shop-plans-loading"));
+            EXPECT_TRUE(testing_support::waitUntil(
+                [&] { return shows("shop-plans-error") && clock->hasCallIn(4 * ShopScreen::plansRetryFirst); }, 20s));
+            EXPECT_EQ(clock->pending(), 1);
+        }
+
+        // The backend answers again.
+        backend.clearScripts();
+        if (c.press)
+            click("shop-plans-retry");
+        else
+            clock->advance(ShopScreen::plansRetryLongest);
+        EXPECT_TRUE(waitShows("shop-product-p-monthly"));
+        EXPECT_FALSE(shows("shop-plans-error"));
     }
 }
 

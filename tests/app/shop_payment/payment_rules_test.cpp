@@ -1,6 +1,7 @@
 // The payment sheet's pure rules: error mapping, the promo failure texts,
 // the money rules in whole cents and the amount text.
 
+#include "api/failure_texts.h"
 #include "core/app_constants.h"
 #include "core/app_locale.h"
 #include "shop/payment/payment_errors.h"
@@ -37,7 +38,8 @@ TEST_F(PaymentRules, BackendAnswersMapToTheSheetsOwnTexts)
         {500, "TLS handshake failed", en->secureConnectionFailed()},
         {500, "Server returned an empty response", en->serverReturnedEmptyResponse()},
         {500, "Invalid response format from server", en->invalidResponseFromServer()},
-        {-1, "Network error: host unreachable", en->noNetworkConnection()},
+        // No offline reading of the machine: the server is what is unreachable.
+        {-1, "Network error: host unreachable", quorval::discoveryFailureMessages(*en).serverUnreachable},
         {503, "Server unavailable", en->serverMayBeUnavailable()},
         {400, "Order is not awaiting payment", en->couldNotCompletePayment()},
         {400, "", en->couldNotCompletePayment()},
@@ -58,7 +60,7 @@ TEST_F(PaymentRules, TransportTextsPickTheFirstMatchingRule)
         {"ssl error", en->secureConnectionFailed()},
         {"empty response", en->serverReturnedEmptyResponse()},
         {"bad format", en->invalidResponseFromServer()},
-        {"connection reset", en->noNetworkConnection()},
+        {"connection reset", quorval::discoveryFailureMessages(*en).serverUnreachable},
         {"server may be down", en->serverMayBeUnavailable()},
         {"something else", en->connectionFailed()},
     };
@@ -67,6 +69,31 @@ TEST_F(PaymentRules, TransportTextsPickTheFirstMatchingRule)
     EXPECT_EQ(mapPaymentException(*en, QStringLiteral("FormatException: bad key")), en->couldNotCompletePayment());
     EXPECT_EQ(stripErrorClassPrefix(QStringLiteral("  toomanyrequests:  slow down ")), QStringLiteral("slow down"));
     EXPECT_EQ(stripErrorClassPrefix(QStringLiteral("InternalServerError timeout")), QStringLiteral("timeout"));
+}
+
+// A lost connection is a missing network only when the machine's own check
+// says so; on a working network a backend killed mid-request is unreachable.
+TEST_F(PaymentRules, TheMachinesNetworkCheckTellsNoNetworkFromAnUnreachableServer)
+{
+    struct Case {
+        const char* text;
+        bool offline;
+        QString shown;
+    };
+    const QString unreachable = quorval::discoveryFailureMessages(*en).serverUnreachable;
+    const Case cases[] = {
+        {"Network error: Remote host closed the connection", false, unreachable},
+        {"Network error: Remote host closed the connection", true, en->noNetworkConnection()},
+        {"Network error: Network unreachable", false, unreachable},
+        {"Network error: Network unreachable", true, en->noNetworkConnection()},
+        // The causes the transport names itself stay as they are.
+        {"Network error: Connection refused", true, en->unableToConnectToServer()},
+        {"Request timeout", false, en->requestTimedOut()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(networkErrorMessage(*en, QString::fromLatin1(c.text), c.offline), c.shown)
+            << c.text << " " << c.offline;
+    EXPECT_FALSE(machineKnownOffline());
 }
 
 TEST_F(PaymentRules, MethodRefusalsAreToldFromOtherFailures)
