@@ -75,8 +75,8 @@ inline int rowsMadeAnew(const std::vector<QQuickItem*>& before, const std::vecto
 }
 
 // The object name of the first row the reader sees at the top of the list:
-// the shown row whose bottom edge is lowest below the view's top edge.
-inline QString firstRowInView(QQuickItem* list, const QString& prefix)
+// the highest shown row whose bottom edge is below the view's top edge.
+inline std::string firstRowInView(QQuickItem* list, const QString& prefix)
 {
     const qreal top = list->mapToScene(QPointF(0, 0)).y();
     QString first;
@@ -90,7 +90,7 @@ inline QString firstRowInView(QQuickItem* list, const QString& prefix)
             first = item->objectName();
         }
     }
-    return first;
+    return first.toStdString();
 }
 
 } // namespace testing_support

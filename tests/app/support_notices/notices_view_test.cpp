@@ -110,7 +110,7 @@ protected:
     }
     QQuickItem* list() const { return find(QStringLiteral("notice-list")); }
     std::vector<QQuickItem*> cards() const { return testing_support::rowsMade(list(), QStringLiteral("notice-card-")); }
-    QString firstCard() const { return testing_support::firstRowInView(list(), QStringLiteral("notice-card-")); }
+    std::string firstCard() const { return testing_support::firstRowInView(list(), QStringLiteral("notice-card-")); }
 
     std::unique_ptr<quick_testing::QuickStage> stage;
 };
