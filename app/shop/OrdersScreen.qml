@@ -199,7 +199,12 @@ Item {
             spacing: 0
             clip: true
             activeFocusOnTab: false
-            model: ordersState.body === "list" ? ordersState.orders : []
+            // The model itself at all times: another one would make every
+            // card anew and lose the reader's place.
+            model: ordersState.orders
+            // A list view whose own direction changes drops its rows and
+            // goes back to the top; its rows still mirror with the page.
+            LayoutMirroring.enabled: false
             delegate: StaggeredEntry {
                 id: cell
                 required property var modelData

@@ -37,11 +37,21 @@ bool statusIs(const Json& order, const char* status)
 OrdersScreen::OrdersScreen(QObject* parent)
     : ShopPageState(std::nullopt, parent)
 {
+    followOrders();
 }
 
 OrdersScreen::OrdersScreen(ShopScreenDependencies dependencies, QObject* parent)
     : ShopPageState(std::move(dependencies), parent)
 {
+    followOrders();
+}
+
+void OrdersScreen::followOrders()
+{
+    // Every change the screen tells its view (the provider's, the
+    // language's, a cancellation's) may be one of the cards'.
+    connect(this, &ShopPageState::changed, this, [this] { showOrders(); });
+    showOrders();
 }
 
 OrdersScreen::~OrdersScreen()
@@ -133,15 +143,28 @@ QString OrdersScreen::totalSpentText() const
     return formatAud(provider ? totalSpent(provider->orders(), catalogue()) : 0.0);
 }
 
-QVariantList OrdersScreen::orders()
+void OrdersScreen::showOrders(bool force)
+{
+    const ApiProvider* provider = api();
+    Shown now;
+    if (provider) {
+        now.orders = provider->filteredOrders();
+        now.products = catalogue();
+        now.texts = &texts();
+        now.cancelling = cancelling_;
+    }
+    if (!force && shown_ == now)
+        return;
+    orders_->setRows(provider ? orderRows(now.orders, now.products) : QVariantList());
+    shown_ = std::move(now);
+}
+
+QVariantList OrdersScreen::orderRows(const std::vector<Json>& filtered, const std::vector<Json>& products)
 {
     QVariantList cards;
-    const ApiProvider* provider = api();
-    if (!provider)
-        return cards;
+    cards.reserve(qsizetype(filtered.size()));
     AppLocalizations& t = texts();
-    const std::vector<Json> products = catalogue();
-    for (const Json& map : provider->filteredOrders()) {
+    for (const Json& map : filtered) {
         QVariantMap card;
         const std::optional<Order> order = tryParseOrder(map);
         card.insert(QStringLiteral("valid"), order.has_value());
@@ -202,8 +225,10 @@ QCoro::Task<> OrdersScreen::refresh()
     if (!provider || !provider->isLoggedIn())
         co_return;
     co_await provider->loadOrders(0, 50);
-    if (self)
+    if (self) {
+        showOrders(true);
         rebuild();
+    }
 }
 
 QVariantMap OrdersScreen::details(const QVariantMap& orderMap)

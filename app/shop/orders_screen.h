@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/record_list_model.h"
 #include "shop/shop_page_state.h"
 
 #include <QJSValue>
@@ -36,12 +37,13 @@ class OrdersScreen : public quorval::ShopPageState {
     Q_PROPERTY(int completedCount READ completedCount NOTIFY changed)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
     Q_PROPERTY(QString totalSpentText READ totalSpentText NOTIFY changed)
-    // One map per entry of the filtered list: "valid" (false: drawn as
-    // nothing), "order" (the map), "id", "status", "statusLabel",
-    // "statusColor" (empty: the theme's on-surface), "styled", "iconCode",
-    // "iconRegular", "productName", "timeText", "amountText", "cancelling"
-    // (its cancellation is on its way).
-    Q_PROPERTY(QVariantList orders READ orders NOTIFY changed)
+    // One row per entry of the filtered list, keyed by the order's id:
+    // "valid" (false: drawn as nothing), "order" (the map), "id", "status",
+    // "statusLabel", "statusColor" (empty: the theme's on-surface),
+    // "styled", "iconCode", "iconRegular", "productName", "timeText",
+    // "amountText", "cancelling" (its cancellation is on its way). Only
+    // the rows that changed are told to the list, which keeps its place.
+    Q_PROPERTY(QAbstractItemModel* orders READ orderModel CONSTANT)
 
 public:
     explicit OrdersScreen(QObject* parent = nullptr);
@@ -57,7 +59,7 @@ public:
     int completedCount() const;
     int pendingCount() const;
     QString totalSpentText() const;
-    QVariantList orders();
+    RecordListModel* orderModel() const { return orders_; }
 
     // After the first frame: the first refresh.
     Q_INVOKABLE void onInit();
@@ -79,10 +81,26 @@ public:
 
 private:
     std::vector<Json> catalogue() const;
+    QVariantList orderRows(const std::vector<Json>& filtered, const std::vector<Json>& products);
+    void followOrders();
+    // The cards into the model when what they are made of changed: the
+    // provider tells of every change at once, and most leave the orders as
+    // they were. `force` also renews the relative times, as a reload does.
+    void showOrders(bool force = false);
 
     // The orders whose cancellation is on its way: their cards show it and
     // their details offer no second cancel.
     QSet<QString> cancelling_;
+    RecordListModel* orders_ = new RecordListModel(QStringLiteral("id"), this);
+    // What the model's rows were made of.
+    struct Shown {
+        std::vector<Json> orders;
+        std::vector<Json> products;
+        const AppLocalizations* texts = nullptr;
+        QSet<QString> cancelling;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 } // namespace quorval

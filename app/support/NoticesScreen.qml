@@ -51,19 +51,29 @@ PageBackdrop {
         anchors.fill: parent
         refresh: function() { return new Promise(resolve => screenState.pullRefresh(resolve)) }
 
-        Flickable {
+        // Only the cards in view exist; the header scrolls with them.
+        ListView {
             id: list
             objectName: "notice-list"
-            contentWidth: width
-            contentHeight: body.implicitHeight + 2 * screen.s(20)
+            // The column of the page: centred, at most 760 wide.
+            readonly property real bodyWidth: Math.min(width - 2 * screen.s(20), screen.s(760))
+            readonly property real bodyX: Math.max(screen.s(20), (width - bodyWidth) / 2)
             boundsBehavior: Flickable.StopAtBounds
+            spacing: screen.s(12)
+            model: screenState.notices
+            // A list view whose own direction changes drops its rows and
+            // goes back to the top; its rows still mirror with the page.
+            LayoutMirroring.enabled: false
 
-            ColumnLayout {
-                id: body
-                x: Math.max(screen.s(20), (list.width - width) / 2)
-                y: screen.s(20)
-                width: Math.min(list.width - 2 * screen.s(20), screen.s(760))
+            header: ColumnLayout {
+                x: list.bodyX
+                width: list.bodyWidth
                 spacing: 0
+
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: screen.s(20)
+                }
 
                 RowLayout {
                     objectName: "notice-header"
@@ -187,27 +197,23 @@ PageBackdrop {
                         }
                     }
                 }
+            }
 
-                Column {
-                    objectName: "notice-cards"
-                    Layout.fillWidth: true
-                    spacing: screen.s(12)
+            footer: Item {
+                width: list.width
+                height: screen.s(20)
+            }
 
-                    Repeater {
-                        model: screenState.notices
-
-                        NoticeCard {
-                            required property var modelData
-                            width: parent.width
-                            noticeId: modelData.id
-                            noticeTitle: modelData.title
-                            noticeContent: modelData.content
-                            timestamp: modelData.timestamp
-                            isRead: modelData.isRead
-                            onTapped: screenState.tapCard(noticeId)
-                        }
-                    }
-                }
+            delegate: NoticeCard {
+                required property var modelData
+                x: list.bodyX
+                width: list.bodyWidth
+                noticeId: modelData.id
+                noticeTitle: modelData.title
+                noticeContent: modelData.content
+                timestamp: modelData.timestamp
+                isRead: modelData.isRead
+                onTapped: screenState.tapCard(noticeId)
             }
         }
     }

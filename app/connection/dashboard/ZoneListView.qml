@@ -21,7 +21,7 @@ ListView {
     property DashboardScreenState dashboard
     property string localeTag: "en"
     readonly property var messages: LocalizationScope.messages
-    readonly property var rows: zones.zones
+    readonly property var rows: zones.rows
     // After the first frame, and the first time there are rows then, the
     // chosen one is brought into view.
     property bool ready: false
@@ -39,16 +39,18 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     highlightMoveDuration: 0
     spacing: 4
-    // Row 0 is Smart Selection; the zones follow it. A count, not the list
-    // itself, so that each latency answer redraws the rows in place instead
-    // of making them anew (which would lose the scroll position).
-    model: zones.hasApi ? rows.length + 1 : 0
+    // Row 0 is Smart Selection; the zones follow it. The model tells only
+    // the rows a change touched, so the others and the scroll position stay.
+    model: rows
+    // A list view whose own direction changes drops its rows and goes back
+    // to the top; its rows still mirror with the page.
+    LayoutMirroring.enabled: false
 
     function pick(row) {
         if (row === 0)
             zones.selectSmart()
-        else if (row > 0 && row <= rows.length && rows[row - 1].unavailable === "")
-            zones.selectZone(rows[row - 1].zone)
+        else if (row > 0 && row < rows.count && rows.get(row).unavailable === "")
+            zones.selectZone(rows.get(row).zone)
     }
     function place() {
         if (!ready || placed || count === 0)
@@ -94,8 +96,9 @@ ListView {
     delegate: Column {
         id: entry
         required property int index
+        required property var modelData
         readonly property bool smart: index === 0
-        readonly property var row: smart ? null : list.rows[index - 1]
+        readonly property var row: smart ? null : modelData
         readonly property bool marked: ListView.isCurrentItem && list.activeFocus && list.keyboardUsed
         // The scroll bar keeps its own strip at the end of the row.
         width: list.width - 8

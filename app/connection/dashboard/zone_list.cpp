@@ -27,6 +27,19 @@ QString statusOf(const QVariant& server)
 ZoneList::ZoneList(QObject* parent)
     : QObject(parent)
 {
+    // Every change the picker tells (servers, language, selection, a
+    // latency answer) may touch its rows.
+    connect(this, &ZoneList::changed, this, &ZoneList::showRows);
+}
+
+void ZoneList::showRows()
+{
+    QVariantList rows;
+    if (api_) {
+        rows = zones();
+        rows.prepend(QVariantMap {{QStringLiteral("smart"), true}});
+    }
+    rows_->setRows(rows);
 }
 
 ZoneList::~ZoneList()

@@ -3,6 +3,7 @@
 #include "connection/dashboard/dashboard_screen.h"
 #include "connection/dashboard/dashboard_services.h"
 #include "connection/dashboard/server_latency.h"
+#include "core/record_list_model.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,10 +29,11 @@ class ZoneList : public QObject {
     Q_PROPERTY(QString localeTag READ localeTag WRITE setLocaleTag NOTIFY changed)
     Q_PROPERTY(bool hasApi READ hasApi NOTIFY changed)
     Q_PROPERTY(bool isAutoNode READ isAutoNode NOTIFY changed)
-    // Each: zone, name, flag, count (servers plus the offset), selected,
-    // locked, unavailable with its reason ("maintenance" or "unavailable",
-    // empty when the zone can be used), latency (a progress map or null).
-    Q_PROPERTY(QVariantList zones READ zones NOTIFY changed)
+    // The picker's rows: Smart Selection ({smart: true}), then zones() as
+    // one row per zone, keyed by the zone. A change (a latency answer, a
+    // refresh) is told to the list as the rows it touched, so the list
+    // keeps its rows and its place; none without a provider.
+    Q_PROPERTY(QAbstractItemModel* rows READ rowModel CONSTANT)
     // The selected zone's place in the list; -1 with Smart Selection.
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
 
@@ -51,6 +53,10 @@ public:
     void setLocaleTag(const QString& tag);
     bool hasApi() const { return bool(api_); }
     bool isAutoNode() const { return !api_ || api_->isAutoNode(); }
+    RecordListModel* rowModel() const { return rows_; }
+    // Each: zone, name, flag, count (servers plus the offset), selected,
+    // locked, unavailable with its reason ("maintenance" or "unavailable",
+    // empty when the zone can be used), latency (a progress map or null).
     QVariantList zones() const;
     // The zones in their order, by their names in the locale.
     QStringList zoneOrder() const;
@@ -77,6 +83,7 @@ Q_SIGNALS:
     void usageInfoRequested();
 
 private:
+    void showRows();
     void followServers();
     // The servers of the list not measured yet in this picker.
     QVariantList unmeasured() const;
@@ -93,6 +100,8 @@ private:
     bool probingStarted_ = false;
     ProbeScheduler::Batch probeBatch_ = std::make_shared<ProbeBatch>();
     QMetaObject::Connection apiChanged_;
+    // Smart Selection has no zone: it is told apart by its place, the first.
+    RecordListModel* rows_ = new RecordListModel(QStringLiteral("zone"), this);
 };
 
 } // namespace quorval

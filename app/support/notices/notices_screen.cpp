@@ -75,6 +75,7 @@ NoticesScreen::NoticesScreen(QObject* parent)
 NoticesScreen::NoticesScreen(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , dependencies_(resolved(std::move(dependencies)))
+    , notices_(new RecordListModel(QStringLiteral("id"), this))
 {
     try {
         api_ = dependencies_.api();
@@ -82,7 +83,11 @@ NoticesScreen::NoticesScreen(Dependencies dependencies, QObject* parent)
         api_ = nullptr;
     }
     if (api_)
-        page_.follow(api_.data(), &ApiProvider::changed, this, &NoticesScreen::changed);
+        page_.follow(api_.data(), &ApiProvider::changed, this, [this] {
+            showNotices();
+            Q_EMIT changed();
+        });
+    showNotices();
 }
 
 NoticesScreen::~NoticesScreen()
@@ -113,6 +118,7 @@ void NoticesScreen::setLocaleCode(const QString& code)
     if (code == localeCode_)
         return;
     localeCode_ = code;
+    showNotices();
     Q_EMIT changed();
 }
 
@@ -264,20 +270,26 @@ bool NoticesScreen::available() const
     return !api_.isNull();
 }
 
-QVariantList NoticesScreen::notices() const
+void NoticesScreen::showNotices()
 {
-    QVariantList out;
-    if (!api_)
-        return out;
+    // The provider tells of every change at once; most leave the notices
+    // as they were, and building 10,000 rows for nothing would show.
+    std::vector<Notice> list
+        = api_ ? guarded([&] { return api_->notices(); }, std::vector<Notice> {}) : std::vector<Notice> {};
+    if (list == shownNotices_ && localeCode_ == shownLocale_)
+        return;
     const QLocale locale = NoticeTime::localeFor(localeCode_);
-    const std::vector<Notice> list = guarded([&] { return api_->notices(); }, std::vector<Notice> {});
+    QVariantList rows;
+    rows.reserve(qsizetype(list.size()));
     for (const Notice& notice : list)
-        out.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
+        rows.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
             {QStringLiteral("title"), QString::fromStdString(notice.title)},
             {QStringLiteral("content"), QString::fromStdString(notice.content)},
             {QStringLiteral("isRead"), notice.isRead},
             {QStringLiteral("timestamp"), NoticeTime::timestampLine(notice.createdAt, locale)}});
-    return out;
+    notices_->setRows(rows);
+    shownNotices_ = std::move(list);
+    shownLocale_ = localeCode_;
 }
 
 bool NoticesScreen::noticesEmpty() const

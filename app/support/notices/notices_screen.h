@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/records/notice.h"
+#include "core/record_list_model.h"
 #include "ui/pages/page_lifecycle.h"
 
 #include <QJSValue>
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorval {
 
@@ -28,7 +31,10 @@ class NoticesScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(NoticesScreenState)
     Q_PROPERTY(bool available READ available NOTIFY changed)
-    Q_PROPERTY(QVariantList notices READ notices NOTIFY changed)
+    // One row per notice, keyed by its id: "id", "title", "content",
+    // "isRead", "timestamp". Fed only when the notices or the language
+    // change, so the list keeps its delegates and its place.
+    Q_PROPERTY(QAbstractItemModel* notices READ noticeModel CONSTANT)
     Q_PROPERTY(qint64 unreadCount READ unreadCount NOTIFY changed)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
@@ -70,7 +76,7 @@ public:
     Q_INVOKABLE void tapCompose();
 
     bool available() const;
-    QVariantList notices() const;
+    RecordListModel* noticeModel() const { return notices_; }
     qint64 unreadCount() const;
     bool hasUnread() const { return unreadCount() > 0; }
     bool isAdmin() const;
@@ -85,6 +91,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The provider's notices into the model, when they or the language
+    // changed since the last time.
+    void showNotices();
     bool noticesEmpty() const;
     QString text(const char* id) const;
     void showError(const char* id) const;
@@ -97,6 +106,10 @@ private:
     // instead of reading as "No notices".
     bool loadFailed_ = false;
     QString localeCode_ = QStringLiteral("en");
+    RecordListModel* notices_;
+    // What the model shows now was made of these, in this language.
+    std::vector<Notice> shownNotices_;
+    QString shownLocale_;
 };
 
 } // namespace quorval

@@ -8,8 +8,10 @@
 #include "connection/dashboard/zone_list.h"
 #include "connection/probes/probe_scheduler.h"
 #include "fake_dashboard_services.h"
+#include "support/list_view_checks.h"
 #include "support/test_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QLocale>
 #include <QTcpServer>
 
@@ -435,11 +437,64 @@ TEST_F(ZoneListTest, ServersARefreshBringsWhileThePickerIsOpenShowAndAreMeasured
     EXPECT_EQ(zones.zoneLatency("Germany")->total, 3);
 }
 
+// The picker's rows tell the list only what a change touched: Smart
+// Selection first, then Atlantis, Germany, Japan and jp.
+TEST_F(ZoneListTest, TheRowsTellTheListOnlyWhatChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZoneList&)> step;
+        std::vector<std::string> told;
+    };
+    const QVariantList servers = fakes.api->serverList;
+    const auto serversChange = [this](std::function<void(QVariantList&)> change) {
+        return [this, change](ZoneList&) {
+            change(fakes.api->serverList);
+            Q_EMIT fakes.api->changed();
+        };
+    };
+    const Case cases[] = {
+        {"a provider change that touches no zone", serversChange([](QVariantList&) {}), {}},
+        {"a zone under maintenance", serversChange([](QVariantList& list) {
+             list[0] = QVariantMap {{"country", "Japan"}, {"status", "maintenance"}};
+         }),
+            {"change 3-3"}},
+        {"a new zone", serversChange([](QVariantList& list) { list.append(server("France")); }), {"insert 2-2"}},
+        {"a zone gone", serversChange([](QVariantList& list) { list.removeLast(); }), {"remove 1-1"}},
+        {"the server count",
+            [this](ZoneList&) {
+                fakes.api->offset = 0;
+                Q_EMIT fakes.api->changed();
+            },
+            {"change 1-4"}},
+        {"a zone chosen", [](ZoneList& list) { list.selectZone("Japan"); }, {"change 3-3"}},
+        {"another language", [](ZoneList& list) { list.setLocaleTag("de"); }, {"change 2-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.api->serverList = servers;
+        fakes.api->offset = 50;
+        fakes.api->autoNode = true;
+        ZoneList list;
+        QAbstractItemModelTester tester(list.rowModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        list.attach(fakes.api, {});
+        ASSERT_EQ(list.rowModel()->rowCount(), 5);
+        EXPECT_TRUE(list.rowModel()->get(0).value("smart").toBool());
+        testing_support::ModelAnnouncements announcements(list.rowModel());
+        c.step(list);
+        EXPECT_EQ(announcements.seen, c.told);
+        QVariantList expected = list.zones();
+        expected.prepend(QVariantMap {{"smart", true}});
+        EXPECT_EQ(list.rowModel()->rows(), expected);
+    }
+}
+
 TEST(ZoneListMissingTest, WithoutAProviderTheListIsEmpty)
 {
     ZoneList zones;
     zones.attach(nullptr, {});
     EXPECT_TRUE(zones.zones().isEmpty());
+    EXPECT_EQ(zones.rowModel()->rowCount(), 0);
     zones.selectZone("Germany");
     zones.startProbing();
     EXPECT_FALSE(zones.probingStarted());

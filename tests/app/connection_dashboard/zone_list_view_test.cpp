@@ -8,6 +8,7 @@
 #include "core/theme_state.h"
 #include "dashboard_view_defaults.h"
 #include "fake_dashboard_services.h"
+#include "support/list_view_checks.h"
 #include "support/quick_support.h"
 #include "support/test_support.h"
 
@@ -62,7 +63,7 @@ protected:
     }
 
     // The picker in a short window, with its rows drawn.
-    void open(QSize size = {480, 420})
+    void open(QSize size = {480, 420}, const QString& firstZone = QStringLiteral("zone-Australia"))
     {
         stage = std::make_unique<QuickStage>(QUrl::fromLocalFile(QStringLiteral(ZONE_LIST_STAGE_QML)), size);
         ASSERT_TRUE(stage->item());
@@ -71,7 +72,7 @@ protected:
         dashboard->attachToWindow(&stage->window());
         ASSERT_TRUE(testing_support::waitUntil([&] { return dashboard->hasApi(); }));
         stage->item()->setProperty("open", true);
-        ASSERT_TRUE(testing_support::waitUntil([&] { return stage->inWindow(QStringLiteral("zone-Australia")); }));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return stage->inWindow(firstZone); }));
         testing_support::spin(std::chrono::milliseconds(50));
     }
     QQuickItem* list() const { return stage->inWindow(QStringLiteral("zone-list")); }
@@ -137,6 +138,63 @@ TEST_F(ZoneListViewTest, ThePickerOpensWithTheChosenZoneInView)
     open();
     EXPECT_TRUE(inView("United States"));
     EXPECT_EQ(list()->property("currentIndex").toInt(), 9);
+}
+
+// Read halfway down a long list, the reader keeps the place across a
+// refresh that changes one zone, none or adds one, the latency answers,
+// another language and another theme.
+TEST_F(ZoneListViewTest, TheListKeepsItsPlaceAcrossRefreshesLanguagesAndThemes)
+{
+    QVariantList& servers = fakes.api->serverList;
+    servers.clear();
+    for (int i = 0; i < 200; ++i)
+        servers.append(QVariantMap {{QStringLiteral("country"), QStringLiteral("Zone %1").arg(i, 3, 10, QChar('0'))},
+            {QStringLiteral("status"), QStringLiteral("active")}});
+    const auto refresh = [this](std::function<void(QVariantList&)> change) {
+        return [this, change] {
+            change(fakes.api->serverList);
+            Q_EMIT fakes.api->changed();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"a refresh with one zone under maintenance", refresh([](QVariantList& list) {
+             list[101] = QVariantMap {{QStringLiteral("country"), QStringLiteral("Zone 101")},
+                 {QStringLiteral("status"), QStringLiteral("maintenance")}};
+         })},
+        {"a refresh that changes nothing", refresh([](QVariantList&) {})},
+        {"a refresh with a new zone at the end", refresh([](QVariantList& list) {
+             list.append(QVariantMap {{QStringLiteral("country"), QStringLiteral("Zone 999")}});
+         })},
+        {"Chinese", [this] { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
+        {"Arabic", [this] { stage->item()->setProperty("locale", QStringLiteral("ar")); }},
+        {"the dark theme", [] { quick_testing::showTheme(true); }},
+        {"the light theme", [] { quick_testing::showTheme(false); }},
+    };
+    open({480, 420}, QStringLiteral("zone-Zone 000"));
+    // The latency pass of the opening answers at once for servers without
+    // an address.
+    testing_support::spin(std::chrono::milliseconds(200));
+    QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
+    testing_support::spin(std::chrono::milliseconds(50));
+    // Row 100 of the list: Smart Selection is row 0.
+    ASSERT_EQ(testing_support::firstRowInView(list(), QStringLiteral("zone-")), "zone-Zone 099");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = testing_support::rowsMade(list(), QStringLiteral("zone-"));
+        const qreal contentY = list()->property("contentY").toReal();
+        c.step();
+        testing_support::spin(std::chrono::milliseconds(100));
+        EXPECT_EQ(testing_support::firstRowInView(list(), QStringLiteral("zone-")), "zone-Zone 099");
+        EXPECT_NEAR(list()->property("contentY").toReal(), contentY, 1.0);
+        EXPECT_LE(testing_support::rowsMadeAnew(before, testing_support::rowsMade(list(), QStringLiteral("zone-"))), 1);
+    }
+    // The zone under maintenance shows it.
+    ASSERT_TRUE(row("Zone 101"));
+    EXPECT_DOUBLE_EQ(row("Zone 101")->opacity(), 0.4);
 }
 
 // All of Canada's servers are under maintenance: the configuration has no

@@ -15,12 +15,17 @@
 #include "core/app_locale.h"
 #include "core/money_format.h"
 #include "core/services/tap_throttle.h"
+#include "core/theme.h"
+#include "core/theme_state.h"
 #include "l10n/app_localizations.h"
 #include "shop/orders_screen.h"
 #include "shop/shop_screen.h"
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
 
+#include "support/list_view_checks.h"
+
+#include <QAbstractItemModelTester>
 #include <QQmlComponent>
 #include <QQmlContext>
 
@@ -142,6 +147,15 @@ protected:
         return found ? found->property("text").toString() : QString();
     }
     QObject* state() const { return view->property("screenState").value<QObject*>(); }
+    // `count` more orders of the demo account, the last the newest.
+    void seedOrders(int count)
+    {
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-count - 2);
+        for (int i = 0; i < count; ++i)
+            catalogue.orders.push_back(fakes::CatalogueOrder {"ord-" + std::to_string(5000 + i),
+                catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->id, i % 2 ? "p-monthly" : "p-annual", 1,
+                i % 3 ? "completed" : "pending", start.addDays(i), start.addDays(i)});
+    }
     int requests(const char* method, const char* path) const
     {
         return backend.requestCount(method, QString::fromLatin1(path));
@@ -632,6 +646,111 @@ TEST_F(ShopViews, TheEmptyTextFollowsTheFilter)
     click("orders-filter-pending");
     EXPECT_TRUE(testing_support::waitUntil(
         [&] { return textOf("orders-empty-text") == en->noOrdersWithStatus(en->pending()); }, 5s));
+}
+
+// The cards' model tells the list only what a step changed: a reload that
+// brings the same orders, or any other change of the provider, nothing.
+TEST_F(ShopViews, TheOrderCardsTellTheListOnlyWhatChanged)
+{
+    const std::unique_ptr<AppLocalizations> zh = AppLocalizations::forLocale(AppLocale("zh"));
+    struct Case {
+        const char* name;
+        std::function<void(OrdersScreen&)> step;
+        std::vector<std::string> told;
+    };
+    const auto reload = [this](OrdersScreen& screen) { awaitVoid(screen.refresh()); };
+    const auto order = [this](const char* id) {
+        for (auto& entry : catalogue.orders)
+            if (entry.id == id)
+                return &entry;
+        return static_cast<fakes::CatalogueOrder*>(nullptr);
+    };
+    // The list shows the newest first: ord-3003, ord-3002, ord-3001.
+    const Case cases[] = {
+        {"a reload that brings the same orders", reload, {}},
+        {"a membership refresh", [this](OrdersScreen&) { awaitVoid(api->refreshMembership()); }, {}},
+        {"the loading flag of a reload", [this](OrdersScreen&) { awaitVoid(api->loadOrders()); }, {}},
+        {"an order paid meanwhile",
+            [&](OrdersScreen& screen) {
+                order("ord-3003")->status = "completed";
+                reload(screen);
+            },
+            {"change 0-0"}},
+        {"a new order",
+            [&](OrdersScreen& screen) {
+                catalogue.orders.push_back(*order("ord-3003"));
+                catalogue.orders.back().id = "ord-3010";
+                reload(screen);
+            },
+            {"insert 0-0"}},
+        {"the completed filter", [this](OrdersScreen&) { api->setOrderStatusFilter("completed"); }, {"remove 0-0"}},
+        {"another language", [&](OrdersScreen& screen) { screen.setMessages(zh.get()); }, {"change 0-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalogue = fakes::FakeCatalogue();
+        catalogue.notices.clear();
+        signInDemo();
+        OrdersScreen screen;
+        QAbstractItemModelTester tester(screen.orderModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        awaitVoid(screen.refresh());
+        ASSERT_EQ(screen.orderModel()->rowCount(), 3);
+        testing_support::ModelAnnouncements announcements(screen.orderModel());
+        c.step(screen);
+        EXPECT_EQ(announcements.seen, c.told);
+        // The rows are those a fresh screen would show.
+        OrdersScreen fresh;
+        fresh.setMessages(screen.messages());
+        EXPECT_EQ(screen.orderModel()->rows(), fresh.orderModel()->rows());
+    }
+}
+
+// Read halfway down a long list, the reader keeps the place across a reload
+// that changes one order or none, another language and another theme.
+TEST_F(ShopViews, TheOrdersListKeepsItsPlaceAcrossReloadsLanguagesAndThemes)
+{
+    seedOrders(200);
+    signInDemo();
+    load("OrdersScreen.qml");
+    ASSERT_TRUE(waitShows("order-card-ord-5199"));
+    auto* screen = qobject_cast<OrdersScreen*>(state());
+    ASSERT_TRUE(screen);
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"a reload with one order paid",
+            [&] {
+                catalogue.orders[catalogue.orders.size() - 101].status = "completed";
+                awaitVoid(screen->refresh());
+            }},
+        {"a reload that changes nothing", [&] { awaitVoid(screen->refresh()); }},
+        {"a membership refresh", [&] { awaitVoid(api->refreshMembership()); }},
+        {"Chinese", [&] { stage->setLocale(QStringLiteral("zh")); }},
+        {"Arabic", [&] { stage->setLocale(QStringLiteral("ar")); }},
+        {"the dark theme", [] { ThemeState::instance().show(darkTheme()); }},
+        {"the light theme", [] { ThemeState::instance().show(lightTheme()); }},
+    };
+    QQuickItem* list = item("orders-list");
+    // The entrances run their course first.
+    testing_support::spin(1500ms);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
+    testing_support::spin(50ms);
+    const std::string first = testing_support::firstRowInView(list, QStringLiteral("order-card-"));
+    ASSERT_EQ(first, "order-card-ord-5099");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = testing_support::rowsMade(list, QStringLiteral("order-card-"));
+        const qreal contentY = list->property("contentY").toReal();
+        c.step();
+        testing_support::spin(100ms);
+        EXPECT_EQ(testing_support::firstRowInView(list, QStringLiteral("order-card-")), first);
+        EXPECT_NEAR(list->property("contentY").toReal(), contentY, 1.0);
+        EXPECT_LE(
+            testing_support::rowsMadeAnew(before, testing_support::rowsMade(list, QStringLiteral("order-card-"))), 1);
+        EXPECT_LT(testing_support::rowsMade(list, QStringLiteral("order-card-")).size(), 40U);
+    }
 }
 
 TEST_F(ShopViews, TheListFiltersAndItsDetailsOfferCancelOnlyForPending)

@@ -10,6 +10,9 @@
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 
+#include "support/list_view_checks.h"
+
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 using namespace notices_testing;
@@ -119,8 +122,71 @@ TEST_F(NoticesScreenTest, TheBodyShowsTheSpinnerTheEmptyStateTheFailureOrTheCard
         EXPECT_FALSE(screen->showSpinner());
         EXPECT_EQ(screen->showEmpty(), c.empty);
         EXPECT_EQ(screen->showLoadError(), c.failure);
-        EXPECT_EQ(static_cast<std::size_t>(screen->notices().size()), c.cards);
+        EXPECT_EQ(static_cast<std::size_t>(screen->noticeModel()->rows().size()), c.cards);
         backend.clearScripts();
+    }
+}
+
+// The cards' model tells its views only what a step changed: a reload that
+// brings the same notices, or any other change of the provider, tells them
+// nothing, so the list keeps its delegates and the reader's place.
+TEST_F(NoticesScreenTest, TheCardsTellTheListOnlyWhatChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ApiProvider&, NoticesScreen&)> step;
+        std::vector<std::string> told;
+    };
+    const auto reload = [this](ApiProvider&, NoticesScreen& screen) { awaitVoid(screen.loadNotices(false)); };
+    const Case cases[] = {
+        {"a reload that brings the same notices", reload, {}},
+        {"another unread count",
+            [this](ApiProvider& api, NoticesScreen&) {
+                backend.scriptOnce("GET", kUnreadCount, fakes::FakeAnswer::success(Json {{"unread_count", 7}}));
+                ASSERT_TRUE(await(api.loadUnreadNoticeCount()));
+                ASSERT_EQ(api.unreadNoticeCount(), 7);
+            },
+            {}},
+        {"a notice read on another device",
+            [this, reload](ApiProvider& api, NoticesScreen& screen) {
+                catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->readNotices.insert("n-302");
+                reload(api, screen);
+            },
+            {"change 1-1"}},
+        {"a notice read here", [this](ApiProvider&, NoticesScreen& screen) { awaitVoid(screen.markRead("n-301")); },
+            {"change 0-0"}},
+        {"a new notice on top",
+            [this, reload](ApiProvider& api, NoticesScreen& screen) {
+                catalogue.notices.insert(catalogue.notices.begin(),
+                    Json {{"id", "n-304"}, {"title", "Faster sign-in"}, {"content", "Signing in takes one step now."},
+                        {"status", "published"}, {"created_at", "2026-03-01T09:00:00Z"}});
+                reload(api, screen);
+            },
+            {"insert 0-0"}},
+        {"a notice withdrawn",
+            [this, reload](ApiProvider& api, NoticesScreen& screen) {
+                catalogue.notices.erase(catalogue.notices.begin() + 1);
+                reload(api, screen);
+            },
+            {"remove 1-1"}},
+        {"another language", [](ApiProvider&, NoticesScreen& screen) { screen.setLocaleCode("ar"); }, {"change 0-2"}},
+        {"the same language again", [](ApiProvider&, NoticesScreen& screen) { screen.setLocaleCode("en"); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalogue = fakes::FakeCatalogue();
+        auto api = signedInProvider();
+        auto screen = screenOn(api.get());
+        QAbstractItemModelTester tester(screen->noticeModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        awaitVoid(screen->loadNotices(false));
+        ASSERT_EQ(screen->noticeModel()->rowCount(), 3);
+        testing_support::ModelAnnouncements announcements(screen->noticeModel());
+        c.step(*api, *screen);
+        EXPECT_EQ(announcements.seen, c.told);
+        // The rows are those a fresh screen would show.
+        auto fresh = screenOn(api.get());
+        fresh->setLocaleCode(screen->localeCode());
+        EXPECT_EQ(screen->noticeModel()->rows(), fresh->noticeModel()->rows());
     }
 }
 
@@ -139,11 +205,11 @@ TEST_F(NoticesScreenTest, WhileTheFirstLoadRunsTheSpinnerShowsAndCardsStayDuring
     EXPECT_GT(changes.count(), 0);
 
     awaitVoid(screen->loadNotices(false));
-    ASSERT_EQ(screen->notices().size(), 3);
+    ASSERT_EQ(screen->noticeModel()->rows().size(), 3);
     backend.scriptOnce("GET", kNotices, fakes::FakeAnswer::success(Json {{"notices", Json::array()}}).after(1500ms));
     auto reload = screen->loadNotices(false);
     EXPECT_FALSE(screen->showSpinner());
-    EXPECT_EQ(screen->notices().size(), 3);
+    EXPECT_EQ(screen->noticeModel()->rows().size(), 3);
     awaitVoid(std::move(reload));
 }
 
@@ -187,7 +253,7 @@ TEST_F(NoticesScreenTest, ALoadThatFindsTheProvidersOwnLoadRunningFollowsItsEnd)
         EXPECT_FALSE(screen->showSpinner());
         EXPECT_EQ(screen->showEmpty(), c.empty);
         EXPECT_FALSE(screen->showLoadError());
-        EXPECT_EQ(screen->notices().size(), c.cards);
+        EXPECT_EQ(screen->noticeModel()->rows().size(), c.cards);
         EXPECT_FALSE(messenger.snackBarShown());
         EXPECT_EQ(requests("GET", kNotices), 1);
         backend.clearScripts();
@@ -234,7 +300,7 @@ TEST_F(NoticesScreenTest, MarkAllGoesOutOnlyWithUnreadNotices)
     awaitVoid(screen->markAllRead());
     EXPECT_EQ(requests("POST", kMarkAll), 1);
     EXPECT_EQ(screen->unreadCount(), 0);
-    for (const QVariant& notice : screen->notices())
+    for (const QVariant& notice : screen->noticeModel()->rows())
         EXPECT_TRUE(notice.toMap().value("isRead").toBool());
     awaitVoid(screen->markAllRead());
     EXPECT_EQ(requests("POST", kMarkAll), 1);

@@ -12,6 +12,7 @@
 #include "core/theme_state.h"
 #include "shell/app_main.h"
 #include "support/legal/legal_documents.h"
+#include "support/list_view_checks.h"
 #include "support/notices/notices_screen.h"
 #include "support/quick_support.h"
 #include "ui/messenger/messenger_host.h"
@@ -94,6 +95,22 @@ protected:
     }
 
     void type(const QString& key, const QString& text) { stage->setText(key, text); }
+
+    // `count` notices instead of the seeded ones, n-1000 the newest.
+    void seedNotices(int count)
+    {
+        catalogue.notices.clear();
+        const QDateTime newest = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+        for (int i = 0; i < count; ++i) {
+            const std::string id = "n-" + std::to_string(1000 + i);
+            catalogue.notices.push_back(Json {{"id", id}, {"title", "Service update " + std::to_string(i)},
+                {"content", "Notes of update " + std::to_string(i) + " for every zone."}, {"status", "published"},
+                {"created_at", newest.addSecs(-3600LL * i).toString(Qt::ISODate).toStdString()}});
+        }
+    }
+    QQuickItem* list() const { return find(QStringLiteral("notice-list")); }
+    std::vector<QQuickItem*> cards() const { return testing_support::rowsMade(list(), QStringLiteral("notice-card-")); }
+    std::string firstCard() const { return testing_support::firstRowInView(list(), QStringLiteral("notice-card-")); }
 
     std::unique_ptr<quick_testing::QuickStage> stage;
 };
@@ -228,6 +245,63 @@ TEST_F(NoticesViewTest, AnEmptyListAndAFailedFirstLoadAreToldApart)
         stage.reset();
         api.reset();
     }
+}
+
+// Read halfway down a long list, the reader keeps the place across a reload
+// that changes one notice or none, another language and another theme: the
+// cards stay the ones made before.
+TEST_F(NoticesViewTest, TheListKeepsItsPlaceAcrossReloadsLanguagesAndThemes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"a reload with one notice read elsewhere",
+            [this] {
+                catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->readNotices.insert("n-1101");
+                ASSERT_TRUE(await(api->loadNotices()));
+            }},
+        {"a reload that changes nothing", [this] { ASSERT_TRUE(await(api->loadNotices())); }},
+        {"the unread count", [this] { ASSERT_TRUE(await(api->loadUnreadNoticeCount())); }},
+        {"Chinese", [this] { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
+        {"Arabic", [this] { stage->item()->setProperty("locale", QStringLiteral("ar")); }},
+        {"the dark theme", [] { quick_testing::showTheme(true); }},
+        {"the light theme", [] { quick_testing::showTheme(false); }},
+    };
+    seedNotices(200);
+    api = signedInProvider();
+    show("screen");
+    ASSERT_TRUE(waitShown("notice-card-n-1000"));
+    QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
+    testing_support::spin(50ms);
+    ASSERT_EQ(firstCard(), "notice-card-n-1100");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = cards();
+        const qreal contentY = list()->property("contentY").toReal();
+        c.step();
+        testing_support::spin(100ms);
+        EXPECT_EQ(firstCard(), "notice-card-n-1100");
+        EXPECT_NEAR(list()->property("contentY").toReal(), contentY, 1.0);
+        EXPECT_LE(testing_support::rowsMadeAnew(before, cards()), 1);
+    }
+    EXPECT_FALSE(shown("notice-unread-n-1101"));
+    EXPECT_TRUE(shown("notice-unread-n-1100"));
+}
+
+TEST_F(NoticesViewTest, TenThousandNoticesMakeOnlyTheCardsInView)
+{
+    seedNotices(10000);
+    api = signedInProvider();
+    show("screen");
+    ASSERT_TRUE(waitShown("notice-card-n-1000"));
+    EXPECT_EQ(list()->property("count").toInt(), 10000);
+    // A window of some seven cards, with the list's small cache around it.
+    EXPECT_LT(cards().size(), 30U);
+    QMetaObject::invokeMethod(list(), "positionViewAtEnd");
+    EXPECT_TRUE(waitShown("notice-card-n-10999"));
+    EXPECT_LT(cards().size(), 30U);
 }
 
 TEST_F(NoticesViewTest, TheComposeDialogChecksKeepsItsTextsOnFailureAndClosesOnSuccess)
