@@ -3,6 +3,8 @@
 
 #include "core/record_list_model.h"
 
+#include "support/model_announcements.h"
+
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,6 +17,7 @@
 #include <vector>
 
 using quorval::RecordListModel;
+using testing_support::Announcements;
 
 namespace {
 
@@ -30,34 +33,6 @@ QVariantList rowsOf(const std::vector<std::string>& spec)
     }
     return rows;
 }
-
-// What the views are told, in order: "insert 1-2", "remove 0-0",
-// "move 3>0", "change 1-1", "reset".
-class Announcements {
-public:
-    explicit Announcements(RecordListModel* model)
-    {
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, &context_,
-            [this](const QModelIndex&, int a, int b) { seen.push_back(range("insert", a, b)); });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &context_,
-            [this](const QModelIndex&, int a, int b) { seen.push_back(range("remove", a, b)); });
-        QObject::connect(model, &QAbstractItemModel::rowsMoved, &context_,
-            [this](const QModelIndex&, int from, int, const QModelIndex&, int to) {
-                seen.push_back("move " + std::to_string(from) + ">" + std::to_string(to));
-            });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, &context_,
-            [this](const QModelIndex& a, const QModelIndex& b) { seen.push_back(range("change", a.row(), b.row())); });
-        QObject::connect(model, &QAbstractItemModel::modelReset, &context_, [this] { seen.push_back("reset"); });
-    }
-    std::vector<std::string> seen;
-
-private:
-    static std::string range(const char* kind, int first, int last)
-    {
-        return std::string(kind) + " " + std::to_string(first) + "-" + std::to_string(last);
-    }
-    QObject context_;
-};
 
 struct Step {
     const char* name;
