@@ -83,7 +83,7 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 16
-            visible: devicesState.devices.length > 0
+            visible: count > 0
             clip: true
             model: devicesState.devices
             spacing: 12
@@ -110,7 +110,7 @@ Item {
             objectName: "devices-empty"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 420)
-            visible: devicesState.devices.length === 0
+            visible: list.count === 0
             spacing: 12
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -3,6 +3,7 @@
 #include "account/account_display.h"
 #include "api/guarded_call.h"
 #include "api/provider_json.h"
+#include "l10n/localization_scope.h"
 #include "ui/views/pull_to_refresh_state.h"
 #include "ui/views/text_masks.h"
 
@@ -30,7 +31,11 @@ DevicesScreen::DevicesScreen(QObject* parent)
 DevicesScreen::DevicesScreen(AccountScreenDependencies dependencies, QObject* parent)
     : QObject(parent)
     , AccountStateBase(dependencies)
+    , devices_(new RecordListModel(QStringLiteral("serial"), this))
 {
+    // Whatever may change what is shown (a load, a removal, the provider)
+    // may change the devices.
+    connect(this, &DevicesScreen::shownChanged, this, &DevicesScreen::feedDevices);
 }
 
 DevicesScreen::~DevicesScreen()
@@ -43,6 +48,9 @@ void DevicesScreen::setView(QQuickItem* view)
     if (view_ == view)
         return;
     view_ = view;
+    // The platform labels follow the view's language.
+    page_.follow(LocalizationScope::attachedTo(view), &LocalizationScopeAttached::messagesChanged, this,
+        [this] { feedDevices(); });
     Q_EMIT viewChanged();
     Q_EMIT shownChanged();
 }
@@ -65,7 +73,22 @@ QString DevicesScreen::errorText() const
     return provider ? provider->lastError() : QString();
 }
 
-QVariantList DevicesScreen::devices() const
+void DevicesScreen::feedDevices()
+{
+    if (!page_.mounted())
+        return;
+    static const ApiProvider::JsonList none;
+    const ApiProvider* provider = api();
+    const ApiProvider::JsonList& devices = provider ? provider->devices() : none;
+    const AppLocalizations* shownTexts = &texts();
+    if (devices == fedDevices_ && shownTexts == fedTexts_)
+        return;
+    devices_->setRows(deviceRows());
+    fedDevices_ = devices;
+    fedTexts_ = shownTexts;
+}
+
+QVariantList DevicesScreen::deviceRows() const
 {
     const ApiProvider* provider = api();
     QVariantList list;

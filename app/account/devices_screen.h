@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/account_screen_support.h"
+#include "core/record_list_model.h"
 
 #include <QJSValue>
 #include <QObject>
@@ -30,9 +31,10 @@ class DevicesScreen : public QObject, public AccountStateBase<DevicesScreen> {
     Q_PROPERTY(bool loading READ loading NOTIFY shownChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY shownChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY shownChanged)
-    // Each entry: the device map with "platformLabel", "iconCodePoint",
-    // "iconBrand" and "maskedSerial" added, and "is_current" a bool.
-    Q_PROPERTY(QVariantList devices READ devices NOTIFY shownChanged)
+    // Each row: the device map with "platformLabel", "iconCodePoint",
+    // "iconBrand" and "maskedSerial" added, and "is_current" a bool; a
+    // row is known by its serial, so a refresh touches only what changed.
+    Q_PROPERTY(QAbstractItemModel* devices READ devices CONSTANT)
     // "2 / 10".
     Q_PROPERTY(QString countText READ countText NOTIFY shownChanged)
 
@@ -49,7 +51,7 @@ public:
     bool loading() const;
     bool hasError() const;
     QString errorText() const;
-    QVariantList devices() const;
+    RecordListModel* devices() const { return devices_; }
     QString countText() const;
 
     // After the first frame: listen to the provider and start the load.
@@ -76,6 +78,15 @@ Q_SIGNALS:
     void feedbackRequested();
 
 private:
+    // The provider's devices into the list, when they or the texts changed
+    // since the last time: the provider's other changes cost nothing here.
+    void feedDevices();
+    QVariantList deviceRows() const;
+
+    RecordListModel* devices_;
+    ApiProvider::JsonList fedDevices_;
+    const AppLocalizations* fedTexts_ = nullptr;
+
     // The serials whose removal is on its way: no second press sends.
     QSet<QString> removing_;
 };

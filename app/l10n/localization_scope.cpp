@@ -115,6 +115,12 @@ LocalizationScope* LocalizationScope::nearest(const QObject* view)
     return nullptr;
 }
 
+LocalizationScopeAttached* LocalizationScope::attachedTo(QObject* view)
+{
+    return view ? qobject_cast<LocalizationScopeAttached*>(qmlAttachedPropertiesObject<LocalizationScope>(view, true))
+                : nullptr;
+}
+
 LocalizationScopeAttached* LocalizationScope::qmlAttachedProperties(QObject* object)
 {
     return new LocalizationScopeAttached(object);

@@ -49,6 +49,9 @@ public:
 
     // The nearest scope above `view` (or `view` itself), or null.
     static LocalizationScope* nearest(const QObject* view);
+    // What `LocalizationScope` is to `view` in QML, made if it is not yet:
+    // its messagesChanged tells a state holding texts that they changed.
+    static LocalizationScopeAttached* attachedTo(QObject* view);
 
     static LocalizationScopeAttached* qmlAttachedProperties(QObject* object);
 

@@ -308,7 +308,7 @@ PageBackdrop {
                     }
 
                     PullToRefresh {
-                        visible: !screenState.isLoading && screenState.tickets.length > 0
+                        visible: !screenState.isLoading && ticketList.count > 0
                         anchors.fill: parent
                         refresh: function() { return new Promise(resolve => screenState.pullRefresh(resolve)) }
 
@@ -583,7 +583,7 @@ PageBackdrop {
 
                     Column {
                         anchors.centerIn: parent
-                        visible: screenState.messages.length === 0
+                        visible: conversation.count === 0
                         spacing: screen.s(8)
                         AppIcon {
                             anchors.horizontalCenter: parent.horizontalCenter

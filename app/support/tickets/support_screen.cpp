@@ -78,7 +78,13 @@ SupportScreen::SupportScreen(QObject* parent)
 SupportScreen::SupportScreen(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(resolved(std::move(dependencies)))
+    , ticketList_(new RecordListModel(QStringLiteral("id"), this))
+    // A conversation only grows at its end and has no ids: a bubble is
+    // known by its place, so a new message is one more row.
+    , messageList_(new RecordListModel([](const QVariantMap&) { return QString(); }, this))
 {
+    connect(this, &SupportScreen::ticketsChanged, this, &SupportScreen::feedTickets);
+    connect(this, &SupportScreen::messagesChanged, this, &SupportScreen::feedMessages);
     // The unread dots follow the last-seen map.
     page_.follow(settings(), &SettingsProvider::changed, this, &SupportScreen::ticketsChanged);
 }
@@ -98,7 +104,12 @@ void SupportScreen::setView(QQuickItem* view)
     if (view_ == view)
         return;
     view_ = view;
-    // The texts follow the view's language.
+    // The texts follow the view's language, now and at each change of it.
+    page_.follow(LocalizationScope::attachedTo(view), &LocalizationScopeAttached::messagesChanged, this, [this] {
+        Q_EMIT changed();
+        Q_EMIT ticketsChanged();
+        Q_EMIT messagesChanged();
+    });
     Q_EMIT changed();
     Q_EMIT ticketsChanged();
     Q_EMIT messagesChanged();
@@ -262,6 +273,12 @@ QVariantList SupportScreen::ticketRows() const
         });
     }
     return rows;
+}
+
+void SupportScreen::feedTickets()
+{
+    if (page_.mounted())
+        ticketList_->setRows(ticketRows());
 }
 
 void SupportScreen::pullRefresh(const QJSValue& done)

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json_read.h"
+#include "core/record_list_model.h"
 #include "ui/pages/page_lifecycle.h"
 
 #include <QObject>
@@ -40,13 +41,15 @@ class SupportScreen : public QObject {
     Q_PROPERTY(bool isSending READ isSending NOTIFY changed)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
     Q_PROPERTY(bool showLoadError READ showLoadError NOTIFY changed)
-    // Their own signals: a rebuilt list loses its scroll position, so an
-    // unchanged list is not rebuilt.
-    Q_PROPERTY(QVariantList tickets READ ticketRows NOTIFY ticketsChanged)
+    // The ticket cards (ticketRows), known by the ticket's id, and the
+    // conversation's bubbles (messageRows), by their place in it: each
+    // change reaches the list views as the rows it touches, so they keep
+    // the reader's place.
+    Q_PROPERTY(QAbstractItemModel* tickets READ ticketList CONSTANT)
     Q_PROPERTY(bool hasOpenTicket READ hasOpenTicket NOTIFY changed)
     // The open ticket's header: "#" and the id, the subject, status, age.
     Q_PROPERTY(QVariantMap shownTicket READ shownTicketRow NOTIFY changed)
-    Q_PROPERTY(QVariantList messages READ messageRows NOTIFY messagesChanged)
+    Q_PROPERTY(QAbstractItemModel* messages READ messageList CONSTANT)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY fieldsChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY fieldsChanged)
     Q_PROPERTY(QString reply READ reply WRITE setReply NOTIFY fieldsChanged)
@@ -128,6 +131,8 @@ public:
     QVariantList ticketRows() const;
     QVariantMap shownTicketRow() const;
     QVariantList messageRows() const;
+    RecordListModel* ticketList() const { return ticketList_; }
+    RecordListModel* messageList() const { return messageList_; }
 
     QString subject() const { return subject_; }
     void setSubject(const QString& text);
@@ -144,7 +149,8 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // The cards (also when the last-seen map changes) and the conversation.
+    // The cards (also when the last-seen map changes) and the conversation
+    // may have changed; each feeds its list.
     void ticketsChanged();
     void messagesChanged();
     void fieldsChanged();
@@ -167,9 +173,13 @@ private:
     ApiProvider* api() const;
     SettingsProvider* settings() const;
     void cacheTickets();
+    void feedTickets();
+    void feedMessages();
     std::optional<std::size_t> ticketIndex(const QString& id) const;
 
     Dependencies deps_;
+    RecordListModel* ticketList_;
+    RecordListModel* messageList_;
     QPointer<QQuickItem> view_;
     PageLifecycle page_;
     bool isSubmitting_ = false;

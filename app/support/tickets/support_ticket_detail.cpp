@@ -308,6 +308,12 @@ QVariantMap SupportScreen::shownTicketRow() const
     };
 }
 
+void SupportScreen::feedMessages()
+{
+    if (page_.mounted())
+        messageList_->setRows(messageRows());
+}
+
 QVariantList SupportScreen::messageRows() const
 {
     const AppLocalizations& messages = texts();

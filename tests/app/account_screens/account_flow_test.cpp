@@ -116,7 +116,7 @@ TEST_F(AccountFlowTest, AMemberRemovesADeviceRatesAndSignsOut)
     {
         DevicesScreen devices(dependencies());
         awaitVoid(devices.runRefresh(), std::chrono::seconds(20));
-        const QVariantList before = devices.devices();
+        const QVariantList before = devices.devices()->rows();
         QString other;
         for (const QVariant& entry : before)
             if (!entry.toMap().value(QStringLiteral("is_current")).toBool())
@@ -124,7 +124,7 @@ TEST_F(AccountFlowTest, AMemberRemovesADeviceRatesAndSignsOut)
         ASSERT_FALSE(other.isEmpty());
         awaitVoid(devices.runRemove(other), std::chrono::seconds(20));
         EXPECT_EQ(lastShown(), en->deviceRemovedSuccessfully());
-        EXPECT_EQ(devices.devices().size(), before.size() - 1);
+        EXPECT_EQ(devices.devices()->count(), before.size() - 1);
     }
     EXPECT_EQ(profile.devicesValue(), QString::number(api->devices().size()));
     {

@@ -10,8 +10,10 @@
 #include "account/profile_screen.h"
 #include "account/rating_dialog.h"
 #include "core/services/url_launcher.h"
+#include "support/model_announcements.h"
 #include "ui/views/text_masks.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 namespace {
@@ -305,7 +307,7 @@ TEST_F(ScreenFixture, DevicesListCountRemoveAndRefusal)
     ASSERT_TRUE(loginDemo());
     DevicesScreen screen(dependencies());
     awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
-    const QVariantList devices = screen.devices();
+    const QVariantList devices = screen.devices()->rows();
     ASSERT_GE(devices.size(), 2);
     EXPECT_EQ(screen.countText(),
         QString::number(devices.size()) + QStringLiteral(" / ") + QString::number(api->deviceLimit()));
@@ -327,7 +329,7 @@ TEST_F(ScreenFixture, DevicesListCountRemoveAndRefusal)
     ASSERT_FALSE(current.isEmpty());
     awaitVoid(screen.runRemove(other), std::chrono::seconds(20));
     EXPECT_EQ(lastShown(), en->deviceRemovedSuccessfully());
-    EXPECT_EQ(screen.devices().size(), devices.size() - 1);
+    EXPECT_EQ(screen.devices()->count(), devices.size() - 1);
 
     const int removals = backend.requestCount("DELETE", QStringLiteral("/v1/device/{serial}"));
     awaitVoid(screen.runRemove(current), std::chrono::seconds(20));
@@ -335,13 +337,75 @@ TEST_F(ScreenFixture, DevicesListCountRemoveAndRefusal)
     EXPECT_TRUE(screen.hasError());
     // Refused here, without a request, and still listed.
     EXPECT_EQ(backend.requestCount("DELETE", QStringLiteral("/v1/device/{serial}")), removals);
-    EXPECT_EQ(screen.devices().size(), devices.size() - 1);
+    EXPECT_EQ(screen.devices()->count(), devices.size() - 1);
+}
+
+// Each change of the account's devices reaches the list as the one row it
+// touches; a refresh that changes nothing, or a change elsewhere in the
+// provider, tells the list's views nothing.
+TEST_F(ScreenFixture, TheDevicesListTellsItsViewsOnlyTheDeviceThatChanged)
+{
+    ASSERT_TRUE(loginDemo());
+    DevicesScreen screen(dependencies());
+    QAbstractItemModelTester tester(screen.devices(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    screen.start();
+    awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
+    ASSERT_TRUE(testing_support::waitUntil([this] { return !api->isLoading(); }));
+    ASSERT_GE(screen.devices()->count(), 3);
+    auto& devices = catalogue.accountByEmail(FakeCatalogue::kDemoEmail)->devices;
+    const auto rowOf = [&](const char* serial) {
+        const QVariantList rows = screen.devices()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].toMap().value(QStringLiteral("serial")).toString() == QLatin1String(serial))
+                return i;
+        return -1;
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        // The device the views hear of, and how: "insert", "change", "remove".
+        const char* serial;
+        const char* told;
+        bool refresh;
+    } cases[] = {
+        {"a refresh that changes nothing", [] {}, nullptr, nullptr, true},
+        {"another change of the provider", [&] { Q_EMIT api->changed(); }, nullptr, nullptr, false},
+        {"a device renamed", [&] { devices.front().name = "Office PC upstairs"; }, "demo-serial-office", "change",
+            true},
+        {"a device added",
+            [&] {
+                devices.push_back({990, "Tablet", "demo-serial-tablet", "mobile", "192.0.2.14",
+                    QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc()});
+            },
+            "demo-serial-tablet", "insert", true},
+        {"a device removed here",
+            [&] { awaitVoid(screen.runRemove(QStringLiteral("demo-serial-laptop")), std::chrono::seconds(20)); },
+            "demo-serial-laptop", "remove", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = c.serial ? rowOf(c.serial) : -1;
+        testing_support::Announcements told(screen.devices());
+        c.change();
+        if (c.refresh)
+            awaitVoid(screen.runRefresh(), std::chrono::seconds(20));
+        ASSERT_TRUE(testing_support::waitUntil([this] { return !api->isLoading(); }));
+        std::vector<std::string> expected;
+        if (c.serial) {
+            const int row = std::string(c.told) == "insert" ? rowOf(c.serial) : before;
+            ASSERT_GE(row, 0);
+            expected.push_back(std::string(c.told) + " " + std::to_string(row) + "-" + std::to_string(row));
+        }
+        EXPECT_EQ(told.seen, expected);
+        EXPECT_EQ(screen.devices()->count(), static_cast<int>(api->devices().size()));
+    }
 }
 
 // A listed device other than the one signed in with; empty when none.
 QVariantMap deviceOtherThanThis(const DevicesScreen& screen)
 {
-    for (const QVariant& entry : screen.devices())
+    for (const QVariant& entry : screen.devices()->rows())
         if (!entry.toMap().value(QStringLiteral("is_current")).toBool())
             return entry.toMap();
     return {};

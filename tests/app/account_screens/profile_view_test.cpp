@@ -19,6 +19,7 @@
 #include "core/theme.h"
 #include "core/theme_state.h"
 #include "shell/app_main.h"
+#include "support/model_announcements.h"
 #include "support/quick_support.h"
 #include "ui/pages/support_ticket_seam.h"
 #include "ui/views/text_masks.h"
@@ -864,6 +865,70 @@ TEST_F(ProfileViewTest, DevicesCountDetailsCopyAndRemoval)
     ASSERT_TRUE(testing_support::waitUntil([this] { return lastShown() == en->deviceRemovedSuccessfully(); }, 20s));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !find(other.constData()); }, 20s));
     EXPECT_EQ(static_cast<int>(api->devices().size()), before - 1);
+}
+
+// A long list keeps the reader's place: scrolled to its middle, a refresh
+// that renames one device, or another language, leaves the same device at
+// the top and makes at most one new card.
+TEST_F(ProfileViewTest, TheDevicesListKeepsItsPlaceAcrossRefreshesAndLanguages)
+{
+    ASSERT_TRUE(loginDemo());
+    auto& devices = catalogue.accountByEmail(FakeCatalogue::kDemoEmail)->devices;
+    for (int i = 0; i < 200; ++i) {
+        const std::string number = std::to_string(1000 + i);
+        devices.push_back({5000 + i, "Device " + number, "demo-serial-bulk-" + number, i % 2 ? "mobile" : "desktop",
+            "192.0.2.1", QDateTime::currentDateTimeUtc().addDays(-30), QDateTime::currentDateTimeUtc()});
+    }
+    show("devices");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return api->devices().size() > 200 && !api->isLoading(); }, 20s));
+    QQuickItem* list = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return (list = find("devices-list")) != nullptr; }));
+    auto* state = qobject_cast<DevicesScreen*>(anyItem("devices-screen")->property("screenState").value<QObject*>());
+    ASSERT_TRUE(state);
+    const std::unique_ptr<quorval::AppLocalizations> zh
+        = quorval::AppLocalizations::forLocale(quorval::AppLocale(QStringLiteral("zh")));
+    const QString renamedSerial = QStringLiteral("demo-serial-bulk-1102");
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        // Shown once the change is in: (card key, item key, text).
+        const char* card;
+        const char* item;
+        QString text;
+    } cases[] = {
+        {"a refresh with one device renamed",
+            [&] {
+                std::find_if(devices.begin(), devices.end(),
+                    [&](const auto& device) { return device.serial == renamedSerial.toStdString(); })
+                    ->name
+                    = "Renamed device";
+                state->refreshDevices();
+            },
+            "device-card-demo-serial-bulk-1102", "device-name", QStringLiteral("Renamed device")},
+        {"another language", [&] { stage->item()->setProperty("locale", QStringLiteral("zh")); },
+            "device-card-demo-serial-bulk-1101", "device-platform", zh->mobile()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
+        testing_support::spin(50ms);
+        const qreal top = list->property("contentY").toReal();
+        const int first = testing_support::firstVisibleRow(list);
+        ASSERT_GT(first, 90);
+        testing_support::markDelegates(list, QStringLiteral("device-card-"));
+
+        c.change();
+        EXPECT_TRUE(testing_support::waitUntil([&] {
+            QQuickItem* card = anyItem(c.card);
+            QQuickItem* shown = card ? testing_support::findItem(card, QString::fromLatin1(c.item)) : nullptr;
+            return shown && shown->property("text").toString() == c.text && !api->isLoading();
+        }));
+        testing_support::spin(50ms);
+        EXPECT_EQ(testing_support::firstVisibleRow(list), first);
+        EXPECT_EQ(list->property("contentY").toReal(), top);
+        EXPECT_LE(testing_support::newDelegates(list, QStringLiteral("device-card-")), 1);
+    }
 }
 
 // Each card names the platform once, under the device's name; its foot

@@ -7,9 +7,11 @@
 
 #include "app/core/manual_clock.h"
 #include "core/services/tap_throttle.h"
+#include "support/model_announcements.h"
 #include "support/tickets/support_screen.h"
 #include "support/tickets/ticket_state.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 using namespace provider_testing;
@@ -473,6 +475,74 @@ TEST_F(SupportScreenTest, OpeningATicketShowsItsConversationAndMarksItSeen)
     EXPECT_EQ(leave.count(), 1);
     screen->tapTicket(1);
     EXPECT_TRUE(screen->isPolling());
+}
+
+// The cards and the bubbles reach their views as the rows that changed: a
+// load or a poll that changes nothing tells them nothing, a changed ticket
+// is one change, a new one or a new message one insert.
+TEST_F(SupportScreenTest, TheListsTellTheirViewsOnlyTheRowsThatChanged)
+{
+    auto screen = makeScreen();
+    using Tester = QAbstractItemModelTester;
+    Tester ticketsTester(screen->ticketList(), Tester::FailureReportingMode::Fatal);
+    Tester messagesTester(screen->messageList(), Tester::FailureReportingMode::Fatal);
+    awaitVoid(screen->loadTickets());
+    ASSERT_EQ(screen->ticketList()->count(), 2);
+    testing_support::Announcements tickets(screen->ticketList());
+    testing_support::Announcements messages(screen->messageList());
+    // The first ticket's content and its two replies.
+    const std::size_t conversation = quorval::buildConversation(catalogue.tickets.front()).size();
+
+    using Told = std::vector<std::string>;
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        Told tickets;
+        Told messages;
+    } cases[] = {
+        {"a load that changes nothing", [&] { awaitVoid(screen->loadTickets()); }, {}, {}},
+        {"a ticket renamed",
+            [&] {
+                catalogue.tickets[1]["subject"] = "Invoice for my plan";
+                awaitVoid(screen->loadTickets());
+            },
+            {"change 1-1"}, {}},
+        {"a new ticket on the backend",
+            [&] {
+                Json ticket = catalogue.tickets[1];
+                ticket["id"] = 4003;
+                catalogue.tickets.push_back(ticket);
+                awaitVoid(screen->loadTickets());
+            },
+            {"insert 2-2"}, {}},
+        // Seen once opened: its dot goes.
+        {"a ticket opened", [&] { screen->tapTicket(0); }, {"change 0-0"},
+            {"insert 0-" + std::to_string(conversation - 1)}},
+        {"a poll that changes nothing", [&] { pollOnce(*screen); }, {}, {}},
+        {"a new reply from support",
+            [&] {
+                ASSERT_TRUE(catalogue.addSupportReply(kAnswered, "Capacity was added tonight."));
+                pollOnce(*screen);
+            },
+            // Its card's dot on, and off again as it is seen at once.
+            {"change 0-0", "change 0-0"},
+            {"insert " + std::to_string(conversation) + "-" + std::to_string(conversation)}},
+        {"the user's reply",
+            [&] {
+                screen->setReply(QStringLiteral("Thanks, it is faster now."));
+                awaitVoid(screen->sendReply());
+            },
+            {}, {"insert " + std::to_string(conversation + 1) + "-" + std::to_string(conversation + 1)}},
+        {"the ticket closed", [&] { screen->tapBack(); }, {}, {"remove 0-" + std::to_string(conversation + 1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step();
+        EXPECT_EQ(tickets.take(), c.tickets);
+        EXPECT_EQ(messages.take(), c.messages);
+        EXPECT_EQ(screen->ticketList()->rows(), screen->ticketRows());
+        EXPECT_EQ(screen->messageList()->rows(), screen->messageRows());
+    }
 }
 
 TEST_F(SupportScreenTest, APollShowsANewSupportReplyAndLeavesAnUnchangedOneAlone)

@@ -15,6 +15,7 @@
 #include "core/theme_state.h"
 #include "shell/app_main.h"
 #include "support/gallery_variants.h"
+#include "support/model_announcements.h"
 #include "support/quick_support.h"
 #include "support/tickets/support_screen.h"
 #include "ui/messenger/messenger_host.h"
@@ -285,6 +286,104 @@ TEST_F(SupportViewTest, SubjectsContentsAndRepliesArePlainTextThatWraps)
     EXPECT_TRUE(replyShown);
     EXPECT_EQ(textOf("support-open-subject").toStdString(), catalogue.tickets.front()["subject"]);
     look("detail-awkward-light-narrow-en");
+}
+
+// Long lists keep the reader's place: the ticket list and a long
+// conversation, scrolled to their middle, keep the same row at the top and
+// make at most one new delegate when a refresh changes one record and when
+// the language changes.
+TEST_F(SupportViewTest, TheTicketsAndALongConversationKeepTheirPlace)
+{
+    const std::string demoId = catalogue.tickets.front()["user_id"];
+    for (int i = 0; i < 200; ++i) {
+        Json ticket = catalogue.tickets[1];
+        ticket["id"] = 6000 + i;
+        ticket["subject"] = "Question " + std::to_string(i);
+        catalogue.tickets.push_back(ticket);
+    }
+    Json& conversation = catalogue.tickets.front();
+    const std::string time = conversation["responses"].back()["time"];
+    for (int i = 0; i < 200; ++i)
+        conversation["responses"].push_back(
+            Json {{"from", i % 2 ? "support" : "user"}, {"time", time}, {"txt", "Message " + std::to_string(i)}});
+    signIn();
+    show();
+    ASSERT_TRUE(waitShown("support-ticket-card-4001"));
+    auto* screen = qobject_cast<SupportScreen*>(find("support-screen")->property("screenState").value<QObject*>());
+    ASSERT_TRUE(screen);
+    const auto delegateText = [](QQuickItem* list, int row, const char* key) {
+        QQuickItem* delegate = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate), Q_ARG(int, row));
+        QQuickItem* item = delegate ? findItem(delegate, QString::fromLatin1(key)) : nullptr;
+        return item ? item->property("text").toString() : QString();
+    };
+    const auto refreshed = [&] { return !screen->isLoading() && !screen->isRefreshing(); };
+
+    const struct {
+        const char* name;
+        const char* list;
+        const char* delegates;
+        std::function<void()> prepare;
+        std::function<void(int first)> change;
+        // The change is in.
+        std::function<bool(QQuickItem* list, int first)> shown;
+    } cases[] = {
+        {"the tickets, one renamed", "support-ticket-list", "support-ticket-card-", [] {},
+            [&](int first) {
+                // The row under the first: 4001 and 4002 lead the list.
+                for (Json& ticket : catalogue.tickets)
+                    if (ticket["id"] == 6000 + first - 1)
+                        ticket["subject"] = "Renamed question";
+                click("support-refresh-button");
+            },
+            [&](QQuickItem* list, int first) {
+                return refreshed() && delegateText(list, first + 1, "support-ticket-subject") == "Renamed question";
+            }},
+        {"the tickets in another language", "support-ticket-list", "support-ticket-card-", [] {},
+            [&](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); },
+            [&](QQuickItem* list, int first) {
+                const QString label = screen->ticketRows()[first].toMap().value("statusLabel").toString();
+                return label != "CLOSED" && delegateText(list, first, "ticket-status-label") == label;
+            }},
+        {"the conversation, its last message edited", "support-message-list", "support-bubble-",
+            [&] {
+                // Its card is far above, out of view.
+                screen->tapTicket(0);
+                ASSERT_TRUE(waitShown("support-bubble-support"));
+                // The move to the end takes 300 ms.
+                testing_support::spin(500ms);
+            },
+            [&](int) {
+                conversation["responses"].back()["txt"] = "Edited message";
+                click("support-refresh-button");
+            },
+            [&](QQuickItem*, int) { return refreshed() && screen->conversation().back()["txt"] == "Edited message"; }},
+        {"the conversation in another language", "support-message-list", "support-bubble-", [] {},
+            [&](int) { stage->item()->setProperty("locale", QStringLiteral("en")); },
+            [&](QQuickItem* list, int first) {
+                const QString age = screen->messageRows()[first].toMap().value("age").toString();
+                return !age.contains(QChar(0x524d)) && delegateText(list, first, "support-bubble-age") == age;
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        QQuickItem* list = find(QString::fromLatin1(c.list));
+        ASSERT_TRUE(list);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
+        testing_support::spin(50ms);
+        const qreal top = list->property("contentY").toReal();
+        const int first = testing_support::firstVisibleRow(list);
+        ASSERT_GT(first, 90);
+        testing_support::markDelegates(list, QString::fromLatin1(c.delegates));
+
+        c.change(first);
+        EXPECT_TRUE(testing_support::waitUntil([&] { return c.shown(list, first); }));
+        testing_support::spin(50ms);
+        EXPECT_EQ(testing_support::firstVisibleRow(list), first);
+        EXPECT_EQ(list->property("contentY").toReal(), top);
+        EXPECT_LE(testing_support::newDelegates(list, QString::fromLatin1(c.delegates)), 1);
+    }
 }
 
 // Only with QUORVAL_GALLERY_DIR: the states to look at in both themes, wide
