@@ -72,14 +72,20 @@ struct ListPlace {
     std::vector<QPointer<QQuickItem>> delegates;
 };
 
+// The first row seen from the list's top edge down, past a header or the
+// spacing between rows; -1 when none is in view.
 inline int topRowOf(QQuickItem* list)
 {
     QMetaObject::invokeMethod(list, "forceLayout");
-    int row = -1;
     const qreal x = list->property("contentX").toReal() + list->width() / 2;
-    const qreal y = list->property("contentY").toReal() + 1;
-    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, x), Q_ARG(qreal, y));
-    return row;
+    const qreal top = list->property("contentY").toReal();
+    for (qreal dy = 1; dy < list->height(); ++dy) {
+        int row = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, x), Q_ARG(qreal, top + dy));
+        if (row >= 0)
+            return row;
+    }
+    return -1;
 }
 
 inline ListPlace placeOf(QQuickItem* list, const QString& delegatePrefix)
