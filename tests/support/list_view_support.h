@@ -3,6 +3,8 @@
 // Reading a screen's list model as rows, counting what it tells its views,
 // and checking that a list view keeps its place and its delegates.
 
+#include "support/test_support.h"
+
 #include <QAbstractItemModel>
 #include <QMetaObject>
 #include <QObject>
@@ -10,6 +12,10 @@
 #include <QQuickItem>
 #include <QVariantList>
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 #include <vector>
 
 namespace testing_support {
@@ -94,7 +100,8 @@ inline ListPlace placeOf(QQuickItem* list, const QString& delegatePrefix)
     return {list->property("contentY").toReal(), topRowOf(list), delegatesOf(list, delegatePrefix)};
 }
 
-// Scrolls to halfway between the list's top and its end.
+// Scrolls to halfway between the list's top and its end, and waits for
+// the rows beyond the edges, which are made a moment later.
 inline void scrollToMiddle(QQuickItem* list)
 {
     QMetaObject::invokeMethod(list, "forceLayout");
@@ -102,6 +109,7 @@ inline void scrollToMiddle(QQuickItem* list)
     const qreal end = top + list->property("contentHeight").toReal() - list->height();
     list->setProperty("contentY", top + (end - top) / 2);
     QMetaObject::invokeMethod(list, "forceLayout");
+    spin(std::chrono::milliseconds(200));
 }
 
 // The delegates `now` holds that `before` did not: those made since.
@@ -124,6 +132,30 @@ inline int lostDelegates(const ListPlace& before)
     for (const QPointer<QQuickItem>& old : before.delegates)
         lost += old ? 0 : 1;
     return lost;
+}
+
+// Something done to a list read halfway down, handed the row on top.
+struct ListStep {
+    const char* what;
+    std::function<void(int topRow)> act;
+};
+
+// Runs `act` (handed the row on top) on a list scrolled down from its top,
+// then checks the list kept its place: the same row on top at the same
+// offset, and at most one delegate made or lost.
+inline void expectKeepsPlace(
+    QQuickItem* list, const QString& delegatePrefix, const std::function<void(int topRow)>& act)
+{
+    const ListPlace before = placeOf(list, delegatePrefix);
+    ASSERT_GE(before.topRow, 0);
+    ASSERT_GT(before.contentY, list->property("originY").toReal());
+    act(before.topRow);
+    spin(std::chrono::milliseconds(100));
+    const ListPlace after = placeOf(list, delegatePrefix);
+    EXPECT_EQ(after.topRow, before.topRow);
+    EXPECT_NEAR(after.contentY, before.contentY, 1);
+    EXPECT_LE(newDelegates(before, after.delegates), 1);
+    EXPECT_LE(lostDelegates(before), 1);
 }
 
 } // namespace testing_support

@@ -190,18 +190,23 @@ protected:
         std::function<void()> then;
     };
 
-    void run(const State& s, const Variant& v)
+    // A fresh catalogue, asked afresh: nothing the service kept from the
+    // last run answers for it.
+    void freshCatalogue()
     {
-        SCOPED_TRACE(std::string(s.name) + " " + v.name().toStdString());
         catalogue = fakes::FakeCatalogue();
         catalogue.notices.clear();
-        // Each state asks the catalogue afresh: nothing the service kept
-        // from the last one answers for it.
         service().clearDataCaches();
         service().forgetRulesForTesting();
         backend.clearScripts();
         backend.clearRequests();
         quorval::TapThrottle::instance().resetForTesting();
+    }
+
+    void run(const State& s, const Variant& v)
+    {
+        SCOPED_TRACE(std::string(s.name) + " " + v.name().toStdString());
+        freshCatalogue();
         withProvider = s.email != nullptr;
         if (withProvider)
             signIn(s.email);
@@ -226,13 +231,7 @@ protected:
     // commission each, the newest last.
     void arrangeDownline(int members)
     {
-        catalogue = fakes::FakeCatalogue();
-        catalogue.notices.clear();
-        service().clearDataCaches();
-        service().forgetRulesForTesting();
-        backend.clearScripts();
-        backend.clearRequests();
-        quorval::TapThrottle::instance().resetForTesting();
+        freshCatalogue();
         fakes::CatalogueAccount& demo = *catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail);
         const std::int64_t demoId = demo.id;
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-members - 1);
@@ -675,14 +674,9 @@ TEST_F(ReferralViewTest, TheTeamAndEarningsKeepThePlaceAcrossRefreshLanguageAndT
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(testing_support::waitUntil([&] { return list->property("count").toInt() == 10; }));
         testing_support::scrollToMiddle(list);
-        testing_support::spin(200ms);
         const QString row = QString::fromLatin1(t.row);
 
-        struct Case {
-            const char* what;
-            std::function<void(int topRow)> act;
-        };
-        const Case cases[] = {
+        const testing_support::ListStep cases[] = {
             {"a refresh with the top row's record changed",
                 [&](int topRow) {
                     // The top row is the member, and the record, that many
@@ -697,19 +691,9 @@ TEST_F(ReferralViewTest, TheTeamAndEarningsKeepThePlaceAcrossRefreshLanguageAndT
             {"Chinese", [&](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
             {"the dark theme", [&](int) { quick_testing::showTheme(true); }},
         };
-        for (const Case& c : cases) {
+        for (const testing_support::ListStep& c : cases) {
             SCOPED_TRACE(c.what);
-            const testing_support::ListPlace before = testing_support::placeOf(list, row);
-            ASSERT_GE(before.topRow, 0);
-            ASSERT_LE(before.topRow, 8);
-            ASSERT_GT(before.contentY, list->property("originY").toReal());
-            c.act(before.topRow);
-            testing_support::spin(100ms);
-            const testing_support::ListPlace after = testing_support::placeOf(list, row);
-            EXPECT_EQ(after.topRow, before.topRow);
-            EXPECT_NEAR(after.contentY, before.contentY, 1);
-            EXPECT_LE(testing_support::newDelegates(before, after.delegates), 1);
-            EXPECT_LE(testing_support::lostDelegates(before), 1);
+            testing_support::expectKeepsPlace(list, row, c.act);
         }
         // The changed record shows in the row that was there, in Chinese.
         const int top = testing_support::topRowOf(list);

@@ -297,15 +297,9 @@ TEST_F(WalletViewTest, ALongListKeepsThePlaceAcrossRefreshLanguageAndTheme)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->property("count").toInt(), 200);
     testing_support::scrollToMiddle(list);
-    // The rows beyond the edges are made a moment later.
-    testing_support::spin(200ms);
     const QString tile = QStringLiteral("wallet-transaction-");
 
-    struct Case {
-        const char* what;
-        std::function<void(int topRow)> act;
-    };
-    const Case cases[] = {
+    const testing_support::ListStep cases[] = {
         {"a refresh with the top row's record changed",
             [&](int topRow) {
                 // Newest first: the top row is the record that many from the end.
@@ -319,18 +313,12 @@ TEST_F(WalletViewTest, ALongListKeepsThePlaceAcrossRefreshLanguageAndTheme)
         {"Chinese", [&](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
         {"the dark theme", [&](int) { quorval::ThemeState::instance().show(quorval::darkTheme()); }},
     };
-    for (const Case& c : cases) {
+    const int middle = testing_support::topRowOf(list);
+    ASSERT_GT(middle, 50);
+    ASSERT_LT(middle, 150);
+    for (const testing_support::ListStep& c : cases) {
         SCOPED_TRACE(c.what);
-        const testing_support::ListPlace before = testing_support::placeOf(list, tile);
-        ASSERT_GT(before.topRow, 50);
-        ASSERT_LT(before.topRow, 150);
-        c.act(before.topRow);
-        testing_support::spin(100ms);
-        const testing_support::ListPlace after = testing_support::placeOf(list, tile);
-        EXPECT_EQ(after.topRow, before.topRow);
-        EXPECT_NEAR(after.contentY, before.contentY, 1);
-        EXPECT_LE(testing_support::newDelegates(before, after.delegates), 1);
-        EXPECT_LE(testing_support::lostDelegates(before), 1);
+        testing_support::expectKeepsPlace(list, tile, c.act);
     }
     // The changed record shows in the row that was there.
     const int top = testing_support::topRowOf(list);
