@@ -34,6 +34,7 @@ PageBackdrop {
         id: screenState
     }
 
+    onMessagesChanged: screenState.retranslate()
     Component.onCompleted: screenState.attach(screen)
     Component.onDestruction: screenState.dispose()
 

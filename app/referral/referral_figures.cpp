@@ -219,7 +219,7 @@ std::vector<TeamEntry> rankDownline(const ReferralJson& downlineData, std::size_
         for (const ReferralJson& member : level) {
             if (!member.is_object())
                 continue;
-            entries.push_back({distance, jsonInteger(member.value("count", ReferralJson()), 0),
+            entries.push_back({recordId(member), distance, jsonInteger(member.value("count", ReferralJson()), 0),
                 jsonNumberAt(member, "commission", 0)});
         }
     }
@@ -228,6 +228,20 @@ std::vector<TeamEntry> rankDownline(const ReferralJson& downlineData, std::size_
     if (entries.size() > limit)
         entries.resize(limit);
     return entries;
+}
+
+QString recordId(const ReferralJson& record)
+{
+    if (!record.is_object())
+        return {};
+    const auto found = record.find("id");
+    if (found == record.end())
+        return {};
+    if (found->is_string())
+        return QString::fromStdString(found->get<std::string>());
+    if (found->is_number_integer())
+        return QString::number(found->get<std::int64_t>());
+    return {};
 }
 
 QDateTime parseCommissionTime(const QString& text)

@@ -96,6 +96,8 @@ TiersView buildTiersView(const TiersInput& input);
 double requirementProgress(double total, double threshold);
 
 struct TeamEntry {
+    // The member's record id; empty without one.
+    QString id;
     std::int64_t distance = 1;
     std::int64_t count = 0;
     double commission = 0;
@@ -117,6 +119,10 @@ struct CommissionRow {
 QString formatCommissionDate(const QDateTime& created, const QStringList& months);
 QDateTime parseCommissionTime(const QString& text);
 CommissionRow commissionRow(const ReferralJson& record, const QStringList& months);
+
+// A record's "id" as text (a number in its decimal form); empty when it
+// has none.
+QString recordId(const ReferralJson& record);
 
 // Reads a number (integer or real) of a JSON value; the fallback otherwise.
 double jsonNumber(const ReferralJson& value, double fallback = 0);

@@ -1,6 +1,7 @@
 #include "referral/referral_screen.h"
 
 #include "api/api_provider.h"
+#include "core/record_list_model.h"
 #include "core/services/gallery_saver.h"
 #include "core/services/share_sheet.h"
 #include "l10n/app_localizations.h"
@@ -21,6 +22,8 @@
 #include <QScopeGuard>
 
 #include <QCoro/QCoroSignal>
+
+#include <algorithm>
 
 namespace quorval {
 
@@ -149,6 +152,8 @@ ReferralScreen::ReferralScreen(QObject* parent)
 ReferralScreen::ReferralScreen(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , dependencies_(resolved(std::move(dependencies)))
+    , team_(new RecordListModel(QStringLiteral("id"), this))
+    , commissions_(new RecordListModel(QStringLiteral("id"), this))
 {
     try {
         api_ = dependencies_.api();
@@ -157,8 +162,12 @@ ReferralScreen::ReferralScreen(Dependencies dependencies, QObject* parent)
     }
     if (api_) {
         loads_ = dependencies_.loads(api_);
-        page_.follow(api_.data(), &ApiProvider::changed, this, &ReferralScreen::changed);
+        page_.follow(api_.data(), &ApiProvider::changed, this, [this] {
+            feedLists(false);
+            Q_EMIT changed();
+        });
     }
+    feedLists(true);
 }
 
 ReferralScreen::~ReferralScreen()
@@ -177,6 +186,14 @@ void ReferralScreen::attach(QQuickItem* view)
         auto load = loadTab(0);
         Q_UNUSED(load);
     });
+    // The rows now speak the view's language.
+    feedLists(true);
+}
+
+void ReferralScreen::retranslate()
+{
+    feedLists(true);
+    Q_EMIT changed();
 }
 
 void ReferralScreen::dispose()
@@ -390,13 +407,43 @@ QVariantMap ReferralScreen::tiers() const
     return out;
 }
 
-QVariantList ReferralScreen::team() const
+QAbstractItemModel* ReferralScreen::team() const
+{
+    return team_;
+}
+
+QAbstractItemModel* ReferralScreen::commissionRecords() const
+{
+    return commissions_;
+}
+
+void ReferralScreen::feedLists(bool always)
+{
+    if (!api_) {
+        team_->clear();
+        commissions_->clear();
+        return;
+    }
+    // The downline is ranked whole; only its first ten commission records
+    // are shown.
+    if (always || api_->downlineData() != fedDownline_) {
+        fedDownline_ = api_->downlineData();
+        team_->setRows(teamRows());
+    }
+    const std::vector<ReferralJson>& history = api_->commissionHistory();
+    std::vector<ReferralJson> shown(
+        history.begin(), history.begin() + std::ptrdiff_t(std::min<std::size_t>(history.size(), 10)));
+    if (always || shown != fedCommissions_) {
+        fedCommissions_ = std::move(shown);
+        commissions_->setRows(commissionRows());
+    }
+}
+
+QVariantList ReferralScreen::teamRows() const
 {
     QVariantList rows;
-    if (!api_)
-        return rows;
-    for (const TeamEntry& entry : rankDownline(api_->downlineData())) {
-        rows << QVariantMap {{QStringLiteral("distance"), qint64(entry.distance)},
+    for (const TeamEntry& entry : rankDownline(fedDownline_)) {
+        rows << QVariantMap {{QStringLiteral("id"), entry.id}, {QStringLiteral("distance"), qint64(entry.distance)},
             {QStringLiteral("color"), levelColor(entry.distance)}, {QStringLiteral("count"), qint64(entry.count)},
             {QStringLiteral("commission"), formatReferralAud(entry.commission)}};
     }
@@ -413,19 +460,23 @@ QVariantMap ReferralScreen::earnings() const
     const AppLocalizations& t = texts();
     out[QStringLiteral("amount")] = formatReferralAud(monthly ? month : total);
     out[QStringLiteral("caption")] = monthly ? t.thisMonth() : t.earningsSummary();
+    out[QStringLiteral("count")] = qint64(api_ ? api_->commissionHistory().size() : 0);
+    return out;
+}
+
+QVariantList ReferralScreen::commissionRows() const
+{
+    const AppLocalizations& t = texts();
     const QStringList months = {t.monthJan(), t.monthFeb(), t.monthMar(), t.monthApr(), t.monthMay(), t.monthJun(),
         t.monthJul(), t.monthAug(), t.monthSep(), t.monthOct(), t.monthNov(), t.monthDec()};
     QVariantList rows;
-    const std::vector<ReferralJson> history = api_ ? api_->commissionHistory() : std::vector<ReferralJson>();
-    for (std::size_t i = 0; i < history.size() && i < 10; ++i) {
-        const CommissionRow row = commissionRow(history[i], months);
-        rows << QVariantMap {{QStringLiteral("badge"), row.badge}, {QStringLiteral("color"), row.color},
-            {QStringLiteral("date"), row.date},
+    for (const ReferralJson& record : fedCommissions_) {
+        const CommissionRow row = commissionRow(record, months);
+        rows << QVariantMap {{QStringLiteral("id"), recordId(record)}, {QStringLiteral("badge"), row.badge},
+            {QStringLiteral("color"), row.color}, {QStringLiteral("date"), row.date},
             {QStringLiteral("amount"), QStringLiteral("+") + formatReferralAud(row.amount)}};
     }
-    out[QStringLiteral("count")] = qint64(history.size());
-    out[QStringLiteral("rows")] = rows;
-    return out;
+    return rows;
 }
 
 void ReferralScreen::setPoster(QQuickItem* poster)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "referral/referral_figures.h"
 #include "ui/pages/page_lifecycle.h"
 
+#include <QAbstractItemModel>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -17,11 +19,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorval {
 
 class ApiProvider;
 class AppLocalizations;
+class RecordListModel;
 
 // The loads the referral page asks of the provider, behind an interface so
 // tests can count them.
@@ -56,7 +60,11 @@ class ReferralScreen : public QObject {
     Q_PROPERTY(QString posterLink READ posterLink NOTIFY changed)
     Q_PROPERTY(double bonusDays READ bonusDays NOTIFY changed)
     Q_PROPERTY(QVariantMap tiers READ tiers NOTIFY changed)
-    Q_PROPERTY(QVariantList team READ team NOTIFY changed)
+    // The ranked members and the first commission records, one row each; a
+    // change tells only the rows it touches, so the tab keeps its place.
+    Q_PROPERTY(QAbstractItemModel* team READ team CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* commissionRecords READ commissionRecords CONSTANT)
+    // The earnings' amount, caption and record count.
     Q_PROPERTY(QVariantMap earnings READ earnings NOTIFY changed)
     // The poster's capture boundary while it is on screen.
     Q_PROPERTY(QQuickItem* poster READ poster WRITE setPoster NOTIFY posterChanged)
@@ -95,6 +103,8 @@ public:
     const QSet<int>& loadedTabs() const { return loadedTabs_; }
 
     Q_INVOKABLE void refresh();
+    // The view's language changed: its texts and rows follow.
+    Q_INVOKABLE void retranslate();
     Q_INVOKABLE void pullRefresh(const QJSValue& done);
     Q_INVOKABLE void copyCode();
     Q_INVOKABLE void copyLink(const QString& link);
@@ -120,7 +130,8 @@ public:
     QString posterLink() const;
     double bonusDays() const;
     QVariantMap tiers() const;
-    QVariantList team() const;
+    QAbstractItemModel* team() const;
+    QAbstractItemModel* commissionRecords() const;
     QVariantMap earnings() const;
     QQuickItem* poster() const { return poster_; }
     void setPoster(QQuickItem* poster);
@@ -144,6 +155,11 @@ private:
     QString text(const char* id) const;
     void message(bool error, const QString& text) const;
     QCoro::Task<std::optional<QImage>> capturePoster();
+    // Gives each list its rows; unless `always`, only a list whose records
+    // changed.
+    void feedLists(bool always);
+    QVariantList teamRows() const;
+    QVariantList commissionRows() const;
 
     Dependencies dependencies_;
     QPointer<ApiProvider> api_;
@@ -153,6 +169,11 @@ private:
     int codeLoadsRunning_ = 0;
     int currentTab_ = 0;
     QString earningsPeriod_ = QStringLiteral("month");
+    RecordListModel* team_;
+    RecordListModel* commissions_;
+    // What the lists were last fed from.
+    ReferralJson fedDownline_;
+    std::vector<ReferralJson> fedCommissions_;
     PageLifecycle page_;
 };
 

@@ -6,8 +6,10 @@ import Quorval.Ui
 import Quorval.Referral
 
 // The earnings tab: the amount of this month or in all, and the first ten
-// commission records with their level and date.
-Flickable {
+// commission records with their level and date. A list under the summary
+// and the history card's title: a refresh changes only the rows that
+// changed, and the tab keeps its place.
+ListView {
     id: tab
     objectName: "referral-earnings-tab"
 
@@ -16,20 +18,34 @@ Flickable {
     readonly property var earnings: st.earnings
     readonly property real inset: screen.s(20)
 
-    contentWidth: width
-    contentHeight: body.implicitHeight + 2 * inset
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    model: st.commissionRecords
+    spacing: history.spacing
 
     function periodLabel(period) {
         return period === "month" ? tab.screen.text("month", "Month") : tab.screen.text("year", "Year")
     }
 
-    Column {
-        id: body
+    // The history card behind its title, the records and its end, in the
+    // list's content so that it scrolls with them.
+    ReferralCard {
+        id: history
+        objectName: "referral-commission-history"
+        parent: tab.contentItem
         x: tab.inset
-        y: tab.inset
+        y: tab.headerItem ? tab.headerItem.y + tab.headerItem.cardTop : 0
+        z: -1
         width: tab.width - 2 * tab.inset
+        height: Math.max(0, (tab.footerItem ? tab.footerItem.y + tab.footerItem.cardEnd : y) - y)
+    }
+
+    header: Column {
+        // Where the card starts, from the header's top.
+        readonly property real cardTop: cardHead.y
+        x: tab.inset
+        width: tab.width - 2 * tab.inset
+        topPadding: tab.inset
         spacing: tab.screen.s(20)
 
         Rectangle {
@@ -128,9 +144,15 @@ Flickable {
             }
         }
 
-        ReferralCard {
-            objectName: "referral-commission-history"
-            width: parent.width
+        Column {
+            id: cardHead
+            // Inside the card's padding.
+            x: history.padding
+            width: parent.width - 2 * history.padding
+            topPadding: history.padding
+            // The gap to the first record; without any, the footer's.
+            bottomPadding: tab.count > 0 ? history.spacing : 0
+            spacing: history.spacing
             RowLayout {
                 width: parent.width
                 Text {
@@ -159,7 +181,7 @@ Flickable {
             }
             Text {
                 objectName: "referral-commission-empty"
-                visible: tab.earnings.rows.length === 0
+                visible: tab.count === 0
                 width: parent.width
                 topPadding: tab.screen.s(16)
                 bottomPadding: tab.screen.s(16)
@@ -170,61 +192,69 @@ Flickable {
                 font.pixelSize: tab.screen.f(14)
                 color: tab.screen.withAlpha(tab.screen.onSurface, 0.5)
             }
-            Repeater {
-                model: tab.earnings.rows
-                delegate: RowLayout {
-                    id: record
-                    required property var modelData
-                    required property int index
-                    objectName: "referral-commission-row-" + index
-                    width: parent ? parent.width : 0
-                    spacing: tab.screen.s(12)
-                    Rectangle {
-                        implicitWidth: tab.screen.s(40)
-                        implicitHeight: tab.screen.s(40)
-                        radius: width / 2
-                        color: tab.screen.withAlpha(modelData.color, 0.1)
-                        Text {
-                            objectName: "referral-commission-badge-" + record.index
-                            anchors.centerIn: parent
-                            text: modelData.badge
-                            font.bold: true
-                            font.pixelSize: tab.screen.f(12)
-                            color: tab.screen.levelInk(modelData.color)
-                        }
-                    }
-                    Column {
-                        Layout.fillWidth: true
-                        Text {
-                            objectName: "referral-commission-title-" + record.index
-                            width: parent.width
-                            horizontalAlignment: Text.AlignLeft
-                            text: tab.screen.text("referralCommission", "Referral Commission")
-                            textFormat: Text.PlainText
-                            font.pixelSize: tab.screen.f(14)
-                            font.weight: Font.DemiBold
-                            color: tab.screen.onSurface
-                        }
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignLeft
-                            text: modelData.date
-                            textFormat: Text.PlainText
-                            font.pixelSize: tab.screen.f(12)
-                            color: tab.screen.withAlpha(tab.screen.onSurface, 0.5)
-                        }
-                    }
-                    Text {
-                        objectName: "referral-commission-amount-" + record.index
-                        text: modelData.amount
-                        textFormat: Text.PlainText
-                        font.pixelSize: tab.screen.f(14)
-                        font.bold: true
-                        color: "#4CAF50"
-                    }
-                }
-            }
-            Item { width: 1; height: tab.screen.s(12) }
         }
+    }
+
+    delegate: RowLayout {
+        id: record
+        required property var modelData
+        required property int index
+        objectName: "referral-commission-row-" + index
+        // Inside the card's padding.
+        x: tab.inset + history.padding
+        width: tab.width - 2 * (tab.inset + history.padding)
+        spacing: tab.screen.s(12)
+        Rectangle {
+            implicitWidth: tab.screen.s(40)
+            implicitHeight: tab.screen.s(40)
+            radius: width / 2
+            color: tab.screen.withAlpha(record.modelData.color, 0.1)
+            Text {
+                objectName: "referral-commission-badge-" + record.index
+                anchors.centerIn: parent
+                text: record.modelData.badge
+                font.bold: true
+                font.pixelSize: tab.screen.f(12)
+                color: tab.screen.levelInk(record.modelData.color)
+            }
+        }
+        Column {
+            Layout.fillWidth: true
+            Text {
+                objectName: "referral-commission-title-" + record.index
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                text: tab.screen.text("referralCommission", "Referral Commission")
+                textFormat: Text.PlainText
+                font.pixelSize: tab.screen.f(14)
+                font.weight: Font.DemiBold
+                color: tab.screen.onSurface
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                text: record.modelData.date
+                textFormat: Text.PlainText
+                font.pixelSize: tab.screen.f(12)
+                color: tab.screen.withAlpha(tab.screen.onSurface, 0.5)
+            }
+        }
+        Text {
+            objectName: "referral-commission-amount-" + record.index
+            text: record.modelData.amount
+            textFormat: Text.PlainText
+            font.pixelSize: tab.screen.f(14)
+            font.bold: true
+            color: "#4CAF50"
+        }
+    }
+
+    footer: Item {
+        // Where the card ends, from the footer's top: the gap after the last
+        // record (or the empty note), the card's closing space and its
+        // padding.
+        readonly property real cardEnd: history.spacing + tab.screen.s(12) + history.padding
+        width: tab.width
+        height: cardEnd + tab.inset
     }
 }

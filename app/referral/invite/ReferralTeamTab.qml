@@ -5,35 +5,47 @@ import Quorval.Ui
 import Quorval.Referral
 
 // The team tab: the ten members of the downline with the most commission,
-// ranked, each in its level's colour; no member is named.
-Flickable {
+// ranked, each in its level's colour; no member is named. A list under the
+// card's column titles: a refresh changes only the rows that changed, and
+// the tab keeps its place.
+ListView {
     id: tab
     objectName: "referral-team-tab"
 
     required property var screen
-    readonly property var rows: screen.screenState.team
     readonly property real inset: screen.s(16)
+    readonly property real cardWidth: width - 2 * inset
 
-    contentWidth: width
-    contentHeight: card.height + 2 * inset
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    model: screen.screenState.team
 
+    // The card behind the titles and the rows, in the list's content so
+    // that it scrolls with them.
     Rectangle {
         id: card
+        objectName: "referral-team-card"
+        parent: tab.contentItem
         x: tab.inset
-        y: tab.inset
-        width: tab.width - 2 * tab.inset
-        height: column.implicitHeight
+        y: tab.headerItem ? tab.headerItem.y + tab.inset : 0
+        z: -1
+        width: tab.cardWidth
+        height: Math.max(0, (tab.footerItem ? tab.footerItem.y : y) - y)
         radius: tab.screen.s(16)
         color: Theme.colors.surface
         border.width: 1
         border.color: tab.screen.withAlpha(Theme.colors.outline, 0.15)
-        clip: true
+    }
+
+    header: Item {
+        width: tab.width
+        height: tab.inset + titles.implicitHeight
 
         Column {
-            id: column
-            width: parent.width
+            id: titles
+            x: tab.inset
+            y: tab.inset
+            width: tab.cardWidth
 
             Rectangle {
                 width: parent.width
@@ -80,7 +92,7 @@ Flickable {
 
             Column {
                 objectName: "referral-team-empty"
-                visible: tab.rows.length === 0
+                visible: tab.count === 0
                 width: parent.width
                 topPadding: tab.screen.s(24)
                 bottomPadding: tab.screen.s(24)
@@ -98,83 +110,86 @@ Flickable {
                     font.pixelSize: tab.screen.f(14)
                 }
             }
+        }
+    }
 
-            Repeater {
-                model: tab.rows
-                delegate: Column {
-                    id: member
-                    required property var modelData
-                    required property int index
-                    objectName: "referral-team-row-" + index
-                    width: column.width
-                    // The header's columns: the same side margins and
-                    // spacing.
-                    RowLayout {
-                        x: tab.screen.s(16)
-                        width: parent.width - 2 * tab.screen.s(16)
-                        height: tab.screen.s(52)
-                        Rectangle {
-                            Layout.preferredWidth: tab.screen.s(40)
-                            implicitHeight: tab.screen.s(30)
-                            color: "transparent"
-                            Rectangle {
-                                anchors.left: parent.left
-                                width: tab.screen.s(30)
-                                height: width
-                                radius: width / 2
-                                color: tab.screen.withAlpha(modelData.color, 0.1)
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: String(index + 1)
-                                    font.bold: true
-                                    font.pixelSize: tab.screen.f(13)
-                                    color: tab.screen.levelInk(modelData.color)
-                                }
-                            }
-                        }
-                        Item {
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            implicitHeight: countRow.implicitHeight
-                            Row {
-                                id: countRow
-                                anchors.centerIn: parent
-                                spacing: tab.screen.s(6)
-                                AppIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    codePoint: 0xF007
-                                    size: tab.screen.metrics.iconSize(14)
-                                    color: tab.screen.withAlpha(tab.screen.onSurface, 0.6)
-                                }
-                                Text {
-                                    text: String(modelData.count)
-                                    font.weight: Font.DemiBold
-                                    font.pixelSize: tab.screen.f(14)
-                                    color: tab.screen.onSurface
-                                }
-                            }
-                        }
-                        Text {
-                            objectName: "referral-team-commission-" + member.index
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            horizontalAlignment: Text.AlignRight
-                            text: modelData.commission
-                            textFormat: Text.PlainText
-                            font.bold: true
-                            font.pixelSize: tab.screen.f(14)
-                            color: "#4CAF50"
-                        }
-                    }
-                    Rectangle {
-                        objectName: "referral-team-divider-" + member.index
-                        visible: index < tab.rows.length - 1
-                        width: parent.width
-                        height: 1
-                        color: tab.screen.withAlpha(tab.screen.onSurface, 0.05)
+    delegate: Column {
+        id: member
+        required property var modelData
+        required property int index
+        objectName: "referral-team-row-" + index
+        // Inside the card's border.
+        x: tab.inset
+        width: tab.cardWidth
+        // The header's columns: the same side margins and spacing.
+        RowLayout {
+            x: tab.screen.s(16)
+            width: parent.width - 2 * tab.screen.s(16)
+            height: tab.screen.s(52)
+            Rectangle {
+                Layout.preferredWidth: tab.screen.s(40)
+                implicitHeight: tab.screen.s(30)
+                color: "transparent"
+                Rectangle {
+                    anchors.left: parent.left
+                    width: tab.screen.s(30)
+                    height: width
+                    radius: width / 2
+                    color: tab.screen.withAlpha(member.modelData.color, 0.1)
+                    Text {
+                        anchors.centerIn: parent
+                        text: String(member.index + 1)
+                        font.bold: true
+                        font.pixelSize: tab.screen.f(13)
+                        color: tab.screen.levelInk(member.modelData.color)
                     }
                 }
             }
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitHeight: countRow.implicitHeight
+                Row {
+                    id: countRow
+                    anchors.centerIn: parent
+                    spacing: tab.screen.s(6)
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        codePoint: 0xF007
+                        size: tab.screen.metrics.iconSize(14)
+                        color: tab.screen.withAlpha(tab.screen.onSurface, 0.6)
+                    }
+                    Text {
+                        text: String(member.modelData.count)
+                        font.weight: Font.DemiBold
+                        font.pixelSize: tab.screen.f(14)
+                        color: tab.screen.onSurface
+                    }
+                }
+            }
+            Text {
+                objectName: "referral-team-commission-" + member.index
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                horizontalAlignment: Text.AlignRight
+                text: member.modelData.commission
+                textFormat: Text.PlainText
+                font.bold: true
+                font.pixelSize: tab.screen.f(14)
+                color: "#4CAF50"
+            }
         }
+        Rectangle {
+            objectName: "referral-team-divider-" + member.index
+            visible: member.index < tab.count - 1
+            width: parent.width
+            height: 1
+            color: tab.screen.withAlpha(tab.screen.onSurface, 0.05)
+        }
+    }
+
+    footer: Item {
+        width: tab.width
+        height: tab.inset
     }
 }

@@ -12,6 +12,7 @@
 #include "api/records/service_result.h"
 #include "api/requests/wallet_api.h"
 #include "core/money_format.h"
+#include "core/record_list_model.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/messenger/messenger_host.h"
@@ -124,9 +125,15 @@ WalletScreen::WalletScreen(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(resolved(std::move(dependencies)))
 {
+    transactions_ = new RecordListModel(QStringLiteral("id"), this);
     api_ = guarded([&] { return deps_.api(); }, static_cast<ApiProvider*>(nullptr));
-    if (api_)
-        page_.follow(api_.data(), &ApiProvider::changed, this, &WalletScreen::changed);
+    if (api_) {
+        page_.follow(api_.data(), &ApiProvider::changed, this, [this] {
+            feedTransactions(false);
+            Q_EMIT changed();
+        });
+    }
+    feedTransactions(true);
     trackerConnection_ = connect(static_cast<WithdrawalTracker*>(&WithdrawalRequest::tracker()),
         &WithdrawalTracker::changed, this, &WalletScreen::changed);
     acceptedConnection_ = connect(
@@ -178,6 +185,14 @@ void WalletScreen::attach(QQuickItem* view)
         auto load = reload();
         Q_UNUSED(load);
     });
+    // The rows now speak the view's language.
+    feedTransactions(true);
+}
+
+void WalletScreen::retranslate()
+{
+    feedTransactions(true);
+    Q_EMIT changed();
 }
 
 void WalletScreen::dispose()
@@ -216,8 +231,11 @@ QCoro::Task<> WalletScreen::reload()
     auto rules = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(page_.view()), false);
     co_await std::move(wallet);
     co_await std::move(rules);
-    if (shown)
+    if (shown) {
+        // Also when the records did not change: their relative times move on.
+        feedTransactions(true);
         Q_EMIT changed();
+    }
 }
 
 std::int64_t WalletScreen::minimumWithdrawal(const Json& payoutRules)
@@ -510,6 +528,7 @@ void WalletScreen::setFilter(const QString& filter)
 {
     Q_EMIT feedbackRequested();
     filter_ = filter;
+    feedTransactions(true);
     Q_EMIT changed();
 }
 
@@ -518,28 +537,44 @@ bool WalletScreen::showSpinner() const
     return api_ && guarded([&] { return api_->isLoading(); }, false);
 }
 
+// The list and the details read the same records: those last fed.
 std::vector<WalletScreen::Json> WalletScreen::shownTransactions() const
 {
     std::vector<Json> out;
-    if (!api_)
-        return out;
-    for (const Json& transaction : guarded([&] { return api_->transactions(); }, std::vector<Json> {}))
+    for (const Json& transaction : fedTransactions_)
         if (wallet::matchesFilter(filter_, transaction))
             out.push_back(transaction);
     return out;
+}
+
+QAbstractItemModel* WalletScreen::transactions() const
+{
+    return transactions_;
+}
+
+void WalletScreen::feedTransactions(bool always)
+{
+    std::vector<Json> records
+        = api_ ? guarded([&] { return api_->transactions(); }, std::vector<Json> {}) : std::vector<Json> {};
+    std::vector<Json> products
+        = api_ ? guarded([&] { return api_->products(); }, std::vector<Json> {}) : std::vector<Json> {};
+    if (!always && records == fedTransactions_ && products == fedProducts_)
+        return;
+    fedTransactions_ = std::move(records);
+    fedProducts_ = std::move(products);
+    transactions_->setRows(transactionRows());
 }
 
 QVariantList WalletScreen::transactionRows() const
 {
     QVariantList out;
     const AppLocalizations& m = texts();
-    const std::vector<Json> products
-        = api_ ? guarded([&] { return api_->products(); }, std::vector<Json> {}) : std::vector<Json> {};
     for (const Json& transaction : shownTransactions())
         out.append(QVariantMap {
+            {QStringLiteral("id"), wallet::textField(transaction, "id").value_or(QString())},
             {QStringLiteral("icon"), int(wallet::reasonIcon(transaction))},
             {QStringLiteral("color"), wallet::transactionColor(transaction)},
-            {QStringLiteral("title"), wallet::transactionTitle(m, transaction, products, productNames(m))},
+            {QStringLiteral("title"), wallet::transactionTitle(m, transaction, fedProducts_, productNames(m))},
             {QStringLiteral("subtitle"), wallet::timeAgoText(wallet::textField(transaction, "created_at"))},
             {QStringLiteral("amount"), wallet::signedAmountText(transaction)},
         });
@@ -553,8 +588,6 @@ QVariantMap WalletScreen::details(int index) const
         return {};
     const Json& transaction = shown[std::size_t(index)];
     const AppLocalizations& m = texts();
-    const std::vector<Json> products
-        = api_ ? guarded([&] { return api_->products(); }, std::vector<Json> {}) : std::vector<Json> {};
     const std::int64_t amount = wallet::signedAmount(transaction);
     return QVariantMap {
         {QStringLiteral("accent"), amount > 0 ? wallet::kCreditColor : wallet::kDebitColor},
@@ -564,7 +597,7 @@ QVariantMap WalletScreen::details(int index) const
         {QStringLiteral("status"), m.completed()},
         {QStringLiteral("created"), wallet::textField(transaction, "created_at").value_or(QString())},
         {QStringLiteral("amount"), wallet::plainAmountText(amount)},
-        {QStringLiteral("description"), wallet::transactionTitle(m, transaction, products, productNames(m))},
+        {QStringLiteral("description"), wallet::transactionTitle(m, transaction, fedProducts_, productNames(m))},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "ui/pages/page_lifecycle.h"
 #include "withdrawal_dialog.h"
 
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -26,6 +27,7 @@ namespace quorval {
 class ApiProvider;
 class AppLocalizations;
 class ModalRoute;
+class RecordListModel;
 
 // A withdrawal sent and not yet answered; its answer may outlive the
 // guard's time limit, the form and the page.
@@ -82,7 +84,9 @@ class WalletScreen : public QObject {
     Q_PROPERTY(bool showBreakdown READ showBreakdown NOTIFY changed)
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
     Q_PROPERTY(bool showSpinner READ showSpinner NOTIFY changed)
-    Q_PROPERTY(QVariantList transactions READ transactionRows NOTIFY changed)
+    // The shown transactions, one row each; a change tells only the rows it
+    // touches, so the list keeps its place.
+    Q_PROPERTY(QAbstractItemModel* transactions READ transactions CONSTANT)
     // A withdrawal has been sent and not answered: no second one.
     Q_PROPERTY(bool withdrawalPending READ withdrawalPending NOTIFY changed)
 
@@ -127,7 +131,7 @@ public:
     // The rows of the details dialog of the transaction at `index` of the
     // shown list.
     Q_INVOKABLE QVariantMap details(int index) const;
-    Q_INVOKABLE void retranslate() { Q_EMIT changed(); }
+    Q_INVOKABLE void retranslate();
 
     bool available() const;
     QString walletId() const;
@@ -140,7 +144,7 @@ public:
     QString filter() const { return filter_; }
     void setFilter(const QString& filter);
     bool showSpinner() const;
-    QVariantList transactionRows() const;
+    QAbstractItemModel* transactions() const;
     bool withdrawalPending() const { return WithdrawalRequest::inFlight() != nullptr; }
 
     // The minimum from the payout rules, in cents.
@@ -154,6 +158,10 @@ Q_SIGNALS:
 private:
     const AppLocalizations& texts() const;
     std::vector<Json> shownTransactions() const;
+    // Gives the list the rows of the provider's transactions; unless
+    // `always`, only when those (or the products naming them) changed.
+    void feedTransactions(bool always);
+    QVariantList transactionRows() const;
     // The plan names of purchase titles.
     std::function<QString(const QString&)> productNames(const AppLocalizations& messages) const;
     void showOn(QQuickItem* context, bool error, const QString& text);
@@ -167,6 +175,10 @@ private:
     QPointer<WithdrawalDialog> form_;
     PageLifecycle page_;
     QString filter_ = QStringLiteral("all");
+    RecordListModel* transactions_;
+    // What the list was last fed from.
+    std::vector<Json> fedTransactions_;
+    std::vector<Json> fedProducts_;
     QMetaObject::Connection trackerConnection_;
     QMetaObject::Connection acceptedConnection_;
 };

@@ -1,7 +1,9 @@
 // The referral page by its element keys, over the real providers and the
 // fake catalogue: each of the four tabs while its answers hang, empty and
 // filled; the body's spinner; the notice without a provider; the poster,
-// which reads back to its link; the share sheet. With QUORVAL_GALLERY_DIR
+// which reads back to its link; the share sheet; the team and earnings
+// lists of a large downline as the page feeds them, and their place kept
+// across refreshes. With QUORVAL_GALLERY_DIR
 // set it writes every state in both themes, 1280 and 720 wide, in a Latin,
 // a CJK and an Arabic language.
 
@@ -12,12 +14,15 @@
 #include "core/services/tap_throttle.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
+#include "referral/referral_money.h"
 #include "referral/referral_screen.h"
 #include "referral/referral_share_dialog.h"
 #include "shell/app_main.h"
+#include "support/list_view_support.h"
 #include "support/qr_reader.h"
 #include "support/quick_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
 
 #include <cmath>
@@ -118,12 +123,12 @@ protected:
         api = std::make_unique<ApiProvider>(service());
     }
 
-    void show(const Variant& v)
+    void show(const Variant& v, int height = 820)
     {
         stage.reset();
         quick_testing::showTheme(v.dark);
         stage = std::make_unique<quick_testing::QuickStage>(QUrl::fromLocalFile(QStringLiteral(REFERRAL_STAGE_QML)),
-            QSize(v.width, 820), QVariantMap {{QStringLiteral("locale"), v.locale}});
+            QSize(v.width, height), QVariantMap {{QStringLiteral("locale"), v.locale}});
         ASSERT_TRUE(stage->item());
     }
 
@@ -185,18 +190,23 @@ protected:
         std::function<void()> then;
     };
 
-    void run(const State& s, const Variant& v)
+    // A fresh catalogue, asked afresh: nothing the service kept from the
+    // last run answers for it.
+    void freshCatalogue()
     {
-        SCOPED_TRACE(std::string(s.name) + " " + v.name().toStdString());
         catalogue = fakes::FakeCatalogue();
         catalogue.notices.clear();
-        // Each state asks the catalogue afresh: nothing the service kept
-        // from the last one answers for it.
         service().clearDataCaches();
         service().forgetRulesForTesting();
         backend.clearScripts();
         backend.clearRequests();
         quorval::TapThrottle::instance().resetForTesting();
+    }
+
+    void run(const State& s, const Variant& v)
+    {
+        SCOPED_TRACE(std::string(s.name) + " " + v.name().toStdString());
+        freshCatalogue();
         withProvider = s.email != nullptr;
         if (withProvider)
             signIn(s.email);
@@ -214,6 +224,33 @@ protected:
         drainRequests();
         stage.reset();
         api.reset();
+    }
+
+    // A fresh catalogue in which the demo account referred `members`
+    // accounts of its own; member i earned it (1000 + i) dollars, in one
+    // commission each, the newest last.
+    void arrangeDownline(int members)
+    {
+        freshCatalogue();
+        fakes::CatalogueAccount& demo = *catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail);
+        const std::int64_t demoId = demo.id;
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-members - 1);
+        std::vector<Json> commissions;
+        std::vector<fakes::CatalogueAccount> referred;
+        for (int i = 0; i < members; ++i) {
+            fakes::CatalogueAccount member;
+            member.id = 5000 + i;
+            member.uuid = "member-" + std::to_string(i);
+            member.referralCode = "QM" + std::to_string(i);
+            member.referrerId = demoId;
+            member.createdAt = start;
+            referred.push_back(member);
+            commissions.push_back(
+                Json {{"id", 20000 + i}, {"aff_id", demoId}, {"src_id", member.id}, {"amount", (1000 + i) * 100},
+                    {"distance", 1}, {"created_at", start.addDays(i).toString(Qt::ISODate).toStdString()}});
+        }
+        demo.commissions = std::move(commissions);
+        catalogue.accounts.insert(catalogue.accounts.end(), referred.begin(), referred.end());
     }
 
     // The invite tab's code and links, and the poster that reads back to
@@ -390,6 +427,8 @@ protected:
                     EXPECT_EQ(textOf("referral-team-commission-2"), "A$0.00");
                     EXPECT_FALSE(shown("referral-team-divider-2"));
                     EXPECT_TRUE(shown("referral-team-divider-1"));
+                    // The card holds its rows, and scrolls with them.
+                    EXPECT_TRUE(sceneBox(find("referral-team-card")).contains(sceneBox(find("referral-team-row-2"))));
                 },
                 nullptr},
             {"earnings-loading", demo, 3,
@@ -421,6 +460,8 @@ protected:
                     EXPECT_EQ(textOf("referral-commission-badge-0"), "D1");
                     EXPECT_EQ(textOf("referral-commission-badge-1"), "D2");
                     EXPECT_EQ(textOf("referral-commission-amount-1"), "+A$2.50");
+                    EXPECT_TRUE(sceneBox(find("referral-commission-history"))
+                                    .contains(sceneBox(find("referral-commission-row-3"))));
                     state()->setProperty("earningsPeriod", QStringLiteral("year"));
                     EXPECT_EQ(textOf("referral-earnings-amount"), "A$68.50");
                     // The amount stays inside the summary card.
@@ -517,6 +558,161 @@ TEST_F(ReferralViewTest, AMirroredPageStartsAtTheRight)
             more();
         };
         run(s, Variant {QStringLiteral("ar"), true, 720});
+    }
+}
+
+// The team and the earnings' records as the page feeds them: a reload that
+// changes nothing, another part of the provider or the earnings' period
+// tells their views nothing; a changed commission is one change in each; a
+// new top earner one insert and one removal; never a reset.
+TEST_F(ReferralViewTest, TheTeamAndRecordsTellTheirViewsOnlyWhatChanged)
+{
+    arrangeDownline(200);
+    signIn(fakes::FakeCatalogue::kDemoEmail);
+    auto screen = std::make_unique<ReferralScreen>();
+    QAbstractItemModel* team = screen->team();
+    QAbstractItemModel* records = screen->commissionRecords();
+    QAbstractItemModelTester teamTester(team, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester recordsTester(records, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto reload = [&] {
+        awaitVoid(screen->loadTab(2, true));
+        awaitVoid(screen->loadTab(3, true));
+    };
+    reload();
+    ASSERT_EQ(team->rowCount(), 10);
+    ASSERT_EQ(records->rowCount(), 10);
+    // Found afresh each time: a new account may move the accounts.
+    const auto demo
+        = [&]() -> fakes::CatalogueAccount& { return *catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail); };
+
+    struct Told {
+        int inserts, removals, changes;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Told team, records;
+    };
+    const Case cases[] = {
+        {"a reload that changes nothing", reload, {0, 0, 0}, {0, 0, 0}},
+        {"another part of the provider changes", [&] { awaitVoid(api->loadBonuses()); }, {0, 0, 0}, {0, 0, 0}},
+        {"the earnings' period", [&] { screen->setEarningsPeriod(QStringLiteral("year")); }, {0, 0, 0}, {0, 0, 0}},
+        // The top earner's one commission, also the newest record.
+        {"one commission changed",
+            [&] {
+                demo().commissions.back()["amount"] = 199999;
+                reload();
+            },
+            {0, 0, 1}, {0, 0, 1}},
+        {"a new member earning the most",
+            [&] {
+                fakes::CatalogueAccount member;
+                member.id = 6000;
+                member.uuid = "member-new";
+                member.referralCode = "QMNEW";
+                member.referrerId = demo().id;
+                member.createdAt = QDateTime::currentDateTimeUtc();
+                demo().commissions.push_back(Json {{"id", 30000}, {"aff_id", demo().id}, {"src_id", member.id},
+                    {"amount", 500000}, {"distance", 1},
+                    {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}});
+                catalogue.accounts.push_back(member);
+                reload();
+            },
+            {1, 1, 0}, {1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ModelAnnouncements teamTold(team);
+        testing_support::ModelAnnouncements recordsTold(records);
+        c.act();
+        EXPECT_EQ(teamTold.inserts, c.team.inserts);
+        EXPECT_EQ(teamTold.removals, c.team.removals);
+        EXPECT_EQ(teamTold.changes, c.team.changes);
+        EXPECT_EQ(recordsTold.inserts, c.records.inserts);
+        EXPECT_EQ(recordsTold.removals, c.records.removals);
+        EXPECT_EQ(recordsTold.changes, c.records.changes);
+        EXPECT_EQ(teamTold.moves + teamTold.resets + recordsTold.moves + recordsTold.resets, 0);
+    }
+    const QVariantList ranked = testing_support::rowsOf(team);
+    EXPECT_EQ(ranked[0].toMap().value("commission").toString(), QStringLiteral("A$5000.00"));
+    EXPECT_EQ(ranked[1].toMap().value("commission").toString(), QStringLiteral("A$1999.99"));
+    EXPECT_EQ(testing_support::rowsOf(records)[1].toMap().value("amount").toString(), QStringLiteral("+A$1999.99"));
+
+    // A page gone takes no more changes.
+    screen->dispose();
+    testing_support::ModelAnnouncements told(team);
+    demo().commissions.back()["amount"] = 1;
+    awaitVoid(api->loadDownline());
+    EXPECT_EQ(told.total(), 0);
+    drainRequests();
+}
+
+// Read halfway down, the team and the earnings keep their place and their
+// rows through a refresh that changes the top row's record, a change of
+// language and one of theme: the same row on top, at most one new row.
+TEST_F(ReferralViewTest, TheTeamAndEarningsKeepThePlaceAcrossRefreshLanguageAndTheme)
+{
+    struct Tab {
+        int index;
+        const char* list;
+        const char* row;
+        const char* method;
+        QString path;
+    };
+    const Tab tabs[] = {
+        {2, "referral-team-tab", "referral-team-row-", "POST", kAffiliate},
+        {3, "referral-earnings-tab", "referral-commission-row-", "POST", kCommission},
+    };
+    for (const Tab& t : tabs) {
+        SCOPED_TRACE(t.list);
+        arrangeDownline(200);
+        fakes::CatalogueAccount& demo = *catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail);
+        signIn(fakes::FakeCatalogue::kDemoEmail);
+        show(Variant {QStringLiteral("en"), false, 809}, 500);
+        openTab(t.index);
+        QQuickItem* list = find(QString::fromLatin1(t.list));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return list->property("count").toInt() == 10; }));
+        testing_support::scrollToMiddle(list);
+        const QString row = QString::fromLatin1(t.row);
+
+        const testing_support::ListStep cases[] = {
+            {"a refresh with the top row's record changed",
+                [&](int topRow) {
+                    // The top row is the member, and the record, that many
+                    // from the end.
+                    Json& commission = demo.commissions[std::size_t(199 - topRow)];
+                    commission["amount"] = commission["amount"].get<std::int64_t>() + 1;
+                    const int loads = backend.requestCount(t.method, t.path);
+                    click("referral-refresh-button");
+                    ASSERT_TRUE(testing_support::waitUntil(
+                        [&] { return backend.requestCount(t.method, t.path) > loads && !api->isLoading(); }));
+                }},
+            {"Chinese", [&](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
+            {"the dark theme", [&](int) { quick_testing::showTheme(true); }},
+        };
+        for (const testing_support::ListStep& c : cases) {
+            SCOPED_TRACE(c.what);
+            testing_support::expectKeepsPlace(list, row, c.act);
+        }
+        // The changed record shows in the row that was there, in Chinese.
+        const int top = testing_support::topRowOf(list);
+        const std::int64_t cents = demo.commissions[std::size_t(199 - top)]["amount"].get<std::int64_t>();
+        const QString amount = quorval::formatReferralAud(double(cents));
+        const QString key = t.index == 2 ? QStringLiteral("referral-team-commission-%1").arg(top)
+                                         : QStringLiteral("referral-commission-amount-%1").arg(top);
+        EXPECT_TRUE(textOf(key).endsWith(amount)) << textOf(key).toStdString() << " " << amount.toStdString();
+        // The texts the state makes follow the language too.
+        if (t.index == 3) {
+            EXPECT_NE(textOf(QStringLiteral("referral-commission-title-%1").arg(top)), "Referral Commission");
+            EXPECT_EQ(textOf("referral-earnings-caption"),
+                stage->item()->property("messages").value<QObject*>()->property("thisMonth").toString());
+            EXPECT_NE(textOf("referral-earnings-caption"), "This Month");
+        }
+        drainRequests();
+        stage.reset();
+        api.reset();
+        quick_testing::showTheme(false);
     }
 }
 

@@ -13,8 +13,11 @@
 #include "l10n/support_email.h"
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/wallet_transactions.h"
+#include "support/list_view_support.h"
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QCoro/QCoroSignal>
 
@@ -244,7 +247,7 @@ TEST_F(WalletScreenTest, TheFiguresAndTransactionsAsThePageShowsThem)
     EXPECT_EQ(wallet->clearingText(), QStringLiteral("A$42.00"));
     EXPECT_EQ(wallet->availableText(), QStringLiteral("A$822.50"));
     EXPECT_TRUE(wallet->showBreakdown());
-    const QVariantList rows = wallet->transactionRows();
+    const QVariantList rows = testing_support::rowsOf(wallet->transactions());
     ASSERT_EQ(rows.size(), 7);
     // Newest first, as the backend sends them.
     EXPECT_EQ(rows[0].toMap().value("title").toString(), QStringLiteral("Deposit"));
@@ -252,7 +255,7 @@ TEST_F(WalletScreenTest, TheFiguresAndTransactionsAsThePageShowsThem)
     EXPECT_EQ(rows[0].toMap().value("subtitle").toString(), QStringLiteral("4 days ago"));
     EXPECT_EQ(rows[1].toMap().value("amount").toString(), QStringLiteral("-A$1.50"));
     wallet->setFilter(QStringLiteral("debit"));
-    EXPECT_EQ(wallet->transactionRows().size(), 2);
+    EXPECT_EQ(wallet->transactions()->rowCount(), 2);
     const QVariantMap details = wallet->details(0);
     EXPECT_EQ(details.value("reason").toString(), QStringLiteral("Referral Reward Reversed"));
     EXPECT_EQ(details.value("amount").toString(), QStringLiteral("A$1.50"));
@@ -321,6 +324,70 @@ TEST_F(WalletScreenTest, AfterASkippedSignInTheWalletShowsNoOldFigureAndAWithdra
     }
 }
 
+// The list as the page feeds it tells its views only what each step
+// changed: a reload that changes nothing, or a change elsewhere in the
+// provider, tells them nothing at all, and nothing is ever a reset.
+TEST_F(WalletScreenTest, TheTransactionListTellsItsViewsOnlyWhatChanged)
+{
+    const FixedNow now(quorval::currentTime());
+    signedIn();
+    auto wallet = screen();
+    QAbstractItemModelTester tester(wallet->transactions(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    awaitVoid(wallet->reload());
+    ASSERT_EQ(wallet->transactions()->rowCount(), 7);
+    fakes::CatalogueAccount& demo = *catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail);
+    const auto reload = [&] { awaitVoid(wallet->reload()); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int inserts, removals, changes, rows;
+    };
+    const Case cases[] = {
+        {"a reload that changes nothing", reload, 0, 0, 0, 7},
+        {"another part of the provider changes", [&] { awaitVoid(api->loadBonuses()); }, 0, 0, 0, 7},
+        {"the same filter again", [&] { wallet->setFilter(QStringLiteral("all")); }, 0, 0, 0, 7},
+        {"one amount changed",
+            [&] {
+                demo.transactions[3]["amount"] = 950;
+                reload();
+            },
+            0, 0, 1, 7},
+        {"a new transaction on top",
+            [&] {
+                demo.transactions.push_back(Json {{"id", "t-7008"}, {"type", "credit"}, {"reason", "deposit"},
+                    {"amount", 500}, {"status", "completed"}, {"created_at", demo.transactions[6]["created_at"]}});
+                reload();
+            },
+            1, 0, 0, 8},
+        // Newest first, the expenses stand third and sixth.
+        {"only the expenses", [&] { wallet->setFilter(QStringLiteral("debit")); }, 0, 3, 0, 2},
+        {"all again", [&] { wallet->setFilter(QStringLiteral("all")); }, 3, 0, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ModelAnnouncements told(wallet->transactions());
+        c.act();
+        EXPECT_EQ(told.inserts, c.inserts);
+        EXPECT_EQ(told.removals, c.removals);
+        EXPECT_EQ(told.changes, c.changes);
+        EXPECT_EQ(told.moves + told.resets, 0);
+        EXPECT_EQ(wallet->transactions()->rowCount(), c.rows);
+    }
+    const QVariantList rows = testing_support::rowsOf(wallet->transactions());
+    EXPECT_EQ(rows[0].toMap().value("amount").toString(), QStringLiteral("+A$5.00"));
+    EXPECT_EQ(rows[4].toMap().value("amount").toString(), QStringLiteral("+A$9.50"));
+    // A tapped row's details are those of the record it shows.
+    EXPECT_EQ(wallet->details(4).value("amount").toString(), QStringLiteral("A$9.50"));
+
+    // A page gone takes no more changes.
+    wallet->dispose();
+    testing_support::ModelAnnouncements told(wallet->transactions());
+    demo.transactions[0]["amount"] = 1;
+    awaitVoid(api->loadWallet());
+    EXPECT_EQ(told.total(), 0);
+}
+
 // A purchase is titled with the catalogue's plan name of its product, in
 // the page's language: the same name the shop gives the plan.
 TEST_F(WalletScreenTest, APurchaseNamesItsPlanAsTheCatalogueDoes)
@@ -330,7 +397,7 @@ TEST_F(WalletScreenTest, APurchaseNamesItsPlanAsTheCatalogueDoes)
     auto wallet = screen();
     awaitVoid(wallet->reload());
     wallet->setFilter(QStringLiteral("debit"));
-    const QVariantList rows = wallet->transactionRows();
+    const QVariantList rows = testing_support::rowsOf(wallet->transactions());
     ASSERT_EQ(rows.size(), 2);
     const QString expected = english().purchase() + QStringLiteral(": ")
         + quorval::ProductHelper::getProductName(english(), QStringLiteral("Quarterly"));

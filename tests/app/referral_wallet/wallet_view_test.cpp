@@ -1,7 +1,8 @@
 // The wallet page's two waiting states by their element keys, against the
 // fake catalogue with a request that does not answer: the transaction list
-// while the wallet loads and the withdrawal form while it submits; and the
-// form's currency menu, which a tap outside closes alone. With
+// while the wallet loads and the withdrawal form while it submits; the
+// form's currency menu, which a tap outside closes alone; and a long list
+// that keeps the reader's place. With
 // QUORVAL_GALLERY_DIR set it writes both in both themes, wide and narrow,
 // in a Latin, a CJK and an Arabic language.
 
@@ -16,6 +17,7 @@
 #include "referral/wallet/withdrawal_dialog.h"
 #include "shell/app_main.h"
 #include "support/gallery_variants.h"
+#include "support/list_view_support.h"
 #include "support/quick_support.h"
 
 #include <QPointer>
@@ -279,4 +281,53 @@ TEST_F(WalletViewTest, ATapOutsideTheOpenCurrencyMenuOrEscapeClosesOnlyTheMenu)
     // With the menu closed the same tap is the form's way out.
     tapAt(dimmed);
     EXPECT_TRUE(testing_support::waitUntil([&] { return !route || !route->property("open").toBool(); }));
+}
+
+// Read halfway down 200 transactions, the list keeps its place and its rows
+// through a refresh that changes one record, a change of language and one
+// of theme: the same row on top, at most one new row.
+TEST_F(WalletViewTest, ALongListKeepsThePlaceAcrossRefreshLanguageAndTheme)
+{
+    fakes::CatalogueAccount& demo = *catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-300);
+    demo.transactions.clear();
+    for (int i = 0; i < 200; ++i)
+        demo.transactions.push_back(Json {{"id", "t-" + std::to_string(8000 + i)}, {"type", "credit"},
+            {"reason", "deposit"}, {"amount", 100 + i}, {"status", "completed"},
+            {"created_at", start.addDays(i).toString(Qt::ISODate).toStdString()}});
+    signIn();
+    show(QSize(809, 500), QStringLiteral("en"));
+    ASSERT_TRUE(waitShown("wallet-transaction-0"));
+    QQuickItem* list = find("wallet-transaction-list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->property("count").toInt(), 200);
+    testing_support::scrollToMiddle(list);
+    const QString tile = QStringLiteral("wallet-transaction-");
+
+    const testing_support::ListStep cases[] = {
+        {"a refresh with the top row's record changed",
+            [&](int topRow) {
+                // Newest first: the top row is the record that many from the end.
+                demo.transactions[std::size_t(199 - topRow)]["amount"] = 99999;
+                const int loads = backend.requestCount("POST", kWallet);
+                click("wallet-refresh-button");
+                ASSERT_TRUE(testing_support::waitUntil(
+                    [&] { return backend.requestCount("POST", kWallet) > loads && !api->isLoading(); }));
+                ASSERT_TRUE(waitShown("wallet-transaction-list"));
+            }},
+        {"Chinese", [&](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
+        {"the dark theme", [&](int) { quorval::ThemeState::instance().show(quorval::darkTheme()); }},
+    };
+    const int middle = testing_support::topRowOf(list);
+    ASSERT_GT(middle, 50);
+    ASSERT_LT(middle, 150);
+    for (const testing_support::ListStep& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::expectKeepsPlace(list, tile, c.act);
+    }
+    // The changed record shows in the row that was there.
+    const int top = testing_support::topRowOf(list);
+    QQuickItem* row = find(tile + QString::number(top));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(findItem(row, "wallet-transaction-amount")->property("text").toString(), QStringLiteral("+A$999.99"));
 }
