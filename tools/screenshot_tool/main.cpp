@@ -19,7 +19,8 @@
 // The host's platform plug-ins (share, gallery saver, URL launcher,
 // connectivity) are attached as the host attaches them. --pictures names
 // the folder the gallery saver saves into; --print-clipboard prints the
-// clipboard's text after the shot, since a desktop share goes through it.
+// clipboard's text after the shot, since a desktop share goes through it,
+// and writes a picture it holds beside the shot (FILE.clipboard.png).
 
 #include "plugins/attach_platform_plugins.h"
 #include "view/engine_project.h"
@@ -34,6 +35,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMetaEnum>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -320,8 +322,20 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(out));
             status = 0;
         }
-        if (parser.isSet(clipboardOption))
+        if (parser.isSet(clipboardOption)) {
+            const QMimeData* shared = QGuiApplication::clipboard()->mimeData();
             std::printf("clipboard: %s\n", qPrintable(QGuiApplication::clipboard()->text()));
+            // A shared picture goes beside the shot, to be looked at.
+            if (shared && shared->hasFormat(QStringLiteral("image/png"))) {
+                const QByteArray png = shared->data(QStringLiteral("image/png"));
+                const QImage picture = QImage::fromData(png, "PNG");
+                QFile file(out + QStringLiteral(".clipboard.png"));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(png);
+                std::printf(
+                    "clipboard image: %dx%d %s\n", picture.width(), picture.height(), qPrintable(file.fileName()));
+            }
+        }
         QGuiApplication::quit();
     };
     const QStringList steps = parser.values(stepOption);
