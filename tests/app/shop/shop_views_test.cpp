@@ -12,6 +12,7 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "api/failure_texts.h"
+#include "api/records/referral.h"
 #include "core/app_locale.h"
 #include "core/money_format.h"
 #include "core/services/tap_throttle.h"
@@ -418,6 +419,47 @@ TEST_F(ShopViews, APullSpinsUntilTheForcedReloadEndsAndASecondPullStartsNoOther)
     backend.release();
     EXPECT_TRUE(testing_support::waitUntil([&] { return !refreshing(); }));
     EXPECT_EQ(requests("POST", "/v1/public/product"), 1);
+}
+
+// The US$ prices come with the rules, the plans with the catalogue: the
+// monthly plan's US$ row shows whichever of the two answers comes last.
+TEST_F(ShopViews, TheUsPriceRowShowsWhicheverAnswerComesLast)
+{
+    struct Case {
+        const char* name;
+        QByteArray heldMethod;
+        QString heldPath;
+    };
+    const Case cases[] = {
+        {"rules after the plans", "GET", QStringLiteral("/v1/public/rule")},
+        {"plans after the rules", "POST", QStringLiteral("/v1/public/product")},
+    };
+    signInDemo();
+    const QString usd
+        = formatUsd(double(catalogue.rule["display_prices"]["Monthly"]["windows_onetime_usd"].get<int>()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearReferralRuleTables();
+        service().forgetRulesForTesting();
+        api = std::make_unique<ApiProvider>(service());
+        backend.clearRequests();
+        backend.hold(c.heldMethod, c.heldPath);
+        load("ShopScreen.qml");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        // The other answer has landed and been drawn.
+        testing_support::spin(500ms);
+        backend.release();
+        ASSERT_TRUE(waitShows("shop-product-p-monthly"));
+        const auto monthlyUsd = [this] {
+            QQuickItem* tile = item("shop-product-p-monthly");
+            QQuickItem* row
+                = tile ? testing_support::findItem(tile, QStringLiteral("shop-product-usd-price")) : nullptr;
+            return row ? row->property("text").toString() : QString();
+        };
+        EXPECT_TRUE(testing_support::waitUntil([&] { return monthlyUsd() == usd; }, 5s))
+            << monthlyUsd().toStdString() << " instead of " << usd.toStdString();
+        view.reset();
+    }
 }
 
 // --- The plan sheet --------------------------------------------------------------
