@@ -268,12 +268,9 @@ void ShopScreen::onFirstFrame()
     if (!isMounted())
         return;
     followProvider();
+    // The reload asks for the rules as well.
     auto reload = refreshIfNeeded(false);
     Q_UNUSED(reload);
-    if (api()) {
-        auto rules = refreshRules();
-        Q_UNUSED(rules);
-    }
     initialLoadDone_ = true;
     if (!lastLocation_ && !ShopRoute::instance().location().isEmpty())
         lastLocation_ = ShopRoute::instance().location();
@@ -322,6 +319,13 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
     const QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
+    // Until the rules have come (they carry the US$ prices), every reload
+    // asks for them: a first ask that failed, offline or before the
+    // endpoint was known, would leave the prices out for the whole run.
+    if (!provider->hasRules() && !rulesAsked_) {
+        auto rules = refreshRules();
+        Q_UNUSED(rules);
+    }
     const bool isSignedIn = provider->isLoggedIn();
     if (!isSignedIn)
         lastIdentity_.reset();
@@ -461,13 +465,16 @@ QCoro::Task<> ShopScreen::refreshRules()
     const QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
+    // One ask at a time: a resume and a return to the tab come together.
+    rulesAsked_ = true;
     try {
         co_await provider->loadRules();
     } catch (...) {
-        co_return;
     }
-    if (self)
-        rebuild();
+    if (!self)
+        co_return;
+    rulesAsked_ = false;
+    rebuild();
 }
 
 QCoro::Task<> ShopScreen::onPullToRefresh()

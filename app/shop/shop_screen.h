@@ -166,6 +166,7 @@ private:
     QMetaObject::Connection routeChanges_;
     std::unique_ptr<AppLifecycleWatch> lifecycle_;
     bool initialLoadDone_ = false;
+    bool rulesAsked_ = false;
     int reloadsRunning_ = 0;
     bool plansExpanded_ = true;
     bool bonusesExpanded_ = false;

@@ -462,6 +462,44 @@ TEST_F(ShopViews, TheUsPriceRowShowsWhicheverAnswerComesLast)
     }
 }
 
+// The first ask for the rules may fail (offline, or before the endpoint is
+// known) while the plans show from the cache or a later answer: the shop
+// asks again at its next reload, and the US$ row comes with the answer.
+TEST_F(ShopViews, AFailedRulesLoadIsAskedAgainAtTheNextReload)
+{
+    signInDemo();
+    const QString usd
+        = formatUsd(double(catalogue.rule["display_prices"]["Monthly"]["windows_onetime_usd"].get<int>()));
+    clearReferralRuleTables();
+    service().forgetRulesForTesting();
+    api = std::make_unique<ApiProvider>(service());
+    backend.scriptOnce("GET", QStringLiteral("/v1/public/rule"), FakeAnswer::envelope(500, "Internal Server Error"));
+    ShopRoute::instance().setLocation(QStringLiteral("/shop"));
+    load("ShopScreen.qml");
+    ASSERT_TRUE(waitShows("shop-product-p-monthly"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("GET", "/v1/public/rule") == 1; }));
+    const auto monthlyUsd = [this] {
+        QQuickItem* tile = item("shop-product-p-monthly");
+        QQuickItem* row = tile ? testing_support::findItem(tile, QStringLiteral("shop-product-usd-price")) : nullptr;
+        return row ? row->property("text").toString() : QString();
+    };
+    testing_support::spin(300ms);
+    EXPECT_EQ(monthlyUsd(), QString());
+
+    // Away to the dashboard and back.
+    ShopRoute::instance().setLocation(QStringLiteral("/dashboard"));
+    ShopRoute::instance().setLocation(QStringLiteral("/shop"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return monthlyUsd() == usd; }, 5s))
+        << monthlyUsd().toStdString() << " instead of " << usd.toStdString();
+    EXPECT_EQ(requests("GET", "/v1/public/rule"), 2);
+
+    // Once they came, a reload asks for them no more.
+    ShopRoute::instance().setLocation(QStringLiteral("/dashboard"));
+    ShopRoute::instance().setLocation(QStringLiteral("/shop"));
+    testing_support::spin(300ms);
+    EXPECT_EQ(requests("GET", "/v1/public/rule"), 2);
+}
+
 // --- The plan sheet --------------------------------------------------------------
 
 TEST_F(ShopViews, ThePlanSheetsBoundsPicksTotalsAndDiscountRow)
