@@ -319,13 +319,7 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
     const QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
-    // Until the rules have come (they carry the US$ prices), every reload
-    // asks for them: a first ask that failed, offline or before the
-    // endpoint was known, would leave the prices out for the whole run.
-    if (!provider->hasRules() && !rulesAsked_) {
-        auto rules = refreshRules();
-        Q_UNUSED(rules);
-    }
+    askRulesIfMissing();
     const bool isSignedIn = provider->isLoggedIn();
     if (!isSignedIn)
         lastIdentity_.reset();
@@ -407,6 +401,8 @@ QCoro::Task<> ShopScreen::reloadPlans(PlansReload how)
     co_await provider->loadShop();
     if (!shown)
         co_return;
+    // The backend that was missed may have missed the rules as well.
+    askRulesIfMissing();
     plansReloading_ = false;
     const bool wasShown = std::exchange(plansReloadShown_, false);
     if (wasShown)
@@ -457,6 +453,18 @@ QCoro::Task<> ShopScreen::refreshBonusesAfterShare()
     co_await provider->loadBonuses(true);
     if (self)
         rebuild();
+}
+
+// Until the rules have come (they carry the US$ prices), every reload asks
+// for them: a first ask that failed, offline or before the endpoint was
+// known, would leave the prices out for the whole run.
+void ShopScreen::askRulesIfMissing()
+{
+    const ApiProvider* provider = api();
+    if (!provider || provider->hasRules() || rulesAsked_)
+        return;
+    auto rules = refreshRules();
+    Q_UNUSED(rules);
 }
 
 QCoro::Task<> ShopScreen::refreshRules()

@@ -87,6 +87,40 @@ protected:
         BackendProviderFixture::TearDown();
     }
 
+    // The US$ row of a plan's card by the card's key; empty when it shows none.
+    QString usdRowOf(const char* card) const
+    {
+        QQuickItem* tile = item(card);
+        QQuickItem* row = tile ? testing_support::findItem(tile, QStringLiteral("shop-product-usd-price")) : nullptr;
+        return row ? row->property("text").toString() : QString();
+    }
+    QString monthlyRulesUsd() const
+    {
+        return formatUsd(double(catalogue.rule["display_prices"]["Monthly"]["windows_onetime_usd"].get<int>()));
+    }
+    // No rules come yet, as at the start of a run, and a new provider.
+    void forgetRules()
+    {
+        clearReferralRuleTables();
+        service().forgetRulesForTesting();
+        api = std::make_unique<ApiProvider>(service());
+    }
+
+    // The tab's waits on a hand-moved clock.
+    std::shared_ptr<shell_testing::ManualClock> useManualClock()
+    {
+        auto clock = std::make_shared<shell_testing::ManualClock>();
+        ShopScreenDependencies deps;
+        deps.clock = clock;
+        deps.findApi = [this] { return api.get(); };
+        deps.showMessage = [](QQuickItem*, ShopMessageKind, const QString&) {};
+        deps.navigation.go = [](const QString&) {};
+        deps.navigation.push = [](const QString&) {};
+        deps.payments = payments;
+        ShopPageState::setDefaultDependencies(deps);
+        return clock;
+    }
+
     void signInDemo()
     {
         signInAccount(fakes::FakeCatalogue::kDemoEmail);
@@ -435,13 +469,9 @@ TEST_F(ShopViews, TheUsPriceRowShowsWhicheverAnswerComesLast)
         {"plans after the rules", "POST", QStringLiteral("/v1/public/product")},
     };
     signInDemo();
-    const QString usd
-        = formatUsd(double(catalogue.rule["display_prices"]["Monthly"]["windows_onetime_usd"].get<int>()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearReferralRuleTables();
-        service().forgetRulesForTesting();
-        api = std::make_unique<ApiProvider>(service());
+        forgetRules();
         backend.clearRequests();
         backend.hold(c.heldMethod, c.heldPath);
         load("ShopScreen.qml");
@@ -450,14 +480,9 @@ TEST_F(ShopViews, TheUsPriceRowShowsWhicheverAnswerComesLast)
         testing_support::spin(500ms);
         backend.release();
         ASSERT_TRUE(waitShows("shop-product-p-monthly"));
-        const auto monthlyUsd = [this] {
-            QQuickItem* tile = item("shop-product-p-monthly");
-            QQuickItem* row
-                = tile ? testing_support::findItem(tile, QStringLiteral("shop-product-usd-price")) : nullptr;
-            return row ? row->property("text").toString() : QString();
-        };
-        EXPECT_TRUE(testing_support::waitUntil([&] { return monthlyUsd() == usd; }, 5s))
-            << monthlyUsd().toStdString() << " instead of " << usd.toStdString();
+        EXPECT_TRUE(
+            testing_support::waitUntil([&] { return usdRowOf("shop-product-p-monthly") == monthlyRulesUsd(); }, 5s))
+            << usdRowOf("shop-product-p-monthly").toStdString() << " instead of " << monthlyRulesUsd().toStdString();
         view.reset();
     }
 }
@@ -468,29 +493,20 @@ TEST_F(ShopViews, TheUsPriceRowShowsWhicheverAnswerComesLast)
 TEST_F(ShopViews, AFailedRulesLoadIsAskedAgainAtTheNextReload)
 {
     signInDemo();
-    const QString usd
-        = formatUsd(double(catalogue.rule["display_prices"]["Monthly"]["windows_onetime_usd"].get<int>()));
-    clearReferralRuleTables();
-    service().forgetRulesForTesting();
-    api = std::make_unique<ApiProvider>(service());
+    forgetRules();
     backend.scriptOnce("GET", QStringLiteral("/v1/public/rule"), FakeAnswer::envelope(500, "Internal Server Error"));
     ShopRoute::instance().setLocation(QStringLiteral("/shop"));
     load("ShopScreen.qml");
     ASSERT_TRUE(waitShows("shop-product-p-monthly"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return requests("GET", "/v1/public/rule") == 1; }));
-    const auto monthlyUsd = [this] {
-        QQuickItem* tile = item("shop-product-p-monthly");
-        QQuickItem* row = tile ? testing_support::findItem(tile, QStringLiteral("shop-product-usd-price")) : nullptr;
-        return row ? row->property("text").toString() : QString();
-    };
     testing_support::spin(300ms);
-    EXPECT_EQ(monthlyUsd(), QString());
+    EXPECT_EQ(usdRowOf("shop-product-p-monthly"), QString());
 
     // Away to the dashboard and back.
     ShopRoute::instance().setLocation(QStringLiteral("/dashboard"));
     ShopRoute::instance().setLocation(QStringLiteral("/shop"));
-    EXPECT_TRUE(testing_support::waitUntil([&] { return monthlyUsd() == usd; }, 5s))
-        << monthlyUsd().toStdString() << " instead of " << usd.toStdString();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return usdRowOf("shop-product-p-monthly") == monthlyRulesUsd(); }, 5s))
+        << usdRowOf("shop-product-p-monthly").toStdString() << " instead of " << monthlyRulesUsd().toStdString();
     EXPECT_EQ(requests("GET", "/v1/public/rule"), 2);
 
     // Once they came, a reload asks for them no more.
@@ -498,6 +514,26 @@ TEST_F(ShopViews, AFailedRulesLoadIsAskedAgainAtTheNextReload)
     ShopRoute::instance().setLocation(QStringLiteral("/shop"));
     testing_support::spin(300ms);
     EXPECT_EQ(requests("GET", "/v1/public/rule"), 2);
+}
+
+// A backend that was down at the start missed the rules too: the plans'
+// own retry that finds it again brings the US$ prices with the plans.
+TEST_F(ShopViews, ThePlansRetryThatFindsTheBackendBringsTheUsPricesToo)
+{
+    auto clock = useManualClock();
+    signInDemo();
+    forgetRules();
+    backend.script("POST", QStringLiteral("/v1/public/product"), FakeAnswer::envelope(500, "Plans are resting"));
+    backend.script("GET", QStringLiteral("/v1/public/rule"), FakeAnswer::envelope(500, "Rules are resting"));
+    load("ShopScreen.qml");
+    ASSERT_TRUE(waitShows("shop-plans-error", 20s));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("GET", "/v1/public/rule") == 1; }));
+
+    backend.clearScripts();
+    clock->advance(ShopScreen::plansRetryFirst);
+    ASSERT_TRUE(waitShows("shop-product-p-monthly"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return usdRowOf("shop-product-p-monthly") == monthlyRulesUsd(); }, 5s))
+        << usdRowOf("shop-product-p-monthly").toStdString() << " instead of " << monthlyRulesUsd().toStdString();
 }
 
 // --- The plan sheet --------------------------------------------------------------
@@ -595,15 +631,7 @@ TEST_F(ShopViews, APlanFetchThatFailsShowsItsErrorAndComesBackWithoutAPress)
     // Each attempt of a hung fetch gives up in a few hundred milliseconds.
     timing->scale[ApiWait::attemptLimit] = 0.01;
     timing->scale[ApiWait::backoff] = 0.01;
-    auto clock = std::make_shared<shell_testing::ManualClock>();
-    ShopScreenDependencies deps;
-    deps.clock = clock;
-    deps.findApi = [this] { return api.get(); };
-    deps.showMessage = [](QQuickItem*, ShopMessageKind, const QString&) {};
-    deps.navigation.go = [](const QString&) {};
-    deps.navigation.push = [](const QString&) {};
-    deps.payments = payments;
-    ShopPageState::setDefaultDependencies(deps);
+    auto clock = useManualClock();
 
     struct Case {
         const char* what;
