@@ -68,6 +68,8 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.onPressAction: box.toggleHidden()
             Keys.onSpacePressed: box.toggleHidden()
+            Keys.onReturnPressed: box.toggleHidden()
+            Keys.onEnterPressed: box.toggleHidden()
 
             AppIcon {
                 anchors.centerIn: parent
@@ -79,6 +81,11 @@ Column {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: box.toggleHidden()
+            }
+            // Inside the field's own edge, which it would hide otherwise.
+            FocusRing {
+                anchors.margins: box.metrics.scale(6)
+                corner: 6
             }
         }
     }

@@ -91,8 +91,6 @@ Item {
                 objectName: "account-back"
                 activeFocusOnTab: true
                 onPressed: account.back()
-                Keys.onReturnPressed: tap()
-                Keys.onSpacePressed: tap()
             }
             Text {
                 Layout.fillWidth: true
@@ -306,9 +304,11 @@ Item {
         }
 
         Flickable {
+            id: deletionScroll
             anchors.fill: parent
             contentHeight: Math.max(height, step.height + 96)
             clip: true
+            FocusInView { flickable: deletionScroll }
 
             Item {
                 objectName: "deletion-motion"
@@ -550,6 +550,14 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: account.resendDeletionCode()
                             }
+                            FocusRing {
+                                // Around the words, not the whole line.
+                                anchors.fill: undefined
+                                anchors.centerIn: parent
+                                width: parent.contentWidth + 16
+                                height: parent.contentHeight + 8
+                                corner: 4
+                            }
                         }
                         Item { width: 1; height: 40 }
                     }
@@ -563,8 +571,6 @@ Item {
             y: 16
             activeFocusOnTab: true
             onPressed: account.onDeletionBack()
-            Keys.onReturnPressed: tap()
-            Keys.onSpacePressed: tap()
         }
     }
 }

@@ -24,12 +24,11 @@ Rectangle {
     radius: 12
     color: active ? Theme.colors.error
         : Qt.rgba(Theme.colors.error.r, Theme.colors.error.g, Theme.colors.error.b, 0.3)
-    border.width: activeFocus ? 2 : 0
-    border.color: Theme.colors.onSurface
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: label
     Keys.onReturnPressed: tap()
+    Keys.onEnterPressed: tap()
     Keys.onSpacePressed: tap()
 
     Text {
@@ -57,4 +56,5 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.tap()
     }
+    FocusRing { corner: button.radius }
 }

@@ -62,6 +62,17 @@ Item {
         onFinished: login.finishResetExit()
     }
 
+    // First in the Tab order, as it is first in reading order; drawn above
+    // the views that scroll under it.
+    AppBackButton {
+        objectName: "login-back"
+        x: screen.metrics.scale(16)
+        y: screen.metrics.scale(16)
+        z: 1
+        activeFocusOnTab: true
+        onPressed: login.goBack()
+    }
+
     Flickable {
         id: signInScroll
         objectName: "login-sign-in-view"
@@ -70,6 +81,7 @@ Item {
         contentHeight: signInColumn.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        FocusInView { flickable: signInScroll }
 
         // The sign-in screen fades in without rising.
         EntranceView {
@@ -220,6 +232,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         transform: Translate { x: (1 - screen.resetProgress) * resetScroll.width }
+        FocusInView { flickable: resetScroll }
 
         Column {
             id: resetColumn
@@ -366,10 +379,4 @@ Item {
         }
     }
 
-    AppBackButton {
-        objectName: "login-back"
-        x: screen.metrics.scale(16)
-        y: screen.metrics.scale(16)
-        onPressed: login.goBack()
-    }
 }

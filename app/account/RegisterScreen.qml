@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
@@ -55,6 +54,17 @@ Item {
         onFinished: reg.finishLeaveCodeStep()
     }
 
+    // First in the Tab order, as it is first in reading order; drawn above
+    // the views that scroll under it.
+    AppBackButton {
+        objectName: "register-back"
+        x: screen.metrics.scale(16)
+        y: screen.metrics.scale(16)
+        z: 1
+        activeFocusOnTab: true
+        onPressed: reg.goBack()
+    }
+
     Flickable {
         id: formScroll
         objectName: "register-form-view"
@@ -63,6 +73,7 @@ Item {
         contentHeight: form.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        FocusInView { flickable: formScroll }
 
         EntranceView {
             width: formScroll.width
@@ -230,7 +241,7 @@ Item {
                 Row {
                     width: parent.width
                     spacing: 0
-                    Basic.CheckBox {
+                    AppCheckBox {
                         id: ageBox
                         objectName: "register-age"
                         checked: reg.ageConfirmed
@@ -262,7 +273,7 @@ Item {
                 Row {
                     width: parent.width
                     spacing: 0
-                    Basic.CheckBox {
+                    AppCheckBox {
                         id: termsBox
                         objectName: "register-terms"
                         checked: reg.termsAccepted
@@ -281,21 +292,11 @@ Item {
                             font.pixelSize: screen.metrics.fontSize(13)
                             color: Theme.colors.onSurface
                         }
-                        Text {
+                        LinkText {
                             objectName: "register-terms-entry"
                             text: screen.text("termsOfUse")
-                            textFormat: Text.PlainText
                             font.pixelSize: screen.metrics.fontSize(13)
-                            font.underline: true
-                            color: Theme.colors.primary
-                            activeFocusOnTab: true
-                            Keys.onReturnPressed: screen.openLegal(AreaSeams.showTermsOfUse)
-                            Keys.onSpacePressed: screen.openLegal(AreaSeams.showTermsOfUse)
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: screen.openLegal(AreaSeams.showTermsOfUse)
-                            }
+                            onActivated: screen.openLegal(AreaSeams.showTermsOfUse)
                         }
                         Text {
                             text: screen.text("andWord")
@@ -303,21 +304,11 @@ Item {
                             font.pixelSize: screen.metrics.fontSize(13)
                             color: Theme.colors.onSurface
                         }
-                        Text {
+                        LinkText {
                             objectName: "register-privacy-entry"
                             text: screen.text("privacyPolicy")
-                            textFormat: Text.PlainText
                             font.pixelSize: screen.metrics.fontSize(13)
-                            font.underline: true
-                            color: Theme.colors.primary
-                            activeFocusOnTab: true
-                            Keys.onReturnPressed: screen.openLegal(AreaSeams.showPrivacyPolicy)
-                            Keys.onSpacePressed: screen.openLegal(AreaSeams.showPrivacyPolicy)
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: screen.openLegal(AreaSeams.showPrivacyPolicy)
-                            }
+                            onActivated: screen.openLegal(AreaSeams.showPrivacyPolicy)
                         }
                     }
                 }
@@ -362,6 +353,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         transform: Translate { x: (1 - screen.codeProgress) * codeScroll.width }
+        FocusInView { flickable: codeScroll }
 
         Column {
             id: codeColumn
@@ -471,10 +463,4 @@ Item {
         }
     }
 
-    AppBackButton {
-        objectName: "register-back"
-        x: screen.metrics.scale(16)
-        y: screen.metrics.scale(16)
-        onPressed: reg.goBack()
-    }
 }

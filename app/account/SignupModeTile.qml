@@ -11,7 +11,8 @@ Rectangle {
     property int icon: 0
     property string label: ""
 
-    // A tap (or Space or Enter) on the tile.
+    // A tap or Space on the tile. Return does not choose: a radio tile
+    // takes Space, and Return on a form means "send it".
     signal chosen()
 
     readonly property var metrics: Responsive.metrics
@@ -19,16 +20,14 @@ Rectangle {
     height: metrics.scale(52)
     radius: metrics.radius(12)
     color: current ? Theme.colors.primary : Theme.colors.surface
-    border.width: current ? 0 : (activeFocus ? 2 : 1)
-    border.color: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b,
-                          activeFocus ? 1 : 0.3)
+    border.width: current ? 0 : 1
+    border.color: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.3)
     activeFocusOnTab: true
     Accessible.role: Accessible.RadioButton
     Accessible.name: label
     Accessible.checked: current
     Accessible.onPressAction: chosen()
     Keys.onSpacePressed: chosen()
-    Keys.onReturnPressed: chosen()
 
     Row {
         anchors.centerIn: parent
@@ -54,4 +53,6 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.chosen()
     }
+
+    FocusRing { corner: tile.radius }
 }

@@ -323,6 +323,8 @@ public:
     QCoro::Task<> loadServers();
     // Fills the service's display prices; errors are dropped.
     QCoro::Task<> loadRules();
+    // Whether the rules (and with them the display prices) have come.
+    bool hasRules() const;
     // On ApiTiming's clock; none before the first shop run ended.
     const std::optional<std::int64_t>& shopLoadedAt() const { return shopLoadedAt_; }
     bool isShopLoadInFlight() const { return shopLoadInFlight_ != nullptr; }

@@ -382,6 +382,11 @@ QCoro::Task<> ApiProvider::loadServers()
     notify();
 }
 
+bool ApiProvider::hasRules() const
+{
+    return service_.rulesResult().has_value();
+}
+
 QCoro::Task<> ApiProvider::loadRules()
 {
     try {

@@ -588,8 +588,14 @@ QCoro::Task<> ReferralScreen::sharePoster(QQuickItem* anchor, QString link, QStr
     QList<SharedFile> files;
     files.append(SharedFile {png, QString::fromLatin1("image/png")});
     const ShareOutcome outcome = co_await shareSheet().share(link, files, anchorOf(anchorItem));
-    if (shown && outcome.failed())
+    if (!shown)
+        co_return;
+    if (outcome.failed())
         message(true, texts().failedToShare(outcome.error));
+    // A desktop has no share sheet of its own to show: the picture went to
+    // the clipboard, and the user is told so.
+    else if (outcome.kind == ShareOutcome::Kind::shared)
+        message(false, texts().copiedToClipboard());
 }
 
 QCoro::Task<> ReferralScreen::savePosterToGallery(QString code)

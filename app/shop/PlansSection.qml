@@ -92,7 +92,7 @@ Item {
                 body: Column {
                     spacing: 3
                     PriceLine { text: tile.modelData.usdAnchorPrice; struck: true }
-                    PriceLine { text: tile.modelData.usdPrice; strong: true }
+                    PriceLine { objectName: "shop-product-usd-price"; text: tile.modelData.usdPrice; strong: true }
                     PriceLine { text: tile.modelData.audOriginalPrice; struck: true }
                     PriceLine { objectName: "shop-product-price"; text: tile.modelData.audPrice; strong: true }
                 }

@@ -268,12 +268,9 @@ void ShopScreen::onFirstFrame()
     if (!isMounted())
         return;
     followProvider();
+    // The reload asks for the rules as well.
     auto reload = refreshIfNeeded(false);
     Q_UNUSED(reload);
-    if (api()) {
-        auto rules = refreshRules();
-        Q_UNUSED(rules);
-    }
     initialLoadDone_ = true;
     if (!lastLocation_ && !ShopRoute::instance().location().isEmpty())
         lastLocation_ = ShopRoute::instance().location();
@@ -322,6 +319,7 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
     const QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
+    askRulesIfMissing();
     const bool isSignedIn = provider->isLoggedIn();
     if (!isSignedIn)
         lastIdentity_.reset();
@@ -403,6 +401,8 @@ QCoro::Task<> ShopScreen::reloadPlans(PlansReload how)
     co_await provider->loadShop();
     if (!shown)
         co_return;
+    // The backend that was missed may have missed the rules as well.
+    askRulesIfMissing();
     plansReloading_ = false;
     const bool wasShown = std::exchange(plansReloadShown_, false);
     if (wasShown)
@@ -455,19 +455,34 @@ QCoro::Task<> ShopScreen::refreshBonusesAfterShare()
         rebuild();
 }
 
+// Until the rules have come (they carry the US$ prices), every reload asks
+// for them: a first ask that failed, offline or before the endpoint was
+// known, would leave the prices out for the whole run.
+void ShopScreen::askRulesIfMissing()
+{
+    const ApiProvider* provider = api();
+    if (!provider || provider->hasRules() || rulesAsked_)
+        return;
+    auto rules = refreshRules();
+    Q_UNUSED(rules);
+}
+
 QCoro::Task<> ShopScreen::refreshRules()
 {
     const QPointer<ShopScreen> self(this);
     const QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
+    // One ask at a time: a resume and a return to the tab come together.
+    rulesAsked_ = true;
     try {
         co_await provider->loadRules();
     } catch (...) {
-        co_return;
     }
-    if (self)
-        rebuild();
+    if (!self)
+        co_return;
+    rulesAsked_ = false;
+    rebuild();
 }
 
 QCoro::Task<> ShopScreen::onPullToRefresh()

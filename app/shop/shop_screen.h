@@ -103,6 +103,8 @@ public:
     static QCoro::Task<bool> loadShopDataIfPlanMissing(std::vector<Json> plans, std::function<QCoro::Task<>()> loader);
     QCoro::Task<> refreshBonusesAfterShare();
     QCoro::Task<> refreshRules();
+    // Starts refreshRules while the rules have not come and none is asking.
+    void askRulesIfMissing();
     QCoro::Task<> onPullToRefresh();
     // The plans fetched again (with the bonuses the tab lacks). A retry of
     // the tab's own, unlike a press, keeps the error on show while it asks
@@ -166,6 +168,7 @@ private:
     QMetaObject::Connection routeChanges_;
     std::unique_ptr<AppLifecycleWatch> lifecycle_;
     bool initialLoadDone_ = false;
+    bool rulesAsked_ = false;
     int reloadsRunning_ = 0;
     bool plansExpanded_ = true;
     bool bonusesExpanded_ = false;

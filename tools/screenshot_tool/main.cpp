@@ -12,12 +12,15 @@
 //   type:<key>:<text>  clicks that item, then types the text key by key
 //   hold:<key>:<ms>    presses that item for so long, then lets go
 //   wait:<ms>          lets the app run
+//   press:<key>[:<n>]  presses a key of that Qt name (Tab, Return,
+//                      Escape...) n times, once when not given
 // each followed by --step-settle milliseconds.
 //
 // The host's platform plug-ins (share, gallery saver, URL launcher,
 // connectivity) are attached as the host attaches them. --pictures names
 // the folder the gallery saver saves into; --print-clipboard prints the
-// clipboard's text after the shot, since a desktop share goes through it.
+// clipboard's text after the shot, since a desktop share goes through it,
+// and writes a picture it holds beside the shot (FILE.clipboard.png).
 
 #include "plugins/attach_platform_plugins.h"
 #include "view/engine_project.h"
@@ -31,6 +34,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMetaEnum>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -119,6 +124,14 @@ void type(QQuickWindow& window, const QString& text)
     }
 }
 
+void pressKey(QQuickWindow& window, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, {});
+    QGuiApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, {});
+    QGuiApplication::sendEvent(&window, &release);
+}
+
 // Runs the steps one after another on the event loop, then `done` with an
 // empty text, or with the reason the steps stopped.
 class StepRunner {
@@ -129,6 +142,9 @@ public:
         , settle_(settle)
         , done_(std::move(done))
     {
+        // Without a window manager nothing makes the window active, and an
+        // inactive window's items take no keys.
+        window_.requestActivate();
     }
 
     void next()
@@ -147,6 +163,22 @@ public:
                 return;
             }
             QTimer::singleShot(ms, &window_, [this] { next(); });
+            return;
+        }
+        if (kind == QLatin1String("press")) {
+            const QString name = step.section(QLatin1Char(':'), 1, 1);
+            const QString count = step.section(QLatin1Char(':'), 2);
+            bool known = false;
+            const int code = QMetaEnum::fromType<Qt::Key>().keyToValue(("Key_" + name).toLatin1().constData(), &known);
+            bool counted = true;
+            const int times = count.isEmpty() ? 1 : count.toInt(&counted);
+            if (!known || !counted || times < 1) {
+                done_(QStringLiteral("bad step \"%1\"").arg(step));
+                return;
+            }
+            for (int i = 0; i < times; ++i)
+                pressKey(window_, static_cast<Qt::Key>(code));
+            QTimer::singleShot(settle_, &window_, [this] { next(); });
             return;
         }
         if (kind != QLatin1String("tap") && kind != QLatin1String("type") && kind != QLatin1String("hold")) {
@@ -222,7 +254,8 @@ int main(int argc, char** argv)
     const QCommandLineOption settleOption(QStringLiteral("settle"),
         QStringLiteral("Milliseconds to let animations finish."), QStringLiteral("ms"), QStringLiteral("1500"));
     const QCommandLineOption stepOption(QStringLiteral("step"),
-        QStringLiteral("tap:<key>, type:<key>:<text> or wait:<ms>, run in order before the shot."),
+        QStringLiteral("tap:<key>, type:<key>:<text>, hold:<key>:<ms>, press:<key>[:<n>] or wait:<ms>, run in order "
+                       "before the shot."),
         QStringLiteral("step"));
     const QCommandLineOption stepSettleOption(QStringLiteral("step-settle"),
         QStringLiteral("Milliseconds after each step."), QStringLiteral("ms"), QStringLiteral("600"));
@@ -289,8 +322,20 @@ int main(int argc, char** argv)
             std::printf("%s\n", qPrintable(out));
             status = 0;
         }
-        if (parser.isSet(clipboardOption))
+        if (parser.isSet(clipboardOption)) {
+            const QMimeData* shared = QGuiApplication::clipboard()->mimeData();
             std::printf("clipboard: %s\n", qPrintable(QGuiApplication::clipboard()->text()));
+            // A shared picture goes beside the shot, to be looked at.
+            if (shared && shared->hasFormat(QStringLiteral("image/png"))) {
+                const QByteArray png = shared->data(QStringLiteral("image/png"));
+                const QImage picture = QImage::fromData(png, "PNG");
+                QFile file(out + QStringLiteral(".clipboard.png"));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(png);
+                std::printf(
+                    "clipboard image: %dx%d %s\n", picture.width(), picture.height(), qPrintable(file.fileName()));
+            }
+        }
         QGuiApplication::quit();
     };
     const QStringList steps = parser.values(stepOption);

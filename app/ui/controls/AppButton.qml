@@ -24,6 +24,10 @@ Basic.Button {
     implicitHeight: Math.max(buttonStyle.minimumHeight, implicitContentHeight + topPadding + bottomPadding)
     font.pixelSize: 15
     font.weight: buttonStyle.fontWeight
+    // Space presses a button of its own; Return and Enter too, as on the
+    // forms' other buttons.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Text {
         text: control.text
@@ -52,6 +56,14 @@ Basic.Button {
             radius: parent.radius
             color: control.foreground
             opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
+        }
+
+        // A text button has room inside its own edge; the others ring it
+        // outside, clear of their fill.
+        FocusRing {
+            target: control
+            anchors.margins: control.variant === "text" ? 0 : -4
+            corner: control.buttonStyle.radius
         }
     }
 }

@@ -47,8 +47,6 @@ Item {
         radius: button.corner
         color: button.isLoading ? Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.5)
                                 : Theme.colors.primary
-        border.width: button.activeFocus ? 2 : 0
-        border.color: Theme.colors.onSurface
 
         Behavior on color { ColorAnimation { duration: 200 } }
 
@@ -95,6 +93,8 @@ Item {
             elide: Text.ElideRight
         }
     }
+
+    FocusRing { corner: button.corner }
 
     MouseArea {
         id: area

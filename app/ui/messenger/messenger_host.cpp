@@ -157,6 +157,10 @@ ModalRoute* MessengerHost::openRoute(QQmlComponent* component, const QVariantMap
     QQmlContext* context = component->creationContext();
     if (!context)
         context = qmlContext(this);
+    // Taken before the route takes the focus: the control that opened it,
+    // and whether the keyboard had brought the focus there.
+    QQuickItem* opener = window() ? window()->activeFocusItem() : nullptr;
+    const QVariant openerReason = opener ? opener->property("focusReason") : QVariant();
     QObject* object = component->createWithInitialProperties(properties, context);
     auto* route = qobject_cast<ModalRoute*>(object);
     if (!route) {
@@ -172,6 +176,8 @@ ModalRoute* MessengerHost::openRoute(QQmlComponent* component, const QVariantMap
     route->setParentItem(this);
     route->setZ(kRouteZ + routes_.size());
     route->setSize(size());
+    route->setFocusToReturn(
+        opener, openerReason.isValid() ? static_cast<Qt::FocusReason>(openerReason.toInt()) : Qt::OtherFocusReason);
     route->forceActiveFocus(Qt::PopupFocusReason);
     routes_.append(route);
     connect(this, &QQuickItem::widthChanged, route, [this, route] { route->setWidth(width()); });

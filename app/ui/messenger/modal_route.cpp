@@ -74,6 +74,9 @@ void ModalRoute::close(const QVariant& result)
         return;
     open_ = false;
     result_ = normalised(result);
+    // Before the callers hear of it, so that one that moves the focus on
+    // has the last word.
+    giveFocusBack();
     Q_EMIT openChanged();
     Q_EMIT closed(result_);
     QTimer::singleShot(exitDuration_, this, &QObject::deleteLater);
@@ -102,6 +105,23 @@ void ModalRoute::then(const QJSValue& callback)
         return;
     }
     connect(this, &ModalRoute::closed, this, call, Qt::SingleShotConnection);
+}
+
+void ModalRoute::setFocusToReturn(QQuickItem* item, Qt::FocusReason reason)
+{
+    focusToReturn_ = item;
+    returnReason_ = reason;
+}
+
+void ModalRoute::giveFocusBack()
+{
+    QQuickItem* item = focusToReturn_.data();
+    if (!item || !window_ || item->window() != window_ || !item->isVisible() || !item->isEnabled())
+        return;
+    const QQuickItem* focus = window_->activeFocusItem();
+    if (focus && focus != window_->contentItem() && !holdsFocus())
+        return;
+    item->forceActiveFocus(returnReason_);
 }
 
 ModalRouteAttached* ModalRoute::qmlAttachedProperties(QObject* object)

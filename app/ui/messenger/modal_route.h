@@ -18,7 +18,8 @@ class ModalRouteAttached;
 // open, closes once with a result (none when the user dismisses it), and
 // removes itself when its view has had time to animate out; while it
 // animates out its views take no more taps or keys. Tab and Shift+Tab go
-// round its own views: from the last one to the first.
+// round its own views: from the last one to the first. Once closed, the
+// keyboard focus goes back to the item that had it when the route opened.
 class ModalRoute : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -50,6 +51,10 @@ public:
     Q_INVOKABLE void dismiss();
     // Calls `callback` with the result once closed (at once when it is).
     Q_INVOKABLE void then(const QJSValue& callback);
+    // The item that had the focus before the route, and how it got it: it
+    // takes the focus back at the close, unless it is gone, hidden or
+    // disabled by then, or the focus went elsewhere outside the route.
+    void setFocusToReturn(QQuickItem* item, Qt::FocusReason reason);
 
     static ModalRouteAttached* qmlAttachedProperties(QObject* object);
 
@@ -76,6 +81,7 @@ private:
     bool holdsFocus() const;
     // A Tab that took the focus out of the route brings it back round.
     void keepTabFocusInside();
+    void giveFocusBack();
 
     QPointer<QQuickWindow> window_;
     QMetaObject::Connection focusWatch_;
@@ -84,6 +90,8 @@ private:
     bool dismissible_ = true;
     int exitDuration_ = 200;
     QVariant result_;
+    QPointer<QQuickItem> focusToReturn_;
+    Qt::FocusReason returnReason_ = Qt::OtherFocusReason;
 };
 
 // The route a view lies in, for the views inside a dialog: its buttons

@@ -22,6 +22,9 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.onPressAction: tap()
+    Keys.onReturnPressed: tap()
+    Keys.onEnterPressed: tap()
+    Keys.onSpacePressed: tap()
 
     function tap() {
         feedbackRequested()
@@ -68,6 +71,11 @@ Item {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: button.tap()
+        }
+
+        FocusRing {
+            target: button
+            corner: button.corner
         }
     }
 }

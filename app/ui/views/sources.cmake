@@ -19,6 +19,7 @@ qt_target_qml_sources(app_ui QML_FILES
     views/DiagonalWash.qml
     views/EntranceView.qml
     views/ExpandableTile.qml
+    views/FocusInView.qml
     views/InfoRow.qml
     views/InfoSection.qml
     views/ListScreenFrame.qml

@@ -3,9 +3,10 @@ import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
 import Quorval.Account
+import Quorval.Support
 
-// The profile tab, the account page, the devices or the registration screen in a language of
-// their own over a messenger layer, as the shell shows them.
+// The profile tab, the account page, the devices, the registration or the sign-in screen in a
+// language of their own over a messenger layer, with the legal dialogs, as the shell shows them.
 LocalizationScope {
     id: stage
 
@@ -27,7 +28,12 @@ LocalizationScope {
         anchors.fill: parent
         sourceComponent: stage.mode === "account" ? accountPage
             : stage.mode === "devices" ? devicesPage
-            : stage.mode === "register" ? registerPage : profilePage
+            : stage.mode === "register" ? registerPage
+            : stage.mode === "login" ? loginPage : profilePage
+    }
+    Component.onCompleted: {
+        AreaSeams.showTermsOfUse = item => LegalDocuments.openTermsOfUse(item)
+        AreaSeams.showPrivacyPolicy = item => LegalDocuments.openPrivacyPolicy(item)
     }
 
     Component {
@@ -47,6 +53,10 @@ LocalizationScope {
     Component {
         id: registerPage
         RegisterScreen {}
+    }
+    Component {
+        id: loginPage
+        LoginScreen {}
     }
 
     MessengerLayer {

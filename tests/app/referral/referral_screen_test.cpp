@@ -4,7 +4,9 @@
 #include "channels/binary_messenger.h"
 #include "channels/platform_thread.h"
 #include "core/services/gallery_saver.h"
+#include "core/services/share_sheet.h"
 #include "plugins/gallery_saver/gallery_saver_plugin.h"
+#include "plugins/share/share_plugin.h"
 #include "referral/referral_links.h"
 #include "referral/referral_screen.h"
 #include "support/qr_reader.h"
@@ -14,8 +16,11 @@
 #include "api/api_provider.h"
 #include "api/api_service.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -180,8 +185,9 @@ TEST(ReferralScreenStaticTest, GalleryNamesCarryMilliseconds)
         QStringLiteral("quorval_referral_DEMO42_1765929600123"));
 }
 
-// The poster saved through the host's gallery plug-in over a real
-// messenger link, into a pictures folder of the test's own.
+// The poster saved through the host's gallery plug-in and shared through its
+// share plug-in (the clipboard, on a desktop) over a real messenger link,
+// into a pictures folder of the test's own.
 class PosterSaveTest : public ReferralScreenTest {
 protected:
     QTemporaryDir root;
@@ -191,6 +197,7 @@ protected:
     std::unique_ptr<engine::PluginRegistrar> registrar
         = std::make_unique<engine::PluginRegistrar>("test", link.platformSide(), platform.runner());
     std::unique_ptr<ChannelGallerySaver> saver;
+    std::unique_ptr<ChannelShareSheet> sheet;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> stage;
@@ -202,6 +209,9 @@ protected:
         engine::plugins::RegisterGallerySaverPlugin(*registrar, [this] { return pictures; });
         saver = std::make_unique<ChannelGallerySaver>(&link.appSide());
         setGallerySaverForTesting(saver.get());
+        engine::plugins::RegisterSharePlugin(*registrar);
+        sheet = std::make_unique<ChannelShareSheet>(&link.appSide());
+        setShareSheetForTesting(sheet.get());
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(POSTER_STAGE_QML)));
         ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
@@ -216,6 +226,7 @@ protected:
     void TearDown() override
     {
         setGallerySaverForTesting(nullptr);
+        setShareSheetForTesting(nullptr);
         stage.reset();
         registrar.reset();
     }
@@ -249,6 +260,42 @@ TEST_F(PosterSaveTest, SavedPosterReadsBackToItsLink)
         EXPECT_EQ(image.size(), QSize(qRound(capture->width()), qRound(capture->height())));
         EXPECT_EQ(quorval_testing::readQrCodes(image), QStringList {target});
     }
+}
+
+// The shared picture is the saved one: the whole white area at one pixel per
+// logical pixel, reading back to its link; the user is told it was copied,
+// and told nothing once the page is gone.
+TEST_F(PosterSaveTest, TheSharedPosterIsTheSavedOneAndTheUserIsToldItWasCopied)
+{
+    const QString code = QStringLiteral("DEMO42");
+    const QString target = shortReferralLink(code, QStringLiteral("go.quorval.test"));
+    stage->setProperty("link", target);
+    stage->setProperty("code", code);
+    auto screen = makeScreen();
+    screen->setPoster(stage->property("capture").value<QQuickItem*>());
+    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::runTask(screen->savePosterToGallery(code)));
+    ASSERT_EQ(saved().size(), 1);
+    const QImage savedImage(pictures + QStringLiteral("/Quorval/") + saved().front());
+    ASSERT_FALSE(savedImage.isNull());
+
+    QGuiApplication::clipboard()->clear();
+    messages.clear();
+    ASSERT_TRUE(testing_support::runTask(screen->sharePoster(stage.get(), target, code)));
+    const QMimeData* shared = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(shared && shared->hasFormat(QStringLiteral("image/png")));
+    const QImage sharedImage = QImage::fromData(shared->data(QStringLiteral("image/png")), "PNG");
+    EXPECT_EQ(sharedImage.size(), savedImage.size());
+    EXPECT_EQ(quorval_testing::readQrCodes(sharedImage), QStringList {target});
+    EXPECT_EQ(shared->text(), target);
+    EXPECT_EQ(messages, QStringList {QStringLiteral("success: Copied to clipboard")});
+
+    // A share answered after the page went tells nobody.
+    messages.clear();
+    auto late = screen->sharePoster(stage.get(), target, code);
+    screen->dispose();
+    ASSERT_TRUE(testing_support::runTask(std::move(late)));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PosterSaveTest, APosterNotOnScreenSavesNothing)

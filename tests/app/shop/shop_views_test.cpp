@@ -12,6 +12,7 @@
 
 #include "api/catalogue/product_catalogue.h"
 #include "api/failure_texts.h"
+#include "api/records/referral.h"
 #include "core/app_locale.h"
 #include "core/money_format.h"
 #include "core/services/tap_throttle.h"
@@ -84,6 +85,40 @@ protected:
         api.reset();
         TapThrottle::instance().resetForTesting();
         BackendProviderFixture::TearDown();
+    }
+
+    // The US$ row of a plan's card by the card's key; empty when it shows none.
+    QString usdRowOf(const char* card) const
+    {
+        QQuickItem* tile = item(card);
+        QQuickItem* row = tile ? testing_support::findItem(tile, QStringLiteral("shop-product-usd-price")) : nullptr;
+        return row ? row->property("text").toString() : QString();
+    }
+    QString monthlyRulesUsd() const
+    {
+        return formatUsd(double(catalogue.rule["display_prices"]["Monthly"]["windows_onetime_usd"].get<int>()));
+    }
+    // No rules come yet, as at the start of a run, and a new provider.
+    void forgetRules()
+    {
+        clearReferralRuleTables();
+        service().forgetRulesForTesting();
+        api = std::make_unique<ApiProvider>(service());
+    }
+
+    // The tab's waits on a hand-moved clock.
+    std::shared_ptr<shell_testing::ManualClock> useManualClock()
+    {
+        auto clock = std::make_shared<shell_testing::ManualClock>();
+        ShopScreenDependencies deps;
+        deps.clock = clock;
+        deps.findApi = [this] { return api.get(); };
+        deps.showMessage = [](QQuickItem*, ShopMessageKind, const QString&) {};
+        deps.navigation.go = [](const QString&) {};
+        deps.navigation.push = [](const QString&) {};
+        deps.payments = payments;
+        ShopPageState::setDefaultDependencies(deps);
+        return clock;
     }
 
     void signInDemo()
@@ -420,6 +455,87 @@ TEST_F(ShopViews, APullSpinsUntilTheForcedReloadEndsAndASecondPullStartsNoOther)
     EXPECT_EQ(requests("POST", "/v1/public/product"), 1);
 }
 
+// The US$ prices come with the rules, the plans with the catalogue: the
+// monthly plan's US$ row shows whichever of the two answers comes last.
+TEST_F(ShopViews, TheUsPriceRowShowsWhicheverAnswerComesLast)
+{
+    struct Case {
+        const char* name;
+        QByteArray heldMethod;
+        QString heldPath;
+    };
+    const Case cases[] = {
+        {"rules after the plans", "GET", QStringLiteral("/v1/public/rule")},
+        {"plans after the rules", "POST", QStringLiteral("/v1/public/product")},
+    };
+    signInDemo();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRules();
+        backend.clearRequests();
+        backend.hold(c.heldMethod, c.heldPath);
+        load("ShopScreen.qml");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        // The other answer has landed and been drawn.
+        testing_support::spin(500ms);
+        backend.release();
+        ASSERT_TRUE(waitShows("shop-product-p-monthly"));
+        EXPECT_TRUE(
+            testing_support::waitUntil([&] { return usdRowOf("shop-product-p-monthly") == monthlyRulesUsd(); }, 5s))
+            << usdRowOf("shop-product-p-monthly").toStdString() << " instead of " << monthlyRulesUsd().toStdString();
+        view.reset();
+    }
+}
+
+// The first ask for the rules may fail (offline, or before the endpoint is
+// known) while the plans show from the cache or a later answer: the shop
+// asks again at its next reload, and the US$ row comes with the answer.
+TEST_F(ShopViews, AFailedRulesLoadIsAskedAgainAtTheNextReload)
+{
+    signInDemo();
+    forgetRules();
+    backend.scriptOnce("GET", QStringLiteral("/v1/public/rule"), FakeAnswer::envelope(500, "Internal Server Error"));
+    ShopRoute::instance().setLocation(QStringLiteral("/shop"));
+    load("ShopScreen.qml");
+    ASSERT_TRUE(waitShows("shop-product-p-monthly"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("GET", "/v1/public/rule") == 1; }));
+    testing_support::spin(300ms);
+    EXPECT_EQ(usdRowOf("shop-product-p-monthly"), QString());
+
+    // Away to the dashboard and back.
+    ShopRoute::instance().setLocation(QStringLiteral("/dashboard"));
+    ShopRoute::instance().setLocation(QStringLiteral("/shop"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return usdRowOf("shop-product-p-monthly") == monthlyRulesUsd(); }, 5s))
+        << usdRowOf("shop-product-p-monthly").toStdString() << " instead of " << monthlyRulesUsd().toStdString();
+    EXPECT_EQ(requests("GET", "/v1/public/rule"), 2);
+
+    // Once they came, a reload asks for them no more.
+    ShopRoute::instance().setLocation(QStringLiteral("/dashboard"));
+    ShopRoute::instance().setLocation(QStringLiteral("/shop"));
+    testing_support::spin(300ms);
+    EXPECT_EQ(requests("GET", "/v1/public/rule"), 2);
+}
+
+// A backend that was down at the start missed the rules too: the plans'
+// own retry that finds it again brings the US$ prices with the plans.
+TEST_F(ShopViews, ThePlansRetryThatFindsTheBackendBringsTheUsPricesToo)
+{
+    auto clock = useManualClock();
+    signInDemo();
+    forgetRules();
+    backend.script("POST", QStringLiteral("/v1/public/product"), FakeAnswer::envelope(500, "Plans are resting"));
+    backend.script("GET", QStringLiteral("/v1/public/rule"), FakeAnswer::envelope(500, "Rules are resting"));
+    load("ShopScreen.qml");
+    ASSERT_TRUE(waitShows("shop-plans-error", 20s));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("GET", "/v1/public/rule") == 1; }));
+
+    backend.clearScripts();
+    clock->advance(ShopScreen::plansRetryFirst);
+    ASSERT_TRUE(waitShows("shop-product-p-monthly"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return usdRowOf("shop-product-p-monthly") == monthlyRulesUsd(); }, 5s))
+        << usdRowOf("shop-product-p-monthly").toStdString() << " instead of " << monthlyRulesUsd().toStdString();
+}
+
 // --- The plan sheet --------------------------------------------------------------
 
 TEST_F(ShopViews, ThePlanSheetsBoundsPicksTotalsAndDiscountRow)
@@ -515,15 +631,7 @@ TEST_F(ShopViews, APlanFetchThatFailsShowsItsErrorAndComesBackWithoutAPress)
     // Each attempt of a hung fetch gives up in a few hundred milliseconds.
     timing->scale[ApiWait::attemptLimit] = 0.01;
     timing->scale[ApiWait::backoff] = 0.01;
-    auto clock = std::make_shared<shell_testing::ManualClock>();
-    ShopScreenDependencies deps;
-    deps.clock = clock;
-    deps.findApi = [this] { return api.get(); };
-    deps.showMessage = [](QQuickItem*, ShopMessageKind, const QString&) {};
-    deps.navigation.go = [](const QString&) {};
-    deps.navigation.push = [](const QString&) {};
-    deps.payments = payments;
-    ShopPageState::setDefaultDependencies(deps);
+    auto clock = useManualClock();
 
     struct Case {
         const char* what;

@@ -182,3 +182,45 @@ TEST(DialogResultTest, TheValueComesBackAsTheCallersType)
     EXPECT_EQ(dialogResult<QString>(QVariant(QStringLiteral("zh"))), std::optional<QString>(QStringLiteral("zh")));
     EXPECT_EQ(dialogResult<int>(QVariant(QStringLiteral("not a number"))), std::nullopt);
 }
+
+// A closed dialog gives the keyboard focus back to the item that had it,
+// unless that item went or was hidden meanwhile.
+TEST_F(AppDialogTest, AClosedDialogGivesTheFocusBackToItsOpener)
+{
+    enum class Meanwhile { nothing, hidden, gone };
+    const std::pair<const char*, Meanwhile> cases[] = {
+        {"still there", Meanwhile::nothing},
+        {"hidden", Meanwhile::hidden},
+        {"gone", Meanwhile::gone},
+    };
+    QQmlComponent openerView(&stage.engine());
+    openerView.setData("import QtQuick\nRectangle { objectName: 'opener'; width: 40; height: 40;"
+                       " activeFocusOnTab: true }",
+        QUrl());
+    ASSERT_TRUE(openerView.isReady()) << openerView.errorString().toStdString();
+    for (const auto& [name, meanwhile] : cases) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QQuickItem> opener(qobject_cast<QQuickItem*>(openerView.create()));
+        ASSERT_TRUE(opener);
+        opener->setParentItem(stage.page());
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(opener->hasActiveFocus());
+        auto result = resultAfter(
+            [&] {
+                EXPECT_FALSE(opener->hasActiveFocus());
+                if (meanwhile == Meanwhile::hidden)
+                    opener->setVisible(false);
+                if (meanwhile == Meanwhile::gone)
+                    opener.reset();
+                stage.press(Qt::Key_Escape);
+            },
+            options());
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(waitUntil([&] { return !stage.find(QStringLiteral("app-dialog-sheet")); }));
+        QQuickItem* focus = stage.window().activeFocusItem();
+        if (meanwhile == Meanwhile::nothing)
+            EXPECT_EQ(focus, opener.get());
+        else
+            EXPECT_TRUE(!focus || focus->objectName() != QLatin1String("opener"));
+    }
+}
