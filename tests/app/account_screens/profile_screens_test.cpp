@@ -10,7 +10,7 @@
 #include "account/profile_screen.h"
 #include "account/rating_dialog.h"
 #include "core/services/url_launcher.h"
-#include "support/model_announcements.h"
+#include "support/list_view_checks.h"
 #include "ui/views/text_masks.h"
 
 #include <QAbstractItemModelTester>
@@ -386,7 +386,7 @@ TEST_F(ScreenFixture, TheDevicesListTellsItsViewsOnlyTheDeviceThatChanged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = c.serial ? rowOf(c.serial) : -1;
-        testing_support::Announcements told(screen.devices());
+        testing_support::ModelAnnouncements told(screen.devices());
         c.change();
         if (c.refresh)
             awaitVoid(screen.runRefresh(), std::chrono::seconds(20));

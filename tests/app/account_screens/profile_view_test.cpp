@@ -17,7 +17,7 @@
 #include "core/theme.h"
 #include "core/theme_state.h"
 #include "shell/app_main.h"
-#include "support/model_announcements.h"
+#include "support/list_view_checks.h"
 #include "support/quick_support.h"
 #include "ui/pages/support_ticket_seam.h"
 #include "ui/views/text_masks.h"
@@ -701,23 +701,16 @@ TEST_F(ProfileViewTest, TheDevicesListKeepsItsPlaceAcrossRefreshesAndLanguages)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
-        testing_support::spin(50ms);
-        const qreal top = list->property("contentY").toReal();
-        const int first = testing_support::firstVisibleRow(list);
-        ASSERT_GT(first, 90);
-        testing_support::markDelegates(list, QStringLiteral("device-card-"));
-
-        c.change();
-        EXPECT_TRUE(testing_support::waitUntil([&] {
-            QQuickItem* card = anyItem(c.card);
-            QQuickItem* shown = card ? testing_support::findItem(card, QString::fromLatin1(c.item)) : nullptr;
-            return shown && shown->property("text").toString() == c.text && !api->isLoading();
-        }));
-        testing_support::spin(50ms);
-        EXPECT_EQ(testing_support::firstVisibleRow(list), first);
-        EXPECT_EQ(list->property("contentY").toReal(), top);
-        EXPECT_LE(testing_support::newDelegates(list, QStringLiteral("device-card-")), 1);
+        testing_support::scrollToRow(list, 100);
+        ASSERT_GT(testing_support::firstRowInView(list), 90);
+        testing_support::expectKeepsPlace(list, QStringLiteral("device-card-"), [&](int) {
+            c.change();
+            EXPECT_TRUE(testing_support::waitUntil([&] {
+                QQuickItem* card = anyItem(c.card);
+                QQuickItem* shown = card ? testing_support::findItem(card, QString::fromLatin1(c.item)) : nullptr;
+                return shown && shown->property("text").toString() == c.text && !api->isLoading();
+            }));
+        });
     }
 }
 

@@ -151,16 +151,12 @@ TEST_F(ZoneListViewTest, TheListKeepsItsPlaceAcrossRefreshesLanguagesAndThemes)
         servers.append(QVariantMap {{QStringLiteral("country"), QStringLiteral("Zone %1").arg(i, 3, 10, QChar('0'))},
             {QStringLiteral("status"), QStringLiteral("active")}});
     const auto refresh = [this](std::function<void(QVariantList&)> change) {
-        return [this, change] {
+        return [this, change](int) {
             change(fakes.api->serverList);
             Q_EMIT fakes.api->changed();
         };
     };
-    struct Case {
-        const char* name;
-        std::function<void()> step;
-    };
-    const Case cases[] = {
+    const testing_support::ListStep cases[] = {
         {"a refresh with one zone under maintenance", refresh([](QVariantList& list) {
              list[101] = QVariantMap {{QStringLiteral("country"), QStringLiteral("Zone 101")},
                  {QStringLiteral("status"), QStringLiteral("maintenance")}};
@@ -169,29 +165,20 @@ TEST_F(ZoneListViewTest, TheListKeepsItsPlaceAcrossRefreshesLanguagesAndThemes)
         {"a refresh with a new zone at the end", refresh([](QVariantList& list) {
              list.append(QVariantMap {{QStringLiteral("country"), QStringLiteral("Zone 999")}});
          })},
-        {"Chinese", [this] { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
-        {"Arabic", [this] { stage->item()->setProperty("locale", QStringLiteral("ar")); }},
-        {"the dark theme", [] { quick_testing::showTheme(true); }},
-        {"the light theme", [] { quick_testing::showTheme(false); }},
+        {"Chinese", [this](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
+        {"Arabic", [this](int) { stage->item()->setProperty("locale", QStringLiteral("ar")); }},
+        {"the dark theme", [](int) { quick_testing::showTheme(true); }},
+        {"the light theme", [](int) { quick_testing::showTheme(false); }},
     };
     open({480, 420}, QStringLiteral("zone-Zone 000"));
     // The latency pass of the opening answers at once for servers without
     // an address.
     testing_support::spin(std::chrono::milliseconds(200));
-    QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
-    testing_support::spin(std::chrono::milliseconds(50));
+    testing_support::scrollToRow(list(), 100);
     // Row 100 of the list: Smart Selection is row 0.
-    ASSERT_EQ(testing_support::firstRowInView(list(), QStringLiteral("zone-")), "zone-Zone 099");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = testing_support::rowsMade(list(), QStringLiteral("zone-"));
-        const qreal contentY = list()->property("contentY").toReal();
-        c.step();
-        testing_support::spin(std::chrono::milliseconds(100));
-        EXPECT_EQ(testing_support::firstRowInView(list(), QStringLiteral("zone-")), "zone-Zone 099");
-        EXPECT_NEAR(list()->property("contentY").toReal(), contentY, 1.0);
-        EXPECT_LE(testing_support::rowsMadeAnew(before, testing_support::rowsMade(list(), QStringLiteral("zone-"))), 1);
-    }
+    const QString zone = QStringLiteral("zone-");
+    ASSERT_EQ(testing_support::placeOf(list(), zone).topName, "zone-Zone 099");
+    testing_support::expectKeepsPlaceThrough(list(), zone, cases);
     // The zone under maintenance shows it.
     ASSERT_TRUE(row("Zone 101"));
     EXPECT_DOUBLE_EQ(row("Zone 101")->opacity(), 0.4);

@@ -18,7 +18,7 @@
 #include "referral/referral_screen.h"
 #include "referral/referral_share_dialog.h"
 #include "shell/app_main.h"
-#include "support/list_view_support.h"
+#include "support/list_view_checks.h"
 #include "support/qr_reader.h"
 #include "support/quick_support.h"
 
@@ -625,13 +625,13 @@ TEST_F(ReferralViewTest, TheTeamAndRecordsTellTheirViewsOnlyWhatChanged)
         testing_support::ModelAnnouncements teamTold(team);
         testing_support::ModelAnnouncements recordsTold(records);
         c.act();
-        EXPECT_EQ(teamTold.inserts, c.team.inserts);
-        EXPECT_EQ(teamTold.removals, c.team.removals);
-        EXPECT_EQ(teamTold.changes, c.team.changes);
-        EXPECT_EQ(recordsTold.inserts, c.records.inserts);
-        EXPECT_EQ(recordsTold.removals, c.records.removals);
-        EXPECT_EQ(recordsTold.changes, c.records.changes);
-        EXPECT_EQ(teamTold.moves + teamTold.resets + recordsTold.moves + recordsTold.resets, 0);
+        EXPECT_EQ(teamTold.inserts(), c.team.inserts);
+        EXPECT_EQ(teamTold.removals(), c.team.removals);
+        EXPECT_EQ(teamTold.changes(), c.team.changes);
+        EXPECT_EQ(recordsTold.inserts(), c.records.inserts);
+        EXPECT_EQ(recordsTold.removals(), c.records.removals);
+        EXPECT_EQ(recordsTold.changes(), c.records.changes);
+        EXPECT_EQ(teamTold.moves() + teamTold.resets() + recordsTold.moves() + recordsTold.resets(), 0);
     }
     const QVariantList ranked = testing_support::rowsOf(team);
     EXPECT_EQ(ranked[0].toMap().value("commission").toString(), QStringLiteral("A$5000.00"));
@@ -691,12 +691,9 @@ TEST_F(ReferralViewTest, TheTeamAndEarningsKeepThePlaceAcrossRefreshLanguageAndT
             {"Chinese", [&](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
             {"the dark theme", [&](int) { quick_testing::showTheme(true); }},
         };
-        for (const testing_support::ListStep& c : cases) {
-            SCOPED_TRACE(c.what);
-            testing_support::expectKeepsPlace(list, row, c.act);
-        }
+        testing_support::expectKeepsPlaceThrough(list, row, cases);
         // The changed record shows in the row that was there, in Chinese.
-        const int top = testing_support::topRowOf(list);
+        const int top = testing_support::firstRowInView(list);
         const std::int64_t cents = demo.commissions[std::size_t(199 - top)]["amount"].get<std::int64_t>();
         const QString amount = quorval::formatReferralAud(double(cents));
         const QString key = t.index == 2 ? QStringLiteral("referral-team-commission-%1").arg(top)

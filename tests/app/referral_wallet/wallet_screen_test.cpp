@@ -13,7 +13,7 @@
 #include "l10n/support_email.h"
 #include "referral/wallet/wallet_screen.h"
 #include "referral/wallet/wallet_transactions.h"
-#include "support/list_view_support.h"
+#include "support/list_view_checks.h"
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 
@@ -368,10 +368,10 @@ TEST_F(WalletScreenTest, TheTransactionListTellsItsViewsOnlyWhatChanged)
         SCOPED_TRACE(c.what);
         testing_support::ModelAnnouncements told(wallet->transactions());
         c.act();
-        EXPECT_EQ(told.inserts, c.inserts);
-        EXPECT_EQ(told.removals, c.removals);
-        EXPECT_EQ(told.changes, c.changes);
-        EXPECT_EQ(told.moves + told.resets, 0);
+        EXPECT_EQ(told.inserts(), c.inserts);
+        EXPECT_EQ(told.removals(), c.removals);
+        EXPECT_EQ(told.changes(), c.changes);
+        EXPECT_EQ(told.moves() + told.resets(), 0);
         EXPECT_EQ(wallet->transactions()->rowCount(), c.rows);
     }
     const QVariantList rows = testing_support::rowsOf(wallet->transactions());

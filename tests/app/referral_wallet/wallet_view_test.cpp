@@ -17,7 +17,7 @@
 #include "referral/wallet/withdrawal_dialog.h"
 #include "shell/app_main.h"
 #include "support/gallery_variants.h"
-#include "support/list_view_support.h"
+#include "support/list_view_checks.h"
 #include "support/quick_support.h"
 
 #include <QPointer>
@@ -318,15 +318,12 @@ TEST_F(WalletViewTest, ALongListKeepsThePlaceAcrossRefreshLanguageAndTheme)
         {"Chinese", [&](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
         {"the dark theme", [&](int) { quorval::ThemeState::instance().show(quorval::darkTheme()); }},
     };
-    const int middle = testing_support::topRowOf(list);
+    const int middle = testing_support::firstRowInView(list);
     ASSERT_GT(middle, 50);
     ASSERT_LT(middle, 150);
-    for (const testing_support::ListStep& c : cases) {
-        SCOPED_TRACE(c.what);
-        testing_support::expectKeepsPlace(list, tile, c.act);
-    }
+    testing_support::expectKeepsPlaceThrough(list, tile, cases);
     // The changed record shows in the row that was there.
-    const int top = testing_support::topRowOf(list);
+    const int top = testing_support::firstRowInView(list);
     QQuickItem* row = find(tile + QString::number(top));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(findItem(row, "wallet-transaction-amount")->property("text").toString(), QStringLiteral("+A$999.99"));

@@ -823,41 +823,29 @@ TEST_F(ShopViews, TheOrdersListKeepsItsPlaceAcrossReloadsLanguagesAndThemes)
     ASSERT_TRUE(waitShows("order-card-ord-5199"));
     auto* screen = qobject_cast<OrdersScreen*>(state());
     ASSERT_TRUE(screen);
-    struct Case {
-        const char* name;
-        std::function<void()> step;
-    };
-    const Case cases[] = {
+    const testing_support::ListStep cases[] = {
         {"a reload with one order paid",
-            [&] {
+            [&](int) {
                 catalogue.orders[catalogue.orders.size() - 101].status = "completed";
                 awaitVoid(screen->refresh());
             }},
-        {"a reload that changes nothing", [&] { awaitVoid(screen->refresh()); }},
-        {"a membership refresh", [&] { awaitVoid(api->refreshMembership()); }},
-        {"Chinese", [&] { stage->setLocale(QStringLiteral("zh")); }},
-        {"Arabic", [&] { stage->setLocale(QStringLiteral("ar")); }},
-        {"the dark theme", [] { ThemeState::instance().show(darkTheme()); }},
-        {"the light theme", [] { ThemeState::instance().show(lightTheme()); }},
+        {"a reload that changes nothing", [&](int) { awaitVoid(screen->refresh()); }},
+        {"a membership refresh", [&](int) { awaitVoid(api->refreshMembership()); }},
+        {"Chinese", [&](int) { stage->setLocale(QStringLiteral("zh")); }},
+        {"Arabic", [&](int) { stage->setLocale(QStringLiteral("ar")); }},
+        {"the dark theme", [](int) { ThemeState::instance().show(darkTheme()); }},
+        {"the light theme", [](int) { ThemeState::instance().show(lightTheme()); }},
     };
     QQuickItem* list = item("orders-list");
     // The entrances run their course first.
     testing_support::spin(1500ms);
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
-    testing_support::spin(50ms);
-    const std::string first = testing_support::firstRowInView(list, QStringLiteral("order-card-"));
-    ASSERT_EQ(first, "order-card-ord-5099");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = testing_support::rowsMade(list, QStringLiteral("order-card-"));
-        const qreal contentY = list->property("contentY").toReal();
-        c.step();
-        testing_support::spin(100ms);
-        EXPECT_EQ(testing_support::firstRowInView(list, QStringLiteral("order-card-")), first);
-        EXPECT_NEAR(list->property("contentY").toReal(), contentY, 1.0);
-        EXPECT_LE(
-            testing_support::rowsMadeAnew(before, testing_support::rowsMade(list, QStringLiteral("order-card-"))), 1);
-        EXPECT_LT(testing_support::rowsMade(list, QStringLiteral("order-card-")).size(), 40U);
+    testing_support::scrollToRow(list, 100);
+    const QString card = QStringLiteral("order-card-");
+    ASSERT_EQ(testing_support::placeOf(list, card).topName, "order-card-ord-5099");
+    for (const testing_support::ListStep& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::expectKeepsPlace(list, card, c.act);
+        EXPECT_LT(testing_support::delegatesOf(list, card).size(), 40U);
     }
 }
 

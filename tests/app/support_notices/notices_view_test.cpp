@@ -109,8 +109,10 @@ protected:
         }
     }
     QQuickItem* list() const { return find(QStringLiteral("notice-list")); }
-    std::vector<QQuickItem*> cards() const { return testing_support::rowsMade(list(), QStringLiteral("notice-card-")); }
-    std::string firstCard() const { return testing_support::firstRowInView(list(), QStringLiteral("notice-card-")); }
+    std::vector<QPointer<QQuickItem>> cards() const
+    {
+        return testing_support::delegatesOf(list(), QStringLiteral("notice-card-"));
+    }
 
     std::unique_ptr<quick_testing::QuickStage> stage;
 };
@@ -252,40 +254,27 @@ TEST_F(NoticesViewTest, AnEmptyListAndAFailedFirstLoadAreToldApart)
 // cards stay the ones made before.
 TEST_F(NoticesViewTest, TheListKeepsItsPlaceAcrossReloadsLanguagesAndThemes)
 {
-    struct Case {
-        const char* name;
-        std::function<void()> step;
-    };
-    const Case cases[] = {
+    const testing_support::ListStep cases[] = {
         {"a reload with one notice read elsewhere",
-            [this] {
+            [this](int) {
                 catalogue.accountByEmail(fakes::FakeCatalogue::kDemoEmail)->readNotices.insert("n-1101");
                 ASSERT_TRUE(await(api->loadNotices()));
             }},
-        {"a reload that changes nothing", [this] { ASSERT_TRUE(await(api->loadNotices())); }},
-        {"the unread count", [this] { ASSERT_TRUE(await(api->loadUnreadNoticeCount())); }},
-        {"Chinese", [this] { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
-        {"Arabic", [this] { stage->item()->setProperty("locale", QStringLiteral("ar")); }},
-        {"the dark theme", [] { quick_testing::showTheme(true); }},
-        {"the light theme", [] { quick_testing::showTheme(false); }},
+        {"a reload that changes nothing", [this](int) { ASSERT_TRUE(await(api->loadNotices())); }},
+        {"the unread count", [this](int) { ASSERT_TRUE(await(api->loadUnreadNoticeCount())); }},
+        {"Chinese", [this](int) { stage->item()->setProperty("locale", QStringLiteral("zh")); }},
+        {"Arabic", [this](int) { stage->item()->setProperty("locale", QStringLiteral("ar")); }},
+        {"the dark theme", [](int) { quick_testing::showTheme(true); }},
+        {"the light theme", [](int) { quick_testing::showTheme(false); }},
     };
     seedNotices(200);
     api = signedInProvider();
     show("screen");
     ASSERT_TRUE(waitShown("notice-card-n-1000"));
-    QMetaObject::invokeMethod(list(), "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
-    testing_support::spin(50ms);
-    ASSERT_EQ(firstCard(), "notice-card-n-1100");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto before = cards();
-        const qreal contentY = list()->property("contentY").toReal();
-        c.step();
-        testing_support::spin(100ms);
-        EXPECT_EQ(firstCard(), "notice-card-n-1100");
-        EXPECT_NEAR(list()->property("contentY").toReal(), contentY, 1.0);
-        EXPECT_LE(testing_support::rowsMadeAnew(before, cards()), 1);
-    }
+    testing_support::scrollToRow(list(), 100);
+    const QString card = QStringLiteral("notice-card-");
+    ASSERT_EQ(testing_support::placeOf(list(), card).topName, "notice-card-n-1100");
+    testing_support::expectKeepsPlaceThrough(list(), card, cases);
     EXPECT_FALSE(shown("notice-unread-n-1101"));
     EXPECT_TRUE(shown("notice-unread-n-1100"));
 }

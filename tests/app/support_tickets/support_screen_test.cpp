@@ -7,7 +7,7 @@
 
 #include "app/core/manual_clock.h"
 #include "core/services/tap_throttle.h"
-#include "support/model_announcements.h"
+#include "support/list_view_checks.h"
 #include "support/tickets/support_screen.h"
 #include "support/tickets/ticket_state.h"
 
@@ -488,8 +488,8 @@ TEST_F(SupportScreenTest, TheListsTellTheirViewsOnlyTheRowsThatChanged)
     Tester messagesTester(screen->messageList(), Tester::FailureReportingMode::Fatal);
     awaitVoid(screen->loadTickets());
     ASSERT_EQ(screen->ticketList()->count(), 2);
-    testing_support::Announcements tickets(screen->ticketList());
-    testing_support::Announcements messages(screen->messageList());
+    testing_support::ModelAnnouncements tickets(screen->ticketList());
+    testing_support::ModelAnnouncements messages(screen->messageList());
     // The first ticket's content and its two replies.
     const std::size_t conversation = quorval::buildConversation(catalogue.tickets.front()).size();
 

@@ -15,7 +15,7 @@
 #include "core/theme_state.h"
 #include "shell/app_main.h"
 #include "support/gallery_variants.h"
-#include "support/model_announcements.h"
+#include "support/list_view_checks.h"
 #include "support/quick_support.h"
 #include "support/tickets/support_screen.h"
 #include "ui/messenger/messenger_host.h"
@@ -370,19 +370,12 @@ TEST_F(SupportViewTest, TheTicketsAndALongConversationKeepTheirPlace)
         c.prepare();
         QQuickItem* list = find(QString::fromLatin1(c.list));
         ASSERT_TRUE(list);
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 0));
-        testing_support::spin(50ms);
-        const qreal top = list->property("contentY").toReal();
-        const int first = testing_support::firstVisibleRow(list);
-        ASSERT_GT(first, 90);
-        testing_support::markDelegates(list, QString::fromLatin1(c.delegates));
-
-        c.change(first);
-        EXPECT_TRUE(testing_support::waitUntil([&] { return c.shown(list, first); }));
-        testing_support::spin(50ms);
-        EXPECT_EQ(testing_support::firstVisibleRow(list), first);
-        EXPECT_EQ(list->property("contentY").toReal(), top);
-        EXPECT_LE(testing_support::newDelegates(list, QString::fromLatin1(c.delegates)), 1);
+        testing_support::scrollToRow(list, 100);
+        ASSERT_GT(testing_support::firstRowInView(list), 90);
+        testing_support::expectKeepsPlace(list, QString::fromLatin1(c.delegates), [&](int first) {
+            c.change(first);
+            EXPECT_TRUE(testing_support::waitUntil([&] { return c.shown(list, first); }));
+        });
     }
 }
 
