@@ -262,7 +262,7 @@ public:
     const JsonList& bonuses() const { return bonuses_; }
     bool isLoadingBonuses() const { return loadingBonuses_.busy(); }
     bool bonusesPrimed() const { return bonusesPrimed_; }
-    std::vector<Notice> notices() const { return notices_; }
+    const std::vector<Notice>& notices() const { return notices_; }
     std::int64_t unreadNoticeCount() const { return unreadNoticeCount_; }
     bool isLoadingNotices() const { return loadingNotices_.busy(); }
     const JsonList& servers() const { return servers_; }
