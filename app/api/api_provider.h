@@ -233,7 +233,7 @@ public:
     // The wallet's figures came from the backend for this account.
     bool walletFiguresKnown() const { return walletFiguresKnown_; }
     const QString& walletId() const { return walletId_; }
-    JsonList transactions() const { return transactions_; }
+    const JsonList& transactions() const { return transactions_; }
     const QString& loadedReferralCode() const { return loadedReferralCode_; }
     std::int64_t totalReferrals() const { return totalReferrals_; }
     std::int64_t activeReferrals() const { return activeReferrals_; }
