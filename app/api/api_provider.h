@@ -233,7 +233,7 @@ public:
     // The wallet's figures came from the backend for this account.
     bool walletFiguresKnown() const { return walletFiguresKnown_; }
     const QString& walletId() const { return walletId_; }
-    JsonList transactions() const { return transactions_; }
+    const JsonList& transactions() const { return transactions_; }
     const QString& loadedReferralCode() const { return loadedReferralCode_; }
     std::int64_t totalReferrals() const { return totalReferrals_; }
     std::int64_t activeReferrals() const { return activeReferrals_; }
@@ -262,7 +262,7 @@ public:
     const JsonList& bonuses() const { return bonuses_; }
     bool isLoadingBonuses() const { return loadingBonuses_.busy(); }
     bool bonusesPrimed() const { return bonusesPrimed_; }
-    std::vector<Notice> notices() const { return notices_; }
+    const std::vector<Notice>& notices() const { return notices_; }
     std::int64_t unreadNoticeCount() const { return unreadNoticeCount_; }
     bool isLoadingNotices() const { return loadingNotices_.busy(); }
     const JsonList& servers() const { return servers_; }

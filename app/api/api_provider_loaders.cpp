@@ -302,7 +302,7 @@ QCoro::Task<> ApiProvider::loadWallet()
                 for (const Json& item : *items)
                     if (item.is_object())
                         kept.push_back(item);
-            self->transactions_ = kept;
+            self->transactions_ = std::move(kept);
         }
         co_return true;
     };

@@ -185,8 +185,9 @@ void WalletScreen::attach(QQuickItem* view)
         auto load = reload();
         Q_UNUSED(load);
     });
-    // The rows now speak the view's language.
-    feedTransactions(true);
+    // The rows now speak the view's language (built again only if that is
+    // another than the one they were made in).
+    feedTransactions(false);
 }
 
 void WalletScreen::retranslate()
@@ -538,12 +539,13 @@ bool WalletScreen::showSpinner() const
 }
 
 // The list and the details read the same records: those last fed.
-std::vector<WalletScreen::Json> WalletScreen::shownTransactions() const
+std::vector<const WalletScreen::Json*> WalletScreen::shownTransactions() const
 {
-    std::vector<Json> out;
+    std::vector<const Json*> out;
+    out.reserve(fedTransactions_.size());
     for (const Json& transaction : fedTransactions_)
         if (wallet::matchesFilter(filter_, transaction))
-            out.push_back(transaction);
+            out.push_back(&transaction);
     return out;
 }
 
@@ -554,39 +556,47 @@ QAbstractItemModel* WalletScreen::transactions() const
 
 void WalletScreen::feedTransactions(bool always)
 {
-    std::vector<Json> records
-        = api_ ? guarded([&] { return api_->transactions(); }, std::vector<Json> {}) : std::vector<Json> {};
-    std::vector<Json> products
-        = api_ ? guarded([&] { return api_->products(); }, std::vector<Json> {}) : std::vector<Json> {};
-    if (!always && records == fedTransactions_ && products == fedProducts_)
+    // Read in place: the provider tells of every change at once, and most
+    // leave these as they were.
+    static const std::vector<Json> none;
+    const std::vector<Json>& records = api_ ? api_->transactions() : none;
+    const std::vector<Json>& products = api_ ? api_->products() : none;
+    const AppLocalizations* messages = &texts();
+    if (!always && records == fedTransactions_ && products == fedProducts_ && messages == fedTexts_)
         return;
-    fedTransactions_ = std::move(records);
-    fedProducts_ = std::move(products);
+    if (records != fedTransactions_)
+        fedTransactions_ = records;
+    if (products != fedProducts_)
+        fedProducts_ = products;
+    fedTexts_ = messages;
     transactions_->setRows(transactionRows());
 }
 
 QVariantList WalletScreen::transactionRows() const
 {
-    QVariantList out;
     const AppLocalizations& m = texts();
-    for (const Json& transaction : shownTransactions())
+    const std::function<QString(const QString&)> names = productNames(m);
+    const std::vector<const Json*> shown = shownTransactions();
+    QVariantList out;
+    out.reserve(qsizetype(shown.size()));
+    for (const Json* transaction : shown)
         out.append(QVariantMap {
-            {QStringLiteral("id"), wallet::textField(transaction, "id").value_or(QString())},
-            {QStringLiteral("icon"), int(wallet::reasonIcon(transaction))},
-            {QStringLiteral("color"), wallet::transactionColor(transaction)},
-            {QStringLiteral("title"), wallet::transactionTitle(m, transaction, fedProducts_, productNames(m))},
-            {QStringLiteral("subtitle"), wallet::timeAgoText(wallet::textField(transaction, "created_at"))},
-            {QStringLiteral("amount"), wallet::signedAmountText(transaction)},
+            {QStringLiteral("id"), wallet::textField(*transaction, "id").value_or(QString())},
+            {QStringLiteral("icon"), int(wallet::reasonIcon(*transaction))},
+            {QStringLiteral("color"), wallet::transactionColor(*transaction)},
+            {QStringLiteral("title"), wallet::transactionTitle(m, *transaction, fedProducts_, names)},
+            {QStringLiteral("subtitle"), wallet::timeAgoText(wallet::textField(*transaction, "created_at"))},
+            {QStringLiteral("amount"), wallet::signedAmountText(*transaction)},
         });
     return out;
 }
 
 QVariantMap WalletScreen::details(int index) const
 {
-    const std::vector<Json> shown = shownTransactions();
+    const std::vector<const Json*> shown = shownTransactions();
     if (index < 0 || std::size_t(index) >= shown.size())
         return {};
-    const Json& transaction = shown[std::size_t(index)];
+    const Json& transaction = *shown[std::size_t(index)];
     const AppLocalizations& m = texts();
     const std::int64_t amount = wallet::signedAmount(transaction);
     return QVariantMap {

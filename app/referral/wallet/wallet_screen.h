@@ -157,7 +157,7 @@ Q_SIGNALS:
 
 private:
     const AppLocalizations& texts() const;
-    std::vector<Json> shownTransactions() const;
+    std::vector<const Json*> shownTransactions() const;
     // Gives the list the rows of the provider's transactions; unless
     // `always`, only when those (or the products naming them) changed.
     void feedTransactions(bool always);
@@ -179,6 +179,7 @@ private:
     // What the list was last fed from.
     std::vector<Json> fedTransactions_;
     std::vector<Json> fedProducts_;
+    const AppLocalizations* fedTexts_ = nullptr;
     QMetaObject::Connection trackerConnection_;
     QMetaObject::Connection acceptedConnection_;
 };

@@ -127,16 +127,18 @@ QString transactionTitle(const AppLocalizations& messages, const Json& transacti
     // The reason as sent: a purchase in capitals takes the plain label.
     const QString reason = textField(transaction, "reason").value_or(QString());
     if (reason == QLatin1String("purchase")) {
-        if (const auto reference = textField(transaction, "reference")) {
-            const auto productId = productIdFromReference(*reference);
-            for (const Json& product : productId ? products : std::vector<Json> {}) {
-                if (textField(product, "id") != productId)
-                    continue;
-                const QString name = textField(product, "name").value_or(QString());
-                if (!name.isEmpty())
-                    return messages.purchase() + QStringLiteral(": ") + (productName ? productName(name) : name);
-                break;
-            }
+        const auto reference = textField(transaction, "reference");
+        const auto productId = reference ? productIdFromReference(*reference) : std::nullopt;
+        // Looked up in place: each purchase of a long list would copy the
+        // catalogue otherwise.
+        for (std::size_t i = 0; productId && i < products.size(); ++i) {
+            const Json& product = products[i];
+            if (textField(product, "id") != productId)
+                continue;
+            const QString name = textField(product, "name").value_or(QString());
+            if (!name.isEmpty())
+                return messages.purchase() + QStringLiteral(": ") + (productName ? productName(name) : name);
+            break;
         }
     }
     if (reason == QLatin1String("promo_cashback"))

@@ -52,16 +52,26 @@ QString NoticeTime::formatNoticeTime(const QTime& time, const QLocale& locale, b
 
 QString NoticeTime::timestampLine(const DateTime& createdAt, const QLocale& locale)
 {
+    return Lines(locale).of(createdAt);
+}
+
+NoticeTime::Lines::Lines(QLocale locale)
+    : locale_(std::move(locale))
+    , dateFormat_(locale_.dateFormat(QLocale::ShortFormat))
+    , timeFormat_(systemUses24Hour() ? QStringLiteral("HH:mm") : locale_.timeFormat(QLocale::ShortFormat))
+{
+    if (!dateFormat_.contains(QLatin1String("yyyy")) && dateFormat_.contains(QLatin1String("yy")))
+        dateFormat_.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+}
+
+QString NoticeTime::Lines::of(const DateTime& createdAt) const
+{
     const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(createdAt.time.time_since_epoch()).count();
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
     // A date read without a zone already holds local wall time.
-    const QDateTime local = createdAt.utc ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime()
-                                          : QDateTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).date(),
-                                              QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).time());
-    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    if (!dateFormat.contains(QLatin1String("yyyy")) && dateFormat.contains(QLatin1String("yy")))
-        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(local.date(), dateFormat) + QStringLiteral(" \u00B7 ")
-        + formatNoticeTime(local.time(), locale);
+    const QDateTime local = createdAt.utc ? utc.toLocalTime() : QDateTime(utc.date(), utc.time());
+    return locale_.toString(local.date(), dateFormat_) + QStringLiteral(" \u00B7 ")
+        + locale_.toString(local.time(), timeFormat_);
 }
 
 } // namespace quorval

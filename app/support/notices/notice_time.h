@@ -31,6 +31,19 @@ public:
     // The local date in the language's short form with a full year, " · ",
     // then the time of day.
     static QString timestampLine(const DateTime& createdAt, const QLocale& locale);
+
+    // timestampLine for many notices in one language: the formats are
+    // looked up once, not for each line.
+    class Lines {
+    public:
+        explicit Lines(QLocale locale);
+        QString of(const DateTime& createdAt) const;
+
+    private:
+        QLocale locale_;
+        QString dateFormat_;
+        QString timeFormat_;
+    };
 };
 
 } // namespace quorval

@@ -273,22 +273,21 @@ bool NoticesScreen::available() const
 void NoticesScreen::showNotices()
 {
     // The provider tells of every change at once; most leave the notices
-    // as they were, and building 10,000 rows for nothing would show.
-    std::vector<Notice> list
-        = api_ ? guarded([&] { return api_->notices(); }, std::vector<Notice> {}) : std::vector<Notice> {};
+    // as they were, and neither a copy nor 10,000 rows are made for those.
+    static const std::vector<Notice> none;
+    const std::vector<Notice>& list = api_ ? api_->notices() : none;
     if (list == shownNotices_ && localeCode_ == shownLocale_)
         return;
-    const QLocale locale = NoticeTime::localeFor(localeCode_);
+    const NoticeTime::Lines lines(NoticeTime::localeFor(localeCode_));
     QVariantList rows;
     rows.reserve(qsizetype(list.size()));
     for (const Notice& notice : list)
         rows.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
             {QStringLiteral("title"), QString::fromStdString(notice.title)},
             {QStringLiteral("content"), QString::fromStdString(notice.content)},
-            {QStringLiteral("isRead"), notice.isRead},
-            {QStringLiteral("timestamp"), NoticeTime::timestampLine(notice.createdAt, locale)}});
+            {QStringLiteral("isRead"), notice.isRead}, {QStringLiteral("timestamp"), lines.of(notice.createdAt)}});
     notices_->setRows(rows);
-    shownNotices_ = std::move(list);
+    shownNotices_ = list;
     shownLocale_ = localeCode_;
 }
 

@@ -85,8 +85,12 @@ SupportScreen::SupportScreen(Dependencies dependencies, QObject* parent)
 {
     connect(this, &SupportScreen::ticketsChanged, this, &SupportScreen::feedTickets);
     connect(this, &SupportScreen::messagesChanged, this, &SupportScreen::feedMessages);
-    // The unread dots follow the last-seen map.
-    page_.follow(settings(), &SettingsProvider::changed, this, &SupportScreen::ticketsChanged);
+    // The unread dots follow the last-seen map; the store's other changes
+    // (among them this screen's own caching of the list) leave the cards.
+    page_.follow(settings(), &SettingsProvider::changed, this, [this] {
+        if (lastSeen() != fedLastSeen_)
+            Q_EMIT ticketsChanged();
+    });
 }
 
 SupportScreen::~SupportScreen()
@@ -223,10 +227,13 @@ QCoro::Task<> SupportScreen::loadTickets()
     else if (!loaded && result.data && result.data->timedOut)
         show(MessageKind::error, QString::fromLatin1(kGuardTimeoutText));
     if (loaded && epoch == replyEpoch_) {
-        tickets_ = std::move(result.data->tickets);
+        // A list as it was keeps its cards as they are.
+        if (result.data->tickets != tickets_) {
+            tickets_ = std::move(result.data->tickets);
+            Q_EMIT ticketsChanged();
+        }
         loadedOnce_ = true;
         loadFailed_ = false;
-        Q_EMIT ticketsChanged();
         cacheTickets();
     } else if (!loaded && !loadedOnce_) {
         // A failed load keeps what is shown and the cache; only a list
@@ -246,18 +253,27 @@ bool SupportScreen::showLoadError() const
     return !isLoading_ && tickets_.empty() && loadFailed_ && !loadedOnce_;
 }
 
-QVariantList SupportScreen::ticketRows() const
+TicketLastSeen SupportScreen::lastSeen() const
 {
-    const AppLocalizations& messages = texts();
-    TicketLastSeen lastSeen;
     if (SettingsProvider* store = settings()) {
         try {
-            lastSeen = store->supportTicketLastSeen();
+            return store->supportTicketLastSeen();
         } catch (...) {
-            lastSeen.clear();
         }
     }
+    return {};
+}
+
+QVariantList SupportScreen::ticketRows() const
+{
+    return ticketRows(lastSeen());
+}
+
+QVariantList SupportScreen::ticketRows(const TicketLastSeen& lastSeen) const
+{
+    const AppLocalizations& messages = texts();
     QVariantList rows;
+    rows.reserve(qsizetype(tickets_.size()));
     for (const Json& ticket : tickets_) {
         const std::optional<QString> status = ticketFieldText(ticket, "status");
         const TicketStatusStyle style = ticketStatusStyle(status);
@@ -277,8 +293,10 @@ QVariantList SupportScreen::ticketRows() const
 
 void SupportScreen::feedTickets()
 {
-    if (page_.mounted())
-        ticketList_->setRows(ticketRows());
+    if (!page_.mounted())
+        return;
+    fedLastSeen_ = lastSeen();
+    ticketList_->setRows(ticketRows(fedLastSeen_));
 }
 
 void SupportScreen::pullRefresh(const QJSValue& done)

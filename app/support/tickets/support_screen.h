@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/json_read.h"
 #include "core/record_list_model.h"
+#include "support/tickets/ticket_state.h"
 #include "ui/pages/page_lifecycle.h"
 
 #include <QObject>
@@ -174,6 +175,9 @@ private:
     SettingsProvider* settings() const;
     void cacheTickets();
     void feedTickets();
+    // The store's last-seen map; empty without a store.
+    TicketLastSeen lastSeen() const;
+    QVariantList ticketRows(const TicketLastSeen& lastSeen) const;
     void feedMessages();
     std::optional<std::size_t> ticketIndex(const QString& id) const;
 
@@ -200,6 +204,8 @@ private:
     // List loads started, so that a dropped one lowers no newer one's spinner.
     quint64 listLoads_ = 0;
     std::vector<Json> tickets_;
+    // The last-seen map the cards were last made with.
+    TicketLastSeen fedLastSeen_;
     std::optional<Json> shownTicket_;
     std::vector<Json> messages_;
     std::unique_ptr<ClockTimer> pollTimer_;

@@ -146,11 +146,15 @@ QCoro::Task<> SupportScreen::refreshOpenTicket(bool showSpinner)
                 [&](const Json& ticket) { return ticketIdOf(ticket) == openId; });
             if (fresh != result.tickets.end()) {
                 const Json freshTicket = *fresh;
-                tickets_ = std::move(result.tickets);
+                // The poll mostly brings the list as it was: its cards stay.
+                const bool same = result.tickets == tickets_;
+                if (!same)
+                    tickets_ = std::move(result.tickets);
                 loadedOnce_ = true;
                 loadFailed_ = false;
                 Q_EMIT changed();
-                Q_EMIT ticketsChanged();
+                if (!same)
+                    Q_EMIT ticketsChanged();
                 cacheTickets();
                 updateOpenTicket(freshTicket);
             }

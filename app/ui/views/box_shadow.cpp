@@ -1,5 +1,6 @@
 #include "box_shadow.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -44,6 +45,8 @@ std::vector<int> BoxShadow::boxesFor(double sigma)
 namespace {
 
 // One pass of a box blur of `size` along rows (`horizontal`) or columns.
+// The pixels are read through the raw bits: a scan line asked for per
+// pixel checks for sharing each time, and a list's cards blur thousands.
 void boxPass(QImage& image, int size, bool horizontal)
 {
     const int radius = size / 2;
@@ -51,11 +54,18 @@ void boxPass(QImage& image, int size, bool horizontal)
         return;
     const int lines = horizontal ? image.height() : image.width();
     const int length = horizontal ? image.width() : image.height();
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    // Along a row the next pixel is the next byte, along a column the
+    // next scan line.
+    const qsizetype step = horizontal ? 1 : stride;
+    const qsizetype lineStep = horizontal ? stride : 1;
+    const int divisor = 2 * radius + 1;
     std::vector<int> source(static_cast<size_t>(length));
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(line)[i] : image.scanLine(i)[line]; };
+        uchar* const first = bits + line * lineStep;
         for (int i = 0; i < length; ++i)
-            source[static_cast<size_t>(i)] = at(i);
+            source[static_cast<size_t>(i)] = first[i * step];
         int sum = 0;
         for (int i = -radius - 1; i < radius; ++i)
             sum += (i >= 0 && i < length) ? source[static_cast<size_t>(i)] : 0;
@@ -64,10 +74,40 @@ void boxPass(QImage& image, int size, bool horizontal)
             const int out = i - radius - 1;
             sum += (in < length) ? source[static_cast<size_t>(in)] : 0;
             sum -= (out >= 0) ? source[static_cast<size_t>(out)] : 0;
-            at(i) = static_cast<uchar>(sum / (2 * radius + 1));
+            first[i * step] = static_cast<uchar>(sum / divisor);
         }
     }
 }
+
+// The blurred masks painted last, by their geometry: the cards of a list
+// are all of one size, and each would blur the same mask again.
+struct MaskKey {
+    QSize pixels;
+    qreal ratio;
+    QSizeF size;
+    qreal boxWidth;
+    qreal boxHeight;
+    qreal radius;
+    qreal offsetX;
+    qreal offsetY;
+    qreal blurRadius;
+    qreal spreadRadius;
+    bool operator==(const MaskKey&) const = default;
+};
+
+size_t qHash(const MaskKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.pixels, key.ratio, key.size.width(), key.size.height(), key.boxWidth, key.boxHeight,
+        key.radius, key.offsetX, key.offsetY, key.blurRadius, key.spreadRadius);
+}
+
+QHash<MaskKey, QImage>& sharedMasks()
+{
+    static QHash<MaskKey, QImage> masks;
+    return masks;
+}
+
+constexpr qsizetype kSharedMasks = 32;
 
 } // namespace
 
@@ -149,21 +189,32 @@ void BoxShadow::paint(QPainter* painter)
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
     if (maskStale_ || mask_.size() != pixels) {
-        mask_ = QImage(pixels, QImage::Format_Alpha8);
-        mask_.fill(0);
-        QPainter shape(&mask_);
-        shape.setRenderHint(QPainter::Antialiasing, true);
-        shape.scale(ratio, ratio);
-        const qreal spread = spreadRadius_;
-        const QRectF box(
-            QPointF((width() - boxWidth_) / 2 + offsetX_ - spread, (height() - boxHeight_) / 2 + offsetY_ - spread),
-            QSizeF(boxWidth_ + 2 * spread, boxHeight_ + 2 * spread));
-        QPainterPath path;
-        const qreal corner = std::max<qreal>(0, radius_ + spread);
-        path.addRoundedRect(box, corner, corner);
-        shape.fillPath(path, Qt::black);
-        shape.end();
-        blurAlpha(mask_, sigmaFor(blurRadius_) * ratio);
+        const MaskKey key {
+            pixels, ratio, size(), boxWidth_, boxHeight_, radius_, offsetX_, offsetY_, blurRadius_, spreadRadius_};
+        QHash<MaskKey, QImage>& masks = sharedMasks();
+        const auto known = masks.constFind(key);
+        if (known != masks.cend()) {
+            mask_ = *known;
+        } else {
+            mask_ = QImage(pixels, QImage::Format_Alpha8);
+            mask_.fill(0);
+            QPainter shape(&mask_);
+            shape.setRenderHint(QPainter::Antialiasing, true);
+            shape.scale(ratio, ratio);
+            const qreal spread = spreadRadius_;
+            const QRectF box(
+                QPointF((width() - boxWidth_) / 2 + offsetX_ - spread, (height() - boxHeight_) / 2 + offsetY_ - spread),
+                QSizeF(boxWidth_ + 2 * spread, boxHeight_ + 2 * spread));
+            QPainterPath path;
+            const qreal corner = std::max<qreal>(0, radius_ + spread);
+            path.addRoundedRect(box, corner, corner);
+            shape.fillPath(path, Qt::black);
+            shape.end();
+            blurAlpha(mask_, sigmaFor(blurRadius_) * ratio);
+            if (masks.size() >= kSharedMasks)
+                masks.clear();
+            masks.insert(key, mask_);
+        }
         maskStale_ = false;
     }
     // The mask's alpha times the colour.

@@ -545,6 +545,37 @@ TEST_F(SupportScreenTest, TheListsTellTheirViewsOnlyTheRowsThatChanged)
     }
 }
 
+// The cards are made again only for a list or a last-seen map that
+// changed: not for a load or poll that brings the list as it was, nor for
+// the store's other changes, the list's own caching among them.
+TEST_F(SupportScreenTest, TheCardsAreMadeAgainOnlyWhenTheirTicketsOrDotsChange)
+{
+    auto screen = loadedScreen();
+    QSignalSpy rebuilt(screen.get(), &SupportScreen::ticketsChanged);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        bool made;
+    } cases[] = {
+        {"a load that changes nothing", [&] { awaitVoid(screen->loadTickets()); }, false},
+        {"a ticket renamed",
+            [&] {
+                catalogue.tickets[1]["subject"] = "Invoice for my plan";
+                awaitVoid(screen->loadTickets());
+            },
+            true},
+        {"a ticket opened, its dot going", [&] { screen->tapTicket(0); }, true},
+        {"a poll that changes nothing", [&] { pollOnce(*screen); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rebuilt.clear();
+        c.step();
+        EXPECT_EQ(rebuilt.count() > 0, c.made) << rebuilt.count();
+        EXPECT_EQ(screen->ticketList()->rows(), screen->ticketRows());
+    }
+}
+
 TEST_F(SupportScreenTest, APollShowsANewSupportReplyAndLeavesAnUnchangedOneAlone)
 {
     auto screen = loadedScreen();

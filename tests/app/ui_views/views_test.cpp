@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,56 @@ TEST(BoxShadowTest, TheBlurSpreadsAndKeepsTheMass)
     EXPECT_NEAR(static_cast<double>(mass()), static_cast<double>(before), before * 0.05);
     EXPECT_GT(mask.scanLine(40)[24], 0);
     EXPECT_LT(mask.scanLine(40)[40], 255);
+}
+
+// Shadows of one geometry share their blurred mask; one that differs in
+// any of it paints its own.
+TEST(BoxShadowTest, AShadowPaintsItsOwnGeometryWhateverWasPaintedBefore)
+{
+    const auto painted = [](const std::function<void(quorval::BoxShadow&)>& vary) {
+        quorval::BoxShadow shadow;
+        shadow.setBoxWidth(40);
+        shadow.setBoxHeight(24);
+        shadow.setRadius(6);
+        shadow.setColor(QColor(0, 0, 0, 128));
+        shadow.setOffsetY(2);
+        shadow.setBlurRadius(8);
+        shadow.setSpreadRadius(1);
+        vary(shadow);
+        shadow.setSize(QSizeF(shadow.implicitWidth(), shadow.implicitHeight()));
+        QImage image(shadow.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        shadow.paint(&painter);
+        painter.end();
+        return image;
+    };
+    const QImage plain = painted([](quorval::BoxShadow&) {});
+    EXPECT_EQ(painted([](quorval::BoxShadow&) {}), plain);
+    const std::vector<std::pair<const char*, std::function<void(quorval::BoxShadow&)>>> variants {
+        {"radius", [](quorval::BoxShadow& s) { s.setRadius(12); }},
+        {"offsetX", [](quorval::BoxShadow& s) { s.setOffsetX(3); }},
+        {"offsetY", [](quorval::BoxShadow& s) { s.setOffsetY(-2); }},
+        {"blurRadius", [](quorval::BoxShadow& s) { s.setBlurRadius(4); }},
+        {"spreadRadius", [](quorval::BoxShadow& s) { s.setSpreadRadius(3); }},
+        {"boxWidth", [](quorval::BoxShadow& s) { s.setBoxWidth(30); }},
+        {"boxHeight", [](quorval::BoxShadow& s) { s.setBoxHeight(30); }},
+    };
+    for (const auto& [field, vary] : variants) {
+        SCOPED_TRACE(field);
+        // Painted after the plain one, then alone with nothing before it
+        // of its size: the same image both times, and not the plain one.
+        const QImage after = painted(vary);
+        EXPECT_NE(after, plain);
+        EXPECT_EQ(painted(vary), after);
+    }
+    // The same size as the plain one, the box moved sideways: its own mask.
+    const QImage sideways = painted([](quorval::BoxShadow& s) {
+        s.setOffsetX(2);
+        s.setOffsetY(0);
+    });
+    EXPECT_EQ(sideways.size(), plain.size());
+    EXPECT_NE(sideways, plain);
 }
 
 TEST_F(ViewsTest, BothBackdropsInBothThemes)
