@@ -25,7 +25,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return role == RowRole ? rows_.at(index.row()) : QVariant();
+    return role == RowRole ? rowAt(index.row()) : QVariant();
 }
 
 QHash<int, QByteArray> RecordListModel::roleNames() const
@@ -33,34 +33,93 @@ QHash<int, QByteArray> RecordListModel::roleNames() const
     return {{RowRole, QByteArrayLiteral("modelData")}};
 }
 
-QVariantMap RecordListModel::get(int row) const
+const QVariant& RecordListModel::rowAt(int row) const
 {
-    return row >= 0 && row < count() ? rows_.at(row).toMap() : QVariantMap();
+    QVariant& shown = rows_[row];
+    // While a new list is applied, a row from the walk on may still be an
+    // old one, which the new list's build would make wrongly.
+    if (!shown.isValid() && build_ && (settledBelow_ < 0 || row < settledBelow_))
+        shown = build_(row);
+    return shown;
 }
 
-QStringList RecordListModel::keysOf(const QVariantList& rows) const
+const QVariantList& RecordListModel::rows() const
+{
+    for (int i = 0; i < count(); ++i)
+        rowAt(i);
+    return rows_;
+}
+
+QVariantMap RecordListModel::get(int row) const
+{
+    return row >= 0 && row < count() ? rowAt(row).toMap() : QVariantMap();
+}
+
+QStringList RecordListModel::distinctKeys(QStringList keys) const
 {
     // A key that is empty or repeats stands for its position, so such rows
     // still match one for one and never alias another row.
-    QStringList keys;
-    keys.reserve(rows.size());
     QSet<QString> seen;
-    seen.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        QString key = keyOf_(rows.at(i).toMap());
-        if (key.isEmpty() || seen.contains(key))
-            key = QStringLiteral("\x1f#%1").arg(i);
-        seen.insert(key);
-        keys.append(std::move(key));
+    seen.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i).isEmpty() || seen.contains(keys.at(i)))
+            keys[i] = QStringLiteral("\x1f#%1").arg(i);
+        seen.insert(keys.at(i));
     }
     return keys;
 }
 
 void RecordListModel::setRows(const QVariantList& rows)
 {
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const QVariant& row : rows)
+        keys.append(keyOf_(row.toMap()));
+    build_ = {};
+    stamps_.clear();
+    apply(
+        distinctKeys(std::move(keys)), [&](int current, int wanted) { return rows_.at(current) == rows.at(wanted); },
+        [&](int current, int wanted) { rows_[current] = rows.at(wanted); },
+        [&](int wanted) { return rows.at(wanted); });
+}
+
+void RecordListModel::setLazyRows(const QStringList& keys, const QList<quint64>& stamps, Build build)
+{
+    Q_ASSERT(keys.size() == stamps.size());
+    // Rows fed whole before have no stamp: each of them counts as changed.
+    const bool unstamped = stamps_.size() != keys_.size();
+    if (unstamped)
+        stamps_ = QList<quint64>(keys_.size(), 0);
+    build_ = std::move(build);
+    apply(
+        distinctKeys(keys),
+        [&](int current, int wanted) { return !unstamped && stamps_.at(current) == stamps.at(wanted); },
+        [&](int current, int wanted) {
+            stamps_[current] = stamps.at(wanted);
+            rows_[current] = QVariant();
+        },
+        [&](int wanted) {
+            stamps_.insert(qsizetype(wanted), stamps.at(wanted));
+            return QVariant();
+        });
+    // Rows kept unchanged stay as made; they moved with their keys.
+}
+
+void RecordListModel::rebuildAll()
+{
+    if (!build_ || count() == 0)
+        return;
+    rows_.fill(QVariant());
+    Q_EMIT dataChanged(index(0), index(count() - 1), {RowRole});
+}
+
+void RecordListModel::apply(const QStringList& keys, const std::function<bool(int, int)>& same,
+    const std::function<void(int, int)>& take, const std::function<QVariant(int)>& made)
+{
     const int countBefore = count();
-    const QStringList keys = keysOf(rows);
     const QSet<QString> wanted(keys.cbegin(), keys.cend());
+    const bool stamped = !stamps_.isEmpty() || build_;
+    settledBelow_ = 0;
 
     // Rows that go, in runs from the end so the indexes ahead stay true.
     for (int i = count() - 1; i >= 0;) {
@@ -74,6 +133,8 @@ void RecordListModel::setRows(const QVariantList& rows)
         beginRemoveRows({}, first, i);
         rows_.erase(rows_.begin() + first, rows_.begin() + i + 1);
         keys_.erase(keys_.begin() + first, keys_.begin() + i + 1);
+        if (stamped)
+            stamps_.erase(stamps_.begin() + first, stamps_.begin() + i + 1);
         endRemoveRows();
         i = first - 1;
     }
@@ -99,6 +160,7 @@ void RecordListModel::setRows(const QVariantList& rows)
     };
 
     for (int i = 0; i < keys.size();) {
+        settledBelow_ = i;
         const auto found = position.constFind(keys.at(i));
         if (found == position.cend()) {
             // A run of new rows is one insert.
@@ -108,7 +170,7 @@ void RecordListModel::setRows(const QVariantList& rows)
             flushChanged();
             beginInsertRows({}, i, last);
             for (int j = i; j <= last; ++j) {
-                rows_.insert(j, rows.at(j));
+                rows_.insert(j, made(j));
                 keys_.insert(j, keys.at(j));
             }
             endInsertRows();
@@ -123,11 +185,13 @@ void RecordListModel::setRows(const QVariantList& rows)
             beginMoveRows({}, at, at, {}, i);
             rows_.move(at, i);
             keys_.move(at, i);
+            if (stamped)
+                stamps_.move(at, i);
             endMoveRows();
             reindex(i, at);
         }
-        if (rows_.at(i) != rows.at(i)) {
-            rows_[i] = rows.at(i);
+        if (!same(i, i)) {
+            take(i, i);
             if (changedFirst < 0)
                 changedFirst = i;
             changedLast = i;
@@ -136,6 +200,7 @@ void RecordListModel::setRows(const QVariantList& rows)
         }
         ++i;
     }
+    settledBelow_ = -1;
     flushChanged();
 
     if (count() != countBefore)

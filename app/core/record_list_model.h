@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -24,6 +26,7 @@ class RecordListModel : public QAbstractListModel {
 public:
     enum Role { RowRole = Qt::UserRole + 1 };
     using KeyOf = std::function<QString(const QVariantMap& row)>;
+    using Build = std::function<QVariantMap(int row)>;
 
     // Rows are keyed by the value of `keyField`.
     explicit RecordListModel(const QString& keyField, QObject* parent = nullptr);
@@ -33,8 +36,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(rows_.size()); }
-    const QVariantList& rows() const { return rows_; }
+    int count() const { return int(keys_.size()); }
+    // Every row, built now where a lazy list has not built it yet.
+    const QVariantList& rows() const;
     Q_INVOKABLE QVariantMap get(int row) const;
 
     // Makes the model show `rows`, in their order. Rows without a key, or
@@ -42,16 +46,36 @@ public:
     void setRows(const QVariantList& rows);
     void clear() { setRows({}); }
 
+    // The same for a long list whose rows cost to make: `keys` say which
+    // rows there are and `stamps` (a value that changes whenever its row
+    // would) which changed; `build(i)` makes row i of this list when a view
+    // first reads it, and only then.
+    void setLazyRows(const QStringList& keys, const QList<quint64>& stamps, Build build);
+    // Every row of a lazy list is made again at its next read, told as one
+    // change of all rows: for texts that follow the language or the time.
+    void rebuildAll();
+
 Q_SIGNALS:
     void countChanged();
 
 private:
-    QString keyAt(const QVariantList& rows, int row) const;
-    QStringList keysOf(const QVariantList& rows) const;
+    QStringList distinctKeys(QStringList keys) const;
+    // Turns the rows into the list of `keys`: `same(current, wanted)` says
+    // whether a kept row is unchanged, `take(current, wanted)` updates it,
+    // and `made(wanted)` is a new row.
+    void apply(const QStringList& keys, const std::function<bool(int, int)>& same,
+        const std::function<void(int, int)>& take, const std::function<QVariant(int)>& made);
+    const QVariant& rowAt(int row) const;
 
     KeyOf keyOf_;
-    QVariantList rows_;
     QStringList keys_;
+    // Rows as shown; in a lazy list an invalid entry is a row not made yet.
+    mutable QVariantList rows_;
+    QList<quint64> stamps_;
+    Build build_;
+    // While a list is applied, the rows below this index are final; -1
+    // otherwise.
+    int settledBelow_ = -1;
 };
 
 } // namespace quorval

@@ -270,6 +270,24 @@ bool NoticesScreen::available() const
     return !api_.isNull();
 }
 
+namespace {
+
+// What a notice's card shows, folded into one value: a card is made again
+// only when this changes (or the language does).
+quint64 stampOf(const Notice& notice)
+{
+    const auto mix = [](quint64 seed, quint64 value) {
+        return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    };
+    quint64 stamp = std::hash<std::string> {}(notice.title);
+    stamp = mix(stamp, std::hash<std::string> {}(notice.content));
+    stamp = mix(stamp, quint64(notice.createdAt.time.time_since_epoch().count()));
+    stamp = mix(stamp, notice.createdAt.utc ? 1 : 2);
+    return mix(stamp, notice.isRead ? 3 : 4);
+}
+
+} // namespace
+
 void NoticesScreen::showNotices()
 {
     // The provider tells of every change at once; most leave the notices
@@ -278,17 +296,29 @@ void NoticesScreen::showNotices()
     const std::vector<Notice>& list = api_ ? api_->notices() : none;
     if (list == shownNotices_ && localeCode_ == shownLocale_)
         return;
-    const NoticeTime::Lines lines(NoticeTime::localeFor(localeCode_));
-    QVariantList rows;
-    rows.reserve(qsizetype(list.size()));
-    for (const Notice& notice : list)
-        rows.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
-            {QStringLiteral("title"), QString::fromStdString(notice.title)},
-            {QStringLiteral("content"), QString::fromStdString(notice.content)},
-            {QStringLiteral("isRead"), notice.isRead}, {QStringLiteral("timestamp"), lines.of(notice.createdAt)}});
-    notices_->setRows(rows);
+    const bool relocalised = !shownLocale_.isEmpty() && localeCode_ != shownLocale_;
+    // A card's row is made when the list first shows it, so opening a long
+    // list costs the cards in view, not every notice.
     shownNotices_ = list;
     shownLocale_ = localeCode_;
+    lines_.emplace(NoticeTime::localeFor(localeCode_));
+    QStringList keys;
+    QList<quint64> stamps;
+    keys.reserve(qsizetype(list.size()));
+    stamps.reserve(qsizetype(list.size()));
+    for (const Notice& notice : list) {
+        keys.append(QString::fromStdString(notice.id));
+        stamps.append(stampOf(notice));
+    }
+    notices_->setLazyRows(keys, stamps, [this](int row) {
+        const Notice& notice = shownNotices_.at(size_t(row));
+        return QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
+            {QStringLiteral("title"), QString::fromStdString(notice.title)},
+            {QStringLiteral("content"), QString::fromStdString(notice.content)},
+            {QStringLiteral("isRead"), notice.isRead}, {QStringLiteral("timestamp"), lines_->of(notice.createdAt)}};
+    });
+    if (relocalised)
+        notices_->rebuildAll();
 }
 
 bool NoticesScreen::noticesEmpty() const

@@ -2,6 +2,7 @@
 
 #include "api/records/notice.h"
 #include "core/record_list_model.h"
+#include "support/notices/notice_time.h"
 #include "ui/pages/page_lifecycle.h"
 
 #include <QJSValue>
@@ -110,6 +111,8 @@ private:
     // What the model shows now was made of these, in this language.
     std::vector<Notice> shownNotices_;
     QString shownLocale_;
+    // The time lines of the shown language, for the cards made later.
+    std::optional<NoticeTime::Lines> lines_;
 };
 
 } // namespace quorval

@@ -33,6 +33,27 @@ QVariantList rowsOf(const std::vector<std::string>& spec)
     return rows;
 }
 
+// Feeds the rows as they are, or as a lazy list keyed by "id" and stamped
+// by "v", whose rows are made when read; `made` counts the rows made.
+void feed(RecordListModel& model, bool lazy, const QVariantList& rows, int* made = nullptr)
+{
+    if (!lazy) {
+        model.setRows(rows);
+        return;
+    }
+    QStringList keys;
+    QList<quint64> stamps;
+    for (const QVariant& row : rows) {
+        keys.append(row.toMap().value("id").toString());
+        stamps.append(qHash(row.toMap().value("v").toString()));
+    }
+    model.setLazyRows(keys, stamps, [rows, made](int i) {
+        if (made)
+            ++*made;
+        return rows.at(i).toMap();
+    });
+}
+
 struct Step {
     const char* name;
     std::vector<std::string> before;
@@ -45,15 +66,18 @@ class RecordListModelSteps : public testing::TestWithParam<Step> { };
 TEST_P(RecordListModelSteps, TellsTheViewsOnlyWhatChanged)
 {
     const Step& step = GetParam();
-    RecordListModel model(QStringLiteral("id"));
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setRows(rowsOf(step.before));
-    testing_support::ModelAnnouncements announcements(&model);
+    for (const bool lazy : {false, true}) {
+        SCOPED_TRACE(lazy ? "made when read" : "fed whole");
+        RecordListModel model(QStringLiteral("id"));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        feed(model, lazy, rowsOf(step.before));
+        testing_support::ModelAnnouncements announcements(&model);
 
-    model.setRows(rowsOf(step.after));
+        feed(model, lazy, rowsOf(step.after));
 
-    EXPECT_EQ(announcements.seen, step.told);
-    EXPECT_EQ(model.rows(), rowsOf(step.after));
+        EXPECT_EQ(announcements.seen, step.told);
+        EXPECT_EQ(model.rows(), rowsOf(step.after));
+    }
 }
 
 // Moves count as the rows a view keeps: a move "3>0" places row 3 first
@@ -89,9 +113,49 @@ TEST(RecordListModel, AnyListAfterAnyOtherEndsAsTheNewList)
                 item += '*';
             spec.push_back(item);
         }
-        model.setRows(rowsOf(spec));
-        ASSERT_EQ(model.rows(), rowsOf(spec)) << "round " << round;
+        // Either way of feeding, in any order, and a lazy list read in
+        // part or not at all before the next.
+        const bool lazy = random.bounded(2) == 0;
+        feed(model, lazy, rowsOf(spec));
+        if (lazy && size > 0 && random.bounded(2) == 0)
+            model.get(int(random.bounded(size)));
+        if (random.bounded(3) != 0) {
+            ASSERT_EQ(model.rows(), rowsOf(spec)) << "round " << round;
+        }
+        if (lazy && random.bounded(4) == 0)
+            model.rebuildAll();
     }
+}
+
+// A long lazy list makes only the rows that are read, a change only the
+// row that changed, and a rebuild makes each row again at its next read.
+TEST(RecordListModel, ALazyListMakesOnlyTheRowsRead)
+{
+    RecordListModel model(QStringLiteral("id"));
+    std::vector<std::string> spec;
+    for (int i = 0; i < 1000; ++i)
+        spec.push_back("r" + std::to_string(i));
+    int made = 0;
+    feed(model, true, rowsOf(spec), &made);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(model.get(10).value("v").toString(), QStringLiteral("r10"));
+    model.get(10);
+    EXPECT_EQ(made, 1);
+
+    spec[10] += '*';
+    made = 0;
+    testing_support::ModelAnnouncements told(&model);
+    feed(model, true, rowsOf(spec), &made);
+    EXPECT_EQ(told.seen, std::vector<std::string> {"change 10-10"});
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(model.get(10).value("v").toString(), QStringLiteral("r10*"));
+    EXPECT_EQ(made, 1);
+
+    model.rebuildAll();
+    EXPECT_EQ(told.seen.back(), "change 0-999");
+    model.get(10);
+    model.get(11);
+    EXPECT_EQ(made, 3);
 }
 
 // Through a list view, as the screens use it: a delegate reads its row as
