@@ -13,6 +13,7 @@
 #include "api/requests/wallet_api.h"
 #include "core/money_format.h"
 #include "core/record_list_model.h"
+#include "core/utc_date.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/messenger/messenger_host.h"
@@ -564,31 +565,45 @@ void WalletScreen::feedTransactions(bool always)
     const AppLocalizations* messages = &texts();
     if (!always && records == fedTransactions_ && products == fedProducts_ && messages == fedTexts_)
         return;
+    // The titles follow the products and the language, and "5 min ago"
+    // moves on by the minute: then every row is made again when read.
+    const auto minute = std::chrono::floor<std::chrono::minutes>(currentTime());
+    const bool rowsAged
+        = (products != fedProducts_ || (fedTexts_ && messages != fedTexts_)) || (fedMinute_ && *fedMinute_ != minute);
     if (records != fedTransactions_)
         fedTransactions_ = records;
     if (products != fedProducts_)
         fedProducts_ = products;
     fedTexts_ = messages;
-    transactions_->setRows(transactionRows());
+    fedMinute_ = minute;
+
+    // A row is made when the list first shows it, so opening a long wallet
+    // costs the rows in view, not every transaction.
+    fedShown_ = shownTransactions();
+    QStringList keys;
+    QList<quint64> stamps;
+    keys.reserve(qsizetype(fedShown_.size()));
+    stamps.reserve(qsizetype(fedShown_.size()));
+    for (const Json* transaction : fedShown_) {
+        keys.append(wallet::textField(*transaction, "id").value_or(QString()));
+        stamps.append(quint64(std::hash<Json> {}(*transaction)));
+    }
+    transactions_->setLazyRows(keys, stamps, [this](int row) { return transactionRow(*fedShown_.at(size_t(row))); });
+    if (rowsAged)
+        transactions_->rebuildAll();
 }
 
-QVariantList WalletScreen::transactionRows() const
+QVariantMap WalletScreen::transactionRow(const Json& transaction) const
 {
     const AppLocalizations& m = texts();
-    const std::function<QString(const QString&)> names = productNames(m);
-    const std::vector<const Json*> shown = shownTransactions();
-    QVariantList out;
-    out.reserve(qsizetype(shown.size()));
-    for (const Json* transaction : shown)
-        out.append(QVariantMap {
-            {QStringLiteral("id"), wallet::textField(*transaction, "id").value_or(QString())},
-            {QStringLiteral("icon"), int(wallet::reasonIcon(*transaction))},
-            {QStringLiteral("color"), wallet::transactionColor(*transaction)},
-            {QStringLiteral("title"), wallet::transactionTitle(m, *transaction, fedProducts_, names)},
-            {QStringLiteral("subtitle"), wallet::timeAgoText(wallet::textField(*transaction, "created_at"))},
-            {QStringLiteral("amount"), wallet::signedAmountText(*transaction)},
-        });
-    return out;
+    return QVariantMap {
+        {QStringLiteral("id"), wallet::textField(transaction, "id").value_or(QString())},
+        {QStringLiteral("icon"), int(wallet::reasonIcon(transaction))},
+        {QStringLiteral("color"), wallet::transactionColor(transaction)},
+        {QStringLiteral("title"), wallet::transactionTitle(m, transaction, fedProducts_, productNames(m))},
+        {QStringLiteral("subtitle"), wallet::timeAgoText(wallet::textField(transaction, "created_at"))},
+        {QStringLiteral("amount"), wallet::signedAmountText(transaction)},
+    };
 }
 
 QVariantMap WalletScreen::details(int index) const

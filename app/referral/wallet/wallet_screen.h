@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -161,7 +162,7 @@ private:
     // Gives the list the rows of the provider's transactions; unless
     // `always`, only when those (or the products naming them) changed.
     void feedTransactions(bool always);
-    QVariantList transactionRows() const;
+    QVariantMap transactionRow(const Json& transaction) const;
     // The plan names of purchase titles.
     std::function<QString(const QString&)> productNames(const AppLocalizations& messages) const;
     void showOn(QQuickItem* context, bool error, const QString& text);
@@ -180,6 +181,9 @@ private:
     std::vector<Json> fedTransactions_;
     std::vector<Json> fedProducts_;
     const AppLocalizations* fedTexts_ = nullptr;
+    std::optional<std::chrono::sys_time<std::chrono::minutes>> fedMinute_;
+    // The fed transactions the list shows, in its order.
+    std::vector<const Json*> fedShown_;
     QMetaObject::Connection trackerConnection_;
     QMetaObject::Connection acceptedConnection_;
 };
