@@ -97,7 +97,9 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
         [this](const std::optional<nlohmann::ordered_json>& user) { onUserEvent(user); }));
     serviceEvents_.push_back(connect(
         &service_, &ApiService::devicesChanged, this, [this](const std::vector<nlohmann::ordered_json>& devices) {
-            devices_ = devices;
+            // A reload that changed nothing copies nothing.
+            if (devices != devices_)
+                devices_ = devices;
             notify();
         }));
     serviceEvents_.push_back(
