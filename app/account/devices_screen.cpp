@@ -83,24 +83,37 @@ void DevicesScreen::feedDevices()
     const AppLocalizations* shownTexts = &texts();
     if (devices == fedDevices_ && shownTexts == fedTexts_)
         return;
+    if (shownTexts != fedTexts_)
+        builtRows_.clear();
     devices_->setRows(deviceRows());
     fedDevices_ = devices;
     fedTexts_ = shownTexts;
 }
 
-QVariantList DevicesScreen::deviceRows() const
+QVariantList DevicesScreen::deviceRows()
 {
     const ApiProvider* provider = api();
     QVariantList list;
-    if (!provider)
+    if (!provider) {
+        builtRows_.clear();
         return list;
+    }
     AppLocalizations& t = texts();
+    // The rows of devices that went are dropped with the old build.
+    QHash<QString, BuiltRow> built;
+    built.reserve(qsizetype(provider->devices().size()));
     for (const Json& entry : provider->devices()) {
         if (!entry.is_object())
             continue;
+        const QString serial = textAt(entry, "serial");
+        if (const auto cached = builtRows_.find(serial); cached != builtRows_.end() && cached->entry == entry) {
+            list.append(cached->row);
+            built.insert(serial, std::move(*cached));
+            builtRows_.erase(cached);
+            continue;
+        }
         QVariantMap device = provider_json::toVariant(entry).toMap();
         const QString system = textAt(entry, "system");
-        const QString serial = textAt(entry, "serial");
         const auto current = entry.find("is_current");
         const PlatformGlyph glyph = devicePlatformIcon(system);
         device.insert(QStringLiteral("name"), textAt(entry, "name"));
@@ -114,7 +127,9 @@ QVariantList DevicesScreen::deviceRows() const
         device.insert(QStringLiteral("iconBrand"), glyph.brand);
         device.insert(QStringLiteral("maskedSerial"), maskDeviceSerial(serial));
         list.append(device);
+        built.insert(serial, BuiltRow {entry, device});
     }
+    builtRows_ = std::move(built);
     return list;
 }
 

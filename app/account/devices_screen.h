@@ -3,6 +3,7 @@
 #include "account/account_screen_support.h"
 #include "core/record_list_model.h"
 
+#include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
@@ -81,11 +82,20 @@ private:
     // The provider's devices into the list, when they or the texts changed
     // since the last time: the provider's other changes cost nothing here.
     void feedDevices();
-    QVariantList deviceRows() const;
+    // The rows, each taken from the last build while its device and the
+    // texts stay the same: a reload of a long list makes only the rows of
+    // the devices that changed.
+    QVariantList deviceRows();
 
     RecordListModel* devices_;
     ApiProvider::JsonList fedDevices_;
     const AppLocalizations* fedTexts_ = nullptr;
+    // The rows last built, by serial.
+    struct BuiltRow {
+        Json entry;
+        QVariant row;
+    };
+    QHash<QString, BuiltRow> builtRows_;
 
     // The serials whose removal is on its way: no second press sends.
     QSet<QString> removing_;

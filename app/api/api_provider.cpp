@@ -13,11 +13,14 @@
 #include "core/settings_provider.h"
 #include "core/tunnel_status.h"
 
+#include <QAnyStringView>
 #include <QPromise>
 #include <QScopeGuard>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+
+#include <algorithm>
 
 namespace quorval {
 
@@ -94,12 +97,16 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
         [this](const std::optional<nlohmann::ordered_json>& user) { onUserEvent(user); }));
     serviceEvents_.push_back(connect(
         &service_, &ApiService::devicesChanged, this, [this](const std::vector<nlohmann::ordered_json>& devices) {
-            devices_ = devices;
+            // A reload that changed nothing copies nothing.
+            if (devices != devices_)
+                devices_ = devices;
             notify();
         }));
     serviceEvents_.push_back(
         connect(&service_, &ApiService::ordersChanged, this, [this](const std::vector<nlohmann::ordered_json>& orders) {
-            orders_ = orders;
+            // A reload that changed nothing copies nothing.
+            if (orders != orders_)
+                orders_ = orders;
             notify();
         }));
     if (service_.currentUser() && service_.token()) {
@@ -518,15 +525,27 @@ void ApiProvider::setOrderStatusFilter(const QString& filter)
 
 // --- Derived data ---------------------------------------------------------
 
+bool ApiProvider::matchesOrderStatusFilter(const Json& order) const
+{
+    if (orderStatusFilter_ == QLatin1String("all"))
+        return true;
+    const Json* status = read::field(order, "status");
+    return status && status->is_string()
+        && QAnyStringView::compare(QUtf8StringView(status->get_ref<const std::string&>()), orderStatusFilter_) == 0;
+}
+
+bool ApiProvider::hasFilteredOrders() const
+{
+    return std::any_of(orders_.begin(), orders_.end(), [this](const Json& o) { return matchesOrderStatusFilter(o); });
+}
+
 ApiProvider::JsonList ApiProvider::filteredOrders() const
 {
     if (orderStatusFilter_ == QLatin1String("all"))
         return orders_;
     JsonList matching;
-    const std::string filter = orderStatusFilter_.toStdString();
     for (const Json& order : orders_) {
-        const Json* status = read::field(order, "status");
-        if (status && status->is_string() && status->get<std::string>() == filter)
+        if (matchesOrderStatusFilter(order))
             matching.push_back(order);
     }
     return matching;

@@ -227,6 +227,10 @@ public:
     std::int64_t deviceLimit() const { return deviceLimit_.value_or(10); }
     const JsonList& orders() const { return orders_; }
     JsonList filteredOrders() const;
+    // Whether the order passes the status filter, and whether any does:
+    // what filteredOrders() holds, without copying it.
+    bool matchesOrderStatusFilter(const Json& order) const;
+    bool hasFilteredOrders() const;
     std::int64_t balance() const { return balance_; }
     std::int64_t clearingBalance() const { return clearingBalance_; }
     std::int64_t availableBalance() const { return availableBalance_; }

@@ -589,7 +589,8 @@ QCoro::Task<> ApiProvider::loadDevices()
             if (limit && *limit > 0)
                 self->deviceLimit_ = limit;
         }
-        self->devices_ = std::move(devices);
+        if (devices != self->devices_)
+            self->devices_ = std::move(devices);
         auto current = [self]() -> QCoro::Task<Json> {
             if (!self)
                 co_return Json::object();

@@ -464,7 +464,12 @@ Json ApiService::devicesAnswer(bool withLimit, bool fromCache) const
     for (const Json& device : devices_)
         list.push_back(device);
     const auto count = std::int64_t(devices_.size());
-    Json data {{"devices", list}, {"total", count}, {"offset", 0}, {"limit", count}};
+    // The list moves in: a copy of a long one per answer adds up.
+    Json data = Json::object();
+    data["devices"] = std::move(list);
+    data["total"] = count;
+    data["offset"] = 0;
+    data["limit"] = count;
     if (withLimit)
         data["device_limit"] = deviceLimit_ ? Json(*deviceLimit_) : Json(nullptr);
     if (fromCache)

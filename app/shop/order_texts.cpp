@@ -145,23 +145,35 @@ bool orderEquals(const Order& a, const Order& b)
     return &a == &b || a.id == b.id;
 }
 
+namespace {
+
+// The catalogue entry of the id, looked up in place: a list of orders reads
+// it once per order, and a copy of the entry each time adds up.
+const Json* productEntry(const std::vector<Json>& catalogue, const Json& id)
+{
+    const std::string wanted = jsonTextForm(id);
+    for (const Json& entry : catalogue) {
+        if (const Json* entryId = fieldOf(entry, "id"); entryId && jsonTextForm(*entryId) == wanted)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<Json> findProductById(const std::vector<Json>& catalogue, const Json* id)
 {
     if (!id || id->is_null())
         return std::nullopt;
-    const QString wanted = textOf(*id);
-    for (const Json& entry : catalogue) {
-        if (const Json* entryId = fieldOf(entry, "id"); entryId && textOf(*entryId) == wanted)
-            return entry;
-    }
-    return Json::object();
+    const Json* entry = productEntry(catalogue, *id);
+    return entry ? *entry : Json::object();
 }
 
 double orderAmount(const Json& order, const std::vector<Json>& catalogue)
 {
     const double quantity = numberOr(fieldOf(order, "amount"), 1.0);
-    if (const Json* productId = fieldOf(order, "product_id")) {
-        const auto entry = findProductById(catalogue, productId);
+    if (const Json* productId = fieldOf(order, "product_id"); productId && !productId->is_null()) {
+        const Json* entry = productEntry(catalogue, *productId);
         if (entry && !entry->empty())
             return numberOr(fieldOf(*entry, "price"), 0.0) * quantity;
     }
@@ -184,8 +196,8 @@ QString productDisplayName(const AppLocalizations& messages, const Json& entry)
 
 QString orderProductName(const AppLocalizations& messages, const Json& order, const std::vector<Json>& catalogue)
 {
-    if (const Json* productId = fieldOf(order, "product_id")) {
-        const auto entry = findProductById(catalogue, productId);
+    if (const Json* productId = fieldOf(order, "product_id"); productId && !productId->is_null()) {
+        const Json* entry = productEntry(catalogue, *productId);
         if (entry && !entry->empty())
             return productDisplayName(messages, *entry);
     }

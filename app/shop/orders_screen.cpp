@@ -87,7 +87,7 @@ QString OrdersScreen::body() const
         return QStringLiteral("spinner");
     if (provider->lastErrorText())
         return QStringLiteral("error");
-    if (!provider->filteredOrders().empty())
+    if (provider->hasFilteredOrders())
         return QStringLiteral("list");
     return QStringLiteral("empty");
 }
@@ -146,50 +146,91 @@ QString OrdersScreen::totalSpentText() const
 void OrdersScreen::showOrders(bool force)
 {
     const ApiProvider* provider = api();
-    Shown now;
-    if (provider) {
-        now.orders = provider->filteredOrders();
-        now.products = catalogue();
-        now.texts = &texts();
-        now.cancelling = cancelling_;
-    }
-    if (!force && shown_ == now)
+    const AppLocalizations* shownTexts = provider ? &texts() : nullptr;
+    // Compared in place first: most notifications change none of it, and a
+    // copy of a long list per notification is what made it slow.
+    const bool same = shown_ && shown_->hasProvider == (provider != nullptr) && shown_->texts == shownTexts
+        && shown_->cancelling == cancelling_
+        && (!provider
+            || (shown_->filter == provider->orderStatusFilter() && shown_->products == provider->products()
+                && shown_->orders == provider->orders()));
+    if (same && !force)
         return;
-    orders_->setRows(provider ? orderRows(now.orders, now.products) : QVariantList());
-    shown_ = std::move(now);
+    if (!provider) {
+        cards_.clear();
+        orders_->clear();
+        shown_ = Shown();
+        return;
+    }
+    if (!shown_ || shown_->texts != shownTexts || shown_->products != provider->products())
+        cards_.clear();
+    const std::vector<Json> products = catalogue();
+    QVariantList rows;
+    rows.reserve(qsizetype(provider->orders().size()));
+    // The cards of orders that went are dropped with the old build.
+    std::unordered_map<std::string, Card> built;
+    built.reserve(provider->orders().size());
+    for (const Json& map : provider->orders()) {
+        if (provider->matchesOrderStatusFilter(map))
+            rows.push_back(orderCard(map, products, built));
+    }
+    cards_ = std::move(built);
+    orders_->setRows(rows);
+    if (!same) {
+        Shown now;
+        now.hasProvider = true;
+        now.orders = provider->orders();
+        now.filter = provider->orderStatusFilter();
+        now.products = provider->products();
+        now.texts = shownTexts;
+        now.cancelling = cancelling_;
+        shown_ = std::move(now);
+    }
 }
 
-QVariantList OrdersScreen::orderRows(const std::vector<Json>& filtered, const std::vector<Json>& products)
+QVariant OrdersScreen::orderCard(
+    const Json& map, const std::vector<Json>& products, std::unordered_map<std::string, Card>& built)
 {
-    QVariantList cards;
-    cards.reserve(qsizetype(filtered.size()));
-    AppLocalizations& t = texts();
-    for (const Json& map : filtered) {
-        QVariantMap card;
-        const std::optional<Order> order = tryParseOrder(map);
-        card.insert(QStringLiteral("valid"), order.has_value());
-        if (!order) {
-            cards.push_back(card);
-            continue;
+    const Json* idField = map.is_object() ? read::field(map, "id") : nullptr;
+    const std::string key = idField ? jsonTextForm(*idField) : std::string();
+    if (const auto cached = cards_.find(key); cached != cards_.end() && cached->second.order == map) {
+        Card& card = built.insert_or_assign(key, std::move(cached->second)).first->second;
+        cards_.erase(cached);
+        if (card.row.value(QStringLiteral("valid")).toBool()) {
+            const bool cancelling = cancelling_.contains(card.row.value(QStringLiteral("id")).toString());
+            if (card.row.value(QStringLiteral("cancelling")).toBool() != cancelling)
+                card.row.insert(QStringLiteral("cancelling"), cancelling);
+            // Each build renews the age, as a reload shows it.
+            const QString time = relativeTimeText(card.created);
+            if (card.row.value(QStringLiteral("timeText")).toString() != time)
+                card.row.insert(QStringLiteral("timeText"), time);
         }
+        return card.row;
+    }
+
+    AppLocalizations& t = texts();
+    QVariantMap row;
+    const std::optional<Order> order = tryParseOrder(map);
+    row.insert(QStringLiteral("valid"), order.has_value());
+    if (order) {
         const QString status = QString::fromStdString(order->status);
         const IconGlyph icon = orderStatusIcon(status);
         const auto colour = orderStatusColor(status);
-        card.insert(QStringLiteral("order"), variantFromJson(map));
-        card.insert(QStringLiteral("id"), QString::fromStdString(order->id));
-        card.insert(QStringLiteral("status"), status);
-        card.insert(QStringLiteral("statusLabel"), orderStatusLabel(t, status));
-        card.insert(QStringLiteral("statusColor"), colour ? colour->name() : QString());
-        card.insert(QStringLiteral("styled"), orderStatusHasStyle(status));
-        card.insert(QStringLiteral("iconCode"), icon.codePoint);
-        card.insert(QStringLiteral("iconRegular"), icon.regular);
-        card.insert(QStringLiteral("productName"), orderProductName(t, map, products));
-        card.insert(QStringLiteral("timeText"), relativeTimeText(order->createdAt));
-        card.insert(QStringLiteral("amountText"), formatAud(orderAmount(map, products)));
-        card.insert(QStringLiteral("cancelling"), cancelling_.contains(QString::fromStdString(order->id)));
-        cards.push_back(card);
+        row.insert(QStringLiteral("order"), variantFromJson(map));
+        row.insert(QStringLiteral("id"), QString::fromStdString(order->id));
+        row.insert(QStringLiteral("status"), status);
+        row.insert(QStringLiteral("statusLabel"), orderStatusLabel(t, status));
+        row.insert(QStringLiteral("statusColor"), colour ? colour->name() : QString());
+        row.insert(QStringLiteral("styled"), orderStatusHasStyle(status));
+        row.insert(QStringLiteral("iconCode"), icon.codePoint);
+        row.insert(QStringLiteral("iconRegular"), icon.regular);
+        row.insert(QStringLiteral("productName"), orderProductName(t, map, products));
+        row.insert(QStringLiteral("timeText"), relativeTimeText(order->createdAt));
+        row.insert(QStringLiteral("amountText"), formatAud(orderAmount(map, products)));
+        row.insert(QStringLiteral("cancelling"), cancelling_.contains(QString::fromStdString(order->id)));
     }
-    return cards;
+    built.insert_or_assign(key, Card {map, order ? order->createdAt : std::nullopt, row});
+    return row;
 }
 
 void OrdersScreen::onInit()

@@ -15,6 +15,8 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace quorval {
 
@@ -81,7 +83,6 @@ public:
 
 private:
     std::vector<Json> catalogue() const;
-    QVariantList orderRows(const std::vector<Json>& filtered, const std::vector<Json>& products);
     void followOrders();
     // The cards into the model when what they are made of changed: the
     // provider tells of every change at once, and most leave the orders as
@@ -94,13 +95,27 @@ private:
     RecordListModel* orders_ = new RecordListModel(QStringLiteral("id"), this);
     // What the model's rows were made of.
     struct Shown {
+        bool hasProvider = false;
         std::vector<Json> orders;
+        QString filter;
         std::vector<Json> products;
         const AppLocalizations* texts = nullptr;
         QSet<QString> cancelling;
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> shown_;
+    // The cards last built, by the text of their order's id.
+    struct Card {
+        Json order;
+        std::optional<DateTime> created;
+        QVariantMap row;
+    };
+    std::unordered_map<std::string, Card> cards_;
+    // The card of one order, taken from the last build while its order,
+    // texts and catalogue stay the same, and kept in `built`: a reload of a
+    // long list makes only the cards whose order changed.
+    QVariant orderCard(
+        const Json& map, const std::vector<Json>& products, std::unordered_map<std::string, Card>& built);
 };
 
 } // namespace quorval

@@ -399,6 +399,10 @@ TEST_F(ScreenFixture, TheDevicesListTellsItsViewsOnlyTheDeviceThatChanged)
         }
         EXPECT_EQ(told.seen, expected);
         EXPECT_EQ(screen.devices()->count(), static_cast<int>(api->devices().size()));
+        // The rows kept from earlier builds are those a new screen makes.
+        DevicesScreen fresh(dependencies());
+        Q_EMIT fresh.shownChanged();
+        EXPECT_EQ(screen.devices()->rows(), fresh.devices()->rows());
     }
 }
 

@@ -773,6 +773,7 @@ TEST_F(ShopViews, TheOrderCardsTellTheListOnlyWhatChanged)
                 return &entry;
         return static_cast<fakes::CatalogueOrder*>(nullptr);
     };
+    std::optional<DateClockOverride> later;
     // The list shows the newest first: ord-3003, ord-3002, ord-3001.
     const Case cases[] = {
         {"a reload that brings the same orders", reload, {}},
@@ -793,9 +794,20 @@ TEST_F(ShopViews, TheOrderCardsTellTheListOnlyWhatChanged)
             {"insert 0-0"}},
         {"the completed filter", [this](OrdersScreen&) { api->setOrderStatusFilter("completed"); }, {"remove 0-0"}},
         {"another language", [&](OrdersScreen& screen) { screen.setMessages(zh.get()); }, {"change 0-2"}},
+        // The cards kept from the last build still renew their age.
+        {"a reload a day later",
+            [&](OrdersScreen& screen) {
+                later.emplace([] {
+                    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())
+                        + 24h;
+                });
+                reload(screen);
+            },
+            {"change 0-0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        later.reset();
         catalogue = fakes::FakeCatalogue();
         catalogue.notices.clear();
         signInDemo();
