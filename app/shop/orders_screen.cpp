@@ -3,6 +3,7 @@
 #include "api/catalogue/product_catalogue.h"
 #include "api/catalogue/variant_json.h"
 #include "core/money_format.h"
+#include "core/utc_date.h"
 #include "l10n/app_localizations.h"
 #include "shop/order_texts.h"
 #include "ui/views/pull_to_refresh_state.h"
@@ -157,25 +158,16 @@ void OrdersScreen::showOrders(bool force)
     if (same && !force)
         return;
     if (!provider) {
-        cards_.clear();
+        cardOrders_.clear();
         orders_->clear();
         shown_ = Shown();
         return;
     }
-    if (!shown_ || shown_->texts != shownTexts || shown_->products != provider->products())
-        cards_.clear();
-    const std::vector<Json> products = catalogue();
-    QVariantList rows;
-    rows.reserve(qsizetype(provider->orders().size()));
-    // The cards of orders that went are dropped with the old build.
-    std::unordered_map<std::string, Card> built;
-    built.reserve(provider->orders().size());
-    for (const Json& map : provider->orders()) {
-        if (provider->matchesOrderStatusFilter(map))
-            rows.push_back(orderCard(map, products, built));
-    }
-    cards_ = std::move(built);
-    orders_->setRows(rows);
+    // The ages ("3 hours ago") move on by the minute, the names with the
+    // texts and the catalogue: then every card is made again when read.
+    const auto minute = std::chrono::floor<std::chrono::minutes>(currentTime());
+    const bool cardsAged = shown_ && shown_->hasProvider
+        && (shown_->texts != shownTexts || shown_->products != provider->products() || shown_->minute != minute);
     if (!same) {
         Shown now;
         now.hasProvider = true;
@@ -186,28 +178,30 @@ void OrdersScreen::showOrders(bool force)
         now.cancelling = cancelling_;
         shown_ = std::move(now);
     }
+    shown_->minute = minute;
+    cardProducts_ = catalogue();
+
+    // A card is made when the list first shows it, so opening a long list
+    // costs the cards in view, not every order.
+    cardOrders_.clear();
+    QStringList keys;
+    QList<quint64> stamps;
+    for (const Json& map : shown_->orders) {
+        if (!provider->matchesOrderStatusFilter(map))
+            continue;
+        const Json* idField = map.is_object() ? read::field(map, "id") : nullptr;
+        const QString key = idField ? QString::fromStdString(jsonTextForm(*idField)) : QString();
+        cardOrders_.push_back(&map);
+        keys.append(key);
+        stamps.append(quint64(std::hash<Json> {}(map)) ^ (cancelling_.contains(key) ? 0x5bd1e995ULL : 0));
+    }
+    orders_->setLazyRows(keys, stamps, [this](int row) { return orderCard(*cardOrders_.at(size_t(row))); });
+    if (cardsAged)
+        orders_->rebuildAll();
 }
 
-QVariant OrdersScreen::orderCard(
-    const Json& map, const std::vector<Json>& products, std::unordered_map<std::string, Card>& built)
+QVariantMap OrdersScreen::orderCard(const Json& map)
 {
-    const Json* idField = map.is_object() ? read::field(map, "id") : nullptr;
-    const std::string key = idField ? jsonTextForm(*idField) : std::string();
-    if (const auto cached = cards_.find(key); cached != cards_.end() && cached->second.order == map) {
-        Card& card = built.insert_or_assign(key, std::move(cached->second)).first->second;
-        cards_.erase(cached);
-        if (card.row.value(QStringLiteral("valid")).toBool()) {
-            const bool cancelling = cancelling_.contains(card.row.value(QStringLiteral("id")).toString());
-            if (card.row.value(QStringLiteral("cancelling")).toBool() != cancelling)
-                card.row.insert(QStringLiteral("cancelling"), cancelling);
-            // Each build renews the age, as a reload shows it.
-            const QString time = relativeTimeText(card.created);
-            if (card.row.value(QStringLiteral("timeText")).toString() != time)
-                card.row.insert(QStringLiteral("timeText"), time);
-        }
-        return card.row;
-    }
-
     AppLocalizations& t = texts();
     QVariantMap row;
     const std::optional<Order> order = tryParseOrder(map);
@@ -224,12 +218,11 @@ QVariant OrdersScreen::orderCard(
         row.insert(QStringLiteral("styled"), orderStatusHasStyle(status));
         row.insert(QStringLiteral("iconCode"), icon.codePoint);
         row.insert(QStringLiteral("iconRegular"), icon.regular);
-        row.insert(QStringLiteral("productName"), orderProductName(t, map, products));
+        row.insert(QStringLiteral("productName"), orderProductName(t, map, cardProducts_));
         row.insert(QStringLiteral("timeText"), relativeTimeText(order->createdAt));
-        row.insert(QStringLiteral("amountText"), formatAud(orderAmount(map, products)));
+        row.insert(QStringLiteral("amountText"), formatAud(orderAmount(map, cardProducts_)));
         row.insert(QStringLiteral("cancelling"), cancelling_.contains(QString::fromStdString(order->id)));
     }
-    built.insert_or_assign(key, Card {map, order ? order->createdAt : std::nullopt, row});
     return row;
 }
 

@@ -14,9 +14,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace quorval {
 
@@ -101,21 +102,16 @@ private:
         std::vector<Json> products;
         const AppLocalizations* texts = nullptr;
         QSet<QString> cancelling;
+        // The minute the cards' ages were made in.
+        std::chrono::sys_time<std::chrono::minutes> minute {};
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> shown_;
-    // The cards last built, by the text of their order's id.
-    struct Card {
-        Json order;
-        std::optional<DateTime> created;
-        QVariantMap row;
-    };
-    std::unordered_map<std::string, Card> cards_;
-    // The card of one order, taken from the last build while its order,
-    // texts and catalogue stay the same, and kept in `built`: a reload of a
-    // long list makes only the cards whose order changed.
-    QVariant orderCard(
-        const Json& map, const std::vector<Json>& products, std::unordered_map<std::string, Card>& built);
+    // The orders the cards show, in their order (in `shown_`'s copy), and
+    // the catalogue that names them.
+    std::vector<const Json*> cardOrders_;
+    std::vector<Json> cardProducts_;
+    QVariantMap orderCard(const Json& map);
 };
 
 } // namespace quorval

@@ -773,6 +773,10 @@ TEST_F(ShopViews, TheOrderCardsTellTheListOnlyWhatChanged)
                 return &entry;
         return static_cast<fakes::CatalogueOrder*>(nullptr);
     };
+    // A clock that stands still, so that only the day-later case moves the
+    // cards' ages.
+    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const DateClockOverride fixed([now] { return now; });
     std::optional<DateClockOverride> later;
     // The list shows the newest first: ord-3003, ord-3002, ord-3001.
     const Case cases[] = {
@@ -794,16 +798,14 @@ TEST_F(ShopViews, TheOrderCardsTellTheListOnlyWhatChanged)
             {"insert 0-0"}},
         {"the completed filter", [this](OrdersScreen&) { api->setOrderStatusFilter("completed"); }, {"remove 0-0"}},
         {"another language", [&](OrdersScreen& screen) { screen.setMessages(zh.get()); }, {"change 0-2"}},
-        // The cards kept from the last build still renew their age.
+        // Once the clock has moved on, every card is made again at its next
+        // read, its age renewed.
         {"a reload a day later",
             [&](OrdersScreen& screen) {
-                later.emplace([] {
-                    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())
-                        + 24h;
-                });
+                later.emplace([now] { return now + 24h; });
                 reload(screen);
             },
-            {"change 0-0"}},
+            {"change 0-2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
