@@ -83,54 +83,46 @@ void DevicesScreen::feedDevices()
     const AppLocalizations* shownTexts = &texts();
     if (devices == fedDevices_ && shownTexts == fedTexts_)
         return;
-    if (shownTexts != fedTexts_)
-        builtRows_.clear();
-    devices_->setRows(deviceRows());
-    fedDevices_ = devices;
+    const bool relabelled = fedTexts_ && shownTexts != fedTexts_;
+    if (devices != fedDevices_)
+        fedDevices_ = devices;
     fedTexts_ = shownTexts;
-}
 
-QVariantList DevicesScreen::deviceRows()
-{
-    const ApiProvider* provider = api();
-    QVariantList list;
-    if (!provider) {
-        builtRows_.clear();
-        return list;
-    }
-    AppLocalizations& t = texts();
-    // The rows of devices that went are dropped with the old build.
-    QHash<QString, BuiltRow> built;
-    built.reserve(qsizetype(provider->devices().size()));
-    for (const Json& entry : provider->devices()) {
+    // A device's row is made when the list first shows it.
+    fedRows_.clear();
+    QStringList keys;
+    QList<quint64> stamps;
+    for (const Json& entry : fedDevices_) {
         if (!entry.is_object())
             continue;
-        const QString serial = textAt(entry, "serial");
-        if (const auto cached = builtRows_.find(serial); cached != builtRows_.end() && cached->entry == entry) {
-            list.append(cached->row);
-            built.insert(serial, std::move(*cached));
-            builtRows_.erase(cached);
-            continue;
-        }
-        QVariantMap device = provider_json::toVariant(entry).toMap();
-        const QString system = textAt(entry, "system");
-        const auto current = entry.find("is_current");
-        const PlatformGlyph glyph = devicePlatformIcon(system);
-        device.insert(QStringLiteral("name"), textAt(entry, "name"));
-        device.insert(QStringLiteral("serial"), serial);
-        device.insert(QStringLiteral("created_at"), textAt(entry, "created_at"));
-        device.insert(QStringLiteral("updated_at"), textAt(entry, "updated_at"));
-        device.insert(
-            QStringLiteral("is_current"), current != entry.end() && current->is_boolean() && current->get<bool>());
-        device.insert(QStringLiteral("platformLabel"), devicePlatformLabel(system, t.mobile(), t.desktop()));
-        device.insert(QStringLiteral("iconCodePoint"), glyph.codePoint);
-        device.insert(QStringLiteral("iconBrand"), glyph.brand);
-        device.insert(QStringLiteral("maskedSerial"), maskDeviceSerial(serial));
-        list.append(device);
-        built.insert(serial, BuiltRow {entry, device});
+        fedRows_.push_back(&entry);
+        keys.append(textAt(entry, "serial"));
+        stamps.append(quint64(std::hash<Json> {}(entry)));
     }
-    builtRows_ = std::move(built);
-    return list;
+    devices_->setLazyRows(keys, stamps, [this](int row) { return deviceRow(*fedRows_.at(size_t(row))); });
+    if (relabelled)
+        devices_->rebuildAll();
+}
+
+QVariantMap DevicesScreen::deviceRow(const Json& entry)
+{
+    AppLocalizations& t = texts();
+    QVariantMap device = provider_json::toVariant(entry).toMap();
+    const QString serial = textAt(entry, "serial");
+    const QString system = textAt(entry, "system");
+    const auto current = entry.find("is_current");
+    const PlatformGlyph glyph = devicePlatformIcon(system);
+    device.insert(QStringLiteral("name"), textAt(entry, "name"));
+    device.insert(QStringLiteral("serial"), serial);
+    device.insert(QStringLiteral("created_at"), textAt(entry, "created_at"));
+    device.insert(QStringLiteral("updated_at"), textAt(entry, "updated_at"));
+    device.insert(
+        QStringLiteral("is_current"), current != entry.end() && current->is_boolean() && current->get<bool>());
+    device.insert(QStringLiteral("platformLabel"), devicePlatformLabel(system, t.mobile(), t.desktop()));
+    device.insert(QStringLiteral("iconCodePoint"), glyph.codePoint);
+    device.insert(QStringLiteral("iconBrand"), glyph.brand);
+    device.insert(QStringLiteral("maskedSerial"), maskDeviceSerial(serial));
+    return device;
 }
 
 QString DevicesScreen::countText() const

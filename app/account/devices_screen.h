@@ -11,11 +11,14 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+
 #include <QtQml/qqmlregistration.h>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <vector>
 
 namespace quorval {
 
@@ -82,20 +85,13 @@ private:
     // The provider's devices into the list, when they or the texts changed
     // since the last time: the provider's other changes cost nothing here.
     void feedDevices();
-    // The rows, each taken from the last build while its device and the
-    // texts stay the same: a reload of a long list makes only the rows of
-    // the devices that changed.
-    QVariantList deviceRows();
+    QVariantMap deviceRow(const Json& entry);
 
     RecordListModel* devices_;
     ApiProvider::JsonList fedDevices_;
     const AppLocalizations* fedTexts_ = nullptr;
-    // The rows last built, by serial.
-    struct BuiltRow {
-        Json entry;
-        QVariant row;
-    };
-    QHash<QString, BuiltRow> builtRows_;
+    // The fed devices the list shows, in its order.
+    std::vector<const Json*> fedRows_;
 
     // The serials whose removal is on its way: no second press sends.
     QSet<QString> removing_;
