@@ -21,10 +21,10 @@ using quorval::RecordListModel;
 namespace {
 
 // "a" is {id: a, v: a}; "a*" is a with a changed value; "-" has no key.
-QVariantList rowsOf(const std::vector<std::string>& spec)
+QVariantList rowsOf(const std::vector<std::string>& items)
 {
     QVariantList rows;
-    for (const auto& item : spec) {
+    for (const auto& item : items) {
         const QString text = QString::fromStdString(item);
         QString key = text;
         key.remove(QLatin1Char('*'));
@@ -105,22 +105,22 @@ TEST(RecordListModel, AnyListAfterAnyOtherEndsAsTheNewList)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QRandomGenerator random(7);
     for (int round = 0; round < 200; ++round) {
-        std::vector<std::string> spec;
+        std::vector<std::string> items;
         const int size = int(random.bounded(12));
         for (int i = 0; i < size; ++i) {
             std::string item(1, char('a' + random.bounded(10)));
             if (random.bounded(4) == 0)
                 item += '*';
-            spec.push_back(item);
+            items.push_back(item);
         }
         // Either way of feeding, in any order, and a lazy list read in
         // part or not at all before the next.
         const bool lazy = random.bounded(2) == 0;
-        feed(model, lazy, rowsOf(spec));
+        feed(model, lazy, rowsOf(items));
         if (lazy && size > 0 && random.bounded(2) == 0)
             model.get(int(random.bounded(size)));
         if (random.bounded(3) != 0) {
-            ASSERT_EQ(model.rows(), rowsOf(spec)) << "round " << round;
+            ASSERT_EQ(model.rows(), rowsOf(items)) << "round " << round;
         }
         if (lazy && random.bounded(4) == 0)
             model.rebuildAll();
@@ -132,20 +132,20 @@ TEST(RecordListModel, AnyListAfterAnyOtherEndsAsTheNewList)
 TEST(RecordListModel, ALazyListMakesOnlyTheRowsRead)
 {
     RecordListModel model(QStringLiteral("id"));
-    std::vector<std::string> spec;
+    std::vector<std::string> items;
     for (int i = 0; i < 1000; ++i)
-        spec.push_back("r" + std::to_string(i));
+        items.push_back("r" + std::to_string(i));
     int made = 0;
-    feed(model, true, rowsOf(spec), &made);
+    feed(model, true, rowsOf(items), &made);
     EXPECT_EQ(made, 0);
     EXPECT_EQ(model.get(10).value("v").toString(), QStringLiteral("r10"));
     model.get(10);
     EXPECT_EQ(made, 1);
 
-    spec[10] += '*';
+    items[10] += '*';
     made = 0;
     testing_support::ModelAnnouncements told(&model);
-    feed(model, true, rowsOf(spec), &made);
+    feed(model, true, rowsOf(items), &made);
     EXPECT_EQ(told.seen, std::vector<std::string> {"change 10-10"});
     EXPECT_EQ(made, 0);
     EXPECT_EQ(model.get(10).value("v").toString(), QStringLiteral("r10*"));
