@@ -169,14 +169,16 @@ void OrdersScreen::showOrders(bool force)
     const bool cardsAged = shown_ && shown_->hasProvider
         && (shown_->texts != shownTexts || shown_->products != provider->products() || shown_->minute != minute);
     if (!same) {
-        Shown now;
+        // A cancellation or the filter leaves the orders as they were: the
+        // long list is copied only when it changed.
+        Shown& now = shown_ ? *shown_ : shown_.emplace();
         now.hasProvider = true;
-        now.orders = provider->orders();
+        if (now.orders != provider->orders())
+            now.orders = provider->orders();
         now.filter = provider->orderStatusFilter();
         now.products = provider->products();
         now.texts = shownTexts;
         now.cancelling = cancelling_;
-        shown_ = std::move(now);
     }
     shown_->minute = minute;
     cardProducts_ = catalogue();

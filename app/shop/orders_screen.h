@@ -104,7 +104,6 @@ private:
         QSet<QString> cancelling;
         // The minute the cards' ages were made in.
         std::chrono::sys_time<std::chrono::minutes> minute {};
-        bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> shown_;
     // The orders the cards show, in their order (in `shown_`'s copy), and
