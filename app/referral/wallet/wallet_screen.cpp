@@ -608,10 +608,10 @@ QVariantMap WalletScreen::transactionRow(const Json& transaction) const
 
 QVariantMap WalletScreen::details(int index) const
 {
-    const std::vector<const Json*> shown = shownTransactions();
-    if (index < 0 || std::size_t(index) >= shown.size())
+    // The record of the row tapped: the list's own, as last fed.
+    if (index < 0 || std::size_t(index) >= fedShown_.size())
         return {};
-    const Json& transaction = *shown[std::size_t(index)];
+    const Json& transaction = *fedShown_[std::size_t(index)];
     const AppLocalizations& m = texts();
     const std::int64_t amount = wallet::signedAmount(transaction);
     return QVariantMap {
