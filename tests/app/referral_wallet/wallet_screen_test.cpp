@@ -99,10 +99,9 @@ protected:
         timing->scale[quorval::ApiWait::attemptLimit] = attemptScale;
         backend.script("PUT", kWallet, fakes::FakeAnswer::hang());
         wallet = screen();
-        WithdrawalDialog* form = openForm(*wallet);
+        WithdrawalDialog* form = openFilledForm(*wallet);
         if (!form)
             return nullptr;
-        fillEuro(*form);
         awaitVoid(form->submit());
         return form;
     }
@@ -150,6 +149,15 @@ protected:
         awaitVoid(wallet.reload());
         awaitVoid(wallet.openWithdrawal(api->availableBalance()));
         return forms.empty() ? nullptr : forms.back().data();
+    }
+
+    // The form opened and filled in for a withdrawal in euros.
+    WithdrawalDialog* openFilledForm(WalletScreen& wallet)
+    {
+        WithdrawalDialog* form = openForm(wallet);
+        if (form)
+            fillEuro(*form);
+        return form;
     }
 
     static void fillEuro(WithdrawalDialog& form)
@@ -412,9 +420,8 @@ TEST_F(WalletScreenTest, AnAcceptedWithdrawalClosesTheFormAndReloadsTheWallet)
     auto wallet = screen();
     awaitVoid(wallet->reload());
     const std::int64_t availableBefore = api->availableBalance();
-    WithdrawalDialog* form = openForm(*wallet);
+    WithdrawalDialog* form = openFilledForm(*wallet);
     ASSERT_NE(form, nullptr);
-    fillEuro(*form);
     const int walletLoads = requests("GET", kWallet);
     awaitVoid(form->submit());
 
@@ -468,9 +475,8 @@ TEST_F(WalletScreenTest, ARefusalKeepsTheFormWithItsEntriesAndShowsTheBackendsMe
         shown.clear();
         backend.script("PUT", kWallet, fakes::FakeAnswer::raw(200, c.answer));
         auto wallet = screen();
-        WithdrawalDialog* form = openForm(*wallet);
+        WithdrawalDialog* form = openFilledForm(*wallet);
         ASSERT_NE(form, nullptr);
-        fillEuro(*form);
         awaitVoid(form->submit());
         EXPECT_TRUE(routes.back()->isOpen());
         EXPECT_EQ(errors(), QStringList {QString::fromUtf8(c.message)});
@@ -538,9 +544,8 @@ TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
         HeldSend held;
         acceptLater(held);
         auto wallet = screen();
-        WithdrawalDialog* form = openForm(*wallet);
+        WithdrawalDialog* form = openFilledForm(*wallet);
         ASSERT_NE(form, nullptr);
-        fillEuro(*form);
         awaitVoid(form->submit());
         EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
         QPointer<ModalRoute> route = routes.back();
@@ -573,9 +578,8 @@ TEST_F(WalletScreenTest, ALateAcceptanceAfterThePageIsGoneIsToldInTheUsersLangua
     HeldSend held;
     acceptLater(held);
     auto wallet = screen();
-    WithdrawalDialog* form = openForm(*wallet);
+    WithdrawalDialog* form = openFilledForm(*wallet);
     ASSERT_NE(form, nullptr);
-    fillEuro(*form);
     awaitVoid(form->submit());
     ASSERT_FALSE(shown.empty());
     wallet->dispose();
@@ -592,9 +596,8 @@ TEST_F(WalletScreenTest, WithoutATokenNothingIsSent)
     signedIn();
     awaitVoid(api->loadReferralRules());
     auto wallet = screen();
-    WithdrawalDialog* form = openForm(*wallet);
+    WithdrawalDialog* form = openFilledForm(*wallet);
     ASSERT_NE(form, nullptr);
-    fillEuro(*form);
     service().setSessionForTesting(std::nullopt, std::nullopt);
     awaitVoid(form->submit());
     EXPECT_EQ(errors(), QStringList {QStringLiteral("Please login to continue")});
@@ -623,9 +626,8 @@ TEST_F(WalletScreenTest, AWithdrawalOfAnEndedSessionIsToldToNobody)
         ApiService::setSessionHook([&hookCalls] { ++hookCalls; });
         shown.clear();
         auto wallet = screen();
-        WithdrawalDialog* form = openForm(*wallet);
+        WithdrawalDialog* form = openFilledForm(*wallet);
         ASSERT_NE(form, nullptr);
-        fillEuro(*form);
         backend.scriptOnce("PUT", kWallet, c.answer);
         backend.hold("PUT", kWallet);
         auto submitting = form->submit();
@@ -670,9 +672,8 @@ TEST_F(WalletScreenTest, AWithdrawalThatCannotGoThroughSaysWhyInWords)
         signedIn();
         awaitVoid(api->loadReferralRules());
         auto wallet = screen();
-        WithdrawalDialog* form = openForm(*wallet);
+        WithdrawalDialog* form = openFilledForm(*wallet);
         ASSERT_NE(form, nullptr);
-        fillEuro(*form);
         c.breakIt();
         awaitVoid(form->submit());
         EXPECT_EQ(errors(), QStringList {c.expected});
