@@ -138,6 +138,17 @@ protected:
         send = [&held](QString token, WithdrawalTexts texts) { return held.send(std::move(token), std::move(texts)); };
     }
 
+    // A withdrawal sent and held back until `held` is released: its form.
+    WithdrawalDialog* submitHeld(HeldSend& held, std::unique_ptr<WalletScreen>& wallet)
+    {
+        acceptLater(held);
+        wallet = screen();
+        WithdrawalDialog* form = openFilledForm(*wallet);
+        if (form)
+            awaitVoid(form->submit());
+        return form;
+    }
+
     // Closed routes go a moment later.
     static bool closed(const QPointer<ModalRoute>& route) { return !route || !route->isOpen(); }
 
@@ -542,11 +553,9 @@ TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
         SCOPED_TRACE(c.name);
         shown.clear();
         HeldSend held;
-        acceptLater(held);
-        auto wallet = screen();
-        WithdrawalDialog* form = openFilledForm(*wallet);
+        std::unique_ptr<WalletScreen> wallet;
+        WithdrawalDialog* form = submitHeld(held, wallet);
         ASSERT_NE(form, nullptr);
-        awaitVoid(form->submit());
         EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
         QPointer<ModalRoute> route = routes.back();
         if (c.dismissFirst)
@@ -576,11 +585,9 @@ TEST_F(WalletScreenTest, ALateAcceptanceAfterThePageIsGoneIsToldInTheUsersLangua
     quorval::MessengerHost messenger(&scope);
     messenger.setRoot(true);
     HeldSend held;
-    acceptLater(held);
-    auto wallet = screen();
-    WithdrawalDialog* form = openFilledForm(*wallet);
+    std::unique_ptr<WalletScreen> wallet;
+    WithdrawalDialog* form = submitHeld(held, wallet);
     ASSERT_NE(form, nullptr);
-    awaitVoid(form->submit());
     ASSERT_FALSE(shown.empty());
     wallet->dispose();
     wallet.reset();
