@@ -20,6 +20,11 @@ bool hasDayPeriod(const QString& format)
     return format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
 }
 
+QString timeFormatFor(const QLocale& locale, bool uses24Hour)
+{
+    return uses24Hour ? QStringLiteral("HH:mm") : locale.timeFormat(QLocale::ShortFormat);
+}
+
 } // namespace
 
 QLocale NoticeTime::localeFor(const QString& code)
@@ -45,9 +50,7 @@ void NoticeTime::setSystemUses24HourForTesting(std::optional<bool> uses24Hour)
 
 QString NoticeTime::formatNoticeTime(const QTime& time, const QLocale& locale, bool uses24Hour)
 {
-    if (uses24Hour)
-        return locale.toString(time, QStringLiteral("HH:mm"));
-    return locale.toString(time, locale.timeFormat(QLocale::ShortFormat));
+    return locale.toString(time, timeFormatFor(locale, uses24Hour));
 }
 
 QString NoticeTime::timestampLine(const DateTime& createdAt, const QLocale& locale)
@@ -58,7 +61,7 @@ QString NoticeTime::timestampLine(const DateTime& createdAt, const QLocale& loca
 NoticeTime::Lines::Lines(QLocale locale)
     : locale_(std::move(locale))
     , dateFormat_(locale_.dateFormat(QLocale::ShortFormat))
-    , timeFormat_(systemUses24Hour() ? QStringLiteral("HH:mm") : locale_.timeFormat(QLocale::ShortFormat))
+    , timeFormat_(timeFormatFor(locale_, systemUses24Hour()))
 {
     if (!dateFormat_.contains(QLatin1String("yyyy")) && dateFormat_.contains(QLatin1String("yy")))
         dateFormat_.replace(QLatin1String("yy"), QLatin1String("yyyy"));
