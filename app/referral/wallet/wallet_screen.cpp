@@ -19,6 +19,7 @@
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
 #include "ui/messenger/vmx_messenger.h"
+#include "ui/views/pull_to_refresh_state.h"
 
 #include <QJSValue>
 #include <QQuickWindow>
@@ -454,16 +455,7 @@ void WalletScreen::settleAnswer(WithdrawalRequest& request, const QPointer<Walle
 
 void WalletScreen::pullRefresh(const QJSValue& done)
 {
-    auto run = [](QPointer<WalletScreen> self, QJSValue callback) -> QCoro::Task<> {
-        if (self) {
-            auto load = self->reload();
-            co_await std::move(load);
-        }
-        if (callback.isCallable())
-            callback.call();
-    };
-    auto task = run(QPointer<WalletScreen>(this), done);
-    Q_UNUSED(task);
+    PullToRefreshState::resolveWhenDone(reload(), done);
 }
 
 void WalletScreen::tapRefresh()
