@@ -8,11 +8,11 @@
 #include "connection/node_selection_controller.h"
 #include "connection/vmx_channel.h"
 #include "connection/vmx_provider.h"
+#include "core/app_locale.h"
 #include "core/platform_appearance.h"
 #include "core/services/connectivity_service.h"
 #include "core/settings_provider.h"
 #include "l10n/app_localizations.h"
-#include "l10n/localization_scope.h"
 #include "shell/app_configuration.h"
 #include "shell/navigation/route_table.h"
 #include "shell/providers.h"
@@ -180,10 +180,10 @@ void RootAppState::tellSettingNotSaved()
         return;
     settingNotSavedTold_ = true;
     // In the language just chosen, when that is the setting that failed.
-    const LocalizationScope* scope
-        = VmxMessenger::rootHost() ? LocalizationScope::nearest(VmxMessenger::rootHost()) : nullptr;
+    MessengerHost* host = VmxMessenger::rootHost();
+    const AppLocalizations* found = host ? AppLocalizations::forContext(host) : nullptr;
     static const std::unique_ptr<AppLocalizations> english = AppLocalizations::forLocale(localeFromCode("en"));
-    const AppLocalizations& texts = scope && scope->messages() ? *scope->messages() : *english;
+    const AppLocalizations& texts = found ? *found : *english;
     VmxMessenger::showWarning(nullptr, texts.settingsNotSavedDiskFull());
 }
 
