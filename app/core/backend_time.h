@@ -26,9 +26,7 @@ public:
 
     // An answer's Date, read as it arrives, against currentTime().
     void learn(TimePoint backend);
-    // The backend's time minus the local one, as last learnt; none before
-    // any answer told it.
-    std::optional<std::chrono::microseconds> offset() const { return offset_; }
+    // Whether any answer told the backend's time yet.
     bool known() const { return offset_.has_value(); }
     // The local clock is off from the backend's by more than kTolerance.
     bool localClockWrong() const;
