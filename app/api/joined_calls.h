@@ -25,8 +25,6 @@ template <typename T> class JoinedCalls {
 public:
     using Body = std::function<QCoro::Task<T>()>;
 
-    bool running(const std::string& subject) const { return runs_->contains(subject); }
-
     QCoro::Task<T> run(std::string subject, Body body)
     {
         const std::shared_ptr<Runs> runs = runs_;
