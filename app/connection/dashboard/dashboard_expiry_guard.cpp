@@ -103,7 +103,7 @@ void DashboardExpiryGuard::showClockHint()
 {
     // Once per run, wherever it was first seen; through the root navigator.
     const auto environment = scope_.services.environment;
-    if (!environment || !BackendTime::instance().localClockWrong() || !BackendTime::instance().takeClockHint())
+    if (!environment || !BackendTime::instance().takeClockHint())
         return;
     environment->showMessage(nullptr, DashboardMessageKind::warning,
         DashboardScope::texts(scope_.view).computerClockWrong(), kClockHintDuration);
