@@ -248,7 +248,10 @@ QCoro::Task<> AccountScreen::continueDeletion()
     if (!provider)
         co_return;
     if (readIsUsernameAccountSafely(provider)) {
-        const bool deleted = co_await provider->deleteUsernameAccount(password_);
+        const bool deleted = co_await awaitUntilAnswered(provider->deleteUsernameAccount(password_), [this, shown] {
+            if (shown)
+                show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+        });
         if (!shown)
             co_return;
         if (deleted) {
@@ -259,7 +262,10 @@ QCoro::Task<> AccountScreen::continueDeletion()
         co_return;
     }
     const auto ticket = deletionRound_.ticket();
-    const Json answer = co_await provider->sendAccountDeletionCode(password_);
+    const Json answer = co_await awaitUntilAnswered(provider->sendAccountDeletionCode(password_), [this, ticket] {
+        if (ticket)
+            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+    });
     if (!ticket)
         co_return;
     if (!succeeded(answer)) {
@@ -325,7 +331,10 @@ QCoro::Task<> AccountScreen::confirmDeletion()
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
-    const bool deleted = co_await provider->confirmAccountDeletion(code, password_);
+    const bool deleted = co_await awaitUntilAnswered(provider->confirmAccountDeletion(code, password_), [this, shown] {
+        if (shown)
+            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+    });
     if (!shown)
         co_return;
     if (deleted) {
@@ -383,7 +392,10 @@ QCoro::Task<> AccountScreen::runResend()
         co_return;
     // A resend answered after Cancel starts no countdown behind the details.
     const auto ticket = deletionRound_.ticket();
-    const Json answer = co_await provider->sendAccountDeletionCode(password_);
+    const Json answer = co_await awaitUntilAnswered(provider->sendAccountDeletionCode(password_), [this, ticket] {
+        if (ticket)
+            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+    });
     if (!ticket)
         co_return;
     if (succeeded(answer)) {

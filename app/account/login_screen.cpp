@@ -173,7 +173,10 @@ QCoro::Task<> LoginScreen::submitLogin()
     // The search for the backend can take a while: say what is happening.
     if (!ApiClient::instance().isInitialized())
         show(AccountMessageKind::info, t.connectingToServerPleaseWait());
-    const bool signedIn = co_await provider->login(identifier_.trimmed(), password_, loginTexts);
+    const bool signedIn = co_await awaitUntilAnswered(provider->login(identifier_.trimmed(), password_, loginTexts), [this, shown] {
+        if (shown)
+            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+    });
     if (!shown) {
         // The user went back while the answer was on its way. The sign-in
         // still holds, so the page they are on is told so; a refusal needs
@@ -242,7 +245,10 @@ QCoro::Task<> LoginScreen::sendResetCode()
     // answer, so that the code step names and verifies the same one.
     resetCodeSending_ = true;
     Q_EMIT stateChanged();
-    const ApiProvider::Json answer = co_await provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_);
+    const ApiProvider::Json answer = co_await awaitUntilAnswered(provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_), [this, ticket] {
+        if (ticket)
+            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+    });
     if (!self)
         co_return;
     resetCodeSending_ = false;
@@ -280,7 +286,10 @@ QCoro::Task<> LoginScreen::confirmReset()
         show(AccountMessageKind::error, texts().serviceUnavailable());
         co_return;
     }
-    const bool reset = co_await provider->resetPassword(resetEmail_.trimmed(), code, newPassword_);
+    const bool reset = co_await awaitUntilAnswered(provider->resetPassword(resetEmail_.trimmed(), code, newPassword_), [this, shown] {
+        if (shown)
+            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+    });
     if (!shown)
         co_return;
     if (reset) {
