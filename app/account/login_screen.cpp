@@ -173,10 +173,7 @@ QCoro::Task<> LoginScreen::submitLogin()
     // The search for the backend can take a while: say what is happening.
     if (!ApiClient::instance().isInitialized())
         show(AccountMessageKind::info, t.connectingToServerPleaseWait());
-    const bool signedIn = co_await awaitUntilAnswered(provider->login(identifier_.trimmed(), password_, loginTexts), [this, shown] {
-        if (shown)
-            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
-    });
+    const bool signedIn = co_await provider->login(identifier_.trimmed(), password_, loginTexts);
     if (!shown) {
         // The user went back while the answer was on its way. The sign-in
         // still holds, so the page they are on is told so; a refusal needs
@@ -245,10 +242,8 @@ QCoro::Task<> LoginScreen::sendResetCode()
     // answer, so that the code step names and verifies the same one.
     resetCodeSending_ = true;
     Q_EMIT stateChanged();
-    const ApiProvider::Json answer = co_await awaitUntilAnswered(provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_), [this, ticket] {
-        if (ticket)
-            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
-    });
+    const ApiProvider::Json answer
+        = co_await untilAnswered(provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_), ticket);
     if (!self)
         co_return;
     resetCodeSending_ = false;
@@ -286,10 +281,8 @@ QCoro::Task<> LoginScreen::confirmReset()
         show(AccountMessageKind::error, texts().serviceUnavailable());
         co_return;
     }
-    const bool reset = co_await awaitUntilAnswered(provider->resetPassword(resetEmail_.trimmed(), code, newPassword_), [this, shown] {
-        if (shown)
-            show(AccountMessageKind::error, texts().requestOutcomeUnknown());
-    });
+    const bool reset
+        = co_await untilAnswered(provider->resetPassword(resetEmail_.trimmed(), code, newPassword_), shown);
     if (!shown)
         co_return;
     if (reset) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/api_timing.h"
+#include "api/joined_calls.h"
 #include "api/network_manager.h"
 #include "api/records/api_response.h"
-#include "api/joined_calls.h"
 #include "api/shared_responses.h"
 #include "core/answer_round.h"
 

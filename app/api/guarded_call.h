@@ -128,8 +128,8 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(
 // own outcome, so a late success is not told as a failure and the press
 // that waits for it cannot send again.
 template <typename Action>
-QCoro::Task<RequestResult<GuardValue<Action>>> runUntilAnswered(Action action, ViewContext context,
-    bool showErrorSnack, std::function<void()> onLimit, GuardScope scope = GuardScope::session)
+QCoro::Task<RequestResult<GuardValue<Action>>> runUntilAnswered(Action action, ViewContext context, bool showErrorSnack,
+    std::function<void()> onLimit, GuardScope scope = GuardScope::session)
 {
     using T = GuardValue<Action>;
     const AnswerRound::Ticket session
@@ -224,8 +224,8 @@ template <typename T> QCoro::Task<T> awaitUntilAnswered(QCoro::Task<T> call, std
 // and what follows the answer is done once. `target` holds the body keys
 // the flow's request will send for the operation's target.
 template <typename T>
-QCoro::Task<T> joinFlow(JoinedCalls& flows, Operation operation, const nlohmann::ordered_json& target,
-    JoinedCalls::Body<T> body)
+QCoro::Task<T> joinFlow(
+    JoinedCalls& flows, Operation operation, const nlohmann::ordered_json& target, JoinedCalls::Body<T> body)
 {
     const OperationEntry& entry = operationEntry(operation);
     return flows.run<T>(

@@ -278,7 +278,8 @@ TEST_F(OnePressTest, ACallForAnotherTargetSendsItsOwn)
             [](ApiProvider& api) {
                 quorval::RegisterOptions options;
                 options.code = QString::fromLatin1(FakeCatalogue::kVerificationCode);
-                return api.registerAccount(QStringLiteral("fresh@quorval.test"), QStringLiteral("fresh-pass-1"), options);
+                return api.registerAccount(
+                    QStringLiteral("fresh@quorval.test"), QStringLiteral("fresh-pass-1"), options);
             },
             [](ApiProvider& api) {
                 return api.sendRegistrationCode(QStringLiteral("fresh@quorval.test"), QStringLiteral("fresh-pass-1"));
@@ -311,18 +312,20 @@ TEST_F(OnePressTest, ACallForAnotherTargetSendsItsOwn)
     }
 }
 
-// A claim of the new session does not join the ended one's that is still
-// held: it sends its own request and gets its own answer.
+// A claim made right after a sign-in as another account, while the ended
+// session's claim of the same bonus is still held, does not join it: it
+// sends its own request and gets its own answer.
 TEST_F(OnePressTest, AClaimOfANewSessionDoesNotJoinTheEndedOnes)
 {
     ASSERT_TRUE(loginDemo());
-    settle();
     backend.clearRequests();
     backend.hold("POST", QStringLiteral("/v1/bonus"));
     auto old = api->claimBonus(QStringLiteral("share_bonus"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
-    await(api->logout(true));
-    ASSERT_TRUE(loginDemo());
+    // Signed in over it, as the profile's sign-in does, without a sign-out.
+    ASSERT_TRUE(await(
+        api->login(QString::fromLatin1(FakeCatalogue::kAdminEmail), QString::fromLatin1(FakeCatalogue::kAdminPassword)),
+        std::chrono::seconds(20)));
     auto fresh = api->claimBonus(QStringLiteral("share_bonus"));
     EXPECT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 2; }));
     backend.release();
