@@ -52,11 +52,11 @@ AnswerRound::Ticket DashboardConnectFlow::begin(Phase phase)
     return intents_.next();
 }
 
-void DashboardConnectFlow::finish(const AnswerRound::Ticket& intent, Phase phase)
+void DashboardConnectFlow::finish(const AnswerRound::Ticket& intent)
 {
     if (!intent)
         return;
-    phase_ = phase;
+    phase_ = Phase::idle;
     Q_EMIT changed();
     applyRememberedLater();
 }

@@ -45,8 +45,6 @@ public:
         bool restart = true;
     };
 
-    enum class Phase { idle, connecting, checking, retrying, changing };
-
     static constexpr std::chrono::milliseconds kCheckDelay {5000};
     static constexpr std::chrono::milliseconds kRestartPoll {200};
     static constexpr int kRestartPolls = 20;
@@ -86,6 +84,8 @@ Q_SIGNALS:
     void busyChanged();
 
 private:
+    enum class Phase { idle, connecting, checking, retrying, changing };
+
     // What a pick or a mode asks of the tunnel; the zone of a pick waits in
     // pickedZone_.
     struct Change {
@@ -95,8 +95,8 @@ private:
 
     // The intent acted on now: every earlier one's work ends, and its ticket.
     AnswerRound::Ticket begin(Phase phase);
-    // The phase of the intent whose ticket this is ends.
-    void finish(const AnswerRound::Ticket& intent, Phase phase = Phase::idle);
+    // The intent whose ticket this is has done its part: the flow is idle.
+    void finish(const AnswerRound::Ticket& intent);
     void clearConnectFlags();
     // A built configuration that names an outbound it lacks: the
     // configuration message instead of a start that cannot hold.

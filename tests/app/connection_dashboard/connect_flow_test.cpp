@@ -657,6 +657,17 @@ TEST_F(ConnectFlowTest, TheTunnelFollowsTheUsersLastWord)
                 t.press();
             },
             {"built(CONFIG,smart,-)", "built(nocache:FRESH,smart,-)", "stop"}, "STOPPED", {}, std::nullopt},
+        // A start that did not hold awaits its check: the retry carries
+        // the pick.
+        {"pickWhileAFailedStartAwaitsItsCheck",
+            [](ConnectFlowTest& t, auto& running) {
+                t.fakes.tunnel->startHolds = false;
+                t.press();
+                t.fakes.tunnel->startHolds = true;
+                t.fakes.clock->advance(1s);
+                running.push_back(t.flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true}));
+            },
+            {"built(CONFIG,smart,-)", "built(nocache:FRESH,smart,JP)"}, "STARTED", {}, "JP"},
         // The first connection takes 10 s: both changes are carried by one
         // restart once it is up.
         {"pickAndModeWhileStartingLasts10s",
