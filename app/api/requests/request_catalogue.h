@@ -111,7 +111,7 @@ constexpr bool plain = false;
 // and a repeated one costs at most a spare guest account.
 //
 // Harmful, one at a time per target and never cut off by a guard's limit:
-// everything sent once but the guest registration, and the cancellation and
+// everything sent once, and also the cancellation and
 // the device removal, whose own retries are safe but of which a second one
 // beside the first is refused and hides the first's outcome. The sign-in is
 // not: a late one is dropped (it signs nobody in) and may be sent again; its
