@@ -39,28 +39,65 @@ public:
     {
         if (!nestedGroups_)
             return {};
-        std::unordered_set<std::string> path;
-        return groupRank(tag, path);
+        return groupRank(tag);
     }
 
 private:
-    Rank groupRank(const std::string& tag, std::unordered_set<std::string>& path)
+    static void keepBest(Rank& best, const Rank& rank)
     {
-        if (const auto memo = memo_.find(tag); memo != memo_.end())
-            return memo->second;
-        const OutboundGroup* group = graph_.group(tag);
-        if (!group || plan_.lockedGroups.contains(tag) || path.contains(tag))
-            return {};
-        path.insert(tag);
-        Rank best;
-        for (const std::string& memberTag : group->members) {
-            const Rank rank = graph_.server(memberTag) ? serverRank(memberTag) : groupRank(memberTag, path);
-            if (rank && (!best || *rank < *best))
-                best = rank;
+        if (rank && (!best || *rank < *best))
+            best = rank;
+    }
+
+    // The best rank through a group's members, nested groups included, each
+    // group's answer kept. Depth-first with the path on the heap: a chain of
+    // groups naming one another can be as long as the configuration allows.
+    Rank groupRank(const std::string& tag)
+    {
+        struct Frame {
+            const std::string* tag;
+            const OutboundGroup* group;
+            std::size_t next;
+            Rank best;
+        };
+        std::vector<Frame> path;
+        std::unordered_set<std::string> onPath;
+        // The rank of `memberTag` when it is known at once; otherwise its
+        // frame is pushed and its rank reaches its parent when it is done.
+        const auto enter = [&](const std::string& memberTag) -> std::optional<Rank> {
+            if (const auto memo = memo_.find(memberTag); memo != memo_.end())
+                return memo->second;
+            const OutboundGroup* group = graph_.group(memberTag);
+            if (!group || plan_.lockedGroups.contains(memberTag) || onPath.contains(memberTag))
+                return Rank {};
+            onPath.insert(memberTag);
+            path.push_back({&memberTag, group, 0, {}});
+            return std::nullopt;
+        };
+        if (const std::optional<Rank> known = enter(tag))
+            return *known;
+        Rank result;
+        while (!path.empty()) {
+            Frame& frame = path.back();
+            if (frame.next < frame.group->members.size()) {
+                const std::string& memberTag = frame.group->members[frame.next++];
+                if (graph_.server(memberTag)) {
+                    keepBest(frame.best, serverRank(memberTag));
+                } else if (const std::optional<Rank> known = enter(memberTag)) {
+                    keepBest(frame.best, *known);
+                }
+                continue;
+            }
+            const Rank best = frame.best;
+            onPath.erase(*frame.tag);
+            memo_[*frame.tag] = best;
+            path.pop_back();
+            if (path.empty())
+                result = best;
+            else
+                keepBest(path.back().best, best);
         }
-        path.erase(tag);
-        memo_[tag] = best;
-        return best;
+        return result;
     }
 
     const OutboundGraph& graph_;
