@@ -155,12 +155,16 @@ bool sameMembersInAnyOrder(const Json& a, const Json& b)
     return left == right;
 }
 
-bool sameKeys(const Json& a, const Json& b)
+// The copy keeps every key in its place, so the two objects are walked side
+// by side: a look-up by key would cost the object's width for every member.
+// Calls `same` with each pair of values under the same key; false when the
+// keys differ at any place or `same` says so.
+template <typename Same> bool sameMembers(const Json& a, const Json& b, Same same)
 {
-    if (a.size() != b.size())
+    if (!a.is_object() || !b.is_object() || a.size() != b.size())
         return false;
-    for (const auto& [key, value] : a.items()) {
-        if (!b.contains(key))
+    for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
+        if (left.key() != right.key() || !same(left.key(), *left, *right))
             return false;
     }
     return true;
@@ -170,31 +174,26 @@ bool sameOutbound(const Json& before, const Json& after)
 {
     if (!before.is_object() || !after.is_object())
         return before.dump() == after.dump();
-    if (!sameKeys(before, after) || before.value("tag", Json()) != after.value("tag", Json()))
+    if (before.value("tag", Json()) != after.value("tag", Json()))
         return false;
     const bool urltest = isUrltest(before) && isUrltest(after);
-    for (const auto& [key, value] : before.items()) {
-        const Json& other = after.at(key);
-        if (urltest && key == "outbounds") {
-            if (!sameMembersInAnyOrder(value, other))
-                return false;
-        } else if (value.dump() != other.dump()) {
-            return false;
-        }
-    }
-    return true;
+    return sameMembers(before, after, [urltest](const std::string& key, const Json& value, const Json& other) {
+        if (urltest && key == "outbounds")
+            return sameMembersInAnyOrder(value, other);
+        return value.dump() == other.dump();
+    });
 }
 
 // The reordered copy may differ from its input in urltest member order
 // only, and may not bring a problem the input did not have.
 bool isEquivalent(const Json& before, const Json& after)
 {
-    if (!sameKeys(before, after))
+    const bool sameSections
+        = sameMembers(before, after, [](const std::string& key, const Json& value, const Json& other) {
+              return key == "outbounds" || value.dump() == other.dump();
+          });
+    if (!sameSections)
         return false;
-    for (const auto& [key, value] : before.items()) {
-        if (key != "outbounds" && value.dump() != after.at(key).dump())
-            return false;
-    }
     const Json& outbounds = before.at("outbounds");
     const Json& reordered = after.at("outbounds");
     if (!reordered.is_array() || outbounds.size() != reordered.size())
