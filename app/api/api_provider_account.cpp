@@ -81,7 +81,7 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
     const QPointer<ApiProvider> self(this);
     // Busy from the press: the endpoint search, the tunnel's stop and the
     // device identity come before the request and count as its wait.
-    const std::function<void(bool)> busy = loadingSetter();
+    const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
     if (!ApiClient::instance().isInitialized()) {
@@ -89,14 +89,14 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
         // more (joining a search already running) before giving up, and
         // say so meanwhile.
         if (texts.connectingMessage) {
-            lastError_ = *texts.connectingMessage;
+            account_->lastError = *texts.connectingMessage;
             notify();
         }
         const bool reached = co_await reachBackend(BackendUse::endpoint);
         if (!self)
             co_return false;
         if (!reached || !ApiClient::instance().isInitialized()) {
-            lastError_ = discoveryText(texts, ApiClient::instance().lastFailure());
+            account_->lastError = discoveryText(texts, ApiClient::instance().lastFailure());
             notify();
             co_return false;
         }
@@ -122,7 +122,7 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
         if (code == 0) {
             ApiClient::instance().clearLastFailure();
             // The new account's membership is not known until its answer.
-            self->membershipSettled_ = false;
+            self->account_->membershipSettled = false;
             auto refresh = self->refreshUserData(false);
             co_await std::move(refresh);
             if (!self)
@@ -133,17 +133,17 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
         }
         const std::optional<DiscoveryFailure> failure = ApiClient::instance().lastFailure();
         if ((code == response_code::networkError || code == response_code::timeout) && failure)
-            self->lastError_ = discoveryText(texts, failure);
+            self->account_->lastError = discoveryText(texts, failure);
         else
-            self->lastError_ = messageOf(result) ? messageOf(result) : texts.fallbackMessage;
+            self->account_->lastError = messageOf(result) ? messageOf(result) : texts.fallbackMessage;
         co_return false;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuarded(std::move(action), ViewContext(), sessionFlowSetter(), false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    finishGuarded(result);
+    finishGuarded(holdAccount(), result);
     co_return result.data.value_or(false);
 }
 
@@ -163,7 +163,7 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
     const QPointer<ApiProvider> self(this);
     // Busy from the press: the endpoint search, the tunnel's stop and the
     // device identity come before the request and count as its wait.
-    const std::function<void(bool)> busy = loadingSetter();
+    const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
     co_await reachBackend(BackendUse::endpoint);
@@ -191,7 +191,7 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
         if (!self || *abandoned)
             co_return false;
         if (!pj::isSuccess(result)) {
-            self->lastError_ = messageOf(result).value_or(QStringLiteral("Registration failed"));
+            self->account_->lastError = messageOf(result).value_or(QStringLiteral("Registration failed"));
             co_return false;
         }
         auto refresh = self->refreshUserData(false);
@@ -206,12 +206,12 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
         }
         co_return true;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuarded(std::move(action), ViewContext(), sessionFlowSetter(), false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    finishGuarded(result);
+    finishGuarded(holdAccount(), result);
     co_return result.data.value_or(false);
 }
 
@@ -230,7 +230,7 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
     const QPointer<ApiProvider> self(this);
     // Busy from the press: the endpoint search, the tunnel's stop and the
     // device identity come before the request and count as its wait.
-    const std::function<void(bool)> busy = loadingSetter();
+    const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
     co_await reachBackend(BackendUse::endpoint);
@@ -253,7 +253,7 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
         if (!self || *abandoned)
             co_return false;
         if (!pj::isSuccess(result)) {
-            self->lastError_ = messageOf(result).value_or(QStringLiteral("Failed to send verification code"));
+            self->account_->lastError = messageOf(result).value_or(QStringLiteral("Failed to send verification code"));
             co_return false;
         }
         // Made at once, without a code: the account is signed in, so the
@@ -269,12 +269,12 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
         }
         co_return true;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuarded(std::move(action), ViewContext(), sessionFlowSetter(), false, GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    finishGuarded(result);
+    finishGuarded(holdAccount(), result);
     co_return result.data.value_or(false);
 }
 
@@ -297,16 +297,17 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
     if (!self)
         co_return failed;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && pj::isSuccess(*result.data)) {
         const Json* message = read::field(*result.data, "message");
         co_return Json {{"success", true}, {"message", message ? *message : Json(nullptr)}};
     } else {
         const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
-        lastError_ = message.value_or(QStringLiteral("Failed to send verification code"));
+        account_->lastError = message.value_or(QStringLiteral("Failed to send verification code"));
     }
     notify();
-    co_return Json {{"success", false}, {"message", lastError_ ? Json(lastError_->toStdString()) : Json(nullptr)}};
+    co_return Json {{"success", false},
+        {"message", account_->lastError ? Json(account_->lastError->toStdString()) : Json(nullptr)}};
 }
 
 QCoro::Task<bool> ApiProvider::resetPassword(QString email, QString code, QString newPassword)
@@ -333,14 +334,14 @@ QCoro::Task<bool> ApiProvider::resetPasswordOnce(QString email, QString code, QS
         auto call = self->service_.resetPassword(identity, mail, secret, code, abandoned);
         co_return co_await std::move(call);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuarded(std::move(action), ViewContext(), sessionFlowSetter(), false, GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!result.success)
         *abandoned = true;
     if (!self)
         co_return false;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && pj::isSuccess(*result.data)) {
         auto refresh = refreshUserData(false);
         co_await std::move(refresh);
@@ -357,7 +358,7 @@ QCoro::Task<bool> ApiProvider::resetPasswordOnce(QString email, QString code, QS
         co_return true;
     } else {
         const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
-        lastError_ = message.value_or(QStringLiteral("Password reset failed"));
+        account_->lastError = message.value_or(QStringLiteral("Password reset failed"));
     }
     notify();
     co_return false;
@@ -388,7 +389,7 @@ QCoro::Task<bool> ApiProvider::checkAuth(bool cacheable)
     if (!self)
         co_return false;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
         notify();
     }
     co_return result.data.value_or(false);
@@ -401,16 +402,18 @@ namespace {
 // The local end of a deletion the backend carried out: as a sign-out.
 QCoro::Task<> clearAfterDeletion(QPointer<ApiProvider> self)
 {
-    if (!self)
+    // A session that began since the deletion's sign-out is not its to clear.
+    if (!self || self->isLoggedIn())
         co_return;
     self->resetState();
+    const AnswerRound::Ticket signedOut = self->accountTicket();
     if (SettingsProvider* settings = self->settings()) {
         auto clear = settings->clearOnSignOut();
         const StoreStatus cleared = co_await std::move(clear);
         if (!cleared)
             qCWarning(lcApiProvider).noquote() << "[ApiProvider] Sign-out clearing failed: " + cleared.error();
         // The store's notification brings its cached membership back first.
-        if (self)
+        if (signedOut)
             self->resetState();
     }
 }
@@ -486,7 +489,7 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccountOnce(QString password)
     const QPointer<ApiProvider> self(this);
     const std::optional<QString> name = username();
     if (!name || name->isEmpty()) {
-        lastError_ = QStringLiteral("Username not found");
+        account_->lastError = QStringLiteral("Username not found");
         notify();
         co_return false;
     }
@@ -523,14 +526,14 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletionOnce(QString code, QString 
 {
     const QPointer<ApiProvider> self(this);
     if (isUsernameAccount()) {
-        lastError_ = QStringLiteral("This account was registered with a username and is deleted in one step");
+        account_->lastError = QStringLiteral("This account was registered with a username and is deleted in one step");
         notify();
         co_return false;
     }
     const Json* mailValue = user() ? read::field(*user(), "email") : nullptr;
     const QString mail = mailValue && !mailValue->is_null() ? pj::textOf(*mailValue) : QString();
     if (mail.isEmpty()) {
-        lastError_ = QStringLiteral("User email not found");
+        account_->lastError = QStringLiteral("User email not found");
         notify();
         co_return false;
     }
@@ -558,14 +561,14 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletionOnce(QString code, QString 
 
 QCoro::Task<> ApiProvider::loadDevices()
 {
-    const QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto call = self->service_.getDevices();
         const Json result = co_await std::move(call);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to load devices")).toStdString());
@@ -587,11 +590,12 @@ QCoro::Task<> ApiProvider::loadDevices()
                     limit = parseDecimalInt(pj::textOf(*value).trimmed().toStdString());
             }
             if (limit && *limit > 0)
-                self->deviceLimit_ = limit;
+                mine->deviceLimit = limit;
         }
-        if (devices != self->devices_)
-            self->devices_ = std::move(devices);
-        auto current = [self]() -> QCoro::Task<Json> {
+        if (devices != mine->devices)
+            mine->devices = std::move(devices);
+        auto current = [mine]() -> QCoro::Task<Json> {
+            ApiProvider* const self = mine.provider();
             if (!self)
                 co_return Json::object();
             auto call = self->service_.getCurrentDevice();
@@ -599,7 +603,7 @@ QCoro::Task<> ApiProvider::loadDevices()
         };
         auto timed = runWithTimeout(std::move(current), ViewContext(), false);
         const RequestResult<Json> found = co_await std::move(timed);
-        if (!self || !session)
+        if (!mine)
             co_return true;
         if (!found.success)
             qCWarning(lcApiProvider).noquote()
@@ -610,9 +614,9 @@ QCoro::Task<> ApiProvider::loadDevices()
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session || result.success)
+    if (!mine || result.success)
         co_return;
-    lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
     notify();
 }
 
@@ -649,7 +653,7 @@ QCoro::Task<bool> ApiProvider::removeDeviceOnce(QString serial)
     if (!self || !session)
         co_return false;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
         notify();
         co_return false;
     }
@@ -658,14 +662,13 @@ QCoro::Task<bool> ApiProvider::removeDeviceOnce(QString serial)
 
 QCoro::Task<std::optional<std::int64_t>> ApiProvider::loadRating()
 {
-    const QPointer<ApiProvider> self(this);
     if (!isLoggedIn())
         co_return std::nullopt;
-    const AnswerRound::Ticket session = service_.sessionTicket();
+    const AccountHold mine = holdAccount();
     try {
         auto call = service_.getRating();
         const Json result = co_await std::move(call);
-        if (!self || !session || !pj::isSuccess(result))
+        if (!mine || !pj::isSuccess(result))
             co_return std::nullopt;
         const Json* data = read::field(result, "data");
         if (!data || !data->is_object())

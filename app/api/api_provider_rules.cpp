@@ -143,7 +143,7 @@ QCoro::Task<> ApiProvider::loadReferralRules()
         if (!self)
             co_return;
         if (!result.success)
-            lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+            account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     }
     auto stats = refreshCommissionStats();
     co_await std::move(stats);
@@ -160,7 +160,7 @@ QCoro::Task<> ApiProvider::refreshCommissionStats()
         co_return;
     const Json* data = read::field(result, "data");
     if (result.value("code", -1) == 0 && data && data->is_object())
-        commissionStats_ = *data;
+        account_->commissionStats = *data;
 }
 
 QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId, QString content)
@@ -184,7 +184,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId,
     if (!result.success) {
         const std::string error = result.error.value_or(std::string());
         if (self) {
-            lastError_ = QString::fromStdString(error);
+            account_->lastError = QString::fromStdString(error);
             notify();
         }
         co_return Json {{"success", false}, {"error", error}};
