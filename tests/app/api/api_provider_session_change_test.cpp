@@ -219,36 +219,49 @@ TEST_F(SessionChangeTest, TwoGuestBootstrapsAtOnceRegisterOneGuest)
     EXPECT_TRUE(api->isGuest());
 }
 
-// The dialog's local sign-out waits for the credential store to remove the
-// token; the user signs in as another account meanwhile. That account stays
-// signed in with its data and its stored session.
-TEST_F(SessionChangeTest, ASignInWhileTheSignOutRemovesTheStoredSessionKeepsIt)
+// A local sign-out (the session dialog's) and an expired token both wait
+// for the credential store to remove the stored token; the user signs in as
+// another account meanwhile. That account stays signed in with its data and
+// its stored session.
+TEST_F(SessionChangeTest, ASignInWhileTheEndedSessionIsRemovedKeepsItsOwn)
 {
-    ASSERT_TRUE(login(QStringLiteral("noor@quorval.test"), QStringLiteral("noor-pass-1")));
-    settle();
-    base.credentials().holdRemovals();
-    auto signOut = api->logout(true);
-    ASSERT_FALSE(api->isLoggedIn());
+    const std::pair<const char*, std::function<QCoro::Task<>(ApiProvider&)>> ends[] = {
+        {"local sign-out", [](ApiProvider& api) -> QCoro::Task<> { co_await api.logout(true); }},
+        {"expired token",
+            [this](ApiProvider& api) -> QCoro::Task<> {
+                catalogue.forgetSessions();
+                co_await api.checkAuth(false);
+            }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(login(QStringLiteral("noor@quorval.test"), QStringLiteral("noor-pass-1")));
+        settle();
+        base.credentials().holdRemovals();
+        auto ending = end(*api);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !api->isLoggedIn(); }));
 
-    ASSERT_TRUE(loginDemo());
-    awaitVoid(api->loadDevices());
-    awaitVoid(api->loadWallet());
-    const std::vector<Json> devices = api->devices();
-    const QString walletId = api->walletId();
-    ASSERT_FALSE(devices.empty());
-    ASSERT_FALSE(walletId.isEmpty());
-    const std::optional<QString> token = service().token();
+        ASSERT_TRUE(loginDemo());
+        awaitVoid(api->loadDevices());
+        awaitVoid(api->loadWallet());
+        const std::vector<Json> devices = api->devices();
+        const QString walletId = api->walletId();
+        ASSERT_FALSE(devices.empty());
+        ASSERT_FALSE(walletId.isEmpty());
+        const std::optional<QString> token = service().token();
 
-    base.credentials().release();
-    const Json answer = await(std::move(signOut));
-    EXPECT_EQ(answer.value("code", -1), 0);
-    settle();
-    EXPECT_TRUE(api->isLoggedIn());
-    EXPECT_EQ(api->email(), QString::fromLatin1(FakeCatalogue::kDemoEmail));
-    EXPECT_EQ(service().token(), token);
-    EXPECT_EQ(api->devices(), devices);
-    EXPECT_EQ(api->walletId(), walletId);
-    EXPECT_EQ(stored(ApiService::kTokenKey), token);
-    EXPECT_EQ(base.credentials().entries.value(ApiService::kTokenKey), token.value_or(QString()));
-    EXPECT_TRUE(stored(ApiService::kCurrentUserKey).has_value());
+        base.credentials().release();
+        awaitVoid(std::move(ending));
+        settle();
+        EXPECT_TRUE(api->isLoggedIn());
+        EXPECT_EQ(api->email(), QString::fromLatin1(FakeCatalogue::kDemoEmail));
+        EXPECT_EQ(service().token(), token);
+        EXPECT_EQ(api->devices(), devices);
+        EXPECT_EQ(api->walletId(), walletId);
+        EXPECT_EQ(stored(ApiService::kTokenKey), token);
+        EXPECT_EQ(base.credentials().entries.value(ApiService::kTokenKey), token.value_or(QString()));
+        EXPECT_TRUE(stored(ApiService::kCurrentUserKey).has_value());
+        await(api->logout(true));
+        settle();
+    }
 }
