@@ -153,14 +153,14 @@ QCoro::Task<> ApiProvider::loadReferralRules()
 
 QCoro::Task<> ApiProvider::refreshCommissionStats()
 {
-    QPointer<ApiProvider> self(this);
+    const AccountHold mine = holdAccount();
     auto request = service_.getCommissionStats();
     const Json result = co_await std::move(request);
-    if (!self)
+    if (!mine)
         co_return;
     const Json* data = read::field(result, "data");
     if (result.value("code", -1) == 0 && data && data->is_object())
-        account_->commissionStats = *data;
+        mine->commissionStats = *data;
 }
 
 QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId, QString content)
