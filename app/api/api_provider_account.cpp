@@ -361,7 +361,8 @@ QCoro::Task<bool> ApiProvider::resetPasswordOnce(QString email, QString code, QS
         auto call = self->service_.resetPassword(identity, mail, secret, code, abandoned);
         co_return co_await std::move(call);
     };
-    auto guarded = runGuardedFor(Operation::authResetPassword, std::move(action), sessionFlowSetter(), GuardScope::none);
+    auto guarded
+        = runGuardedFor(Operation::authResetPassword, std::move(action), sessionFlowSetter(), GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!result.success)
         *abandoned = true;
