@@ -426,7 +426,8 @@ public:
     QCoro::Task<> loadWallet();
     // Concurrent callers share one run.
     QCoro::Task<JsonList> syncLegalDocuments();
-    // {"success", "message"}.
+    // {"success", "message"}; with "sessionEnded": true when the session
+    // ended before it was answered.
     QCoro::Task<Json> sendAccountDeletionCode(QString password);
 
     // Sets the failure text (none clears it); no notification.

@@ -442,7 +442,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!self || result.sessionEnded)
-        co_return Json {{"success", false}, {"message", nullptr}};
+        co_return Json {{"success", false}, {"message", nullptr}, {"sessionEnded", result.sessionEnded}};
     if (!result.success) {
         lastError_ = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && pj::isSuccess(*result.data)) {

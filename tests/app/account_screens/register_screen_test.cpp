@@ -226,6 +226,34 @@ TEST_F(RegisterScreenTest, TheEmailWayMailsACodeThenVerifiesIt)
     EXPECT_TRUE(api->isLoggedIn());
 }
 
+// The code goes to the address sent with the password sent: edits while the
+// request is on its way do not take, and the code step registers those.
+TEST_F(RegisterScreenTest, TheAddressAndPasswordHoldWhileTheCodeIsSent)
+{
+    const QString address = QStringLiteral("held@quorval.test");
+    fillEmailForm(address);
+    backend.hold("POST", QStringLiteral("/v1/auth/register"));
+    auto sending = screen->sendCode();
+    ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(screen->codeSending());
+    screen->setEmail(QStringLiteral("other@quorval.test"));
+    screen->setPassword(QStringLiteral("password2"));
+    screen->setConfirmPassword(QStringLiteral("password2"));
+    EXPECT_EQ(screen->email(), address);
+    EXPECT_EQ(screen->password(), QStringLiteral("password1"));
+    EXPECT_EQ(screen->confirmPassword(), QStringLiteral("password1"));
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(screen->codeSending());
+    ASSERT_TRUE(screen->codeSent());
+    typeCode(QString::fromLatin1(FakeCatalogue::kVerificationCode));
+    awaitVoid(screen->submitCode(), std::chrono::seconds(20));
+    const QList<Json> sent = bodies("POST", "/v1/auth/register");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.back().value("email", ""), address.toStdString());
+    EXPECT_EQ(sent.back().value("password", ""), "password1");
+}
+
 TEST_F(RegisterScreenTest, OnlyTheServiceCanCallACodeWrong)
 {
     struct Case {
