@@ -235,10 +235,9 @@ QCoro::Task<> ApiProvider::loadShopData(bool force)
     }
     if (!force && shopLoadedAt_ && clockMs() - *shopLoadedAt_ < kShopFreshForMs)
         co_return;
-    co_await reachBackend(BackendUse::session);
-    if (!self)
-        co_return;
 
+    // In flight from here, the endpoint's search included: a caller that
+    // comes meanwhile waits for this run instead of starting its own.
     auto run = std::make_shared<ShopLoad>();
     run->future = run->promise.future();
     run->promise.start();
@@ -248,6 +247,9 @@ QCoro::Task<> ApiProvider::loadShopData(bool force)
             self->shopLoadInFlight_.reset();
         run->promise.finish();
     });
+    co_await reachBackend(BackendUse::session);
+    if (!self)
+        co_return;
     // Both halves start before either is awaited.
     auto products = loadShopProducts();
     auto bonuses = loadShopBonuses();
