@@ -590,6 +590,9 @@ private:
     QCoro::Task<bool> loginOnce(QString identifier, QString password, LoginTexts texts);
     QCoro::Task<bool> registerAccountOnce(std::optional<QString> email, QString password, RegisterOptions options);
     QCoro::Task<bool> sendRegistrationCodeOnce(QString email, QString password);
+    // After the endpoint search of a registration: without a backend, the
+    // failure is recorded and true returned.
+    bool failsWithoutBackend(bool reached);
     QCoro::Task<bool> resetPasswordOnce(QString email, QString code, QString newPassword);
     QCoro::Task<bool> deleteUsernameAccountOnce(QString password);
     QCoro::Task<bool> confirmAccountDeletionOnce(QString code, QString password);

@@ -147,6 +147,18 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
     co_return result.data.value_or(false);
 }
 
+bool ApiProvider::failsWithoutBackend(bool reached)
+{
+    if (reached && ApiClient::instance().isInitialized())
+        return false;
+    // The renewed search found no backend: nothing is sent and the tunnel
+    // stays; the client's own failure text, which the snack bars read by
+    // its cause, says what the sign-in says.
+    lastError_ = QString::fromLatin1(ApiClient::kNotInitialized);
+    notify();
+    return true;
+}
+
 QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QString password, RegisterOptions options)
 {
     return accountCalls_.run(
@@ -166,8 +178,8 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
     const std::function<void(bool)> busy = loadingSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
-    co_await reachBackend(BackendUse::endpoint);
-    if (!self)
+    const bool reached = co_await reachBackend(BackendUse::endpoint);
+    if (!self || failsWithoutBackend(reached))
         co_return false;
     co_await stopTunnelBeforeAuth();
     if (!self)
@@ -233,8 +245,8 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
     const std::function<void(bool)> busy = loadingSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
-    co_await reachBackend(BackendUse::endpoint);
-    if (!self)
+    const bool reached = co_await reachBackend(BackendUse::endpoint);
+    if (!self || failsWithoutBackend(reached))
         co_return false;
     co_await stopTunnelBeforeAuth();
     if (!self)

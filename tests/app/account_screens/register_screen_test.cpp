@@ -5,6 +5,8 @@
 #include "screen_test_support.h"
 
 #include "account/register_screen.h"
+#include "api/api_client.h"
+#include "api/failure_texts.h"
 
 #include <QSignalSpy>
 
@@ -252,6 +254,38 @@ TEST_F(RegisterScreenTest, TheAddressAndPasswordHoldWhileTheCodeIsSent)
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.back().value("email", ""), address.toStdString());
     EXPECT_EQ(sent.back().value("password", ""), "password1");
+}
+
+// The renewed search for the backend finds nothing: the registration stops
+// there as the sign-in does, with the sign-in's words for the cause, and
+// neither stops the tunnel nor sends a request.
+TEST_F(RegisterScreenTest, ARegistrationAfterTheSearchFailedSaysWhatTheSignInSays)
+{
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.buildEndpoint = QStringLiteral("https://127.0.0.1:1/v1");
+    quorval::BuildSettings::overrideForTesting(settings);
+    const QString unreachable = quorval::discoveryFailureMessages(*en).serverUnreachable;
+    for (const bool emailWay : {false, true}) {
+        SCOPED_TRACE(emailWay ? "the e-mail way" : "the user-name way");
+        quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
+        quorval::ApiClient::instance().clearLastFailure();
+        tunnel.current = QStringLiteral("STARTED");
+        backend.clearRequests();
+        shown.clear();
+        if (emailWay) {
+            fillEmailForm(QStringLiteral("nobody@quorval.test"));
+            awaitVoid(screen->sendCode(), std::chrono::seconds(60));
+        } else {
+            fillUsernameForm(QStringLiteral("nobody01"));
+            awaitVoid(screen->registerWithUsername(), std::chrono::seconds(60));
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(
+            quorval::readableFailureText(lastShown(), *en, quorval::ApiClient::instance().lastFailure()), unreachable);
+        EXPECT_FALSE(lastShown().startsWith(QStringLiteral("Registration error"))) << lastShown().toStdString();
+        EXPECT_EQ(tunnel.toggles, 0);
+        EXPECT_TRUE(backend.requests().isEmpty());
+    }
 }
 
 TEST_F(RegisterScreenTest, OnlyTheServiceCanCallACodeWrong)
