@@ -269,6 +269,9 @@ public:
     const std::vector<Notice>& notices() const { return notices_; }
     std::int64_t unreadNoticeCount() const { return unreadNoticeCount_; }
     bool isLoadingNotices() const { return loadingNotices_.busy(); }
+    // The last notices load of the session failed: a caller that waited for
+    // it instead of loading tells that failure.
+    bool noticesLoadFailed() const { return noticesLoadFailed_; }
     const JsonList& servers() const { return servers_; }
     JsonList legalDocuments() const { return legalDocuments_; }
     const std::optional<QString>& selectedZone() const { return selectedZone_; }
@@ -543,6 +546,7 @@ private:
     BusyCount loadingNotices_;
     // The session of the notice load running, which no other load joins.
     AnswerRound::Ticket noticesLoadSession_;
+    bool noticesLoadFailed_ = false;
     JsonList servers_;
     // --- Orders and catalogue ---
     QCoro::Task<> loadShopProducts();

@@ -151,6 +151,7 @@ QCoro::Task<bool> ApiProvider::loadNotices()
     if (!self)
         co_return false;
     loadingNotices_.lower(loading);
+    noticesLoadFailed_ = !loaded;
     notify();
     co_return loaded;
 }
