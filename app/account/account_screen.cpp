@@ -262,7 +262,7 @@ QCoro::Task<> AccountScreen::continueDeletion()
     // details; a deletion done is told all the same.
     const auto ticket = deletionRound_.ticket();
     if (readIsUsernameAccountSafely(provider)) {
-        const bool deleted = co_await provider->deleteUsernameAccount(password_);
+        const bool deleted = co_await untilAnswered(provider->deleteUsernameAccount(password_), ticket);
         if (!shown)
             co_return;
         if (deleted) {
@@ -276,7 +276,7 @@ QCoro::Task<> AccountScreen::continueDeletion()
     const QPointer<AccountScreen> self(this);
     codeSending_ = true;
     Q_EMIT shownChanged();
-    const Json answer = co_await provider->sendAccountDeletionCode(password_);
+    const Json answer = co_await untilAnswered(provider->sendAccountDeletionCode(password_), ticket);
     if (!self)
         co_return;
     codeSending_ = false;
@@ -347,7 +347,7 @@ QCoro::Task<> AccountScreen::confirmDeletion()
     if (!provider)
         co_return;
     const auto ticket = deletionRound_.ticket();
-    const bool deleted = co_await provider->confirmAccountDeletion(code, password_);
+    const bool deleted = co_await untilAnswered(provider->confirmAccountDeletion(code, password_), ticket);
     if (!shown)
         co_return;
     if (deleted) {
@@ -407,7 +407,7 @@ QCoro::Task<> AccountScreen::runResend()
         co_return;
     // A resend answered after Cancel starts no countdown behind the details.
     const auto ticket = deletionRound_.ticket();
-    const Json answer = co_await provider->sendAccountDeletionCode(password_);
+    const Json answer = co_await untilAnswered(provider->sendAccountDeletionCode(password_), ticket);
     if (!ticket || sessionEnded(answer))
         co_return;
     if (succeeded(answer)) {

@@ -259,7 +259,8 @@ QCoro::Task<> LoginScreen::sendResetCode()
     // same ones.
     resetCodeSending_ = true;
     Q_EMIT stateChanged();
-    const ApiProvider::Json answer = co_await provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_);
+    const ApiProvider::Json answer
+        = co_await untilAnswered(provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_), ticket);
     if (!self)
         co_return;
     resetCodeSending_ = false;
@@ -297,7 +298,8 @@ QCoro::Task<> LoginScreen::confirmReset()
         show(AccountMessageKind::error, texts().serviceUnavailable());
         co_return;
     }
-    const bool reset = co_await provider->resetPassword(resetEmail_.trimmed(), code, newPassword_);
+    const bool reset
+        = co_await untilAnswered(provider->resetPassword(resetEmail_.trimmed(), code, newPassword_), shown);
     if (!shown)
         co_return;
     if (reset) {

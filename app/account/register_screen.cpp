@@ -255,7 +255,7 @@ QCoro::Task<> RegisterScreen::registerWithUsername()
     RegisterOptions options;
     options.username = username_.trimmed();
     options.referrer = trimmedReferrer();
-    const bool made = co_await provider->registerAccount(std::nullopt, password_, options);
+    const bool made = co_await untilAnswered(provider->registerAccount(std::nullopt, password_, options), shown);
     if (!shown)
         co_return;
     if (made) {
@@ -283,7 +283,7 @@ QCoro::Task<> RegisterScreen::sendCode()
     const QPointer<RegisterScreen> self(this);
     codeSending_ = true;
     Q_EMIT stateChanged();
-    const bool sent = co_await provider->sendRegistrationCode(email_.trimmed(), password_);
+    const bool sent = co_await untilAnswered(provider->sendRegistrationCode(email_.trimmed(), password_), shown);
     if (!self)
         co_return;
     codeSending_ = false;
@@ -335,7 +335,7 @@ QCoro::Task<> RegisterScreen::verifyAndRegister(QString code)
     RegisterOptions options;
     options.code = code;
     options.referrer = trimmedReferrer();
-    const bool made = co_await provider->registerAccount(email_.trimmed(), password_, options);
+    const bool made = co_await untilAnswered(provider->registerAccount(email_.trimmed(), password_, options), shown);
     if (!shown)
         co_return;
     if (made) {
@@ -388,7 +388,7 @@ QCoro::Task<> RegisterScreen::resendCode()
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
-    const bool sent = co_await provider->sendRegistrationCode(email_.trimmed(), password_);
+    const bool sent = co_await untilAnswered(provider->sendRegistrationCode(email_.trimmed(), password_), shown);
     if (!shown)
         co_return;
     if (sent) {
