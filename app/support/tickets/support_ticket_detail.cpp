@@ -53,7 +53,7 @@ void SupportScreen::tapBack()
 
 void SupportScreen::tapRefresh()
 {
-    if (isRefreshing_)
+    if (refreshBusy())
         return;
     if (shownTicket_) {
         auto task = refreshOpenTicket(true);

@@ -210,7 +210,7 @@ TEST_F(NoticeBellTest, TheNewestOfThreeUnseenIsAnnouncedOnceWithTheOthersCounted
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].newest.id, "n-301");
     EXPECT_EQ(popups[0].moreCount, 2);
-    EXPECT_FALSE(popups[0].timestamp.isEmpty());
+    EXPECT_NE(popups[0].newest.createdAt, quorval::DateTime::epoch());
     EXPECT_FALSE(NoticeBellShared::instance().popupInProgress);
 
     const QString key = NoticePopupStore::keyFor(api.get());

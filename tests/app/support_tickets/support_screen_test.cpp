@@ -425,6 +425,35 @@ TEST_F(SupportScreenTest, AListLoadFromBeforeANewTicketDoesNotDropIt)
     EXPECT_EQ(settings->cachedSupportTickets()->front()["subject"], "Speed");
 }
 
+// The header's refresh waits while the list loads, and of two loads (a
+// pull during a slow one) the newer one's answer is the list shown, even
+// when the older one's comes after it.
+TEST_F(SupportScreenTest, TheListsRefreshWaitsWhileItLoadsAndTheNewestAnswerWins)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    auto screen = loadedScreen();
+    const Json newest = currentList();
+    ASSERT_GE(newest["tickets"].size(), 2U);
+    Json older = newest;
+    older["tickets"].erase(older["tickets"].begin());
+    backend.scriptOnce("GET", kTickets, fakes::FakeAnswer::success(older).after(1500ms));
+    backend.scriptOnce("GET", kTickets, fakes::FakeAnswer::success(newest));
+    backend.clearRequests();
+    auto slow = screen->loadTickets();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("GET", kTickets) == 1; }));
+    EXPECT_TRUE(screen->refreshBusy());
+    screen->tapRefresh();
+    testing_support::spin(100ms);
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 1);
+
+    auto pull = screen->loadTickets();
+    awaitVoid(std::move(pull));
+    awaitVoid(std::move(slow));
+    EXPECT_FALSE(screen->refreshBusy());
+    EXPECT_EQ(screen->tickets().size(), newest["tickets"].size());
+    EXPECT_EQ(settings->cachedSupportTickets()->size(), newest["tickets"].size());
+}
+
 TEST_F(SupportScreenTest, FieldsStopAtTheirLimitsAndCountersChangeColour)
 {
     auto screen = makeScreen();
