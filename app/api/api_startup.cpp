@@ -173,9 +173,11 @@ QCoro::Task<Json> ApiService::expireSession(const std::optional<QString>& checke
     if (!isGuest())
         reportSessionRefused(sessionTicket());
     endSession();
+    // Purged, as a sign-out does: a removal a full disk took back would
+    // restore the refused session at the next start.
     if (storage_) {
-        for (const QString& key : {kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey})
-            co_await storage_->remove(key);
+        auto purge = storage_->purge({kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey});
+        co_await std::move(purge);
     }
     token_.reset();
     currentDeviceId_.reset();

@@ -148,6 +148,53 @@ TEST_F(SessionTest, TheTokenIsKeptInTheCredentialStoreAndNeverInTheFile)
     EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
 }
 
+// A credential store whose write outlived its time limit and then landed
+// after all: the sign-out still deletes the token there, or leaves the mark
+// that has the next start delete it, so nobody is signed back in.
+struct LateWriteCase {
+    const char* name;
+    bool reachableAtSignOut;
+    // The removal too is made only after its limit has answered for it.
+    bool lateAtSignOut;
+};
+
+class LateCredentialWrite : public SessionTest, public ::testing::WithParamInterface<LateWriteCase> { };
+
+TEST_P(LateCredentialWrite, ASignOutHoldsThroughARestart)
+{
+    fakes::CatalogueAccount* demo = catalogue.accountByEmail(FakeCatalogue::kDemoEmail);
+    ASSERT_NE(demo, nullptr);
+    const QString token = QString::fromStdString(catalogue.signIn(demo->id, "test-device-serial"));
+    initStorage();
+    base.credentials().late = true;
+    service().setSessionForTesting(token, Json {{"id", std::to_string(demo->id)}, {"status", "active"}});
+    run(service().saveSession());
+    ASSERT_EQ(base.credentials().entries.value(ApiService::kTokenKey), token) << "the late write landed";
+
+    base.credentials().late = GetParam().lateAtSignOut;
+    base.credentials().reachable = GetParam().reachableAtSignOut;
+    EXPECT_EQ(run(service().logout(true))["code"], 0);
+
+    // A restart with the credential store answering again.
+    base.credentials().late = false;
+    base.credentials().reachable = true;
+    quorval::KeyValueStore::resetSharedForTesting();
+    resetApiSingletons();
+    client().setTiming(timing);
+    initStorage();
+    run(service().loadCredentials());
+    EXPECT_FALSE(service().token().has_value());
+    EXPECT_EQ(run(service().checkAuth(false))["data"]["authenticated"], false);
+    EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
+    EXPECT_FALSE(base.store().contains(ApiService::kTokenKey));
+    EXPECT_FALSE(base.store().contains(quorval::SessionStorage::removalMarkOf(ApiService::kTokenKey)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, LateCredentialWrite,
+    ::testing::Values(LateWriteCase {"storeAnswersAgain", true, false}, LateWriteCase {"removalLateToo", true, true},
+        LateWriteCase {"storeGone", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SessionTest, SignOutClearsTheStoredSessionAndTheStreams)
 {
     storeDemoSession();
