@@ -6,6 +6,7 @@
 #include "shop/payment/payment_errors.h"
 #include "shop/payment/payment_logging.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace quorval {
@@ -38,6 +39,12 @@ QCoro::Task<std::optional<QString>> PaymentCardForm::createCardToken(std::option
         co_return std::nullopt;
     }
     CardDetails card;
+    // The request's copies share these texts: overwritten in place once the
+    // request is over, however it ends, so none of them keeps the digits.
+    const auto wipeCard = qScopeGuard([&card] {
+        wipeSecret(card.number);
+        wipeSecret(card.cvc);
+    });
     card.number = digitsOf(cardNumber_);
     const QStringList parts = expiry_.split(QLatin1Char('/'));
     if (parts.size() != 2) {
@@ -51,7 +58,7 @@ QCoro::Task<std::optional<QString>> PaymentCardForm::createCardToken(std::option
     card.cvc = cvc_.trimmed();
     qCInfo(lcPayment).noquote() << "[Payment] createStripeToken: submitting card to Stripe";
     const CardTokenClient client(processor.origin, processor.clock, processor.limit);
-    auto requesting = client.createToken(*publishableKey, std::move(card));
+    auto requesting = client.createToken(*publishableKey, card);
     const CardTokenOutcome outcome = co_await std::move(requesting);
     if (!round)
         co_return std::nullopt;

@@ -44,6 +44,8 @@ public:
     std::vector<std::pair<ApiWait, milliseconds>> waits;
 
     std::int64_t nowMs() const override { return now; }
+    // The hand-moved clock stands for the monotonic one too.
+    std::int64_t monotonicMs() const override { return now; }
     milliseconds realDuration(ApiWait kind, milliseconds duration) override
     {
         waits.emplace_back(kind, duration);

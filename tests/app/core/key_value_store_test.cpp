@@ -148,8 +148,9 @@ TEST(KeyValueStore, ChangesAppliedTogetherAreCommittedWholeOrNotAtAll)
     base.refuseChangesTo("flag");
 
     EXPECT_FALSE(store.apply({{"theme", QString("light")}, {"flag", false}}).result());
-    EXPECT_EQ(store.getString("theme").value(), "dark");
-    EXPECT_TRUE(store.getBool("flag").value());
+    // Refused by the disk, the changes hold for the run, all of them.
+    EXPECT_EQ(store.getString("theme").toOptional(), "light");
+    EXPECT_EQ(store.getBool("flag").toOptional(), false);
     base.reopen();
     EXPECT_EQ(base.store().getString("theme").value(), "dark");
     EXPECT_TRUE(base.store().getBool("flag").value());
@@ -325,15 +326,23 @@ TEST(KeyValueStore, AFolderThatCannotBeMadeFailsToOpen)
     EXPECT_EQ(KeyValueStore::shared().store, nullptr);
 }
 
-TEST(KeyValueStore, AFailedWriteLeavesMemoryAsOnDisk)
+// A change the disk refuses holds for the rest of the run, and the file
+// keeps what it had.
+TEST(KeyValueStore, AFailedWriteHoldsInMemoryForTheRunAndLeavesTheFileAsItWas)
 {
     TempBaseFolder base;
     ASSERT_TRUE(base.store().setString("k", "before").result());
     base.refuseChangesTo("k");
     EXPECT_FALSE(base.store().setString("k", "after").result());
+    EXPECT_EQ(base.store().getString("k").toOptional(), "after");
     EXPECT_FALSE(base.store().remove("k").result());
-    EXPECT_EQ(base.store().getString("k").value(), "before");
+    EXPECT_TRUE(base.store().getString("k").isAbsent());
+    EXPECT_FALSE(base.store().setString("k", "again").result());
+    EXPECT_EQ(base.store().getString("k").toOptional(), "again");
     EXPECT_TRUE(base.store().setString("other", "fine").result());
+    base.reopen();
+    EXPECT_EQ(base.store().getString("k").toOptional(), "before");
+    EXPECT_EQ(base.store().getString("other").toOptional(), "fine");
 }
 
 // A purge on a full disk: absent at once and after a reopen, nothing else
