@@ -287,6 +287,54 @@ INSTANTIATE_TEST_SUITE_P(Session, FullDiskSignOut,
     ::testing::Values(FullDiskCase {"deleteFits", 0, false}, FullDiskCase {"onlyBlankingFits", 20, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The backend refuses a restored session while the disk is full: the
+// refused user's session stays gone through a restart, with the token kept
+// by the credential store or, where none answers, in the file.
+class FullDiskExpiry : public SessionTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(FullDiskExpiry, HoldsThroughARestart)
+{
+    const bool credentialStore = GetParam();
+    testing_support::FullDisk disk;
+    base.credentials().reachable = credentialStore;
+    // A user map that fills a page of its own amid other rows: its delete
+    // rebalances the pages around it, which needs more journal than the
+    // earlier writes left, and only the blanking in place fits.
+    const QString filler(900, QLatin1Char('v'));
+    for (int row = 0; row < 20; ++row)
+        ASSERT_TRUE(base.store().setString(ApiService::kCurrentUserKey + QString::number(row), filler).result());
+    const Json user {{"id", "42"}, {"status", "active"}, {"note", std::string(3'300, 'v')}};
+    store(ApiService::kTokenKey, "qv_refused_4c8e2a61");
+    store(ApiService::kCurrentDeviceIdKey, "1");
+    ASSERT_TRUE(base.store().setString(ApiService::kCurrentUserKey, QString::fromStdString(user.dump())).result());
+    initStorage();
+    ASSERT_TRUE(service().sessionRestored());
+
+    disk.fill();
+    EXPECT_EQ(run(service().checkAuth(false))["code"], 401);
+    EXPECT_FALSE(service().token().has_value());
+    EXPECT_GT(disk.refusedWrites(), 0);
+
+    quorval::KeyValueStore::resetSharedForTesting();
+    resetApiSingletons();
+    client().setTiming(timing);
+    initStorage();
+    EXPECT_FALSE(service().sessionRestored());
+    EXPECT_FALSE(service().currentUser().has_value());
+    run(service().loadCredentials());
+    EXPECT_FALSE(service().token().has_value());
+    for (const QString& key : {ApiService::kTokenKey, ApiService::kCurrentUserKey, ApiService::kCurrentDeviceIdKey})
+        EXPECT_FALSE(base.store().contains(key)) << key.toStdString();
+    EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
+
+    // Closed before the full disk goes: the store would retry through it.
+    disk.makeRoom();
+    quorval::KeyValueStore::resetSharedForTesting();
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, FullDiskExpiry, ::testing::Values(true, false),
+    [](const auto& info) { return std::string(info.param ? "credentialStore" : "noCredentialStore"); });
+
 // Guest registration: what it answers, and what it leaves behind.
 struct GuestCase {
     const char* name;
