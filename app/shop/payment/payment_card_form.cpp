@@ -39,8 +39,9 @@ QCoro::Task<std::optional<QString>> PaymentCardForm::createCardToken(std::option
         co_return std::nullopt;
     }
     CardDetails card;
-    // The request's copies share these texts: overwritten in place once the
-    // request is over, however it ends, so none of them keeps the digits.
+    // The request's copies share these texts (made here, not the form's):
+    // overwritten in place once the request is over, however it ends, so
+    // none of them keeps the digits.
     const auto wipeCard = qScopeGuard([&card] {
         wipeSecret(card.number);
         wipeSecret(card.cvc);
@@ -55,7 +56,10 @@ QCoro::Task<std::optional<QString>> PaymentCardForm::createCardToken(std::option
     card.expYear = parts[1].trimmed();
     if (card.expYear.size() == 2)
         card.expYear.prepend(QStringLiteral("20"));
-    card.cvc = cvc_.trimmed();
+    // A copy of its own: trimmed() hands back the form's own text when
+    // there is nothing to trim, and the wipe below must leave that alone.
+    const QString cvc = cvc_.trimmed();
+    card.cvc = QString(cvc.constData(), cvc.size());
     qCInfo(lcPayment).noquote() << "[Payment] createStripeToken: submitting card to Stripe";
     const CardTokenClient client(processor.origin, processor.clock, processor.limit);
     auto requesting = client.createToken(*publishableKey, card);
