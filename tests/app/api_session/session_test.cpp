@@ -195,6 +195,32 @@ INSTANTIATE_TEST_SUITE_P(Session, LateCredentialWrite,
         LateWriteCase {"storeGone", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The configuration the provider puts in the user map holds node
+// credentials: the stored copy of the map leaves it out, and one an earlier
+// version stored with it loses it at the start.
+TEST_F(SessionTest, TheStoredUserMapHoldsNoConfiguration)
+{
+    const std::string config
+        = QByteArray(R"({"outbounds":[{"password":"node-pass-3e9d1c"}]})").toBase64().toStdString();
+    store(ApiService::kTokenKey, "qv_stored_8a2f4c6e");
+    store(ApiService::kCurrentUserKey,
+        QString::fromStdString(Json {{"id", "42"}, {"status", "active"}, {"encoded_config", config}}.dump()));
+    initStorage();
+    ASSERT_TRUE(service().sessionRestored());
+    const auto storedUser
+        = [&] { return Json::parse(stored(ApiService::kCurrentUserKey).value_or("{}").toStdString()); };
+    EXPECT_FALSE(storedUser().contains("encoded_config"));
+    EXPECT_EQ(storedUser()["id"], "42");
+
+    (*service().currentUserMap())["encoded_config"] = config;
+    run(service().saveSession());
+    EXPECT_FALSE(storedUser().contains("encoded_config"));
+    EXPECT_EQ(service().currentUser()->value("encoded_config", ""), config) << "memory keeps it";
+    QFile file(base.store().path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(QByteArray::fromStdString(config)));
+}
+
 TEST_F(SessionTest, SignOutClearsTheStoredSessionAndTheStreams)
 {
     storeDemoSession();
