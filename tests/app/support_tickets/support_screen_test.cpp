@@ -6,7 +6,9 @@
 #include "provider_test_support.h"
 
 #include "app/core/manual_clock.h"
+#include "core/backend_time.h"
 #include "core/services/tap_throttle.h"
+#include "core/utc_date.h"
 #include "support/list_view_checks.h"
 #include "support/tickets/support_screen.h"
 #include "support/tickets/ticket_state.h"
@@ -504,6 +506,32 @@ TEST_F(SupportScreenTest, OpeningATicketShowsItsConversationAndMarksItSeen)
     EXPECT_EQ(leave.count(), 1);
     screen->tapTicket(1);
     EXPECT_TRUE(screen->isPolling());
+}
+
+// A ticket without a support reply is marked seen by the backend's time:
+// with the local clock a day ahead, the reply that comes an hour later by
+// the backend's clock still shows its dot.
+TEST_F(SupportScreenTest, ATicketIsMarkedSeenByTheBackendsClock)
+{
+    using namespace std::chrono;
+    const quorval::TimePoint backendNow = quorval::currentTime();
+    quorval::DateClockOverride localClock([backendNow] { return backendNow + hours(24); });
+    quorval::BackendTime::resetForTesting();
+    quorval::BackendTime::instance().learn(backendNow);
+    Json& ticket = catalogue.tickets.front();
+    ticket["status"] = "open";
+    ticket["responses"] = Json::array();
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    ASSERT_TRUE(screen->hasOpenTicket());
+    screen->tapBack();
+
+    quorval::DateTime replied {backendNow + hours(1), true};
+    ticket["status"] = "admin_responded";
+    ticket["responses"]
+        = Json::array({Json {{"from", "support"}, {"time", replied.toIsoString()}, {"txt", "Fixed on our side."}}});
+    EXPECT_TRUE(quorval::ticketHasUnreadReply(ticket, settings->supportTicketLastSeen()));
+    quorval::BackendTime::resetForTesting();
 }
 
 // The cards and the bubbles reach their views as the rows that changed: a
