@@ -397,6 +397,7 @@ QCoro::Task<> ReferralShareDialog::share(int index)
     self->close();
     hapticFeedback();
 
+    bool copied = false;
     if (index == 1 || index == 2) {
         const ShareTemplate* row = shareTemplate(index == 1 ? QStringLiteral("whatsapp") : QStringLiteral("telegram"));
         const QUrl url(fillShareTemplate(*row, message, link, title), QUrl::StrictMode);
@@ -426,13 +427,14 @@ QCoro::Task<> ReferralShareDialog::share(int index)
         // to the clipboard, and the user is told so.
         if (session)
             dependencies.showMessage(false, texts().copiedToClipboard());
+        copied = true;
     }
     if (!session)
         co_return;
     dependencies.markShareBonusPending();
     // Built before the await: a braced temporary inside a coroutine's
     // co_await trips the compiler.
-    ShareClaim claim {dependencies, texts, std::move(source), name, session};
+    ShareClaim claim {dependencies, texts, std::move(source), name, session, copied};
     auto claiming = claimShareBonus(std::move(claim));
     co_await std::move(claiming);
 }
@@ -452,8 +454,10 @@ QCoro::Task<> ReferralShareDialog::claimShareBonus(ShareClaim claim)
         co_return;
     if (claimed)
         hapticFeedback();
-    claim.dependencies.showMessage(
-        !claimed, claimed ? claim.texts().bonusClaimedSuccessfully() : claim.texts().failedToClaimBonus());
+    QString report = claimed ? claim.texts().bonusClaimedSuccessfully() : claim.texts().failedToClaimBonus();
+    if (claim.copied)
+        report = claim.texts().copiedToClipboard() + QLatin1Char('\n') + report;
+    claim.dependencies.showMessage(!claimed, report);
 }
 
 ReferralShare* ReferralShare::create(QQmlEngine*, QJSEngine*)

@@ -147,6 +147,9 @@ private:
         // The sharing account's session: the claim is made and told only
         // while it lasts.
         AnswerRound::Ticket session;
+        // The message went to the clipboard: the claim's report, which
+        // takes the snack bar from that word, says it again.
+        bool copied = false;
     };
 
     const AppLocalizations& texts() const;

@@ -147,7 +147,9 @@ TEST_F(ShareDialogTest, OnlyAShareThatWentOutClaims)
         Kind sheetAnswer;
         QStringList shown;
         bool claimed;
+        bool claimAnswer = true;
     };
+    const QString copied = QStringLiteral("success: Copied to clipboard");
     const QString whatsapp = QStringLiteral("error: Could not open WhatsApp");
     const QString telegram = QStringLiteral("error: Could not open Telegram");
     const Case cases[] = {
@@ -156,16 +158,20 @@ TEST_F(ShareDialogTest, OnlyAShareThatWentOutClaims)
         {"dismissed sheet", 0, true, true, Kind::dismissed, {}, false},
         {"failed sheet", 0, true, true, Kind::failed, {QStringLiteral("error: Could not open System Share")}, false},
         // The desktop's sheet is the clipboard: the user is told the
-        // message waits there.
+        // message waits there, and the claim's report, which takes the
+        // snack bar a moment later, says so again.
         {"shared through the sheet", 0, true, true, Kind::shared,
-            {QStringLiteral("success: Copied to clipboard"), QStringLiteral("success: Bonus claimed successfully!")},
-            true},
+            {copied, QStringLiteral("success: Copied to clipboard\nBonus claimed successfully!")}, true},
+        {"shared through the sheet, claim refused", 0, true, true, Kind::shared,
+            {copied, QStringLiteral("error: Copied to clipboard\nFailed to claim bonus. Please try again.")}, true,
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         canLaunch = c.canLaunch;
         opens = c.opens;
         sheet.answer = ShareOutcome {c.sheetAnswer, QStringLiteral("no sheet")};
+        source.claimAnswer = c.claimAnswer;
         shown.clear();
         claims.clear();
         pending = 0;
@@ -176,6 +182,7 @@ TEST_F(ShareDialogTest, OnlyAShareThatWentOutClaims)
         EXPECT_EQ(pending, c.claimed ? 1 : 0);
         EXPECT_FALSE(sheetState->isOpen());
     }
+    source.claimAnswer = true;
 }
 
 // The bonus is the sharing account's: a session that ended while the sheet
