@@ -575,17 +575,6 @@ QStringList ApiProvider::allowedCountryList() const
     return QStringList(allowedCountries_.begin(), allowedCountries_.end());
 }
 
-QVariantList ApiProvider::noticeList() const
-{
-    QVariantList out;
-    for (const Notice& notice : notices_)
-        out.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
-            {QStringLiteral("title"), QString::fromStdString(notice.title)},
-            {QStringLiteral("content"), QString::fromStdString(notice.content)},
-            {QStringLiteral("isRead"), notice.isRead}});
-    return out;
-}
-
 QVariantList ApiProvider::bonusList() const
 {
     return variantsOf(bonuses_);

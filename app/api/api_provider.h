@@ -90,7 +90,6 @@ class ApiProvider : public QObject {
     Q_PROPERTY(qint64 unreadNoticeCount READ unreadNoticeCount NOTIFY changed)
     Q_PROPERTY(bool isLoadingNotices READ isLoadingNotices NOTIFY changed)
     Q_PROPERTY(bool isLoadingBonuses READ isLoadingBonuses NOTIFY changed)
-    Q_PROPERTY(QVariantList notices READ noticeList NOTIFY changed)
     Q_PROPERTY(QVariantList bonuses READ bonusList NOTIFY changed)
     Q_PROPERTY(QVariantList referralRewards READ referralRewardList NOTIFY changed)
     Q_PROPERTY(QVariantList legalDocuments READ legalDocumentList NOTIFY changed)
@@ -310,7 +309,6 @@ public:
     QCoro::Task<> loadShop();
     // --- Orders and catalogue ---
     Q_PROPERTY(QVariantList products READ productList NOTIFY changed)
-    Q_PROPERTY(QVariantList orders READ orderList NOTIFY changed)
     Q_PROPERTY(QVariantList filteredOrders READ filteredOrderList NOTIFY changed)
     Q_PROPERTY(QString orderStatusFilter READ orderStatusFilter NOTIFY changed)
     Q_PROPERTY(QVariantList servers READ serverList NOTIFY changed)
@@ -333,7 +331,6 @@ public:
     const std::optional<std::int64_t>& shopLoadedAt() const { return shopLoadedAt_; }
     bool isShopLoadInFlight() const { return shopLoadInFlight_ != nullptr; }
     QVariantList productList() const;
-    QVariantList orderList() const;
     QVariantList filteredOrderList() const;
     QVariantList serverList() const;
     // Answers the service's result map; on code 0 the provider's state and
@@ -469,7 +466,6 @@ private:
     QStringList allowedCountryList() const;
     QString usageResetsAtText() const { return usageResetsAt_; }
     QString referralCodeText() const { return referralCode(); }
-    QVariantList noticeList() const;
     QVariantList bonusList() const;
     QVariantList referralRewardList() const;
     QVariantList legalDocumentList() const;

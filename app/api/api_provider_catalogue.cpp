@@ -89,11 +89,6 @@ QVariantList ApiProvider::productList() const
     return variantsOf(products_);
 }
 
-QVariantList ApiProvider::orderList() const
-{
-    return variantsOf(orders_);
-}
-
 QVariantList ApiProvider::filteredOrderList() const
 {
     return variantsOf(filteredOrders());

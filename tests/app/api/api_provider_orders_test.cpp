@@ -314,6 +314,6 @@ TEST_F(ApiProviderOrdersTest, TheStatusFilterNotifiesAndNarrowsTheList)
     EXPECT_EQ(api->orderStatusFilter(), QStringLiteral("pending"));
     EXPECT_EQ(idsOf(api->filteredOrders()), std::vector<std::string> {"ord-3003"});
     EXPECT_EQ(api->property("filteredOrders").toList().size(), 1);
-    EXPECT_EQ(api->property("orders").toList().size(), 3);
+    EXPECT_EQ(api->orders().size(), 3U);
     EXPECT_EQ(backend.requests().size(), 0);
 }
