@@ -21,6 +21,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 namespace quorval {
 
@@ -105,8 +107,8 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
     serviceEvents_.push_back(
         connect(&service_, &ApiService::ordersChanged, this, [this](const std::vector<nlohmann::ordered_json>& orders) {
             // A reload that changed nothing copies nothing.
-            if (orders != orders_)
-                orders_ = orders;
+            if (orders != orders_->orders)
+                setOrders(orders);
             notify();
         }));
     if (service_.currentUser() && service_.token()) {
@@ -525,6 +527,23 @@ void ApiProvider::setOrderStatusFilter(const QString& filter)
 
 // --- Derived data ---------------------------------------------------------
 
+std::uint64_t ApiProvider::nextOrdersRevision()
+{
+    static std::atomic<std::uint64_t> last {0};
+    return ++last;
+}
+
+void ApiProvider::setOrders(JsonList orders)
+{
+    auto next = std::make_shared<OrderList>();
+    next->stamps.reserve(orders.size());
+    for (const Json& order : orders)
+        next->stamps.push_back(std::uint64_t(std::hash<Json> {}(order)));
+    next->orders = std::move(orders);
+    orders_ = std::move(next);
+    ordersRevision_ = nextOrdersRevision();
+}
+
 bool ApiProvider::matchesOrderStatusFilter(const Json& order) const
 {
     if (orderStatusFilter_ == QLatin1String("all"))
@@ -536,15 +555,16 @@ bool ApiProvider::matchesOrderStatusFilter(const Json& order) const
 
 bool ApiProvider::hasFilteredOrders() const
 {
-    return std::any_of(orders_.begin(), orders_.end(), [this](const Json& o) { return matchesOrderStatusFilter(o); });
+    const JsonList& list = orders();
+    return std::any_of(list.begin(), list.end(), [this](const Json& o) { return matchesOrderStatusFilter(o); });
 }
 
 ApiProvider::JsonList ApiProvider::filteredOrders() const
 {
     if (orderStatusFilter_ == QLatin1String("all"))
-        return orders_;
+        return orders();
     JsonList matching;
-    for (const Json& order : orders_) {
+    for (const Json& order : orders()) {
         if (matchesOrderStatusFilter(order))
             matching.push_back(order);
     }
@@ -786,7 +806,7 @@ void ApiProvider::resetState()
 {
     followsUser_ = false;
     devices_ = {};
-    orders_ = {};
+    setOrders({});
     transactions_ = {};
     referrals_ = {};
     commissionHistory_ = {};

@@ -224,7 +224,17 @@ public:
     const JsonList& devices() const { return devices_; }
     // 10 until the backend named a limit.
     std::int64_t deviceLimit() const { return deviceLimit_.value_or(10); }
-    const JsonList& orders() const { return orders_; }
+    // The orders with a stamp each that changes when the order does. Each
+    // new list is a new object with a new revision, and the one a screen
+    // keeps never changes: it holds it instead of a copy, and a revision
+    // it has already shown tells it that nothing changed.
+    struct OrderList {
+        JsonList orders;
+        std::vector<std::uint64_t> stamps;
+    };
+    const JsonList& orders() const { return orders_->orders; }
+    std::shared_ptr<const OrderList> orderSnapshot() const { return orders_; }
+    std::uint64_t ordersRevision() const { return ordersRevision_; }
     JsonList filteredOrders() const;
     // Whether the order passes the status filter, and whether any does:
     // what filteredOrders() holds, without copying it.
@@ -455,6 +465,8 @@ private:
     }
     Json* userMap();
     void clearMembershipState();
+    // The next revision of the orders, with their stamps.
+    void setOrders(JsonList orders);
     // One call's raise and lower of `flag`, with a notification each time.
     std::function<void(bool)> busySetter(BusyCount ApiProvider::*flag, bool clearsError);
 
@@ -488,7 +500,10 @@ private:
     bool configRefreshPending_ = false;
     JsonList devices_;
     std::optional<std::int64_t> deviceLimit_;
-    JsonList orders_;
+    std::shared_ptr<const OrderList> orders_ = std::make_shared<const OrderList>();
+    // Unique across providers, so that a revision names one list.
+    static std::uint64_t nextOrdersRevision();
+    std::uint64_t ordersRevision_ = nextOrdersRevision();
     QString orderStatusFilter_ = QStringLiteral("all");
     std::int64_t balance_ = 0;
     std::int64_t clearingBalance_ = 0;

@@ -118,8 +118,8 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
             throw AppException(pj::messageText(result, "Failed to load orders"));
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "orders") : data;
-        if (JsonList orders = pj::mapsOf(list); orders != self->orders_)
-            self->orders_ = std::move(orders);
+        if (JsonList orders = pj::mapsOf(list); orders != self->orders())
+            self->setOrders(std::move(orders));
         co_return true;
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
