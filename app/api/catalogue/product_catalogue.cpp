@@ -271,7 +271,11 @@ std::optional<std::int64_t> displayPriceFor(const QString& name)
 
 std::optional<std::int64_t> displayPriceUsdFor(const QString& name)
 {
-    return rulePrice(name, ruleKey() + "_usd");
+    // Appended in place: GCC 12 misreads the temporary of `ruleKey() + ...`
+    // as written past its end (-Warray-bounds) once inlined.
+    std::string key = ruleKey();
+    key.append("_usd");
+    return rulePrice(name, key);
 }
 
 QString localizeBadge(const AppLocalizations& messages, const std::optional<QString>& badge)
