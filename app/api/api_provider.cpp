@@ -42,9 +42,11 @@ QCoro::Task<ApiProvider::Json> logoutThenClear(
 {
     auto logout = service->logout(localOnly);
     ApiProvider::Json answer = co_await std::move(logout);
-    if (!self || answer.value("code", -1) != 0)
+    // A session that began while the sign-out waited is not its to clear.
+    if (!self || answer.value("code", -1) != 0 || answer.value("superseded", false))
         co_return answer;
     resetState();
+    const AnswerRound::Ticket signedOut = self->accountTicket();
     if (SettingsProvider* settings = self->settings()) {
         auto clear = settings->clearOnSignOut();
         const StoreStatus cleared = co_await std::move(clear);
@@ -53,11 +55,11 @@ QCoro::Task<ApiProvider::Json> logoutThenClear(
         // The store notifies while it clears, before its cached membership
         // is gone, and the provider takes that membership back; the
         // signed-out provider shows none.
-        if (self)
-            resetState();
+        if (!signedOut)
+            co_return answer;
+        resetState();
     }
-    if (self)
-        Q_EMIT self->changed();
+    Q_EMIT self->changed();
     co_return answer;
 }
 
@@ -95,26 +97,27 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
     , service_(service)
 {
     serviceEvents_.push_back(connect(&service_, &ApiService::sessionRefused, this, [this] { notify(); }));
+    serviceEvents_.push_back(connect(&service_, &ApiService::sessionEnded, this, [this] { replaceAccount(); }));
     serviceEvents_.push_back(connect(&service_, &ApiService::userChanged, this,
         [this](const std::optional<nlohmann::ordered_json>& user) { onUserEvent(user); }));
     serviceEvents_.push_back(connect(
         &service_, &ApiService::devicesChanged, this, [this](const std::vector<nlohmann::ordered_json>& devices) {
             // A reload that changed nothing copies nothing.
-            if (devices != devices_)
-                devices_ = devices;
+            if (devices != account_->devices)
+                account_->devices = devices;
             notify();
         }));
     serviceEvents_.push_back(
         connect(&service_, &ApiService::ordersChanged, this, [this](const std::vector<nlohmann::ordered_json>& orders) {
             // A reload that changed nothing copies nothing.
-            if (orders != orders_->orders)
-                setOrders(orders);
+            if (orders != account_->orders->orders)
+                account_->orders = OrderList::make(orders);
             notify();
         }));
     if (service_.currentUser() && service_.token()) {
         followsUser_ = true;
         followWalletAccount(*service_.currentUser());
-        balance_ = pj::integerOf(read::field(*service_.currentUser(), "balance")).value_or(0);
+        account_->balance = pj::integerOf(read::field(*service_.currentUser(), "balance")).value_or(0);
     }
 }
 
@@ -134,9 +137,9 @@ void ApiProvider::onUserEvent(const std::optional<Json>& user)
         // A balance of the wrong kind keeps the one shown.
         const Json* balance = read::field(*user, "balance");
         if (!balance)
-            balance_ = 0;
+            account_->balance = 0;
         else if (const auto value = pj::integerOf(balance))
-            balance_ = *value;
+            account_->balance = *value;
     }
     notify();
 }
@@ -171,7 +174,7 @@ void ApiProvider::onSettingsChanged()
     if (!settings_)
         return;
     selectedZone_ = settings_->selectedZone();
-    if (!membership_ && settings_->cachedMembership() && settings_->cachedMembership()->is_object())
+    if (!account_->membership && settings_->cachedMembership() && settings_->cachedMembership()->is_object())
         applyCachedMembership();
     applySelectedZone();
 }
@@ -305,8 +308,8 @@ std::optional<QString> ApiProvider::registrationDate() const
 
 QString ApiProvider::referralCode() const
 {
-    if (!loadedReferralCode_.isEmpty())
-        return loadedReferralCode_;
+    if (!account_->loadedReferralCode.isEmpty())
+        return account_->loadedReferralCode;
     if (const auto code = userText(user(), "referral_code"))
         return *code;
     return isLoading() ? QStringLiteral("...") : QString();
@@ -317,27 +320,28 @@ QString ApiProvider::referralCode() const
 void ApiProvider::setLoading(bool value)
 {
     if (value) {
-        loading_.lower(unpairedLoading_);
-        unpairedLoading_ = loading_.raise();
-        lastError_.reset();
+        account_->loading.lower(account_->unpairedLoading);
+        account_->unpairedLoading = account_->loading.raise();
+        account_->lastError.reset();
     } else {
-        loading_.lower(unpairedLoading_);
+        account_->loading.lower(account_->unpairedLoading);
     }
     notify();
 }
 
-std::function<void(bool)> ApiProvider::busySetter(BusyCount ApiProvider::*flag, bool clearsError)
+std::function<void(bool)> ApiProvider::busySetter(BusyCount AccountState::*flag, bool clearsError)
 {
     auto hold = std::make_shared<BusyCount::Hold>();
-    return [self = QPointer<ApiProvider>(this), flag, clearsError, hold](bool value) {
+    return [mine = holdAccount(), flag, clearsError, hold](bool value) {
+        ApiProvider* self = mine.provider();
         if (!self)
             return;
         if (value) {
-            *hold = (self->*flag).raise();
+            *hold = ((*mine).*flag).raise();
             if (clearsError)
-                self->lastError_.reset();
+                mine->lastError.reset();
         } else {
-            (self->*flag).lower(*hold);
+            ((*mine).*flag).lower(*hold);
         }
         self->notify();
     };
@@ -345,12 +349,28 @@ std::function<void(bool)> ApiProvider::busySetter(BusyCount ApiProvider::*flag, 
 
 std::function<void(bool)> ApiProvider::loadingSetter(bool clearsError)
 {
-    return busySetter(&ApiProvider::loading_, clearsError);
+    return busySetter(&AccountState::loading, clearsError);
+}
+
+std::function<void(bool)> ApiProvider::sessionFlowSetter()
+{
+    auto hold = std::make_shared<BusyCount::Hold>();
+    return [self = QPointer<ApiProvider>(this), hold](bool value) {
+        if (!self)
+            return;
+        if (value) {
+            *hold = self->sessionFlows_.raise();
+            self->account_->lastError.reset();
+        } else {
+            self->sessionFlows_.lower(*hold);
+        }
+        self->notify();
+    };
 }
 
 void ApiProvider::setLastError(std::optional<QString> text)
 {
-    lastError_ = std::move(text);
+    account_->lastError = std::move(text);
 }
 
 // --- Membership and usage -------------------------------------------------
@@ -360,8 +380,8 @@ std::optional<QString> ApiProvider::membershipExpiresAt() const
     if (const auto& current = user())
         if (const Json* expiry = read::field(*current, "expired_at"))
             return pj::textOf(*expiry);
-    if (cachedMembershipExpiry_) {
-        DateTime utc = *cachedMembershipExpiry_;
+    if (account_->cachedMembershipExpiry) {
+        DateTime utc = *account_->cachedMembershipExpiry;
         utc.utc = true;
         return QString::fromStdString(utc.toIsoString());
     }
@@ -390,47 +410,48 @@ bool ApiProvider::isCachedMembershipExpired() const
 
 bool ApiProvider::applyUsage(const std::optional<Json>& usage)
 {
-    const bool wasOverQuota = isOverQuota_;
+    const bool wasOverQuota = account_->isOverQuota;
     if (!usage || !usage->is_object()) {
         clearUsage();
         return wasOverQuota;
     }
-    monthBytes_ = pj::integerOf(read::field(*usage, "month_bytes")).value_or(0);
-    capBytes_ = pj::integerOf(read::field(*usage, "cap_bytes")).value_or(0);
-    showUsageWarning_ = pj::boolOf(read::field(*usage, "show_warning")).value_or(false);
-    isOverQuota_ = pj::boolOf(read::field(*usage, "over_quota")).value_or(false);
-    allowedCountries_.clear();
+    account_->monthBytes = pj::integerOf(read::field(*usage, "month_bytes")).value_or(0);
+    account_->capBytes = pj::integerOf(read::field(*usage, "cap_bytes")).value_or(0);
+    account_->showUsageWarning = pj::boolOf(read::field(*usage, "show_warning")).value_or(false);
+    account_->isOverQuota = pj::boolOf(read::field(*usage, "over_quota")).value_or(false);
+    account_->allowedCountries.clear();
     if (const Json* countries = read::field(*usage, "allowed_countries"); countries && countries->is_array())
         for (const Json& country : *countries)
-            allowedCountries_.push_back(pj::textOf(country));
+            account_->allowedCountries.push_back(pj::textOf(country));
     const Json* resets = read::field(*usage, "resets_at");
-    usageResetsAt_ = resets ? pj::textOf(*resets) : QString();
+    account_->usageResetsAt = resets ? pj::textOf(*resets) : QString();
     return wasOverQuota;
 }
 
 void ApiProvider::clearUsage()
 {
-    monthBytes_ = 0;
-    capBytes_ = 0;
-    showUsageWarning_ = false;
-    isOverQuota_ = false;
-    allowedCountries_.clear();
-    usageResetsAt_.clear();
+    account_->monthBytes = 0;
+    account_->capBytes = 0;
+    account_->showUsageWarning = false;
+    account_->isOverQuota = false;
+    account_->allowedCountries.clear();
+    account_->usageResetsAt.clear();
 }
 
 ApiProvider::Json ApiProvider::usageMap() const
 {
     Json countries = Json::array();
-    for (const QString& country : allowedCountries_)
+    for (const QString& country : account_->allowedCountries)
         countries.push_back(country.toStdString());
-    return Json {{"month_bytes", monthBytes_}, {"cap_bytes", capBytes_}, {"show_warning", showUsageWarning_},
-        {"over_quota", isOverQuota_}, {"allowed_countries", countries}, {"resets_at", usageResetsAt_.toStdString()}};
+    return Json {{"month_bytes", account_->monthBytes}, {"cap_bytes", account_->capBytes},
+        {"show_warning", account_->showUsageWarning}, {"over_quota", account_->isOverQuota},
+        {"allowed_countries", countries}, {"resets_at", account_->usageResetsAt.toStdString()}};
 }
 
 void ApiProvider::clearMembershipState()
 {
-    membership_.reset();
-    cachedMembershipExpiry_.reset();
+    account_->membership.reset();
+    account_->cachedMembershipExpiry.reset();
     clearUsage();
 }
 
@@ -442,7 +463,7 @@ void ApiProvider::applyCachedMembership()
     const std::optional<QString>& storedExpiry = settings_->membershipExpiredAt();
     if (storedExpiry && !storedExpiry->isEmpty())
         copy["expired_at"] = storedExpiry->toStdString();
-    membership_ = copy;
+    account_->membership = copy;
     const Json* usage = read::field(copy, "usage");
     applyUsage(usage && usage->is_object() ? std::optional<Json>(*usage) : std::nullopt);
 
@@ -456,7 +477,7 @@ void ApiProvider::applyCachedMembership()
         return;
     const bool running = BackendTime::instance().now() < expiry->time;
     if (running)
-        cachedMembershipExpiry_ = expiry;
+        account_->cachedMembershipExpiry = expiry;
     if (Json* map = userMap()) {
         const Json* status = read::field(copy, "status");
         const bool active = status && status->is_string() && status->get<std::string>() == "active";
@@ -484,9 +505,10 @@ void ApiProvider::applySelectedZone()
 
 bool ApiProvider::isZoneBlocked(const QString& countryCode) const
 {
-    if (!isOverQuota_ || countryCode.isEmpty() || allowedCountries_.empty())
+    if (!account_->isOverQuota || countryCode.isEmpty() || account_->allowedCountries.empty())
         return false;
-    return std::find(allowedCountries_.begin(), allowedCountries_.end(), countryCode) == allowedCountries_.end();
+    return std::find(account_->allowedCountries.begin(), account_->allowedCountries.end(), countryCode)
+        == account_->allowedCountries.end();
 }
 
 void ApiProvider::selectNode(const QString& name)
@@ -521,36 +543,32 @@ void ApiProvider::setSelectedNodeName(const QString& name)
 
 void ApiProvider::setOrderStatusFilter(const QString& filter)
 {
-    orderStatusFilter_ = filter;
+    account_->orderStatusFilter = filter;
     notify();
 }
 
 // --- Derived data ---------------------------------------------------------
 
-std::uint64_t ApiProvider::nextOrdersRevision()
+std::shared_ptr<const OrderList> OrderList::make(std::vector<nlohmann::ordered_json> orders)
 {
-    static std::atomic<std::uint64_t> last {0};
-    return ++last;
-}
-
-void ApiProvider::setOrders(JsonList orders)
-{
-    auto next = std::make_shared<OrderList>();
-    next->stamps.reserve(orders.size());
-    for (const Json& order : orders)
-        next->stamps.push_back(std::uint64_t(std::hash<Json> {}(order)));
-    next->orders = std::move(orders);
-    orders_ = std::move(next);
-    ordersRevision_ = nextOrdersRevision();
+    static std::atomic<std::uint64_t> lastRevision {0};
+    auto list = std::make_shared<OrderList>();
+    list->stamps.reserve(orders.size());
+    for (const nlohmann::ordered_json& order : orders)
+        list->stamps.push_back(std::uint64_t(std::hash<nlohmann::ordered_json> {}(order)));
+    list->orders = std::move(orders);
+    list->revision = ++lastRevision;
+    return list;
 }
 
 bool ApiProvider::matchesOrderStatusFilter(const Json& order) const
 {
-    if (orderStatusFilter_ == QLatin1String("all"))
+    if (account_->orderStatusFilter == QLatin1String("all"))
         return true;
     const Json* status = read::field(order, "status");
     return status && status->is_string()
-        && QAnyStringView::compare(QUtf8StringView(status->get_ref<const std::string&>()), orderStatusFilter_) == 0;
+        && QAnyStringView::compare(QUtf8StringView(status->get_ref<const std::string&>()), account_->orderStatusFilter)
+        == 0;
 }
 
 bool ApiProvider::hasFilteredOrders() const
@@ -561,7 +579,7 @@ bool ApiProvider::hasFilteredOrders() const
 
 ApiProvider::JsonList ApiProvider::filteredOrders() const
 {
-    if (orderStatusFilter_ == QLatin1String("all"))
+    if (account_->orderStatusFilter == QLatin1String("all"))
         return orders();
     JsonList matching;
     for (const Json& order : orders()) {
@@ -574,7 +592,7 @@ ApiProvider::JsonList ApiProvider::filteredOrders() const
 std::map<std::int64_t, std::int64_t> ApiProvider::downlineLevelCounts() const
 {
     std::map<std::int64_t, std::int64_t> counts;
-    const Json* levels = read::field(downlineData_, "downline");
+    const Json* levels = read::field(account_->downlineData, "downline");
     if (!levels || !levels->is_array())
         return counts;
     std::int64_t level = 0;
@@ -592,12 +610,12 @@ std::optional<std::int64_t> ApiProvider::firstCommissionRatePercent() const
 
 QStringList ApiProvider::allowedCountryList() const
 {
-    return QStringList(allowedCountries_.begin(), allowedCountries_.end());
+    return QStringList(account_->allowedCountries.begin(), account_->allowedCountries.end());
 }
 
 QVariantList ApiProvider::bonusList() const
 {
-    return variantsOf(bonuses_);
+    return variantsOf(account_->bonuses);
 }
 
 QVariantList ApiProvider::referralRewardList() const
@@ -725,7 +743,59 @@ QCoro::Task<> ApiProvider::retryBackend()
     co_await std::move(servers);
 }
 
+// The running silent guest bootstrap: its later callers wait on the future.
+struct GuestBootstrap {
+    QFuture<bool> future;
+};
+
+namespace {
+
+QCoro::Task<> settleGuestBootstrap(QPromise<bool> promise, std::function<QCoro::Task<bool>()> body)
+{
+    bool made = false;
+    try {
+        auto run = body();
+        made = co_await std::move(run);
+    } catch (const std::exception& error) {
+        qCWarning(lcApiProvider).noquote()
+            << "[ApiProvider] Silent guest account creation error: " + QString::fromUtf8(error.what());
+    }
+    promise.addResult(made);
+    promise.finish();
+}
+
+} // namespace
+
 QCoro::Task<bool> ApiProvider::bootstrapGuestSilently()
+{
+    // One guest account for the device: a second caller while one is made
+    // (the landing, and the backend's retry after a slow start) joins it.
+    std::shared_ptr<GuestBootstrap> joined = guestBootstrap_;
+    if (!joined) {
+        auto run = std::make_shared<GuestBootstrap>();
+        QPromise<bool> promise;
+        promise.start();
+        run->future = promise.future();
+        guestBootstrap_ = run;
+        joined = run;
+        auto body = [self = QPointer<ApiProvider>(this), run]() -> QCoro::Task<bool> {
+            bool made = false;
+            if (self) {
+                auto once = self->bootstrapGuestOnce();
+                made = co_await std::move(once);
+            }
+            if (self && self->guestBootstrap_ == run)
+                self->guestBootstrap_.reset();
+            co_return made;
+        };
+        settleGuestBootstrap(std::move(promise), std::move(body));
+    }
+    const QFuture<bool> future = joined->future;
+    co_await future;
+    co_return future.resultCount() > 0 && future.result();
+}
+
+QCoro::Task<bool> ApiProvider::bootstrapGuestOnce()
 {
     const QPointer<ApiProvider> self(this);
     if (!ApiClient::instance().isInitialized()) {
@@ -802,50 +872,23 @@ QCoro::Task<ApiProvider::Json> ApiProvider::logout(bool localOnly)
     return logoutThenClear(QPointer<ApiProvider>(this), &service_, localOnly, [this] { resetState(); });
 }
 
+void ApiProvider::replaceAccount()
+{
+    account_ = std::make_shared<AccountState>();
+    accountRound_.end();
+}
+
 void ApiProvider::resetState()
 {
     followsUser_ = false;
-    devices_ = {};
-    setOrders({});
-    transactions_ = {};
-    referrals_ = {};
-    commissionHistory_ = {};
+    replaceAccount();
     referralRewards_ = {};
     firstCommissionRates_ = {};
+    payoutRules_ = Json::object();
+    serverCountOffset_ = 50;
     products_ = {};
     productsLoadError_.reset();
-    bonuses_ = {};
-    notices_ = {};
     servers_ = {};
-    downlineData_ = Json::object();
-    commissionStats_ = Json::object();
-    referralStats_ = {};
-    payoutRules_ = Json::object();
-    orderStatusFilter_ = QStringLiteral("all");
-    // The wallet figures go with the balance: the next account must not be
-    // offered this one's.
-    clearWalletFigures();
-    loadedReferralCode_.clear();
-    currentTier_.clear();
-    nextTier_.clear();
-    totalReferrals_ = 0;
-    activeReferrals_ = 0;
-    totalEarned_ = 0;
-    pendingRewards_ = 0;
-    referralsToNextTier_ = 0;
-    conversionRate_ = 0.0;
-    serverCountOffset_ = 50;
-    unreadNoticeCount_ = 0;
-    noticeReadsInFlight_.clear();
-    loadingNotices_.reset();
-    loadingBonuses_.reset();
-    refreshingMembership_.reset();
-    clearMembershipState();
-    membershipRefreshFailedInTransport_ = false;
-    membershipSettled_ = false;
-    configFetchFailedInTransport_ = false;
-    lastError_.reset();
-    loading_.reset();
 }
 
 ApiProvider* findApiProvider()

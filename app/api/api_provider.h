@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/account_state.h"
 #include "api/guarded_call.h"
 #include "api/joined_calls.h"
 #include "api/login_texts.h"
@@ -131,6 +132,10 @@ public:
     // sign-in dialog and what needs the session asks again.
     bool isSessionRefused() const;
     void askForSignInAgain();
+    // Stops counting when the session ends however it ends (and with
+    // resetState): what a screen took of the account's data then belongs
+    // to nobody.
+    AnswerRound::Ticket accountTicket() const { return accountRound_.ticket(); }
     bool hasRestoredSession() const;
     bool isEndpointUnavailable() const;
     bool isGuest() const;
@@ -150,9 +155,9 @@ public:
 
     // --- Loading and errors -------------------------------------------------
 
-    bool isLoading() const { return loading_.busy(); }
-    QString lastError() const { return lastError_.value_or(QString()); }
-    const std::optional<QString>& lastErrorText() const { return lastError_; }
+    bool isLoading() const { return account_->loading.busy() || sessionFlows_.busy(); }
+    QString lastError() const { return account_->lastError.value_or(QString()); }
+    const std::optional<QString>& lastErrorText() const { return account_->lastError; }
     // Raises (true) or lowers (false) the loading flag, clearing the last
     // error as it rises; calls that overlap count, so prefer loadingSetter.
     void setLoading(bool value);
@@ -162,32 +167,32 @@ public:
 
     // --- Membership, usage and node selection -------------------------------
 
-    const std::optional<Json>& membership() const { return membership_; }
-    const std::optional<DateTime>& cachedMembershipExpiry() const { return cachedMembershipExpiry_; }
+    const std::optional<Json>& membership() const { return account_->membership; }
+    const std::optional<DateTime>& cachedMembershipExpiry() const { return account_->cachedMembershipExpiry; }
     std::optional<QString> membershipExpiresAt() const;
     bool isMembershipExpired() const;
     bool isCachedMembershipExpired() const;
-    std::int64_t monthBytes() const { return monthBytes_; }
-    std::int64_t capBytes() const { return capBytes_; }
-    std::int64_t monthUsageGb() const { return monthBytes_ / 1'000'000'000; }
-    std::int64_t capGb() const { return capBytes_ / 1'000'000'000; }
-    bool showUsageWarning() const { return showUsageWarning_; }
-    bool isOverQuota() const { return isOverQuota_; }
-    const std::vector<QString>& allowedCountries() const { return allowedCountries_; }
-    const QString& usageResetsAt() const { return usageResetsAt_; }
-    bool isRefreshingMembership() const { return refreshingMembership_.busy(); }
+    std::int64_t monthBytes() const { return account_->monthBytes; }
+    std::int64_t capBytes() const { return account_->capBytes; }
+    std::int64_t monthUsageGb() const { return account_->monthBytes / 1'000'000'000; }
+    std::int64_t capGb() const { return account_->capBytes / 1'000'000'000; }
+    bool showUsageWarning() const { return account_->showUsageWarning; }
+    bool isOverQuota() const { return account_->isOverQuota; }
+    const std::vector<QString>& allowedCountries() const { return account_->allowedCountries; }
+    const QString& usageResetsAt() const { return account_->usageResetsAt; }
+    bool isRefreshingMembership() const { return account_->refreshingMembership.busy(); }
     // Signed in, no membership held, and no refresh of this session has
     // ended yet: the membership is not known, neither running nor expired.
-    bool isMembershipUnknown() const { return isLoggedIn() && !membership_ && !membershipSettled_; }
+    bool isMembershipUnknown() const { return isLoggedIn() && !account_->membership && !account_->membershipSettled; }
     // The last membership refresh got no backend answer it could take (no
     // connection, a time-out, an answer it could not read): the membership
     // held is the one kept from before.
-    bool membershipRefreshFailedInTransport() const { return membershipRefreshFailedInTransport_; }
+    bool membershipRefreshFailedInTransport() const { return account_->membershipRefreshFailedInTransport; }
     bool configRefreshPending() const { return configRefreshPending_; }
     // The last configuration fetch got no answer from the backend (none
     // known, no connection, a time-out): the backend, not the account,
     // is why there is no configuration.
-    bool configFetchFailedInTransport() const { return configFetchFailedInTransport_; }
+    bool configFetchFailedInTransport() const { return account_->configFetchFailedInTransport; }
 
     // Takes a usage map (none clears); answers the over-quota flag it had.
     bool applyUsage(const std::optional<Json>& usage);
@@ -204,7 +209,7 @@ public:
     Q_INVOKABLE void setOrderStatusFilter(const QString& filter);
     const QString& selectedNodeName() const { return selectedNodeName_; }
     bool isAutoNode() const { return isAutoNode_; }
-    const QString& orderStatusFilter() const { return orderStatusFilter_; }
+    const QString& orderStatusFilter() const { return account_->orderStatusFilter; }
 
     // GET /member into the provider, the user map and the settings store.
     QCoro::Task<> refreshMembership();
@@ -221,48 +226,42 @@ public:
 
     // --- Data the screens show ----------------------------------------------
 
-    const JsonList& devices() const { return devices_; }
+    const JsonList& devices() const { return account_->devices; }
     // 10 until the backend named a limit.
-    std::int64_t deviceLimit() const { return deviceLimit_.value_or(10); }
-    // The orders with a stamp each that changes when the order does. Each
-    // new list is a new object with a new revision, and the one a screen
-    // keeps never changes: it holds it instead of a copy, and a revision
-    // it has already shown tells it that nothing changed.
-    struct OrderList {
-        JsonList orders;
-        std::vector<std::uint64_t> stamps;
-    };
-    const JsonList& orders() const { return orders_->orders; }
-    std::shared_ptr<const OrderList> orderSnapshot() const { return orders_; }
-    std::uint64_t ordersRevision() const { return ordersRevision_; }
+    std::int64_t deviceLimit() const { return account_->deviceLimit.value_or(10); }
+    const JsonList& orders() const { return account_->orders->orders; }
+    // The list itself, which never changes: a screen keeps it instead of a
+    // copy, and a revision it has shown tells it that nothing changed.
+    std::shared_ptr<const OrderList> orderSnapshot() const { return account_->orders; }
+    std::uint64_t ordersRevision() const { return account_->orders->revision; }
     JsonList filteredOrders() const;
     // Whether the order passes the status filter, and whether any does:
     // what filteredOrders() holds, without copying it.
     bool matchesOrderStatusFilter(const Json& order) const;
     bool hasFilteredOrders() const;
-    std::int64_t balance() const { return balance_; }
-    std::int64_t clearingBalance() const { return clearingBalance_; }
-    std::int64_t availableBalance() const { return availableBalance_; }
+    std::int64_t balance() const { return account_->balance; }
+    std::int64_t clearingBalance() const { return account_->clearingBalance; }
+    std::int64_t availableBalance() const { return account_->availableBalance; }
     // The wallet's figures came from the backend for this account.
-    bool walletFiguresKnown() const { return walletFiguresKnown_; }
-    const QString& walletId() const { return walletId_; }
-    const JsonList& transactions() const { return transactions_; }
-    const QString& loadedReferralCode() const { return loadedReferralCode_; }
-    std::int64_t totalReferrals() const { return totalReferrals_; }
-    std::int64_t activeReferrals() const { return activeReferrals_; }
-    std::int64_t totalEarned() const { return totalEarned_; }
-    std::int64_t pendingRewards() const { return pendingRewards_; }
-    const QString& currentTier() const { return currentTier_; }
-    const QString& nextTier() const { return nextTier_; }
-    std::int64_t referralsToNextTier() const { return referralsToNextTier_; }
-    double conversionRate() const { return conversionRate_; }
-    const std::map<std::string, std::string>& referralStats() const { return referralStats_; }
-    const JsonList& referrals() const { return referrals_; }
-    const Json& downlineData() const { return downlineData_; }
+    bool walletFiguresKnown() const { return account_->walletFiguresKnown; }
+    const QString& walletId() const { return account_->walletId; }
+    const JsonList& transactions() const { return account_->transactions; }
+    const QString& loadedReferralCode() const { return account_->loadedReferralCode; }
+    std::int64_t totalReferrals() const { return account_->totalReferrals; }
+    std::int64_t activeReferrals() const { return account_->activeReferrals; }
+    std::int64_t totalEarned() const { return account_->totalEarned; }
+    std::int64_t pendingRewards() const { return account_->pendingRewards; }
+    const QString& currentTier() const { return account_->currentTier; }
+    const QString& nextTier() const { return account_->nextTier; }
+    std::int64_t referralsToNextTier() const { return account_->referralsToNextTier; }
+    double conversionRate() const { return account_->conversionRate; }
+    const std::map<std::string, std::string>& referralStats() const { return account_->referralStats; }
+    const JsonList& referrals() const { return account_->referrals; }
+    const Json& downlineData() const { return account_->downlineData; }
     std::map<std::int64_t, std::int64_t> downlineLevelCounts() const;
-    const Json& commissionStats() const { return commissionStats_; }
-    const JsonList& commissionHistory() const { return commissionHistory_; }
-    std::int64_t referralTier() const { return referralTier_; }
+    const Json& commissionStats() const { return account_->commissionStats; }
+    const JsonList& commissionHistory() const { return account_->commissionHistory; }
+    std::int64_t referralTier() const { return account_->referralTier; }
     const JsonList& referralRewards() const { return referralRewards_; }
     const std::vector<double>& firstCommissionRates() const { return firstCommissionRates_; }
     std::optional<std::int64_t> firstCommissionRatePercent() const;
@@ -272,12 +271,12 @@ public:
     const JsonList& products() const { return products_; }
     // Why the last product fetch failed, until one succeeds.
     const std::optional<QString>& productsLoadError() const { return productsLoadError_; }
-    const JsonList& bonuses() const { return bonuses_; }
-    bool isLoadingBonuses() const { return loadingBonuses_.busy(); }
-    bool bonusesPrimed() const { return bonusesPrimed_; }
-    const std::vector<Notice>& notices() const { return notices_; }
-    std::int64_t unreadNoticeCount() const { return unreadNoticeCount_; }
-    bool isLoadingNotices() const { return loadingNotices_.busy(); }
+    const JsonList& bonuses() const { return account_->bonuses; }
+    bool isLoadingBonuses() const { return account_->loadingBonuses.busy(); }
+    bool bonusesPrimed() const { return account_->bonusesPrimed; }
+    const std::vector<Notice>& notices() const { return account_->notices; }
+    std::int64_t unreadNoticeCount() const { return account_->unreadNoticeCount; }
+    bool isLoadingNotices() const { return account_->loadingNotices.busy(); }
     const JsonList& servers() const { return servers_; }
     JsonList legalDocuments() const { return legalDocuments_; }
     const std::optional<QString>& selectedZone() const { return selectedZone_; }
@@ -310,6 +309,7 @@ public:
     QCoro::Task<bool> checkAuth(bool cacheable = false);
     // A guest account when nobody is signed in; true when one now exists or
     // another session made it unnecessary. Never through a running tunnel.
+    // Concurrent callers share one run.
     QCoro::Task<bool> bootstrapGuestSilently();
     // Stops a running tunnel before a sign-in or registration request, so
     // that it leaves outside the tunnel; waits at most 10 x 200 ms.
@@ -338,8 +338,8 @@ public:
     // Whether the rules (and with them the display prices) have come.
     bool hasRules() const;
     // On ApiTiming's clock; none before the first shop run ended.
-    const std::optional<std::int64_t>& shopLoadedAt() const { return shopLoadedAt_; }
-    bool isShopLoadInFlight() const { return shopLoadInFlight_ != nullptr; }
+    const std::optional<std::int64_t>& shopLoadedAt() const { return account_->shopLoadedAt; }
+    bool isShopLoadInFlight() const { return account_->shopLoadInFlight != nullptr; }
     QVariantList productList() const;
     QVariantList filteredOrderList() const;
     QVariantList serverList() const;
@@ -438,8 +438,8 @@ public:
 
     // Sets the failure text (none clears it); no notification.
     void setLastError(std::optional<QString> text);
-    // The signed-in user's data back to its initial values; the node
-    // selection, wallet identity, tier, legal documents and a pending
+    // A new account value, and the public rules, catalogue and server list
+    // cleared; the node selection, legal documents and a pending
     // configuration refresh stay. No notification: a successful logout
     // runs it and notifies.
     void resetState();
@@ -450,25 +450,59 @@ Q_SIGNALS:
 private:
     friend struct ApiProviderAccess;
 
+    // The account value of the session a call started in, as the call holds
+    // it: what the call writes lands there, and once the session ended (or
+    // the provider went) nobody reads it. The one check a call needs after
+    // a wait is whether its hold is still current.
+    class AccountHold {
+    public:
+        AccountHold() = default;
+        explicit AccountHold(ApiProvider& provider)
+            : provider_(&provider)
+            , state_(provider.account_)
+        {
+        }
+        bool current() const { return provider_ && provider_->account_ == state_; }
+        explicit operator bool() const { return current(); }
+        // The provider while the hold is current, else null.
+        ApiProvider* provider() const { return current() ? provider_.data() : nullptr; }
+        AccountState* operator->() const { return state_.get(); }
+        AccountState& operator*() const { return *state_; }
+
+    private:
+        QPointer<ApiProvider> provider_;
+        std::shared_ptr<AccountState> state_;
+    };
+    AccountHold holdAccount() { return AccountHold(*this); }
+    // A new value for the session that begins; nothing of the last one's
+    // is kept, and the calls still holding it write into a value nobody
+    // reads. No notification: the session's own events follow.
+    void replaceAccount();
+
     void onSettingsChanged();
     void onUserEvent(const std::optional<Json>& user);
     void notify() { Q_EMIT changed(); }
-    // The end of a guarded operation: a failed guard's text becomes the last
-    // error; then one notification. Nothing of a call whose session ended.
-    template <typename T> void finishGuarded(const RequestResult<T>& result)
+    // The end of a guarded operation of the session `mine` holds: a failed
+    // guard's text becomes the last error; then one notification. Nothing
+    // once that session ended.
+    template <typename T> void finishGuarded(const AccountHold& mine, const RequestResult<T>& result)
     {
-        if (result.sessionEnded)
+        if (result.sessionEnded || !mine)
             return;
         if (!result.success)
-            lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+            mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
         notify();
     }
     Json* userMap();
     void clearMembershipState();
-    // The next revision of the orders, with their stamps.
-    void setOrders(JsonList orders);
-    // One call's raise and lower of `flag`, with a notification each time.
-    std::function<void(bool)> busySetter(BusyCount ApiProvider::*flag, bool clearsError);
+    // One call's raise and lower of `flag` in the account value of the
+    // session it was made in, with a notification each time; nothing once
+    // that session ended.
+    std::function<void(bool)> busySetter(BusyCount AccountState::*flag, bool clearsError);
+    // The loading callback of a flow that brings in a session (sign-in,
+    // registration, password reset): the session it began in ends on its
+    // way, and its flag stands until it ends all the same.
+    std::function<void(bool)> sessionFlowSetter();
 
     // QML's forms of the getters.
     QString displayNameText() const { return displayName(); }
@@ -476,7 +510,7 @@ private:
     QString userIdText() const { return userId(); }
     QString membershipExpiresAtText() const { return membershipExpiresAt().value_or(QString()); }
     QStringList allowedCountryList() const;
-    QString usageResetsAtText() const { return usageResetsAt_; }
+    QString usageResetsAtText() const { return account_->usageResetsAt; }
     QString referralCodeText() const { return referralCode(); }
     QVariantList bonusList() const;
     QVariantList referralRewardList() const;
@@ -494,38 +528,17 @@ private:
 
     // Whether user() is ApiService's current user (else none).
     bool followsUser_ = false;
-    BusyCount loading_;
-    BusyCount::Hold unpairedLoading_;
-    std::optional<QString> lastError_;
+    // What the provider knows of the account of the session now running.
+    std::shared_ptr<AccountState> account_ = std::make_shared<AccountState>();
+    // Ended with each replacement of account_: the screens' ticket of the
+    // account they show.
+    AnswerRound accountRound_;
+    // The flows that bring in a session, whose flag outlives the session
+    // they began in.
+    BusyCount sessionFlows_;
     bool configRefreshPending_ = false;
-    JsonList devices_;
-    std::optional<std::int64_t> deviceLimit_;
-    std::shared_ptr<const OrderList> orders_ = std::make_shared<const OrderList>();
-    // Unique across providers, so that a revision names one list.
-    static std::uint64_t nextOrdersRevision();
-    std::uint64_t ordersRevision_ = nextOrdersRevision();
-    QString orderStatusFilter_ = QStringLiteral("all");
-    std::int64_t balance_ = 0;
-    std::int64_t clearingBalance_ = 0;
-    std::int64_t availableBalance_ = 0;
-    bool walletFiguresKnown_ = false;
-    QString walletId_;
-    JsonList transactions_;
-    QString loadedReferralCode_;
-    std::int64_t totalReferrals_ = 0;
-    std::int64_t activeReferrals_ = 0;
-    std::int64_t totalEarned_ = 0;
-    std::int64_t pendingRewards_ = 0;
-    QString currentTier_;
-    QString nextTier_;
-    std::int64_t referralsToNextTier_ = 0;
-    double conversionRate_ = 0.0;
-    std::map<std::string, std::string> referralStats_;
-    JsonList referrals_;
-    Json downlineData_ = Json::object();
-    Json commissionStats_ = Json::object();
-    JsonList commissionHistory_;
-    std::int64_t referralTier_ = 1;
+    // The public rules and catalogue: not an account's, cleared at a
+    // sign-out all the same.
     JsonList referralRewards_;
     std::vector<double> firstCommissionRates_;
     Json payoutRules_ = Json::object();
@@ -533,26 +546,6 @@ private:
     std::vector<QString> referralShortDomains_;
     JsonList products_;
     std::optional<QString> productsLoadError_;
-    std::optional<Json> membership_;
-    std::optional<DateTime> cachedMembershipExpiry_;
-    std::int64_t monthBytes_ = 0;
-    std::int64_t capBytes_ = 0;
-    bool showUsageWarning_ = false;
-    bool isOverQuota_ = false;
-    std::vector<QString> allowedCountries_;
-    QString usageResetsAt_;
-    BusyCount refreshingMembership_;
-    bool membershipRefreshFailedInTransport_ = false;
-    // A membership refresh of the current session has ended.
-    bool membershipSettled_ = false;
-    bool configFetchFailedInTransport_ = false;
-    JsonList bonuses_;
-    BusyCount loadingBonuses_;
-    std::vector<Notice> notices_;
-    std::int64_t unreadNoticeCount_ = 0;
-    BusyCount loadingNotices_;
-    // The session of the notice load running, which no other load joins.
-    AnswerRound::Ticket noticesLoadSession_;
     JsonList servers_;
     // --- Orders and catalogue ---
     QCoro::Task<> loadShopProducts();
@@ -561,6 +554,9 @@ private:
     QCoro::Task<> loadShopBonuses();
     // The running recovery of reachBackend(session), shared by its callers.
     std::shared_ptr<struct BackendRecovery> recovery_;
+    // The running silent guest bootstrap, shared by its callers.
+    std::shared_ptr<struct GuestBootstrap> guestBootstrap_;
+    QCoro::Task<bool> bootstrapGuestOnce();
     // The next try of a backend missed so far (keepReachingBackend).
     void scheduleBackendRetry();
     QCoro::Task<> retryBackend();
@@ -568,24 +564,19 @@ private:
     std::function<bool()> backendRetryShown_;
     std::unique_ptr<ClockTimer> backendRetry_;
     std::chrono::milliseconds backendRetryDelay_ = kBackendRetryFirst;
-    // The running loadShopData, shared by its callers.
-    std::shared_ptr<struct ShopLoad> shopLoadInFlight_;
-    std::optional<std::int64_t> shopLoadedAt_;
     QString selectedNodeName_ = QStringLiteral("All");
     bool isAutoNode_ = true;
-    bool bonusesPrimed_ = false;
     std::optional<QString> selectedZone_;
     JsonList legalDocuments_;
 
     // --- Notices, tickets and referral ---
-    // The statistics map taken into the referral figures, all or nothing.
-    void applyReferralStats(const Json& map);
+    // The statistics map taken into the account's referral figures, all or
+    // nothing.
+    static void applyReferralStats(AccountState& account, const Json& map);
     // Wallet figures back to zero: they belong to one account.
     void clearWalletFigures();
     // A user map of another account than the last clears them.
     void followWalletAccount(const Json& user);
-    // The account whose wallet figures are held, to see it change.
-    std::optional<QString> walletAccountId_;
     // The running legal sync, shared by its callers.
     std::shared_ptr<struct LegalSync> pendingLegalSync_;
 
@@ -603,12 +594,6 @@ private:
     // its outcome is told: the profile, the membership and the new account's
     // bonuses.
     void followNewSession(bool membership, std::vector<QString> claims);
-
-    // --- Read marks in flight ---
-    // A notice whose read mark is on its way is not marked again, so a
-    // second tap cannot lower the unread count twice.
-    std::set<std::string> noticeReadsInFlight_;
-    AnswerRound::Ticket noticeReadsSession_;
 };
 
 // The ApiProvider of the root view's tree, or null without one; as

@@ -83,7 +83,7 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
     const QPointer<ApiProvider> self(this);
     // Busy from the press: the endpoint search, the tunnel's stop and the
     // device identity come before the request and count as its wait.
-    const std::function<void(bool)> busy = loadingSetter();
+    const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
     if (!ApiClient::instance().isInitialized()) {
@@ -91,14 +91,14 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
         // more (joining a search already running) before giving up, and
         // say so meanwhile.
         if (texts.connectingMessage) {
-            lastError_ = *texts.connectingMessage;
+            account_->lastError = *texts.connectingMessage;
             notify();
         }
         const bool reached = co_await reachBackend(BackendUse::endpoint);
         if (!self)
             co_return false;
         if (!reached || !ApiClient::instance().isInitialized()) {
-            lastError_ = discoveryText(texts, ApiClient::instance().lastFailure());
+            account_->lastError = discoveryText(texts, ApiClient::instance().lastFailure());
             notify();
             co_return false;
         }
@@ -124,22 +124,22 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
         if (code == 0) {
             ApiClient::instance().clearLastFailure();
             // The new account's membership is not known until its answer.
-            self->membershipSettled_ = false;
+            self->account_->membershipSettled = false;
             co_return true;
         }
         const std::optional<DiscoveryFailure> failure = ApiClient::instance().lastFailure();
         if ((code == response_code::networkError || code == response_code::timeout) && failure)
-            self->lastError_ = discoveryText(texts, failure);
+            self->account_->lastError = discoveryText(texts, failure);
         else
-            self->lastError_ = messageOf(result) ? messageOf(result) : texts.fallbackMessage;
+            self->account_->lastError = messageOf(result) ? messageOf(result) : texts.fallbackMessage;
         co_return false;
     };
-    auto guarded = runGuardedFor(Operation::authLogin, std::move(action), loadingSetter(), GuardScope::none);
+    auto guarded = runGuardedFor(Operation::authLogin, std::move(action), sessionFlowSetter(), GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    finishGuarded(result);
+    finishGuarded(holdAccount(), result);
     const bool signedIn = result.data.value_or(false);
     if (signedIn)
         followNewSession(true, {});
@@ -194,7 +194,7 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
     const QPointer<ApiProvider> self(this);
     // Busy from the press: the endpoint search, the tunnel's stop and the
     // device identity come before the request and count as its wait.
-    const std::function<void(bool)> busy = loadingSetter();
+    const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
     co_await reachBackend(BackendUse::endpoint);
@@ -222,17 +222,17 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
         if (!self || *abandoned)
             co_return false;
         if (!pj::isSuccess(result)) {
-            self->lastError_ = messageOf(result).value_or(QStringLiteral("Registration failed"));
+            self->account_->lastError = messageOf(result).value_or(QStringLiteral("Registration failed"));
             co_return false;
         }
         co_return true;
     };
-    auto guarded = runGuardedFor(Operation::authRegister, std::move(action), loadingSetter(), GuardScope::none);
+    auto guarded = runGuardedFor(Operation::authRegister, std::move(action), sessionFlowSetter(), GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    finishGuarded(result);
+    finishGuarded(holdAccount(), result);
     const bool registered = result.data.value_or(false);
     if (registered) {
         std::vector<QString> claims {QStringLiteral("welcome_bonus")};
@@ -258,7 +258,7 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
     const QPointer<ApiProvider> self(this);
     // Busy from the press: the endpoint search, the tunnel's stop and the
     // device identity come before the request and count as its wait.
-    const std::function<void(bool)> busy = loadingSetter();
+    const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
     co_await reachBackend(BackendUse::endpoint);
@@ -282,7 +282,7 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
         if (!self || *abandoned)
             co_return false;
         if (!pj::isSuccess(result)) {
-            self->lastError_ = messageOf(result).value_or(QStringLiteral("Failed to send verification code"));
+            self->account_->lastError = messageOf(result).value_or(QStringLiteral("Failed to send verification code"));
             co_return false;
         }
         // Made at once, without a code: the account is signed in, so the
@@ -291,12 +291,12 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
         *madeAtOnce = data && data->is_object() && read::field(*data, "token");
         co_return true;
     };
-    auto guarded = runGuardedFor(Operation::authRegister, std::move(action), loadingSetter(), GuardScope::none);
+    auto guarded = runGuardedFor(Operation::authRegister, std::move(action), sessionFlowSetter(), GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
-    finishGuarded(result);
+    finishGuarded(holdAccount(), result);
     const bool sent = result.data.value_or(false);
     if (sent && *madeAtOnce)
         followNewSession(false, {QStringLiteral("welcome_bonus")});
@@ -323,16 +323,17 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
     if (!self)
         co_return failed;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && pj::isSuccess(*result.data)) {
         const Json* message = read::field(*result.data, "message");
         co_return Json {{"success", true}, {"message", message ? *message : Json(nullptr)}};
     } else {
         const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
-        lastError_ = message.value_or(QStringLiteral("Failed to send verification code"));
+        account_->lastError = message.value_or(QStringLiteral("Failed to send verification code"));
     }
     notify();
-    co_return Json {{"success", false}, {"message", lastError_ ? Json(lastError_->toStdString()) : Json(nullptr)}};
+    co_return Json {{"success", false},
+        {"message", account_->lastError ? Json(account_->lastError->toStdString()) : Json(nullptr)}};
 }
 
 QCoro::Task<bool> ApiProvider::resetPassword(QString email, QString code, QString newPassword)
@@ -360,14 +361,15 @@ QCoro::Task<bool> ApiProvider::resetPasswordOnce(QString email, QString code, QS
         auto call = self->service_.resetPassword(identity, mail, secret, code, abandoned);
         co_return co_await std::move(call);
     };
-    auto guarded = runGuardedFor(Operation::authResetPassword, std::move(action), loadingSetter(), GuardScope::none);
+    auto guarded
+        = runGuardedFor(Operation::authResetPassword, std::move(action), sessionFlowSetter(), GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!result.success)
         *abandoned = true;
     if (!self)
         co_return false;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && pj::isSuccess(*result.data)) {
         auto refresh = refreshUserData(false);
         co_await std::move(refresh);
@@ -384,7 +386,7 @@ QCoro::Task<bool> ApiProvider::resetPasswordOnce(QString email, QString code, QS
         co_return true;
     } else {
         const std::optional<QString> message = result.data ? messageOf(*result.data) : std::nullopt;
-        lastError_ = message.value_or(QStringLiteral("Password reset failed"));
+        account_->lastError = message.value_or(QStringLiteral("Password reset failed"));
     }
     notify();
     co_return false;
@@ -415,7 +417,7 @@ QCoro::Task<bool> ApiProvider::checkAuth(bool cacheable)
     if (!self)
         co_return false;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
         notify();
     }
     co_return result.data.value_or(false);
@@ -428,16 +430,18 @@ namespace {
 // The local end of a deletion the backend carried out: as a sign-out.
 QCoro::Task<> clearAfterDeletion(QPointer<ApiProvider> self)
 {
-    if (!self)
+    // A session that began since the deletion's sign-out is not its to clear.
+    if (!self || self->isLoggedIn())
         co_return;
     self->resetState();
+    const AnswerRound::Ticket signedOut = self->accountTicket();
     if (SettingsProvider* settings = self->settings()) {
         auto clear = settings->clearOnSignOut();
         const StoreStatus cleared = co_await std::move(clear);
         if (!cleared)
             qCWarning(lcApiProvider).noquote() << "[ApiProvider] Sign-out clearing failed: " + cleared.error();
         // The store's notification brings its cached membership back first.
-        if (self)
+        if (signedOut)
             self->resetState();
     }
 }
@@ -516,7 +520,7 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccountOnce(QString password)
     const QPointer<ApiProvider> self(this);
     const std::optional<QString> name = username();
     if (!name || name->isEmpty()) {
-        lastError_ = QStringLiteral("Username not found");
+        account_->lastError = QStringLiteral("Username not found");
         notify();
         co_return false;
     }
@@ -558,14 +562,14 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletionOnce(QString code, QString 
 {
     const QPointer<ApiProvider> self(this);
     if (isUsernameAccount()) {
-        lastError_ = QStringLiteral("This account was registered with a username and is deleted in one step");
+        account_->lastError = QStringLiteral("This account was registered with a username and is deleted in one step");
         notify();
         co_return false;
     }
     const Json* mailValue = user() ? read::field(*user(), "email") : nullptr;
     const QString mail = mailValue && !mailValue->is_null() ? pj::textOf(*mailValue) : QString();
     if (mail.isEmpty()) {
-        lastError_ = QStringLiteral("User email not found");
+        account_->lastError = QStringLiteral("User email not found");
         notify();
         co_return false;
     }
@@ -594,14 +598,14 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletionOnce(QString code, QString 
 
 QCoro::Task<> ApiProvider::loadDevices()
 {
-    const QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto call = self->service_.getDevices();
         const Json result = co_await std::move(call);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to load devices")).toStdString());
@@ -623,11 +627,12 @@ QCoro::Task<> ApiProvider::loadDevices()
                     limit = parseDecimalInt(pj::textOf(*value).trimmed().toStdString());
             }
             if (limit && *limit > 0)
-                self->deviceLimit_ = limit;
+                mine->deviceLimit = limit;
         }
-        if (devices != self->devices_)
-            self->devices_ = std::move(devices);
-        auto current = [self]() -> QCoro::Task<Json> {
+        if (devices != mine->devices)
+            mine->devices = std::move(devices);
+        auto current = [mine]() -> QCoro::Task<Json> {
+            ApiProvider* const self = mine.provider();
             if (!self)
                 co_return Json::object();
             auto call = self->service_.getCurrentDevice();
@@ -635,7 +640,7 @@ QCoro::Task<> ApiProvider::loadDevices()
         };
         auto timed = runWithTimeout(std::move(current), ViewContext(), false);
         const RequestResult<Json> found = co_await std::move(timed);
-        if (!self || !session)
+        if (!mine)
             co_return true;
         if (!found.success)
             qCWarning(lcApiProvider).noquote()
@@ -646,26 +651,26 @@ QCoro::Task<> ApiProvider::loadDevices()
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session || result.success)
+    if (!mine || result.success)
         co_return;
-    lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
     notify();
 }
 
 QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
 {
-    const QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session, key = serial.toStdString()]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine, key = serial.toStdString()]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto call = self->service_.removeDevice(key);
         const Json result = co_await std::move(call);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(messageOf(result).value_or(QStringLiteral("Failed to remove device")).toStdString());
-        auto reload = self->loadDevices();
+        auto reload = mine.provider()->loadDevices();
         co_await std::move(reload);
         co_return true;
     };
@@ -673,10 +678,10 @@ QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
     // removal of the same device joins the first's request.
     auto timed = runUntilAnswered(std::move(action), ViewContext(), false, {});
     const RequestResult<bool> result = co_await std::move(timed);
-    if (!self || !session)
+    if (!mine)
         co_return false;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
         notify();
         co_return false;
     }
@@ -685,14 +690,13 @@ QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
 
 QCoro::Task<std::optional<std::int64_t>> ApiProvider::loadRating()
 {
-    const QPointer<ApiProvider> self(this);
     if (!isLoggedIn())
         co_return std::nullopt;
-    const AnswerRound::Ticket session = service_.sessionTicket();
+    const AccountHold mine = holdAccount();
     try {
         auto call = service_.getRating();
         const Json result = co_await std::move(call);
-        if (!self || !session || !pj::isSuccess(result))
+        if (!mine || !pj::isSuccess(result))
             co_return std::nullopt;
         const Json* data = read::field(result, "data");
         if (!data || !data->is_object())
@@ -720,10 +724,9 @@ QCoro::Task<bool> ApiProvider::submitRating(std::int64_t stars)
 
 QCoro::Task<bool> ApiProvider::claimBonus(QString name)
 {
-    const QPointer<ApiProvider> self(this);
     if (!service_.currentUser() || !service_.token())
         co_return false;
-    const AnswerRound::Ticket session = service_.sessionTicket();
+    const AccountHold mine = holdAccount();
     bool claimed = false;
     try {
         auto call = service_.claimBonus(name.toStdString());
@@ -732,11 +735,11 @@ QCoro::Task<bool> ApiProvider::claimBonus(QString name)
     } catch (const std::exception& failure) {
         qCWarning(lcApiProvider).noquote() << "Error claiming bonus: " + QString::fromUtf8(failure.what());
     }
-    if (!self || !session)
+    if (!mine)
         co_return claimed;
     auto bonuses = loadBonuses(true);
     co_await std::move(bonuses);
-    if (!self)
+    if (!mine)
         co_return claimed;
     auto membership = refreshMembership();
     co_await std::move(membership);

@@ -21,12 +21,6 @@ namespace quorval {
 
 namespace pj = provider_json;
 
-// The running loadShopData: its later callers wait on the future.
-struct ShopLoad {
-    QPromise<void> promise;
-    QFuture<void> future;
-};
-
 namespace {
 
 using Json = ApiProvider::Json;
@@ -105,45 +99,45 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
 {
     Q_UNUSED(offset);
     Q_UNUSED(limit);
-    QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto request = self->service_.getOrders();
         const Json result = co_await std::move(request);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(pj::messageText(result, "Failed to load orders"));
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "orders") : data;
-        if (JsonList orders = pj::mapsOf(list); orders != self->orders())
-            self->setOrders(std::move(orders));
+        if (JsonList orders = pj::mapsOf(list); orders != mine->orders->orders)
+            mine->orders = OrderList::make(std::move(orders));
         co_return true;
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session || result.success)
+    if (!mine || result.success)
         co_return;
-    lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
     notify();
 }
 
 QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
 {
-    QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session, id = orderId.toStdString()]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine, id = orderId.toStdString()]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto request = self->service_.cancelOrder(id);
         const Json result = co_await std::move(request);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (!pj::isSuccess(result))
             throw AppException(pj::messageText(result, "Failed to cancel order"));
-        auto reload = self->loadOrders();
+        auto reload = mine.provider()->loadOrders();
         co_await std::move(reload);
         co_return true;
     };
@@ -151,10 +145,10 @@ QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
     // run in the request core, so a press meanwhile sends no second one.
     auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, {});
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session)
+    if (!mine)
         co_return false;
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
         notify();
         co_return false;
     }
@@ -167,7 +161,7 @@ QCoro::Task<> ApiProvider::loadShop()
 {
     QPointer<ApiProvider> self(this);
     const bool productsHeld = !products_.empty() || (settings_ && pj::storedList(settings_->cachedProducts()));
-    const bool bonusesHeld = !bonuses_.empty() || (settings_ && pj::storedList(settings_->cachedBonuses()));
+    const bool bonusesHeld = !account_->bonuses.empty() || (settings_ && pj::storedList(settings_->cachedBonuses()));
     if (!productsHeld || !bonusesHeld) {
         // A list to fetch before anything shows: the backend may have come
         // back since the start.
@@ -187,10 +181,10 @@ QCoro::Task<> ApiProvider::loadShop()
         pending.push_back(loadShopProducts());
     }
     const bool productsFetched = !pending.empty();
-    if (!bonuses_.empty()) {
+    if (!account_->bonuses.empty()) {
         served = true;
     } else if (const auto cached = settings_ ? pj::storedList(settings_->cachedBonuses()) : std::nullopt) {
-        bonuses_ = *cached;
+        account_->bonuses = *cached;
         notify();
         served = true;
     } else {
@@ -213,24 +207,27 @@ QCoro::Task<> ApiProvider::loadShop()
 QCoro::Task<> ApiProvider::loadShopData(bool force)
 {
     QPointer<ApiProvider> self(this);
-    if (const std::shared_ptr<ShopLoad> running = shopLoadInFlight_) {
+    if (const std::shared_ptr<ShopLoad> running = account_->shopLoadInFlight) {
         co_await running->future;
         if (!self || !force)
             co_return;
     }
-    if (!force && shopLoadedAt_ && clockMs() - *shopLoadedAt_ < kShopFreshForMs)
+    if (!force && account_->shopLoadedAt && clockMs() - *account_->shopLoadedAt < kShopFreshForMs)
         co_return;
     co_await reachBackend(BackendUse::session);
     if (!self)
         co_return;
 
+    // The run and its time are the session's that started it: the next
+    // session's shop neither joins it nor waits out its 300 s.
+    const AccountHold mine = holdAccount();
     auto run = std::make_shared<ShopLoad>();
     run->future = run->promise.future();
     run->promise.start();
-    shopLoadInFlight_ = run;
-    const auto finished = qScopeGuard([self, run] {
-        if (self && self->shopLoadInFlight_ == run)
-            self->shopLoadInFlight_.reset();
+    mine->shopLoadInFlight = run;
+    const auto finished = qScopeGuard([mine, run] {
+        if (mine->shopLoadInFlight == run)
+            mine->shopLoadInFlight.reset();
         run->promise.finish();
     });
     // Both halves start before either is awaited.
@@ -238,8 +235,7 @@ QCoro::Task<> ApiProvider::loadShopData(bool force)
     auto bonuses = loadShopBonuses();
     co_await std::move(products);
     co_await std::move(bonuses);
-    if (self)
-        shopLoadedAt_ = clockMs();
+    mine->shopLoadedAt = clockMs();
 }
 
 QCoro::Task<> ApiProvider::loadShopProducts()
@@ -290,22 +286,21 @@ void ApiProvider::setProductsLoadError(const QString& error)
 
 QCoro::Task<> ApiProvider::loadShopBonuses()
 {
-    QPointer<ApiProvider> self(this);
     // A signed-in list is that account's own.
-    const AnswerRound::Ticket session = service_.sessionTicket();
+    const AccountHold mine = holdAccount();
     std::string failure;
     try {
         auto request = service_.getBonuses();
         const Json result = co_await std::move(request);
         const Json* data = read::field(result, "data");
-        if (!self || !session || !pj::isSuccess(result) || !data)
+        if (!mine || !pj::isSuccess(result) || !data)
             co_return;
         const Json* list = data->is_object() ? read::field(*data, "bonuses") : data;
-        bonuses_ = pj::mapsOf(list);
-        if (settings_ && !bonuses_.empty()) {
-            auto cache = settings_->cacheBonuses(pj::arrayOf(bonuses_));
+        mine->bonuses = pj::mapsOf(list);
+        if (settings_ && !mine->bonuses.empty()) {
+            auto cache = settings_->cacheBonuses(pj::arrayOf(mine->bonuses));
             co_await std::move(cache);
-            if (!self)
+            if (!mine)
                 co_return;
         }
         notify();
@@ -364,7 +359,7 @@ QCoro::Task<> ApiProvider::loadServers()
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self || result.success || !servers_.empty())
         co_return;
-    lastError_ = QStringLiteral("Failed to load servers");
+    account_->lastError = QStringLiteral("Failed to load servers");
     notify();
 }
 

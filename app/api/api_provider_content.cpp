@@ -49,25 +49,24 @@ std::optional<QString> userReferralCode(const std::optional<Json>& user)
 
 QCoro::Task<bool> ApiProvider::loadUnreadNoticeCount()
 {
-    QPointer<ApiProvider> self(this);
     if (!service_.currentUser() || !service_.token()) {
-        if (unreadNoticeCount_ != 0) {
-            unreadNoticeCount_ = 0;
+        if (account_->unreadNoticeCount != 0) {
+            account_->unreadNoticeCount = 0;
             notify();
         }
         co_return false;
     }
-    const AnswerRound::Ticket session = service_.sessionTicket();
+    const AccountHold mine = holdAccount();
     try {
         auto request = service_.getUnreadNoticeCount();
         const Json result = co_await std::move(request);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         const Json* data = pj::successData(result);
         const auto count = data && data->is_object() ? pj::integerOf(read::field(*data, "unread_count")) : std::nullopt;
         if (!count)
             co_return false;
-        unreadNoticeCount_ = *count;
+        mine->unreadNoticeCount = *count;
         notify();
         co_return true;
     } catch (const std::exception& failure) {
@@ -79,35 +78,29 @@ QCoro::Task<bool> ApiProvider::loadUnreadNoticeCount()
 
 QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
 {
-    QPointer<ApiProvider> self(this);
     const std::string id = noticeId.toStdString();
     const auto byId = [&id](const Notice& notice) { return notice.id == id; };
-    const auto found = std::find_if(notices_.begin(), notices_.end(), byId);
-    if (found == notices_.end())
+    // Notices go to every user: the marks on their way belong to one
+    // session's value, and the next one's do not wait for them.
+    const AccountHold mine = holdAccount();
+    const auto found = std::find_if(mine->notices.begin(), mine->notices.end(), byId);
+    if (found == mine->notices.end())
         co_return false;
     if (found->isRead)
         co_return true;
-    // Notices go to every user: the marks on their way belong to one
-    // session, and the next one's do not wait for them.
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    if (!noticeReadsSession_) {
-        noticeReadsInFlight_.clear();
-        noticeReadsSession_ = session;
-    }
-    if (!noticeReadsInFlight_.insert(id).second)
+    if (!mine->noticeReadsInFlight.insert(id).second)
         co_return false;
     Json result;
     try {
         auto request = service_.markNoticeRead(id);
         result = co_await std::move(request);
     } catch (...) {
-        if (self && session)
-            noticeReadsInFlight_.erase(id);
+        mine->noticeReadsInFlight.erase(id);
         throw;
     }
-    if (!self || !session)
+    mine->noticeReadsInFlight.erase(id);
+    if (!mine)
         co_return false;
-    noticeReadsInFlight_.erase(id);
     if (!pj::isSuccess(result)) {
         notify();
         co_return false;
@@ -115,11 +108,11 @@ QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
     // A notice load may have replaced the list while the request ran: the
     // notice is patched where it stands now, and the count only goes down
     // for a notice this call turned read.
-    const auto current = std::find_if(notices_.begin(), notices_.end(), byId);
-    if (current != notices_.end() && !current->isRead) {
+    const auto current = std::find_if(mine->notices.begin(), mine->notices.end(), byId);
+    if (current != mine->notices.end() && !current->isRead) {
         *current = current->asRead();
-        if (unreadNoticeCount_ > 0)
-            --unreadNoticeCount_;
+        if (mine->unreadNoticeCount > 0)
+            --mine->unreadNoticeCount;
     }
     notify();
     co_return true;
@@ -127,24 +120,23 @@ QCoro::Task<bool> ApiProvider::markNoticeRead(QString noticeId)
 
 QCoro::Task<bool> ApiProvider::markAllNoticesRead()
 {
-    QPointer<ApiProvider> self(this);
-    if (unreadNoticeCount_ == 0)
+    if (account_->unreadNoticeCount == 0)
         co_return true;
-    const AnswerRound::Ticket session = service_.sessionTicket();
+    const AccountHold mine = holdAccount();
     auto request = service_.markAllNoticesRead();
     const Json result = co_await std::move(request);
-    if (!self || !session)
+    if (!mine)
         co_return false;
     if (!pj::isSuccess(result)) {
         notify();
         co_return false;
     }
     std::vector<Notice> marked;
-    marked.reserve(notices_.size());
-    for (const Notice& notice : notices_)
+    marked.reserve(mine->notices.size());
+    for (const Notice& notice : mine->notices)
         marked.push_back(notice.isRead ? notice : notice.asRead());
-    notices_ = std::move(marked);
-    unreadNoticeCount_ = 0;
+    mine->notices = std::move(marked);
+    mine->unreadNoticeCount = 0;
     notify();
     co_return true;
 }
@@ -174,8 +166,13 @@ QCoro::Task<bool> ApiProvider::publishNotice(QString title, QString content)
 
 QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
 {
-    QPointer<ApiProvider> self(this);
-    auto action = [self]() -> QCoro::Task<TicketLoad> {
+    // The tickets are a session's: without one nothing is asked, so no poll
+    // or reload of a signed-out page reaches the sign-in gate.
+    if (!isLoggedIn())
+        co_return TicketLoad {};
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<TicketLoad> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return TicketLoad {};
         auto request = self->service_.getSupportTickets();
@@ -193,8 +190,8 @@ QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
     RequestResult<TicketLoad> result = co_await std::move(guarded);
     if (result.success && result.data)
         co_return std::move(*result.data);
-    if (self && result.failed()) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+    if (mine && result.failed()) {
+        mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
         notify();
     }
     TicketLoad failed;
@@ -219,66 +216,66 @@ QCoro::Task<std::optional<ApiProvider::Json>> ApiProvider::submitSupportTicket(Q
 
 QCoro::Task<> ApiProvider::loadReferralCode()
 {
-    QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto request = self->service_.getReferralCode();
         const Json result = co_await std::move(request);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (const Json* data = pj::successData(result); data && data->is_object()) {
             const Json* code = read::field(*data, "code");
-            self->loadedReferralCode_ = code ? pj::textOf(*code) : QString();
+            mine->loadedReferralCode = code ? pj::textOf(*code) : QString();
             if (const auto tier = pj::integerOf(read::field(*data, "tier")))
-                self->referralTier_ = *tier;
+                mine->referralTier = *tier;
             if (const auto count = pj::integerOf(read::field(*data, "total_count")))
-                self->totalReferrals_ = *count;
+                mine->totalReferrals = *count;
             if (const auto earned = pj::integerOf(read::field(*data, "total_commission")))
-                self->totalEarned_ = *earned;
+                mine->totalEarned = *earned;
             co_return true;
         }
         if (const auto own = userReferralCode(self->user())) {
-            self->loadedReferralCode_ = *own;
+            mine->loadedReferralCode = *own;
             co_return true;
         }
         throw AppException("Failed to load referral code");
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session || result.success)
+    if (!mine || result.success)
         co_return;
     if (const auto own = userReferralCode(user()))
-        loadedReferralCode_ = *own;
+        mine->loadedReferralCode = *own;
     else
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        mine->lastError = QString::fromStdString(result.error.value_or(std::string()));
     notify();
 }
 
 QCoro::Task<> ApiProvider::loadDownline()
 {
-    QPointer<ApiProvider> self(this);
     if (settings_) {
         if (const auto& cached = settings_->cachedDownlineData();
-            cached && cached->is_object() && downlineData_.empty()) {
-            downlineData_ = *cached;
+            cached && cached->is_object() && account_->downlineData.empty()) {
+            account_->downlineData = *cached;
             notify();
         }
     }
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
-        self->lastError_.reset();
-        auto request = self->service_.getDownline(self->referralTier_);
+        mine->lastError.reset();
+        auto request = self->service_.getDownline(mine->referralTier);
         const Json result = co_await std::move(request);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         const Json* data = pj::successData(result);
         if (!data || !data->is_object())
             co_return false;
-        self->downlineData_ = *data;
+        mine->downlineData = *data;
         if (self->settings_) {
             auto cache = self->settings_->cacheDownlineData(*data);
             co_await std::move(cache);
@@ -287,18 +284,15 @@ QCoro::Task<> ApiProvider::loadDownline()
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session)
-        co_return;
-    finishGuarded(result);
+    finishGuarded(mine, result);
 }
 
 QCoro::Task<> ApiProvider::loadReferralStats()
 {
-    QPointer<ApiProvider> self(this);
     if (settings_) {
-        if (const auto& cached = settings_->cachedReferralStats(); cached && referralStats_.empty()) {
+        if (const auto& cached = settings_->cachedReferralStats(); cached && account_->referralStats.empty()) {
             try {
-                applyReferralStats(*cached);
+                applyReferralStats(*account_, *cached);
             } catch (const std::exception& failure) {
                 qCDebug(lcApiProvider).noquote()
                     << "[ApiProvider] Cached referral stats not taken: " + QString::fromUtf8(failure.what());
@@ -306,14 +300,15 @@ QCoro::Task<> ApiProvider::loadReferralStats()
             notify();
         }
     }
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
-        self->lastError_.reset();
+        mine->lastError.reset();
         auto request = self->service_.getReferralStats();
         const Json result = co_await std::move(request);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         const Json* data = pj::successData(result);
         if (!data || !data->is_object())
@@ -321,7 +316,7 @@ QCoro::Task<> ApiProvider::loadReferralStats()
         // Statistics of the wrong kind keep the known ones, without an
         // error text: only the time limit reports one.
         try {
-            self->applyReferralStats(*data);
+            applyReferralStats(*mine, *data);
         } catch (const std::exception& failure) {
             qCDebug(lcApiProvider).noquote()
                 << "[ApiProvider] Referral stats not taken: " + QString::fromUtf8(failure.what());
@@ -335,23 +330,21 @@ QCoro::Task<> ApiProvider::loadReferralStats()
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session)
-        co_return;
-    finishGuarded(result);
+    finishGuarded(mine, result);
 }
 
-void ApiProvider::applyReferralStats(const Json& map)
+void ApiProvider::applyReferralStats(AccountState& account, const Json& map)
 {
     ReferralStats stats {
         .texts = Json::object(),
-        .totalReferrals = totalReferrals_,
-        .activeReferrals = activeReferrals_,
-        .totalEarned = totalEarned_,
-        .pendingRewards = pendingRewards_,
-        .currentTier = currentTier_.toStdString(),
-        .nextTier = nextTier_.toStdString(),
-        .referralsToNextTier = referralsToNextTier_,
-        .conversionRate = conversionRate_,
+        .totalReferrals = account.totalReferrals,
+        .activeReferrals = account.activeReferrals,
+        .totalEarned = account.totalEarned,
+        .pendingRewards = account.pendingRewards,
+        .currentTier = account.currentTier.toStdString(),
+        .nextTier = account.nextTier.toStdString(),
+        .referralsToNextTier = account.referralsToNextTier,
+        .conversionRate = account.conversionRate,
     };
     // Read into a copy first: a value of the wrong kind leaves every
     // figure as it was shown.
@@ -359,15 +352,15 @@ void ApiProvider::applyReferralStats(const Json& map)
     std::map<std::string, std::string> texts;
     for (const auto& [key, value] : stats.texts.items())
         texts[key] = value.is_string() ? value.get<std::string>() : jsonTextForm(value);
-    referralStats_ = std::move(texts);
-    totalReferrals_ = stats.totalReferrals;
-    activeReferrals_ = stats.activeReferrals;
-    totalEarned_ = stats.totalEarned;
-    pendingRewards_ = stats.pendingRewards;
-    currentTier_ = QString::fromStdString(stats.currentTier);
-    nextTier_ = QString::fromStdString(stats.nextTier);
-    referralsToNextTier_ = stats.referralsToNextTier;
-    conversionRate_ = stats.conversionRate;
+    account.referralStats = std::move(texts);
+    account.totalReferrals = stats.totalReferrals;
+    account.activeReferrals = stats.activeReferrals;
+    account.totalEarned = stats.totalEarned;
+    account.pendingRewards = stats.pendingRewards;
+    account.currentTier = QString::fromStdString(stats.currentTier);
+    account.nextTier = QString::fromStdString(stats.nextTier);
+    account.referralsToNextTier = stats.referralsToNextTier;
+    account.conversionRate = stats.conversionRate;
 }
 
 QCoro::Task<> ApiProvider::loadReferralShortDomains()
@@ -404,7 +397,7 @@ std::map<std::int64_t, std::int64_t> ApiProvider::downlineNewThisMonth() const
 {
     using namespace std::chrono;
     std::map<std::int64_t, std::int64_t> counts;
-    const Json* levels = read::field(downlineData_, "downline");
+    const Json* levels = read::field(account_->downlineData, "downline");
     if (!levels || !levels->is_array())
         return counts;
     // The records' clock: a member that came without a date carries the
@@ -432,12 +425,12 @@ std::map<std::int64_t, std::int64_t> ApiProvider::downlineNewThisMonth() const
 
 void ApiProvider::clearWalletFigures()
 {
-    balance_ = 0;
-    clearingBalance_ = 0;
-    availableBalance_ = 0;
-    walletId_.clear();
-    walletAccountId_.reset();
-    walletFiguresKnown_ = false;
+    account_->balance = 0;
+    account_->clearingBalance = 0;
+    account_->availableBalance = 0;
+    account_->walletId.clear();
+    account_->walletAccountId.reset();
+    account_->walletFiguresKnown = false;
 }
 
 void ApiProvider::followWalletAccount(const Json& user)
@@ -450,9 +443,9 @@ void ApiProvider::followWalletAccount(const Json& user)
     const QString account = pj::textOf(*id);
     // Another account's figures are not this one's, even before its own
     // wallet loads.
-    if (walletAccountId_ && *walletAccountId_ != account)
+    if (account_->walletAccountId && *account_->walletAccountId != account)
         clearWalletFigures();
-    walletAccountId_ = account;
+    account_->walletAccountId = account;
 }
 
 } // namespace quorval

@@ -50,13 +50,12 @@ std::vector<Json> completeLegals(const Json* list)
 
 QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
 {
-    QPointer<ApiProvider> self(this);
     if (!service_.currentUser() || !service_.token())
         co_return;
-    const AnswerRound::Ticket session = service_.sessionTicket();
+    const AccountHold mine = holdAccount();
     auto load = service_.loadAuthenticatedData(cacheable);
     co_await std::move(load);
-    if (!self || !session)
+    if (!mine)
         co_return;
     if (const auto& membership = service_.membershipResult(); membership && pj::isSuccess(*membership)) {
         if (const Json* data = read::field(*membership, "data")) {
@@ -68,61 +67,51 @@ QCoro::Task<> ApiProvider::refreshUserData(bool cacheable)
             } catch (const std::exception& failure) {
                 qCWarning(lcApiProvider).noquote()
                     << "[ApiProvider] Membership kept after an unreadable answer: " + QString::fromUtf8(failure.what());
-                if (!self || !session)
+                if (!mine)
                     co_return;
                 applyCachedMembership();
             }
-            if (!self || !session)
+            if (!mine)
                 co_return;
         }
     }
-    if (!bonusesPrimed_) {
+    if (!mine->bonusesPrimed) {
         if (const auto cachedList = service_.cachedBonusList()) {
-            bonuses_ = *cachedList;
+            mine->bonuses = *cachedList;
         } else {
             auto bonuses = loadBonuses();
             co_await std::move(bonuses);
-            if (!self || !session)
+            if (!mine)
                 co_return;
         }
-        bonusesPrimed_ = true;
+        mine->bonusesPrimed = true;
     }
     loadNotices();
-    if (self)
+    if (mine)
         notify();
 }
 
 QCoro::Task<bool> ApiProvider::loadNotices()
 {
-    QPointer<ApiProvider> self(this);
     if (!isLoggedIn()) {
-        notices_ = {};
-        unreadNoticeCount_ = 0;
+        account_->notices = {};
+        account_->unreadNoticeCount = 0;
         notify();
         co_return false;
     }
-    // One load at a time for a session; the load of one that ended keeps
-    // nobody from loading.
-    if (loadingNotices_.busy() && noticesLoadSession_)
+    // One load at a time for a session; the next session's does not wait
+    // for an ended one's.
+    const AccountHold mine = holdAccount();
+    if (mine->loadingNotices.busy())
         co_return false;
-    if (loadingNotices_.busy())
-        loadingNotices_.reset();
-    BusyCount::Hold loading = loadingNotices_.raise();
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    noticesLoadSession_ = session;
+    BusyCount::Hold loading = mine->loadingNotices.raise();
     notify();
     bool loaded = false;
     try {
         auto request = service_.getNotices();
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!mine)
             co_return false;
-        if (!session) {
-            // Its own raise goes down; a newer session's load keeps its own.
-            loadingNotices_.lower(loading);
-            notify();
-            co_return false;
-        }
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "notices") : nullptr;
         if (pj::isSuccess(result) && list && list->is_array()) {
@@ -141,16 +130,16 @@ QCoro::Task<bool> ApiProvider::loadNotices()
                 for (const Notice& notice : kept)
                     unread += notice.isRead ? 0 : 1;
             }
-            notices_ = std::move(kept);
-            unreadNoticeCount_ = unread;
+            mine->notices = std::move(kept);
+            mine->unreadNoticeCount = unread;
             loaded = true;
         }
     } catch (const std::exception& failure) {
         qCDebug(lcApiProvider).noquote() << "[ApiProvider] Notices not loaded: " + QString::fromUtf8(failure.what());
     }
-    if (!self)
+    if (!mine)
         co_return false;
-    loadingNotices_.lower(loading);
+    mine->loadingNotices.lower(loading);
     notify();
     co_return loaded;
 }
@@ -158,27 +147,24 @@ QCoro::Task<bool> ApiProvider::loadNotices()
 QCoro::Task<> ApiProvider::loadBonuses(bool force)
 {
     Q_UNUSED(force); // every load asks the backend
-    QPointer<ApiProvider> self(this);
-    BusyCount::Hold loading = loadingBonuses_.raise();
+    const AccountHold mine = holdAccount();
+    BusyCount::Hold loading = mine->loadingBonuses.raise();
     notify();
-    const AnswerRound::Ticket session = service_.sessionTicket();
     try {
         auto request = service_.getBonuses();
         const Json result = co_await std::move(request);
-        if (!self)
+        if (!mine)
             co_return;
         const Json* data = read::field(result, "data");
-        if (!session) {
-            // Another session's list; the flag still goes down.
-        } else if (!pj::isSuccess(result) || !data) {
-            bonuses_ = {};
+        if (!pj::isSuccess(result) || !data) {
+            mine->bonuses = {};
         } else {
             const Json* list = data->is_array() ? data : data->is_object() ? read::field(*data, "bonuses") : nullptr;
             JsonList bonuses;
             if (list && list->is_array())
                 for (const Json& item : *list)
                     bonuses.push_back(pj::mapOrEmpty(item));
-            bonuses_ = bonuses;
+            mine->bonuses = bonuses;
             const bool publicList = !service_.currentUser() || !service_.token();
             if (settings_ && !bonuses.empty() && publicList) {
                 Json stored = Json::array();
@@ -186,58 +172,57 @@ QCoro::Task<> ApiProvider::loadBonuses(bool force)
                     stored.push_back(bonus);
                 auto cache = settings_->cacheBonuses(stored);
                 co_await std::move(cache);
-                if (!self)
+                if (!mine)
                     co_return;
             }
         }
     } catch (const std::exception& failure) {
         qCWarning(lcApiProvider).noquote() << "Error loading bonuses: " + QString::fromUtf8(failure.what());
-        if (!self)
+        if (!mine)
             co_return;
-        if (session)
-            bonuses_ = {};
+        mine->bonuses = {};
     }
-    loadingBonuses_.lower(loading);
+    mine->loadingBonuses.lower(loading);
     notify();
 }
 
 QCoro::Task<> ApiProvider::loadCommissionData(bool force)
 {
-    QPointer<ApiProvider> self(this);
     if (!force && settings_) {
         if (const auto& cached = settings_->cachedCommissionStats();
-            cached && cached->is_object() && commissionStats_.empty()) {
-            commissionStats_ = *cached;
+            cached && cached->is_object() && account_->commissionStats.empty()) {
+            account_->commissionStats = *cached;
             notify();
         }
         if (const auto& cached = settings_->cachedCommissionHistory();
-            cached && cached->is_array() && !cached->empty() && commissionHistory_.empty()) {
-            commissionHistory_ = JsonList(cached->begin(), cached->end());
+            cached && cached->is_array() && !cached->empty() && account_->commissionHistory.empty()) {
+            account_->commissionHistory = JsonList(cached->begin(), cached->end());
             notify();
         }
     }
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session, force]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine, force]() -> QCoro::Task<bool> {
         bool anyPart = false;
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto statsRequest = self->service_.getCommissionStats(force);
         const Json stats = co_await std::move(statsRequest);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (const Json* data = read::field(stats, "data"); pj::isSuccess(stats) && data && data->is_object()) {
-            self->commissionStats_ = *data;
+            mine->commissionStats = *data;
             anyPart = true;
             if (self->settings_) {
                 auto cache = self->settings_->cacheCommissionStats(*data);
                 co_await std::move(cache);
-                if (!self || !session)
+                if (!mine)
                     co_return anyPart;
             }
         }
         auto historyRequest = self->service_.getCommissionHistory(force);
         const Json history = co_await std::move(historyRequest);
-        if (!self || !session)
+        if (!mine)
             co_return anyPart;
         if (const Json* data = read::field(history, "data"); pj::isSuccess(history) && data && data->is_object()) {
             JsonList kept;
@@ -245,7 +230,7 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
                 for (const Json& item : *list)
                     if (item.is_object())
                         kept.push_back(item);
-            self->commissionHistory_ = kept;
+            mine->commissionHistory = kept;
             anyPart = true;
             if (self->settings_) {
                 Json stored = Json::array();
@@ -259,21 +244,19 @@ QCoro::Task<> ApiProvider::loadCommissionData(bool force)
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session)
-        co_return;
-    finishGuarded(result);
+    finishGuarded(mine, result);
 }
 
 QCoro::Task<> ApiProvider::loadWallet()
 {
-    QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self)
             co_return false;
         auto infoRequest = self->service_.getWalletInfo();
         const Json info = co_await std::move(infoRequest);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (const Json* data = read::field(info, "data"); pj::isSuccess(info) && data) {
             const auto balance = pj::integerOf(read::field(*data, "balance"));
@@ -286,15 +269,15 @@ QCoro::Task<> ApiProvider::loadWallet()
                 clearing = *held;
             const auto available = pj::integerOf(read::field(*data, "available_balance"));
             const Json* id = read::field(*data, "id");
-            self->balance_ = *balance;
-            self->clearingBalance_ = clearing;
-            self->availableBalance_ = available ? *available : std::max<std::int64_t>(0, *balance - clearing);
-            self->walletId_ = id ? pj::textOf(*id) : QString();
-            self->walletFiguresKnown_ = true;
+            mine->balance = *balance;
+            mine->clearingBalance = clearing;
+            mine->availableBalance = available ? *available : std::max<std::int64_t>(0, *balance - clearing);
+            mine->walletId = id ? pj::textOf(*id) : QString();
+            mine->walletFiguresKnown = true;
         }
         auto listRequest = self->service_.getWalletTransactions();
         const Json list = co_await std::move(listRequest);
-        if (!self || !session)
+        if (!mine)
             co_return false;
         if (const Json* data = read::field(list, "data"); pj::isSuccess(list) && data) {
             JsonList kept;
@@ -302,16 +285,16 @@ QCoro::Task<> ApiProvider::loadWallet()
                 for (const Json& item : *items)
                     if (item.is_object())
                         kept.push_back(item);
-            self->transactions_ = std::move(kept);
+            mine->transactions = std::move(kept);
         }
         co_return true;
     };
     // Loading without clearing the last error.
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(false), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session || result.success)
+    if (!mine || result.success)
         co_return;
-    lastError_ = QStringLiteral("Failed to load wallet data");
+    mine->lastError = QStringLiteral("Failed to load wallet data");
     notify();
 }
 
@@ -444,17 +427,18 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
     if (!self || result.sessionEnded)
         co_return Json {{"success", false}, {"message", nullptr}};
     if (!result.success) {
-        lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+        account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && pj::isSuccess(*result.data)) {
         const Json* message = read::field(*result.data, "message");
         co_return Json {{"success", true}, {"message", message ? *message : Json(nullptr)}};
     } else {
         const Json* message = result.data ? read::field(*result.data, "message") : nullptr;
         const std::string text = message ? jsonTextForm(*message) : std::string();
-        lastError_ = QString::fromStdString(text.empty() ? "Failed to send verification code" : text);
+        account_->lastError = QString::fromStdString(text.empty() ? "Failed to send verification code" : text);
     }
     notify();
-    co_return Json {{"success", false}, {"message", lastError_ ? Json(lastError_->toStdString()) : Json(nullptr)}};
+    co_return Json {{"success", false},
+        {"message", account_->lastError ? Json(account_->lastError->toStdString()) : Json(nullptr)}};
 }
 
 } // namespace quorval

@@ -83,20 +83,20 @@ QCoro::Task<bool> waitForStartup(QFuture<void> startup, std::optional<std::chron
 
 QCoro::Task<> ApiProvider::refreshMembership()
 {
-    QPointer<ApiProvider> self(this);
-    const AnswerRound::Ticket session = service_.sessionTicket();
-    auto action = [self, session]() -> QCoro::Task<bool> {
+    const AccountHold mine = holdAccount();
+    auto action = [mine]() -> QCoro::Task<bool> {
+        ApiProvider* const self = mine.provider();
         if (!self || !self->service_.token())
             co_return true;
         auto fetch = self->service_.getMembership();
         const Json result = co_await std::move(fetch);
         // Another session's membership is not this one's, and says nothing of it.
-        if (!self || !session)
+        if (!mine)
             co_return true;
         const Json* code = read::field(result, "code");
         const Json* data = read::field(result, "data");
         if (code && code->is_number_integer() && code->get<std::int64_t>() == 0 && data) {
-            self->membershipRefreshFailedInTransport_ = false;
+            mine->membershipRefreshFailedInTransport = false;
             const Json* status = read::field(*data, "status");
             if (!status) {
                 self->clearMembershipState();
@@ -113,20 +113,20 @@ QCoro::Task<> ApiProvider::refreshMembership()
         // A refused session says nothing of the membership: the user is
         // asked to sign in again, and what is held stays until then.
         if (code && code->is_number_integer() && code->get<std::int64_t>() == response_code::unauthorized) {
-            self->membershipRefreshFailedInTransport_ = true;
+            mine->membershipRefreshFailedInTransport = true;
             qCInfo(lcApiProvider).noquote() << "[ApiProvider] Membership kept: the backend refused the session";
-            self->service_.reportSessionRefused(session);
+            self->service_.reportSessionRefused(self->service_.sessionTicket());
             co_return true;
         }
         // Only the backend ends a membership: a request that never got an
         // answer, or one the client could not read, keeps the one held.
         if (isClientMadeFailure(result, kMembershipFailurePrefix)) {
-            self->membershipRefreshFailedInTransport_ = true;
+            mine->membershipRefreshFailedInTransport = true;
             qCInfo(lcApiProvider).noquote() << "[ApiProvider] Membership kept after a client-side failure: "
                     + QString::fromStdString(result.value("message", std::string()));
             co_return true;
         }
-        self->membershipRefreshFailedInTransport_ = false;
+        mine->membershipRefreshFailedInTransport = false;
         self->clearMembershipState();
         if (Json* map = self->userMap()) {
             (*map)["is_membership"] = false;
@@ -139,21 +139,21 @@ QCoro::Task<> ApiProvider::refreshMembership()
         co_return true;
     };
     auto guarded
-        = runGuarded(std::move(action), ViewContext(), busySetter(&ApiProvider::refreshingMembership_, false), false);
+        = runGuarded(std::move(action), ViewContext(), busySetter(&AccountState::refreshingMembership, false), false);
     const RequestResult<bool> result = co_await std::move(guarded);
-    if (!self || !session)
+    if (!mine)
         co_return;
-    membershipSettled_ = true;
+    mine->membershipSettled = true;
     if (result.success)
         co_return;
-    membershipRefreshFailedInTransport_ = true;
+    mine->membershipRefreshFailedInTransport = true;
     applyCachedMembership();
     notify();
 }
 
 QCoro::Task<> ApiProvider::applyMembership(Json data)
 {
-    QPointer<ApiProvider> self(this);
+    const AccountHold mine = holdAccount();
     checkMembershipData(data);
     const Json* statusValue = read::field(data, "status");
     const std::optional<std::string> status
@@ -184,8 +184,8 @@ QCoro::Task<> ApiProvider::applyMembership(Json data)
         membership["updated_at"] = updated;
         membership["paid"] = paid;
         membership["usage"] = usageMap();
-        membership_ = membership;
-        cachedMembershipExpiry_ = expiresAt;
+        account_->membership = membership;
+        account_->cachedMembershipExpiry = expiresAt;
         if (Json* map = userMap()) {
             (*map)["is_membership"] = *status == "active";
             (*map)["expired_at"] = expiry;
@@ -193,11 +193,11 @@ QCoro::Task<> ApiProvider::applyMembership(Json data)
         if (SettingsProvider* settings = settings_) {
             auto cache = settings->cacheMembership(membership);
             co_await std::move(cache);
-            if (!self)
+            if (!mine)
                 co_return;
         }
     }
-    if (!wasOverQuota && isOverQuota_) {
+    if (!wasOverQuota && mine->isOverQuota) {
         TunnelControl* vmx = vmxProvider();
         if (!tunnelIsUp(vmx)) {
             fetchConfigNow();
@@ -215,7 +215,7 @@ QCoro::Task<std::optional<QString>> ApiProvider::fetchConfig(FetchOptions option
     if (!service_.token())
         co_return std::nullopt;
     // Until an answer says otherwise, no configuration is the backend's silence.
-    configFetchFailedInTransport_ = true;
+    account_->configFetchFailedInTransport = true;
     try {
         ApiClient& client = ApiClient::instance();
         if (!client.isInitialized()) {
@@ -241,19 +241,19 @@ QCoro::Task<std::optional<QString>> ApiProvider::fetchConfig(FetchOptions option
             co_return std::nullopt;
         client.setToken(service_.token()->toStdString());
         client.applyRoomId();
-        const AnswerRound::Ticket session = service_.sessionTicket();
+        const AccountHold mine = holdAccount();
         auto request = MemberApi(client).getConfig();
         const ApiResponse<std::string> result = co_await std::move(request);
-        if (!self || !session)
+        if (!mine)
             co_return std::nullopt;
-        configFetchFailedInTransport_ = isClientMadeCode(result.code);
+        mine->configFetchFailedInTransport = isClientMadeCode(result.code);
         if (result.code != 0 || !result.data || result.data->empty())
             co_return std::nullopt;
         const QString text = QString::fromStdString(*result.data);
         if (options.persist && settings_) {
             auto save = settings_->saveEncodedConfig(text);
             co_await std::move(save);
-            if (!self)
+            if (!mine)
                 co_return std::nullopt;
             configRefreshPending_ = false;
         }

@@ -143,7 +143,7 @@ QCoro::Task<> ApiProvider::loadReferralRules()
         if (!self)
             co_return;
         if (!result.success)
-            lastError_ = QString::fromStdString(result.error.value_or(std::string()));
+            account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     }
     auto stats = refreshCommissionStats();
     co_await std::move(stats);
@@ -153,14 +153,14 @@ QCoro::Task<> ApiProvider::loadReferralRules()
 
 QCoro::Task<> ApiProvider::refreshCommissionStats()
 {
-    QPointer<ApiProvider> self(this);
+    const AccountHold mine = holdAccount();
     auto request = service_.getCommissionStats();
     const Json result = co_await std::move(request);
-    if (!self)
+    if (!mine)
         co_return;
     const Json* data = read::field(result, "data");
     if (result.value("code", -1) == 0 && data && data->is_object())
-        commissionStats_ = *data;
+        mine->commissionStats = *data;
 }
 
 QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId, QString content)
@@ -185,7 +185,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId,
     if (!result.success) {
         const std::string error = result.error.value_or(std::string());
         if (self) {
-            lastError_ = QString::fromStdString(error);
+            account_->lastError = QString::fromStdString(error);
             notify();
         }
         co_return Json {{"success", false}, {"error", error}};

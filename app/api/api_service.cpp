@@ -212,7 +212,9 @@ QCoro::Task<> ApiService::clearStoredSession()
     // Purged, not removed: a session whose removal a full disk refused
     // would come back at the next start, and from the store's memory at
     // the next credentials load. The token and the user first: the next
-    // start restores nothing without both.
+    // start restores nothing without both. The bonus status goes first:
+    // a session that begins while the store works keeps its own.
+    bonusStatus_.reset();
     if (storage_) {
         std::vector<QString> keys {
             kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey, kDevicesKey, kBonusStatusKey, kTokenTimestampKey};
@@ -221,7 +223,6 @@ QCoro::Task<> ApiService::clearStoredSession()
         if (!purged)
             qCWarning(lcApiService).noquote() << "[ApiService] The stored session could not be removed yet";
     }
-    bonusStatus_.reset();
 }
 
 bool ApiService::isGuest() const
@@ -310,6 +311,7 @@ AnswerRound::Ticket ApiService::sessionTicket() const
 void ApiService::endSession()
 {
     ApiClient::instance().endSession();
+    Q_EMIT sessionEnded();
 }
 
 void ApiService::onAuthRequired()

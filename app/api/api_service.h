@@ -119,7 +119,9 @@ public:
     // that asked for it.
     AnswerRound::Ticket sessionTicket() const;
 
-    // Ends the session; local only leaves the backend alone. Always code 0.
+    // Ends the session; local only leaves the backend alone. Always code 0;
+    // "superseded": true when another session began while it waited, whose
+    // state it then left alone.
     QCoro::Task<Json> logout(bool localOnly = false);
 
     // --- Account operations ---
@@ -230,6 +232,9 @@ Q_SIGNALS:
     void ordersChanged(const std::vector<nlohmann::ordered_json>& orders);
     // The backend refused the session held now.
     void sessionRefused();
+    // The session's round ended (a sign-out, a deletion, a refused token, a
+    // new token): what was held for it belongs to nobody now.
+    void sessionEnded();
 
 private:
     QCoro::Task<> startupSequence();

@@ -378,6 +378,9 @@ QCoro::Task<Json> ApiService::logout(bool localOnly)
 
     // And what began while the revoke ran.
     endSession();
+    // The signed-out state: a sign-in while the stored session is removed
+    // begins another, whose user and lists are not this sign-out's to tell.
+    const AnswerRound::Ticket signedOut = sessionTicket();
     currentUser_.reset();
     token_.reset();
     currentDeviceId_.reset();
@@ -393,6 +396,14 @@ QCoro::Task<Json> ApiService::logout(bool localOnly)
     co_await clearStoredSession();
     if (!self)
         co_return makeServiceResult(0, "Logout successful");
+    if (!signedOut) {
+        // What the removal took of the newer session's stored copy goes
+        // back, so that it outlives the run.
+        co_await saveSession();
+        Json superseded = makeServiceResult(0, "Logout successful");
+        superseded["superseded"] = true;
+        co_return superseded;
+    }
     publishUser();
     Q_EMIT devicesChanged(devices_);
     Q_EMIT ordersChanged(orders_);

@@ -173,17 +173,28 @@ QCoro::Task<Json> ApiService::expireSession(const std::optional<QString>& checke
     if (!isGuest())
         reportSessionRefused(sessionTicket());
     endSession();
-    if (storage_) {
-        for (const QString& key : {kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey})
-            co_await storage_->remove(key);
-    }
+    // Gone at once, before the stored copies: a sign-in while they are
+    // removed begins a session of its own, which no removal and no late
+    // user event touches.
+    const AnswerRound::Ticket expired = sessionTicket();
     token_.reset();
     currentDeviceId_.reset();
     currentUser_.reset();
     restoredUser_.reset();
     sessionRestored_ = false;
     syncClientToken();
-    publishUser();
+    if (storage_) {
+        for (const QString& key : {kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey}) {
+            if (!expired)
+                break;
+            co_await storage_->remove(key);
+        }
+    }
+    if (expired)
+        publishUser();
+    else
+        // A removal on its way when it began may have taken its stored copy.
+        co_await saveSession();
     co_return authAnswer(401, "Authentication expired or invalid", false);
 }
 

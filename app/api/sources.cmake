@@ -5,6 +5,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_client_bootstrap.cpp ${CMAKE_CURRENT_LIST_DIR}/bootstrap_memory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_cached_data.cpp ${CMAKE_CURRENT_LIST_DIR}/api_startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/api_logging.h
+    ${CMAKE_CURRENT_LIST_DIR}/account_state.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_loaders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_membership.cpp

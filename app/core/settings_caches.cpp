@@ -344,9 +344,11 @@ QCoro::Task<StoreStatus> SettingsProvider::adoptAccountCaches(QString accountId)
         co_return StoreStatus::success();
 
     // Another account, or caches from before owners were recorded: what
-    // they hold is someone else's referral and support history.
+    // they hold is someone else's referral and support history, tickets and
+    // bonuses.
     std::vector<QString> dropped;
-    for (Loader loader : {Loader::downline, Loader::commissionStats, Loader::commissionHistory, Loader::referralStats})
+    for (Loader loader : {Loader::downline, Loader::commissionStats, Loader::commissionHistory, Loader::referralStats,
+             Loader::supportTickets, Loader::bonuses})
         dropped.push_back(resetCache(loader));
     settle(Loader::supportLastSeen);
     supportTicketLastSeen_.clear();

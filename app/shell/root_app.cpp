@@ -166,11 +166,14 @@ QCoro::Task<> RootAppState::signOutLocally(bool thenSignIn)
     // holds it: the sign-in page opens with it typed in.
     const QString account = thenSignIn ? signInNameOf(&apiProvider()) : QString();
     auto logout = apiProvider().logout(true);
-    co_await std::move(logout);
+    const ApiProvider::Json answer = co_await std::move(logout);
     if (!state)
         co_return;
     sessionDialogShown = false;
-    if (thenSignIn)
+    // A sign-in made while the sign-out waited keeps its session and its
+    // page.
+    const bool superseded = answer.value("superseded", false) || apiProvider().isLoggedIn();
+    if (thenSignIn && !superseded)
         Q_EMIT navigateRequested(signInLocationFor(account));
 }
 

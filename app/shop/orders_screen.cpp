@@ -195,7 +195,7 @@ void OrdersScreen::showOrders(bool force)
     cardOrders_.clear();
     QStringList keys;
     QList<quint64> stamps;
-    const ApiProvider::OrderList& list = *shown_->orders;
+    const OrderList& list = *shown_->orders;
     for (size_t i = 0; i < list.orders.size(); ++i) {
         const Json& map = list.orders[i];
         if (!provider->matchesOrderStatusFilter(map))

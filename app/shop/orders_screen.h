@@ -102,7 +102,7 @@ private:
         bool hasProvider = false;
         // The provider's list as it was, kept rather than copied.
         std::uint64_t ordersRevision = 0;
-        std::shared_ptr<const ApiProvider::OrderList> orders;
+        std::shared_ptr<const OrderList> orders;
         QString filter;
         std::vector<Json> products;
         const AppLocalizations* texts = nullptr;

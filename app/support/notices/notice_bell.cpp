@@ -221,6 +221,9 @@ QCoro::Task<bool> NoticeBell::checkNewNotices()
         co_return false;
 
     PopupFlag flag;
+    // The seen ids are one account's: a reload that ends in another
+    // session's list saves nothing under this account's key.
+    const AnswerRound::Ticket account = api->accountTicket();
     const QString key = NoticePopupStore::keyFor(api);
     QStringList seen = NoticePopupStore::loadSeenIds(key);
     std::vector<Notice> candidates = NoticePopupStore::unseenUnreadNotices(api, seen);
@@ -235,6 +238,8 @@ QCoro::Task<bool> NoticeBell::checkNewNotices()
         }
         if (reloaded)
             shared.reloadedForUnreadCount = reading.unreadCount;
+        if (!account)
+            co_return false;
         candidates = NoticePopupStore::unseenUnreadNotices(api, seen);
     }
     if (candidates.empty() || !shown)

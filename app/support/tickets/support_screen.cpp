@@ -91,6 +91,35 @@ SupportScreen::SupportScreen(Dependencies dependencies, QObject* parent)
         if (lastSeen() != fedLastSeen_)
             Q_EMIT ticketsChanged();
     });
+    if (ApiProvider* provider = api()) {
+        shownAccount_ = provider->accountTicket();
+        page_.follow(provider, &ApiProvider::changed, this, [this] { followSession(); });
+    }
+}
+
+void SupportScreen::followSession()
+{
+    ApiProvider* provider = api();
+    if (!provider || shownAccount_ || !page_.mounted())
+        return;
+    shownAccount_ = provider->accountTicket();
+    stopAutoRefresh();
+    // A load or refresh still on its way belongs to the ended session.
+    ++listLoads_;
+    ++replyEpoch_;
+    tickets_.clear();
+    shownTicket_.reset();
+    messages_.clear();
+    loadedOnce_ = false;
+    loadFailed_ = false;
+    isLoading_ = false;
+    Q_EMIT changed();
+    Q_EMIT ticketsChanged();
+    Q_EMIT messagesChanged();
+    if (provider->isLoggedIn() && page_.attached()) {
+        auto load = loadTickets();
+        Q_UNUSED(load);
+    }
 }
 
 SupportScreen::~SupportScreen()

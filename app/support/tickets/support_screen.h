@@ -106,6 +106,10 @@ public:
     void markTicketSeen(const Json& ticket);
     QCoro::Task<> sendReply();
     void showRateLimitMessage(const QString& error);
+    // The provider's session changed: nothing of the last session's tickets
+    // stays on show or keeps polling, and a signed-in page loads the next
+    // session's list.
+    void followSession();
 
     // For the view.
     Q_INVOKABLE void tapSubmit();
@@ -209,6 +213,8 @@ private:
     std::optional<Json> shownTicket_;
     std::vector<Json> messages_;
     std::unique_ptr<ClockTimer> pollTimer_;
+    // The account whose tickets are on show.
+    AnswerRound::Ticket shownAccount_;
     QString subject_;
     QString message_;
     QString reply_;

@@ -144,6 +144,8 @@ TEST_F(ApiProviderLoadersTest, ASessionTheBackendForgotKeepsTheMembershipAndAsks
 
     EXPECT_TRUE(await(api->login(QString::fromLatin1(fakes::FakeCatalogue::kDemoEmail),
         QString::fromLatin1(fakes::FakeCatalogue::kDemoPassword))));
+    // The membership follows the sign-in's outcome and ends on its own.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !api->isMembershipUnknown(); }));
     ASSERT_TRUE(api->membership());
     EXPECT_EQ(api->membership()->value("id", Json()), before.value("id", Json()));
     EXPECT_EQ(api->membership()->value("expired_at", Json()), before.value("expired_at", Json()));

@@ -30,9 +30,12 @@ public:
 
     // From now on calls wait until release().
     void hold() { holding_ = true; }
+    // From now on removals (only they) wait until release().
+    void holdRemovals() { holdingRemovals_ = true; }
     void release()
     {
         holding_ = false;
+        holdingRemovals_ = false;
         gate_->finish();
         renewGate();
     }
@@ -56,7 +59,7 @@ public:
     }
     QCoro::Task<CredentialAnswer> remove(QString name) override
     {
-        co_await passGate();
+        co_await passGate(holdingRemovals_);
         if (!reachable)
             co_return CredentialAnswer::unavailable(QStringLiteral("no Secret Service on the session bus"));
         entries.remove(name);
@@ -69,16 +72,17 @@ private:
         gate_ = std::make_shared<QPromise<void>>();
         gate_->start();
     }
-    QCoro::Task<> passGate()
+    QCoro::Task<> passGate(bool held = false)
     {
         ++calls;
-        if (!holding_)
+        if (!holding_ && !held)
             co_return;
         const std::shared_ptr<QPromise<void>> gate = gate_;
         co_await gate->future();
     }
 
     bool holding_ = false;
+    bool holdingRemovals_ = false;
     std::shared_ptr<QPromise<void>> gate_;
 };
 

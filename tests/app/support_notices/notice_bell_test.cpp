@@ -409,3 +409,39 @@ TEST(NoticeTimeText, TheTimeOfDayFollowsTheSystemsClockFormInTheActiveLanguage)
     EXPECT_EQ(quorval::NoticeTime::localeFor("zh").script(), QLocale::TraditionalChineseScript);
     quorval::NoticeTime::setSystemUses24HourForTesting(std::nullopt);
 }
+
+// The reload of a check runs into a sign-out and another account's sign-in:
+// the next account's list is not announced by the first account's check,
+// and nothing is saved under the first account's key.
+TEST_F(NoticeBellTest, AReloadThatEndsInAnotherSessionSavesNothingUnderTheFirstAccountsKey)
+{
+    auto api = withThreeUnread();
+    const QString firstKey = NoticePopupStore::keyFor(api.get());
+    const QStringList seenByTheFirst {"n-301", "n-302", "n-303"};
+    store(firstKey, seenByTheFirst);
+    auto bell = bellOn(api.get());
+    const int loads = requests("GET", kNotices);
+    Json all = Json::array();
+    for (const Json& notice : catalogue.notices)
+        all.push_back(notice);
+    // The first account's reload is answered late; the next account's list
+    // holds a notice the first one never saw.
+    backend.scriptOnce("GET", kNotices,
+        fakes::FakeAnswer::success(Json {{"notices", all}, {"unread_count", 3}})
+            .after(std::chrono::milliseconds(1000)));
+    const Json fresh {{"id", "n-900"}, {"title", "Only for the next account"}, {"content", "Shown to it alone."},
+        {"status", "published"}, {"created_at", "2026-02-28T09:00:00Z"}, {"updated_at", "2026-02-28T09:00:00Z"}};
+    backend.scriptOnce(
+        "GET", kNotices, fakes::FakeAnswer::success(Json {{"notices", Json::array({fresh})}, {"unread_count", 1}}));
+
+    auto check = bell->checkNewNotices();
+    ASSERT_TRUE(requestsReach("GET", kNotices, loads + 1));
+    await(service().logout(true));
+    signInAccount("noor@quorval.test");
+    ASSERT_TRUE(await(api->loadNotices()));
+    ASSERT_EQ(api->notices().size(), 1u);
+
+    EXPECT_FALSE(await(std::move(check)));
+    EXPECT_TRUE(popups.empty());
+    EXPECT_EQ(stored(firstKey), seenByTheFirst);
+}

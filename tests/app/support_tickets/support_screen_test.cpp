@@ -872,15 +872,52 @@ TEST_F(SupportScreenTest, AnAnswerOfAnEndedSessionIsShownAndCachedNowhere)
         testing_support::spin(100ms);
 
         EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
-        EXPECT_EQ(screen->tickets().size(), listed);
+        // Nothing of the ended session stays on show, its late answer
+        // included.
+        EXPECT_TRUE(screen->tickets().empty()) << listed;
         EXPECT_EQ(settings->cachedSupportTickets(), cached);
         EXPECT_FALSE(screen->isLoading());
         EXPECT_FALSE(screen->isSending());
         EXPECT_FALSE(screen->isSubmitting());
         if (c.flow == Flow::reply) {
-            EXPECT_EQ(screen->conversation().size(), said);
+            EXPECT_TRUE(screen->conversation().empty()) << said;
         }
         EXPECT_EQ(backend.requestCount(c.method, c.path), 1);
         backend.clearRequests();
     }
+}
+
+// The session dialog's "Sign out" signs out where the user is: the open
+// ticket and the list go, and the poll neither asks the backend nor calls
+// for a sign-in; the next session's page shows and polls its own tickets.
+TEST_F(SupportScreenTest, AfterASignOutThePollAsksNothingUntilTheNextSession)
+{
+    int signInsAskedFor = 0;
+    quorval::ApiClient::instance().onAuthRequired = [&] { ++signInsAskedFor; };
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    ASSERT_TRUE(screen->isPolling());
+
+    await(api->logout(true));
+    EXPECT_FALSE(screen->hasOpenTicket());
+    EXPECT_FALSE(screen->isPolling());
+    EXPECT_TRUE(screen->tickets().empty());
+    EXPECT_TRUE(screen->conversation().empty());
+    backend.clearRequests();
+    for (int tick = 0; tick < 3; ++tick)
+        clock->advance(SupportScreen::pollInterval);
+    awaitVoid(screen->refreshOpenTicket(true));
+    awaitVoid(screen->loadTickets());
+    testing_support::spin(100ms);
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 0);
+    EXPECT_EQ(signInsAskedFor, 0);
+
+    signInAccount(fakes::FakeCatalogue::kDemoEmail);
+    awaitVoid(screen->loadTickets());
+    ASSERT_FALSE(screen->tickets().empty());
+    screen->tapTicket(0);
+    EXPECT_TRUE(screen->isPolling());
+    pollOnce(*screen);
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 2);
+    EXPECT_EQ(signInsAskedFor, 0);
 }

@@ -7,6 +7,10 @@
 #include "app/connection/fake_core_host.h"
 #include "app/core/settings_test_support.h"
 
+#include "app/api/api_test_support.h"
+#include "fakes/fake_catalogue.h"
+
+#include "api/api_provider.h"
 #include "api/api_service.h"
 #include "connection/vmx_channel.h"
 #include "core/settings_provider.h"
@@ -189,4 +193,73 @@ TEST_F(SessionHookTest, WithoutASavedConfigurationThereIsNoSignOutButton)
     expire();
     ASSERT_TRUE(dialogShown());
     EXPECT_FALSE(stage->find(QStringLiteral("session-expired-secondary"))->isVisible());
+}
+
+namespace {
+
+// The root over the fake catalogue, with the session stored through the
+// credential store.
+class SessionHookBackendTest : public SessionHookTest {
+protected:
+    fakes::FakeBackend backend;
+    fakes::FakeCatalogue catalogue;
+
+    void SetUp() override
+    {
+        SessionHookTest::SetUp();
+        const auto tls = fakes::TlsIdentity::fromPemFiles(
+            api_testing::certFile("server.pem"), api_testing::certFile("server.key"));
+        ASSERT_TRUE(tls.has_value());
+        catalogue.install(backend);
+        ASSERT_NE(backend.listen(0, tls), 0);
+        BuildSettings build = BuildSettings::compiledIn();
+        build.extraCaFile = api_testing::certFile("ca.pem");
+        BuildSettings::overrideForTesting(build);
+        ApiClient::resetInstanceForTesting();
+        NetworkManager::resetInstanceForTesting();
+        ApiClient::instance().onAuthRequired = [] {};
+        auto status = testing_support::runTask(ApiService::instance().initStorage());
+        ASSERT_TRUE(status && status->isOk());
+        NetworkManager::instance().setBaseUrlForTesting(backend.apiBaseUrl());
+    }
+    void TearDown() override
+    {
+        backend.clearScripts();
+        backend.dropConnections();
+        EXPECT_TRUE(waitUntil([] { return sharedHttpClient()->inFlight() == 0; }));
+        SessionHookTest::TearDown();
+        ApiClient::resetInstanceForTesting();
+        NetworkManager::resetInstanceForTesting();
+        BuildSettings::restoreForTesting();
+    }
+
+    bool login(const char* email, const char* password)
+    {
+        auto signIn = state().apiProvider().login(QString::fromLatin1(email), QString::fromLatin1(password));
+        return testing_support::runTask(std::move(signIn), std::chrono::seconds(20)).value_or(false);
+    }
+};
+
+} // namespace
+
+// The dialog's "Sign in" signs out locally and then opens the sign-in page;
+// the user signs in as another account while the stored token is still
+// being removed. That account stays signed in and where it is.
+TEST_F(SessionHookBackendTest, ASignInDuringTheDialogsSignOutKeepsItsSessionAndItsPage)
+{
+    ASSERT_TRUE(login("noor@quorval.test", "noor-pass-1"));
+    ApiProvider& api = state().apiProvider();
+    base.credentials().holdRemovals();
+    expire();
+    ASSERT_TRUE(dialogShown());
+    stage->click(stage->find(kSignIn));
+    ASSERT_TRUE(waitUntil([&] { return !api.isLoggedIn(); }));
+
+    ASSERT_TRUE(login(fakes::FakeCatalogue::kDemoEmail, fakes::FakeCatalogue::kDemoPassword));
+    base.credentials().release();
+    ASSERT_TRUE(waitUntil([&] { return !state().sessionDialogShown; }));
+    spin(milliseconds(200));
+    EXPECT_TRUE(locations.isEmpty()) << locations.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(api.isLoggedIn());
+    EXPECT_EQ(api.email(), QString::fromLatin1(fakes::FakeCatalogue::kDemoEmail));
 }
