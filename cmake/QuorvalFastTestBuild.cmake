@@ -12,7 +12,9 @@
 #     app's layers, the engine, the host's core and the fakes;
 #   - the benchmarks, which no test runs, configured but built only on
 #     request (scripts/dashboard-timing and others build what they time).
-# The shipped client (scripts/run) never turns this on.
+# The local development client of scripts/run (with the development seams
+# and a local CA: a build for this machine, never one to hand out) does not
+# turn this on either.
 
 foreach(_config RELWITHDEBINFO DEBUG)
     string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_${_config} "${CMAKE_CXX_FLAGS_${_config}}")

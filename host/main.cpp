@@ -8,6 +8,7 @@
 #include "plugins/attach_platform_plugins.h"
 
 #include <QGuiApplication>
+#include <QtGlobal>
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,16 @@ int main(int argc, char** argv)
     if (!platform::AttachParentConsole() && platform::IsDebuggerAttached())
         platform::OpenDebugConsole();
     platform::InitializeComApartment();
+#ifdef Q_OS_WIN
+    // Elevated, Qt must not load plug-ins or QML modules from folders that
+    // the user's environment names: a process of the user would have its
+    // code run with administrator rights.
+    if (platform::IsAdministrator()) {
+        for (const char* name : {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "QML_IMPORT_PATH", "QML2_IMPORT_PATH",
+                 "QT_QUICK_CONTROLS_STYLE_PATH"})
+            qunsetenv(name);
+    }
+#endif
 
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quorval"));

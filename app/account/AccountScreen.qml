@@ -444,6 +444,7 @@ Item {
                             icon: 0xF023
                             secret: true
                             hidden: account.passwordHidden
+                            field.readOnly: account.codeSending
                             onToggleHidden: account.togglePasswordHidden()
                             onTextChanged: account.password = text
                             onSubmitted: account.tapContinue()

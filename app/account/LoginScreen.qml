@@ -340,6 +340,7 @@ Item {
                     icon: 0xF023
                     secret: true
                     hidden: login.newPasswordHidden
+                    field.readOnly: login.resetCodeSending
                     onTextChanged: login.newPassword = text
                     onSubmitted: login.tapResetAction()
                     onToggleHidden: login.toggleNewPasswordHidden()
@@ -352,6 +353,7 @@ Item {
                     icon: 0xF023
                     secret: true
                     hidden: login.confirmPasswordHidden
+                    field.readOnly: login.resetCodeSending
                     onTextChanged: login.confirmPassword = text
                     onSubmitted: login.tapResetAction()
                     onToggleHidden: login.toggleConfirmPasswordHidden()

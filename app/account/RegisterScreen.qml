@@ -195,6 +195,7 @@ Item {
                     label: screen.text("email")
                     icon: 0xF0E0
                     errorText: reg.emailError
+                    field.readOnly: reg.codeSending
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     onTextChanged: reg.email = text
                     onSubmitted: reg.tapSubmit()
@@ -207,6 +208,7 @@ Item {
                     secret: true
                     hidden: reg.passwordHidden
                     errorText: reg.passwordError
+                    field.readOnly: reg.codeSending
                     onTextChanged: reg.password = text
                     onSubmitted: reg.tapSubmit()
                     onToggleHidden: reg.togglePasswordHidden()
@@ -219,6 +221,7 @@ Item {
                     secret: true
                     hidden: reg.confirmPasswordHidden
                     errorText: reg.confirmPasswordError
+                    field.readOnly: reg.codeSending
                     onTextChanged: reg.confirmPassword = text
                     onSubmitted: reg.tapSubmit()
                     onToggleHidden: reg.toggleConfirmPasswordHidden()

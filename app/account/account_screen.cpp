@@ -18,6 +18,15 @@ bool succeeded(const Json& answer)
     return found != answer.end() && found->is_boolean() && found->get<bool>();
 }
 
+// The session ended before the request was answered: nobody's to hear.
+bool sessionEnded(const Json& answer)
+{
+    if (!answer.is_object())
+        return false;
+    const auto found = answer.find("sessionEnded");
+    return found != answer.end() && found->is_boolean() && found->get<bool>();
+}
+
 QString messageOf(const Json& answer)
 {
     if (!answer.is_object())
@@ -151,7 +160,9 @@ bool AccountScreen::loading() const
 
 void AccountScreen::setPassword(const QString& text)
 {
-    if (password_ == text)
+    // The password goes with the code request and the code step sends it
+    // again: held while the request is on its way.
+    if (password_ == text || codeSending_)
         return;
     password_ = text;
     Q_EMIT shownChanged();
@@ -247,20 +258,30 @@ QCoro::Task<> AccountScreen::continueDeletion()
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
+    // Cancel ends the visit: a failure told after it would stand over the
+    // details; a deletion done is told all the same.
+    const auto ticket = deletionRound_.ticket();
     if (readIsUsernameAccountSafely(provider)) {
-        const bool deleted = co_await untilAnswered(provider->deleteUsernameAccount(password_), shown);
+        const bool deleted = co_await untilAnswered(provider->deleteUsernameAccount(password_), ticket);
         if (!shown)
             co_return;
         if (deleted) {
             finishDeleted();
             co_return;
         }
-        showDeletionFailure(provider ? provider->lastError() : QString());
+        if (ticket)
+            showDeletionFailure(provider ? provider->lastError() : QString());
         co_return;
     }
-    const auto ticket = deletionRound_.ticket();
+    const QPointer<AccountScreen> self(this);
+    codeSending_ = true;
+    Q_EMIT shownChanged();
     const Json answer = co_await untilAnswered(provider->sendAccountDeletionCode(password_), ticket);
-    if (!ticket)
+    if (!self)
+        co_return;
+    codeSending_ = false;
+    Q_EMIT shownChanged();
+    if (!ticket || sessionEnded(answer))
         co_return;
     if (!succeeded(answer)) {
         const QString message = messageOf(answer);
@@ -325,13 +346,16 @@ QCoro::Task<> AccountScreen::confirmDeletion()
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
-    const bool deleted = co_await untilAnswered(provider->confirmAccountDeletion(code, password_), shown);
+    const auto ticket = deletionRound_.ticket();
+    const bool deleted = co_await untilAnswered(provider->confirmAccountDeletion(code, password_), ticket);
     if (!shown)
         co_return;
     if (deleted) {
         finishDeleted();
         co_return;
     }
+    if (!ticket)
+        co_return;
     const QString error = provider ? provider->lastError() : QString();
     // Only the backend's own refusal names a wrong code; a failure the
     // client made (no answer, a time-out, an unreadable answer) does not.
@@ -384,7 +408,7 @@ QCoro::Task<> AccountScreen::runResend()
     // A resend answered after Cancel starts no countdown behind the details.
     const auto ticket = deletionRound_.ticket();
     const Json answer = co_await untilAnswered(provider->sendAccountDeletionCode(password_), ticket);
-    if (!ticket)
+    if (!ticket || sessionEnded(answer))
         co_return;
     if (succeeded(answer)) {
         startResendCountdown();
@@ -415,6 +439,7 @@ void AccountScreen::cancelDeletion()
     codeStepVisible_ = false;
     codeError_.clear();
     password_.clear();
+    codeSending_ = false;
     deletionRound_.end();
     Q_EMIT passwordCleared();
     Q_EMIT shownChanged();

@@ -48,6 +48,8 @@ class AccountScreen : public QObject, public AccountStateBase<AccountScreen> {
     Q_PROPERTY(int resendCountdown READ resendCountdown NOTIFY shownChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY shownChanged)
     Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY shownChanged)
+    // The deletion code request is on its way: the password holds.
+    Q_PROPERTY(bool codeSending READ codeSending NOTIFY shownChanged)
 
 public:
     static constexpr std::chrono::milliseconds successDelay {500};
@@ -84,6 +86,7 @@ public:
     QString password() const { return password_; }
     void setPassword(const QString& text);
     bool passwordHidden() const { return passwordHidden_; }
+    bool codeSending() const { return codeSending_; }
 
     // After the first frame: listen to the provider.
     Q_INVOKABLE void attachProvider();
@@ -148,6 +151,7 @@ private:
     int resendCountdown_ = 0;
     QString password_;
     bool passwordHidden_ = true;
+    bool codeSending_ = false;
     bool leaving_ = false;
     // One visit of the deletion view: Cancel ends it, so that a code answer
     // it was waiting for opens no code step on a later visit.

@@ -50,9 +50,25 @@ void LoginScreen::setCodeInput(VerificationCodeState* input)
     }
 QUORVAL_FIELD_SETTER(Identifier, identifier_)
 QUORVAL_FIELD_SETTER(Password, password_)
-QUORVAL_FIELD_SETTER(NewPassword, newPassword_)
-QUORVAL_FIELD_SETTER(ConfirmPassword, confirmPassword_)
 #undef QUORVAL_FIELD_SETTER
+
+// The new password goes with the code request, and the code step sends it
+// again: held, like the address, while the request is on its way.
+void LoginScreen::setNewPassword(const QString& text)
+{
+    if (newPassword_ == text || resetCodeSending_)
+        return;
+    newPassword_ = text;
+    Q_EMIT fieldsChanged();
+}
+
+void LoginScreen::setConfirmPassword(const QString& text)
+{
+    if (confirmPassword_ == text || resetCodeSending_)
+        return;
+    confirmPassword_ = text;
+    Q_EMIT fieldsChanged();
+}
 
 void LoginScreen::setResetEmail(const QString& text)
 {
@@ -238,8 +254,9 @@ QCoro::Task<> LoginScreen::sendResetCode()
     }
     const QPointer<LoginScreen> self(this);
     const auto ticket = resetRound_.ticket();
-    // The code goes to this address: the field stays as sent until the
-    // answer, so that the code step names and verifies the same one.
+    // The code goes to this address with this password: the fields stay as
+    // sent until the answer, so that the code step names and verifies the
+    // same ones.
     resetCodeSending_ = true;
     Q_EMIT stateChanged();
     const ApiProvider::Json answer

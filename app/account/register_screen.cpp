@@ -95,11 +95,24 @@ void RegisterScreen::selectMode(SignupMode mode)
         Q_EMIT fieldsChanged();                                                                                        \
     }
 QUORVAL_FIELD_SETTER(Username, username_)
-QUORVAL_FIELD_SETTER(Email, email_)
-QUORVAL_FIELD_SETTER(Password, password_)
-QUORVAL_FIELD_SETTER(ConfirmPassword, confirmPassword_)
 QUORVAL_FIELD_SETTER(ReferralCode, referralCode_)
 #undef QUORVAL_FIELD_SETTER
+
+// The address and the password go with the code request, and the code step
+// names and sends them again: held while the request is on its way (the
+// view's fields are read-only meanwhile).
+#define QUORVAL_HELD_SETTER(Name, member)                                                                              \
+    void RegisterScreen::set##Name(const QString& text)                                                                \
+    {                                                                                                                  \
+        if (member == text || codeSending_)                                                                            \
+            return;                                                                                                    \
+        member = text;                                                                                                 \
+        Q_EMIT fieldsChanged();                                                                                        \
+    }
+QUORVAL_HELD_SETTER(Email, email_)
+QUORVAL_HELD_SETTER(Password, password_)
+QUORVAL_HELD_SETTER(ConfirmPassword, confirmPassword_)
+#undef QUORVAL_HELD_SETTER
 
 void RegisterScreen::setAgeConfirmed(bool value)
 {
@@ -267,7 +280,14 @@ QCoro::Task<> RegisterScreen::sendCode()
         co_return;
     }
     const std::optional<QString> tokenBefore = provider->authToken();
+    const QPointer<RegisterScreen> self(this);
+    codeSending_ = true;
+    Q_EMIT stateChanged();
     const bool sent = co_await untilAnswered(provider->sendRegistrationCode(email_.trimmed(), password_), shown);
+    if (!self)
+        co_return;
+    codeSending_ = false;
+    Q_EMIT stateChanged();
     if (!shown)
         co_return;
     if (!sent) {

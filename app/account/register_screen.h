@@ -50,6 +50,8 @@ class RegisterScreen : public QObject, public AccountStateBase<RegisterScreen> {
     Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY stateChanged)
     Q_PROPERTY(bool confirmPasswordHidden READ confirmPasswordHidden NOTIFY stateChanged)
     Q_PROPERTY(bool codeSent READ codeSent NOTIFY stateChanged)
+    // The code request is on its way: the address and the passwords hold.
+    Q_PROPERTY(bool codeSending READ codeSending NOTIFY stateChanged)
     Q_PROPERTY(QString codeError READ codeError NOTIFY stateChanged)
     Q_PROPERTY(int resendCountdown READ resendCountdownValue NOTIFY stateChanged)
     // The submit button's busy state: the provider's in user-name mode,
@@ -112,6 +114,7 @@ public:
     bool passwordHidden() const { return passwordHidden_; }
     bool confirmPasswordHidden() const { return confirmPasswordHidden_; }
     bool codeSent() const { return codeSent_; }
+    bool codeSending() const { return codeSending_; }
     QString codeError() const { return codeError_; }
     qint64 resendCountdown() const { return resendCountdown_; }
     int resendCountdownValue() const { return static_cast<int>(resendCountdown_); }
@@ -186,6 +189,7 @@ private:
     bool passwordHidden_ = true;
     bool confirmPasswordHidden_ = true;
     bool codeSent_ = false;
+    bool codeSending_ = false;
     QString codeError_;
     qint64 resendCountdown_ = 0;
     std::unique_ptr<ClockTimer> resendTimer_;

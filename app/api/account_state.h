@@ -111,6 +111,8 @@ struct AccountState {
     std::vector<Notice> notices;
     std::int64_t unreadNoticeCount = 0;
     BusyCount loadingNotices;
+    // The last notices load failed.
+    bool noticesLoadFailed = false;
     std::set<std::string> noticeReadsInFlight;
 };
 

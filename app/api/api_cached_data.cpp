@@ -102,12 +102,12 @@ QCoro::Task<> sleepMs(std::chrono::milliseconds wait)
 
 void ApiService::markFetched()
 {
-    lastFetchAt_ = nowMs();
+    lastFetchAt_ = monotonicMs();
 }
 
 bool ApiService::isRecentlyFetched() const
 {
-    return lastFetchAt_ && nowMs() - *lastFetchAt_ < kFreshForMs;
+    return lastFetchAt_ && monotonicMs() - *lastFetchAt_ < kFreshForMs;
 }
 
 void ApiService::clearDataCaches()
@@ -283,7 +283,7 @@ QCoro::Task<Json> ApiService::loadAuthenticatedData(bool cacheable)
             membershipResult_ = makeServiceResult(0, member.message, recordOrNull(member.data));
         if (bonus.code == 0) {
             bonusStatus_ = makeServiceResult(0, bonus.message, Json {{"bonuses", recordList(bonus.data)}});
-            bonusStatusAt_ = nowMs();
+            bonusStatusAt_ = monotonicMs();
             if (storage_)
                 co_await storage_->setString(kBonusStatusKey, QString::fromStdString(bonusStatus_->dump()));
             // A sign-out while the store wrote: its stamps are not the next
@@ -311,7 +311,7 @@ QCoro::Task<Json> ApiService::loadAuthenticatedData(bool cacheable)
 
 std::optional<std::vector<Json>> ApiService::cachedBonusList() const
 {
-    if (!bonusStatusAt_ || nowMs() - *bonusStatusAt_ > kBonusListForMs || !bonusStatus_)
+    if (!bonusStatusAt_ || monotonicMs() - *bonusStatusAt_ > kBonusListForMs || !bonusStatus_)
         return std::nullopt;
     const auto data = bonusStatus_->find("data");
     if (data == bonusStatus_->end() || !data->is_object())

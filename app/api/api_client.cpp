@@ -426,7 +426,7 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
         co_return done(response_code::invalidAnswer, std::string("Unexpected error: ") + error.what());
     }
     const std::shared_ptr<TracedHttpClient> client = sharedHttpClient();
-    const std::int64_t startedAt = timing_->nowMs();
+    const std::int64_t startedAt = timing_->monotonicMs();
     // The attempt's limit covers a wait for a free connection as well.
     QPointer<HttpExchange> exchange
         = client->send(QByteArray::fromStdString(verb), request, payload, options.repeat == RepeatRule::safeToRepeat);
@@ -498,7 +498,7 @@ QCoro::Task<ApiClient::Step> ApiClient::runAttempt(const std::string& path, cons
             = reply ? TracedHttpClient::errorText(reply) : QString::fromLatin1(TracedHttpClient::kCancelledMessage);
         const bool connectTimeout = message.contains(QLatin1String(kConnectionTimedOut));
         if (options.retry && attempt.number == 0 && !attempt.immediateUsed && !connectTimeout && mayRepeat) {
-            const milliseconds remaining = attemptLimit - milliseconds(timing_->nowMs() - startedAt);
+            const milliseconds remaining = attemptLimit - milliseconds(timing_->monotonicMs() - startedAt);
             if (remaining >= kImmediateRetryMinimum) {
                 // The pooled connection may have died with the network.
                 resetSharedHttpClient(client.get());

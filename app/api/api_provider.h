@@ -277,6 +277,9 @@ public:
     const std::vector<Notice>& notices() const { return account_->notices; }
     std::int64_t unreadNoticeCount() const { return account_->unreadNoticeCount; }
     bool isLoadingNotices() const { return account_->loadingNotices.busy(); }
+    // The last notices load of the session failed: a caller that waited for
+    // it instead of loading tells that failure.
+    bool noticesLoadFailed() const { return account_->noticesLoadFailed; }
     const JsonList& servers() const { return servers_; }
     JsonList legalDocuments() const { return legalDocuments_; }
     const std::optional<QString>& selectedZone() const { return selectedZone_; }
@@ -433,7 +436,8 @@ public:
     QCoro::Task<> loadWallet();
     // Concurrent callers share one run.
     QCoro::Task<JsonList> syncLegalDocuments();
-    // {"success", "message"}.
+    // {"success", "message"}; with "sessionEnded": true when the session
+    // ended before it was answered.
     QCoro::Task<Json> sendAccountDeletionCode(QString password);
 
     // Sets the failure text (none clears it); no notification.
@@ -587,6 +591,9 @@ private:
     QCoro::Task<bool> loginOnce(QString identifier, QString password, LoginTexts texts);
     QCoro::Task<bool> registerAccountOnce(std::optional<QString> email, QString password, RegisterOptions options);
     QCoro::Task<bool> sendRegistrationCodeOnce(QString email, QString password);
+    // After the endpoint search of a registration: without a backend, the
+    // failure is recorded and true returned.
+    bool failsWithoutBackend(bool reached);
     QCoro::Task<bool> resetPasswordOnce(QString email, QString code, QString newPassword);
     QCoro::Task<bool> deleteUsernameAccountOnce(QString password);
     QCoro::Task<bool> confirmAccountDeletionOnce(QString code, QString password);

@@ -169,6 +169,18 @@ void ApiProvider::followNewSession(bool membership, std::vector<QString> claims)
     Q_UNUSED(started);
 }
 
+bool ApiProvider::failsWithoutBackend(bool reached)
+{
+    if (reached && ApiClient::instance().isInitialized())
+        return false;
+    // The renewed search found no backend: nothing is sent and the tunnel
+    // stays; the client's own failure text, which the snack bars read by
+    // its cause, says what the sign-in says.
+    account_->lastError = QString::fromLatin1(ApiClient::kNotInitialized);
+    notify();
+    return true;
+}
+
 QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QString password, RegisterOptions options)
 {
     // The registration's target is its account and code, as the request
@@ -197,8 +209,8 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
     const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
-    co_await reachBackend(BackendUse::endpoint);
-    if (!self)
+    const bool reached = co_await reachBackend(BackendUse::endpoint);
+    if (!self || failsWithoutBackend(reached))
         co_return false;
     co_await stopTunnelBeforeAuth();
     if (!self)
@@ -261,8 +273,8 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
     const std::function<void(bool)> busy = sessionFlowSetter();
     busy(true);
     const auto idle = qScopeGuard([busy] { busy(false); });
-    co_await reachBackend(BackendUse::endpoint);
-    if (!self)
+    const bool reached = co_await reachBackend(BackendUse::endpoint);
+    if (!self || failsWithoutBackend(reached))
         co_return false;
     co_await stopTunnelBeforeAuth();
     if (!self)

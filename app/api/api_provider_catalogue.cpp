@@ -214,13 +214,12 @@ QCoro::Task<> ApiProvider::loadShopData(bool force)
     }
     if (!force && account_->shopLoadedAt && clockMs() - *account_->shopLoadedAt < kShopFreshForMs)
         co_return;
-    co_await reachBackend(BackendUse::session);
-    if (!self)
-        co_return;
 
     // The run and its time are the session's that started it: the next
     // session's shop neither joins it nor waits out its 300 s.
     const AccountHold mine = holdAccount();
+    // In flight from here, the endpoint's search included: a caller that
+    // comes meanwhile waits for this run instead of starting its own.
     auto run = std::make_shared<ShopLoad>();
     run->future = run->promise.future();
     run->promise.start();
@@ -230,6 +229,9 @@ QCoro::Task<> ApiProvider::loadShopData(bool force)
             mine->shopLoadInFlight.reset();
         run->promise.finish();
     });
+    co_await reachBackend(BackendUse::session);
+    if (!self)
+        co_return;
     // Both halves start before either is awaited.
     auto products = loadShopProducts();
     auto bonuses = loadShopBonuses();

@@ -140,6 +140,7 @@ QCoro::Task<bool> ApiProvider::loadNotices()
     if (!mine)
         co_return false;
     mine->loadingNotices.lower(loading);
+    mine->noticesLoadFailed = !loaded;
     notify();
     co_return loaded;
 }
@@ -425,7 +426,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
     auto guarded = runGuardedFor(Operation::authRequestAccountDeletion, std::move(action), loadingSetter());
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!self || result.sessionEnded)
-        co_return Json {{"success", false}, {"message", nullptr}};
+        co_return Json {{"success", false}, {"message", nullptr}, {"sessionEnded", result.sessionEnded}};
     if (!result.success) {
         account_->lastError = QString::fromStdString(result.error.value_or(std::string()));
     } else if (result.data && pj::isSuccess(*result.data)) {

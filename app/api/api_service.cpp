@@ -58,6 +58,16 @@ QString idText(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
+// The user map as the file keeps it: without the configuration the
+// provider puts in it, which holds node credentials and is stored sealed by
+// the settings store alone.
+QString storedUserText(Json user)
+{
+    if (user.is_object())
+        user.erase("encoded_config");
+    return QString::fromStdString(user.dump());
+}
+
 Json sessionData(const std::optional<QString>& token, const std::optional<Json>& user)
 {
     return Json {{"token", token ? Json(token->toStdString()) : Json(nullptr)}, {"user", user ? *user : Json(nullptr)}};
@@ -91,6 +101,11 @@ std::int64_t ApiService::nowMs() const
     return ApiClient::instance().timing().nowMs();
 }
 
+std::int64_t ApiService::monotonicMs() const
+{
+    return ApiClient::instance().timing().monotonicMs();
+}
+
 QCoro::Task<StoreStatus> ApiService::initStorage()
 {
     const KeyValueStore::Shared shared = KeyValueStore::shared();
@@ -122,6 +137,11 @@ QCoro::Task<StoreStatus> ApiService::initStorage()
     }
     if (const std::optional<Json> bonus = storedJson(*storage_, kBonusStatusKey); bonus && bonus->is_object())
         bonusStatus_ = *bonus;
+    // An earlier version kept the configuration in the stored user map, in
+    // the clear: it leaves the file at this first read.
+    if (const std::optional<Json> user = storedJson(*storage_, kCurrentUserKey);
+        user && user->is_object() && user->contains("encoded_config"))
+        co_await storage_->setString(kCurrentUserKey, storedUserText(*user));
     co_return StoreStatus::success();
 }
 
@@ -189,7 +209,7 @@ QCoro::Task<> ApiService::saveSession()
             co_await removeStored(kDevicesKey);
         }
         cachesAccountId_ = accountId;
-        co_await storage_->setString(kCurrentUserKey, QString::fromStdString(currentUser_->dump()));
+        co_await storage_->setString(kCurrentUserKey, storedUserText(*currentUser_));
     }
     if (token_) {
         co_await storage_->setString(kTokenKey, *token_);

@@ -249,6 +249,8 @@ private:
     QCoro::Task<std::optional<Json>> storedUser();
     QCoro::Task<> removeStored(const QString& key);
     std::int64_t nowMs() const;
+    // The request core's monotonic clock: the caches' ages.
+    std::int64_t monotonicMs() const;
 
     QString storageLocation_;
     std::unique_ptr<SessionStorage> storage_;

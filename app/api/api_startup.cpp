@@ -183,12 +183,11 @@ QCoro::Task<Json> ApiService::expireSession(const std::optional<QString>& checke
     restoredUser_.reset();
     sessionRestored_ = false;
     syncClientToken();
-    if (storage_) {
-        for (const QString& key : {kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey}) {
-            if (!expired)
-                break;
-            co_await storage_->remove(key);
-        }
+    // Purged, as a sign-out does: a removal a full disk took back would
+    // restore the refused session at the next start.
+    if (storage_ && expired) {
+        auto purge = storage_->purge({kTokenKey, kCurrentUserKey, kCurrentDeviceIdKey});
+        co_await std::move(purge);
     }
     if (expired)
         publishUser();

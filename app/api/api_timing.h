@@ -21,7 +21,7 @@ enum class ApiWait {
 };
 
 // How the request core reads the time and how long its waits really last.
-// The app uses the wall clock and real durations; tests put in a manual
+// The app uses the wall and monotonic clocks and real durations; tests put in a manual
 // clock and scaled waits, and see every wait that was asked for.
 class ApiTiming {
 public:
@@ -30,6 +30,9 @@ public:
     // Milliseconds since the epoch: stopwatches, ages of shared answers and
     // the start-up phase's deadline.
     virtual std::int64_t nowMs() const;
+    // Milliseconds on a clock that never goes back, for stopwatches and the
+    // ages of caches: a wall clock set back would stretch them by as much.
+    virtual std::int64_t monotonicMs() const;
 
     // How long a wait of `duration` lasts on the event loop.
     virtual std::chrono::milliseconds realDuration(ApiWait kind, std::chrono::milliseconds duration)

@@ -7,6 +7,7 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/api_logging.cpp ${CMAKE_CURRENT_LIST_DIR}/api_logging.h
     ${CMAKE_CURRENT_LIST_DIR}/account_state.h
     ${CMAKE_CURRENT_LIST_DIR}/api_provider.cpp ${CMAKE_CURRENT_LIST_DIR}/api_provider.h
+    ${CMAKE_CURRENT_LIST_DIR}/api_provider_backend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_loaders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_membership.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_rules.cpp

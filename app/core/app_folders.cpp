@@ -1,6 +1,12 @@
 #include "core/app_folders.h"
 
 #include <QDir>
+#include <QFile>
+
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace quorval {
 
@@ -33,16 +39,25 @@ std::optional<QString> roamingFolder()
         return config;
     if (auto home = absoluteFromEnvironment("HOME"))
         return QDir(*home).filePath(QStringLiteral(".config"));
+    // Without either: the user's home as the system knows it.
+    if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir && user->pw_dir[0] == '/')
+        return QDir(QFile::decodeName(user->pw_dir)).filePath(QStringLiteral(".config"));
     return std::nullopt;
 #endif
 }
 
-QString tempFolder()
+// The last resort, still this user's own: a folder that is shared by every
+// user could be made by another one first, and the store refuses to open
+// in a folder that is not the user's alone.
+QString perUserTempFolder()
 {
 #ifdef Q_OS_WIN
     return QDir::tempPath();
 #else
-    return absoluteFromEnvironment("TMPDIR").value_or(QStringLiteral("/tmp"));
+    if (auto runtime = absoluteFromEnvironment("XDG_RUNTIME_DIR"))
+        return *runtime;
+    const QString temp = absoluteFromEnvironment("TMPDIR").value_or(QStringLiteral("/tmp"));
+    return QDir(temp).filePath(QStringLiteral("quorval-") + QString::number(::geteuid()));
 #endif
 }
 
@@ -52,7 +67,7 @@ QString appBaseFolder()
 {
     if (const auto& folder = baseFolderOverride())
         return *folder;
-    const QString parent = roamingFolder().value_or(tempFolder());
+    const QString parent = roamingFolder().value_or(perUserTempFolder());
     return QDir::cleanPath(QDir(parent).filePath(kFolderName));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 
 #include <nlohmann/json.hpp>
@@ -239,19 +240,21 @@ StoreStatus blankRow(sqlite3* db, const QString& key)
 }
 
 // The kept journal holds the pages as they were before the last commit,
-// purged values among them: zeroed in place, under the file's exclusive
-// lock, so nothing of them stays readable and the journal keeps its room.
+// removed and replaced values among them: zeroed in place, under the file's
+// exclusive lock, so nothing of them stays readable and the journal keeps
+// its room.
 void scrubJournal(sqlite3* db, const QString& path)
 {
-#ifdef Q_OS_UNIX
     if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return;
-    const QByteArray native = QFile::encodeName(path + QStringLiteral("-journal"));
+    const QString journalPath = path + QStringLiteral("-journal");
+    const QByteArray zeros(64 * 1024, '\0');
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(journalPath);
     const int fd = ::open(native.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         struct stat info { };
         if (::fstat(fd, &info) == 0) {
-            const QByteArray zeros(64 * 1024, '\0');
             for (off_t at = 0; at < info.st_size;) {
                 const auto size = static_cast<size_t>(std::min<off_t>(zeros.size(), info.st_size - at));
                 const ssize_t written = ::pwrite(fd, zeros.constData(), size, at);
@@ -263,11 +266,23 @@ void scrubJournal(sqlite3* db, const QString& path)
         }
         ::close(fd);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 #else
-    Q_UNUSED(db);
-    Q_UNUSED(path);
+    // SQLite shares its files for writing there, so a second handle may
+    // overwrite the journal it keeps open.
+    QFile journal(journalPath);
+    if (!QFileInfo(journalPath).isSymLink() && journal.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        const qint64 size = journal.size();
+        for (qint64 at = 0; at < size;) {
+            const qint64 written = journal.write(zeros.constData(), std::min<qint64>(zeros.size(), size - at));
+            if (written <= 0)
+                break;
+            at += written;
+        }
+        journal.flush();
+        journal.close();
+    }
 #endif
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -280,6 +295,9 @@ public:
         std::uint64_t write = 0;
         std::vector<StoreChange> changes;
         bool purge = false;
+        // It removes or replaces a value, whose old bytes the kept journal
+        // then holds.
+        bool replaces = false;
         QPromise<StoreStatus> promise;
     };
 
@@ -345,6 +363,8 @@ private:
                 store_.settle(job.write, job.changes, true);
             } else {
                 status = commitChanges(store_.db_, job.changes);
+                if (status && job.replaces)
+                    scrubJournal(store_.db_, store_.path_);
                 // Memory is settled before anyone hears of the outcome.
                 store_.settle(job.write, job.changes, status.isOk());
             }
@@ -495,8 +515,11 @@ StoreWrite KeyValueStore::apply(std::vector<StoreChange> changes)
     StoreWrite outcome = job.promise.future();
     std::lock_guard lock(mutex_);
     job.write = ++lastWrite_;
-    for (const StoreChange& change : changes)
+    for (const StoreChange& change : changes) {
+        job.replaces
+            = job.replaces || !change.value || committed_.contains(change.key) || pending_.contains(change.key);
         pending_.insert(change.key, Pending {job.write, change.value});
+    }
     job.changes = std::move(changes);
     // Queued under the lock, so the writer commits in the order of the numbers.
     writer_->push(std::move(job));
@@ -582,13 +605,16 @@ void KeyValueStore::settle(std::uint64_t write, const std::vector<StoreChange>& 
 {
     std::lock_guard lock(mutex_);
     for (const StoreChange& change : changes) {
-        if (committed) {
-            if (change.value) {
-                committed_.insert(change.key, *change.value);
-                // The file holds the new value: nothing left to purge.
+        // A change the disk refused still holds in memory for the rest of
+        // the run (the file keeps what it had): no reader sees a value come
+        // back that the app replaced, as a list of seen ids would.
+        if (change.value) {
+            committed_.insert(change.key, *change.value);
+            // The file holds the new value: nothing left to purge.
+            if (committed)
                 unpurged_.remove(change.key);
-            } else
-                committed_.remove(change.key);
+        } else {
+            committed_.remove(change.key);
         }
         // A newer write of the key keeps showing until it settles itself.
         const auto pending = pending_.find(change.key);

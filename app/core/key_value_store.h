@@ -64,8 +64,10 @@ struct StoreChange {
 // memory when opened. Writes are committed on the store's own thread, so a
 // caller never waits for the disk; each write's future resolves only after
 // its commit, since the process may end without running destructors. Reads
-// see every write made so far, committed or not; a write that fails is
-// taken back, so memory ends as the file is.
+// see every write made so far, committed or not; a write that fails still
+// holds in memory for the rest of the run, while the file keeps what it had
+// (a removal that must outlive the run is a purge). A commit that removes
+// or replaces a value scrubs the kept journal of the old bytes.
 class KeyValueStore {
 public:
     struct Opened {
@@ -159,6 +161,7 @@ private:
     QString path_;
     // Guards the three below, which the writer's thread settles.
     mutable std::mutex mutex_;
+    // The values as the run holds them: committed, or refused by the disk.
     QHash<QString, StoredValue> committed_;
     QHash<QString, Pending> pending_;
     std::uint64_t lastWrite_ = 0;

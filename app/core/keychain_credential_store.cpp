@@ -1,11 +1,15 @@
 #include "core/keychain_credential_store.h"
 
+#include <QHash>
 #include <QPromise>
 #include <QTimer>
 
 #include <QCoro/QCoroFuture>
 
 #include <qt6keychain/keychain.h>
+
+#include <functional>
+#include <memory>
 
 namespace quorval {
 
@@ -42,23 +46,49 @@ CredentialAnswer answerOf(QKeychain::Job& job, JobKind kind)
     }
 }
 
+// The end of the last job asked for each entry, as the job itself ends,
+// not as the time limit answers for it.
+QHash<QString, QFuture<void>>& lastJobEnds()
+{
+    static QHash<QString, QFuture<void>> ends;
+    return ends;
+}
+
+// Starts the job once every earlier job on its entry has ended.
+QCoro::Task<> startInTurn(QFuture<void> earlier, std::function<QKeychain::Job*()> make, JobKind kind,
+    std::shared_ptr<PendingAnswer> pending, std::shared_ptr<QPromise<void>> ended)
+{
+    co_await earlier;
+    QKeychain::Job* job = make();
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [pending, kind, ended](QKeychain::Job* finished) {
+        pending->settle(answerOf(*finished, kind));
+        ended->finish();
+    });
+    job->start();
+}
+
 // Runs the job on the event loop, so the window never waits for it. The job
 // deletes itself once it has finished, also after the time limit has
 // answered for it: deleting one still running would leave the keychain's
-// own callbacks pointing at nothing.
-QCoro::Task<CredentialAnswer> run(QKeychain::Job* job, JobKind kind)
+// own callbacks pointing at nothing. The jobs on one entry run one after
+// the other in the order they were asked for, each once the one before has
+// really ended: a write that outlived its limit still lands before a
+// removal asked after it, never after it.
+QCoro::Task<CredentialAnswer> run(QString name, std::function<QKeychain::Job*()> make, JobKind kind)
 {
     auto pending = std::make_shared<PendingAnswer>();
     pending->promise.start();
     QFuture<CredentialAnswer> answer = pending->promise.future();
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, job,
-        [pending, kind](QKeychain::Job* finished) { pending->settle(answerOf(*finished, kind)); });
+    auto ended = std::make_shared<QPromise<void>>();
+    ended->start();
+    const QFuture<void> earlier = lastJobEnds().value(name);
+    lastJobEnds().insert(name, ended->future());
     QTimer::singleShot(KeychainCredentialStore::kAnswerLimit, [pending] {
         pending->settle(CredentialAnswer::unavailable(QStringLiteral("the credential store did not answer in time")));
     });
-    job->start();
+    startInTurn(earlier, std::move(make), kind, pending, ended);
     co_return co_await answer;
 }
 
@@ -72,24 +102,39 @@ const QString& serviceName()
 
 QCoro::Task<CredentialAnswer> KeychainCredentialStore::read(QString name)
 {
-    auto* job = new QKeychain::ReadPasswordJob(serviceName());
-    job->setKey(name);
-    return run(job, JobKind::read);
+    return run(
+        name,
+        [name] {
+            auto* job = new QKeychain::ReadPasswordJob(serviceName());
+            job->setKey(name);
+            return job;
+        },
+        JobKind::read);
 }
 
 QCoro::Task<CredentialAnswer> KeychainCredentialStore::write(QString name, QString secret)
 {
-    auto* job = new QKeychain::WritePasswordJob(serviceName());
-    job->setKey(name);
-    job->setTextData(secret);
-    return run(job, JobKind::write);
+    return run(
+        name,
+        [name, secret] {
+            auto* job = new QKeychain::WritePasswordJob(serviceName());
+            job->setKey(name);
+            job->setTextData(secret);
+            return job;
+        },
+        JobKind::write);
 }
 
 QCoro::Task<CredentialAnswer> KeychainCredentialStore::remove(QString name)
 {
-    auto* job = new QKeychain::DeletePasswordJob(serviceName());
-    job->setKey(name);
-    return run(job, JobKind::remove);
+    return run(
+        name,
+        [name] {
+            auto* job = new QKeychain::DeletePasswordJob(serviceName());
+            job->setKey(name);
+            return job;
+        },
+        JobKind::remove);
 }
 
 namespace {

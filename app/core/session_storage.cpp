@@ -10,14 +10,28 @@ namespace quorval {
 
 QCoro::Task<> SessionStorage::loadSecret()
 {
-    if (!credentials_ || secretKey_.isEmpty() || place_ == Place::credentialStore || fellBack_)
+    if (!mayAskCredentials() || loaded_)
         co_return;
+    loaded_ = true;
+    const StoreRead<QString> copy = store_->getString(secretKey_);
+    if (store_->contains(removalMark()) && !copy.hasValue()) {
+        // The last removal was never confirmed: whatever the credential
+        // store holds is a removed secret (a write that outlived its limit
+        // landed after all), deleted now instead of taken.
+        const CredentialAnswer removed = co_await credentials_->remove(secretKey_);
+        if (removed.isUnavailable()) {
+            fallBack(removed.reason);
+            co_return;
+        }
+        place_ = Place::credentialStore;
+        co_await store_->remove(removalMark());
+        co_return;
+    }
     const CredentialAnswer found = co_await credentials_->read(secretKey_);
     if (found.isUnavailable()) {
         fallBack(found.reason);
         co_return;
     }
-    const StoreRead<QString> copy = store_->getString(secretKey_);
     if (!copy.hasValue()) {
         secret_ = found.secret;
         place_ = Place::credentialStore;
@@ -33,6 +47,9 @@ QCoro::Task<> SessionStorage::loadSecret()
     secret_ = copy.value();
     place_ = Place::credentialStore;
     co_await store_->remove(secretKey_);
+    // The credential store holds the newest secret: no removal is owed.
+    if (store_->contains(removalMark()))
+        co_await store_->remove(removalMark());
 }
 
 StoreRead<QString> SessionStorage::getString(const QString& key) const
@@ -48,8 +65,8 @@ void SessionStorage::fallBack(const QString& reason)
     if (fellBack_)
         return;
     fellBack_ = true;
-    qCWarning(lcStore).noquote() << "No credential store answers (" + reason
-            + "): the session token stays in the private key-value store";
+    qCWarning(lcStore).noquote() << "No credential store answers (" + reason + "): " + what_
+            + " stays in the private key-value store";
 }
 
 StoreWrite SessionStorage::keepSecretInFile()
@@ -62,16 +79,25 @@ StoreWrite SessionStorage::keepSecretInFile()
 
 QCoro::Task<bool> SessionStorage::writeSecret(QString value)
 {
+    const std::uint64_t change = ++secretChanges_;
     secret_ = value;
     const CredentialAnswer written = co_await credentials_->write(secretKey_, value);
-    if (!written.isUnavailable())
+    // A later change (a sign-out made while this was on its way) acts on
+    // its own answer, which the credential store gives after this one.
+    if (change != secretChanges_)
         co_return true;
+    if (!written.isUnavailable()) {
+        // The credential store holds the newest secret: no removal is owed.
+        if (store_->contains(removalMark()))
+            co_await store_->remove(removalMark());
+        co_return true;
+    }
     // Another change fell back first and kept the newest secret then.
     if (place_ != Place::credentialStore)
         co_return true;
-    // The credential store stopped answering: the newest secret (this one, or
-    // a sign-out made while it was on its way) is kept as before, so that
-    // the session outlives the run.
+    // The credential store stopped answering: the newest secret is kept as
+    // before, so that the session outlives the run. Should the write land
+    // after all, the next removal still asks the credential store.
     fallBack(written.reason);
     const StoreStatus kept = co_await keepSecretInFile();
     co_return kept.isOk();
@@ -79,28 +105,34 @@ QCoro::Task<bool> SessionStorage::writeSecret(QString value)
 
 QCoro::Task<bool> SessionStorage::removeSecret()
 {
+    const std::uint64_t change = ++secretChanges_;
     secret_.reset();
+    // Marked before the credential store is asked: a removal it does not
+    // confirm is made at the next start, and nothing there is taken then.
+    const StoreStatus marked = co_await store_->setBool(removalMark(), true);
     const CredentialAnswer removed = co_await credentials_->remove(secretKey_);
-    // A secret kept in the file while this was on its way is a newer one.
-    if (place_ != Place::credentialStore)
-        co_return !removed.isUnavailable();
+    if (change != secretChanges_)
+        co_return marked.isOk() || !removed.isUnavailable();
     if (removed.isUnavailable()) {
-        // Out of the file at least; the credential store may still hold it.
         fallBack(removed.reason);
-        co_await keepSecretInFile();
-        co_return false;
+        // Out of the file at least; the mark has the rest made later.
+        const StoreStatus cleared = co_await keepSecretInFile();
+        co_return cleared.isOk() && marked.isOk();
     }
     // No copy left behind in the file either (one a failed move kept).
+    bool cleared = true;
     if (store_->contains(secretKey_)) {
-        const StoreStatus cleared = co_await store_->remove(secretKey_);
-        co_return cleared.isOk();
+        const StoreStatus removedCopy = co_await store_->remove(secretKey_);
+        cleared = removedCopy.isOk();
     }
-    co_return true;
+    if (change == secretChanges_)
+        co_await store_->remove(removalMark());
+    co_return cleared;
 }
 
 QCoro::Task<bool> SessionStorage::remove(QString key)
 {
-    if (isSecret(key)) {
+    if (mayAskCredentials() && key == secretKey_) {
         auto removing = removeSecret();
         co_return co_await std::move(removing);
     }
@@ -111,7 +143,8 @@ QCoro::Task<bool> SessionStorage::remove(QString key)
 QCoro::Task<bool> SessionStorage::purge(std::vector<QString> keys)
 {
     bool secretGone = true;
-    if (std::any_of(keys.begin(), keys.end(), [this](const QString& key) { return isSecret(key); })) {
+    if (mayAskCredentials()
+        && std::any_of(keys.begin(), keys.end(), [this](const QString& key) { return key == secretKey_; })) {
         auto removing = removeSecret();
         secretGone = co_await std::move(removing);
     }

@@ -3,6 +3,8 @@
 
 #include "core/settings_provider.h"
 
+#include "core/config_seal.h"
+#include "core/core_logging.h"
 #include "core/device_identity.h"
 #include "core/key_value_store.h"
 #include "core/package_info.h"
@@ -32,10 +34,16 @@ QCoro::Task<> runInitialLoad(QPointer<SettingsProvider> self)
     // The stored values come from the store's in-memory copy once it is
     // open, so these loaders finish in this turn.
     for (int i = 0; i < static_cast<int>(SettingsProvider::Loader::count); ++i)
-        self->settle(static_cast<SettingsProvider::Loader>(i));
+        if (static_cast<SettingsProvider::Loader>(i) != SettingsProvider::Loader::configuration)
+            self->settle(static_cast<SettingsProvider::Loader>(i));
 
     self->appVersion_ = packageVersion();
     self->notify();
+
+    auto configuration = self->loadConfiguration();
+    co_await std::move(configuration);
+    if (!self)
+        co_return;
 
     nlohmann::ordered_json device = co_await std::move(identity);
     if (!self)
@@ -43,6 +51,22 @@ QCoro::Task<> runInitialLoad(QPointer<SettingsProvider> self)
     self->deviceInfo_ = std::move(device);
 
     self->finishLoad();
+}
+
+QCoro::Task<> SettingsProvider::loadConfiguration()
+{
+    const QPointer<SettingsProvider> self(this);
+    const auto shared = KeyValueStore::shared();
+    const bool stored = shared.store && shared.store->contains(keys::encodedConfig);
+    if (stored && !settled_.test(static_cast<std::size_t>(Loader::configuration))) {
+        if (ConfigSeal* seal = configSeal()) {
+            auto loading = seal->load();
+            co_await std::move(loading);
+            if (!self)
+                co_return;
+        }
+    }
+    settle(Loader::configuration);
 }
 
 void SettingsProvider::finishLoad()
@@ -140,7 +164,21 @@ void SettingsProvider::runLoader(Loader loader, KeyValueStore* store)
         const StoreRead<std::int64_t> savedAt = store->getInt(keys::encodedConfigSavedAt);
         if (config.isWrongType() || savedAt.isWrongType())
             break;
-        encodedConfig_ = config.toOptional();
+        if (config.hasValue() && ConfigSeal::isSealed(config.value())) {
+            ConfigSeal* seal = configSeal();
+            encodedConfig_ = seal ? seal->open(config.value()) : std::nullopt;
+            // Sealed under another key (one a run without a credential
+            // store made), or changed since: a fresh one is fetched.
+            if (!encodedConfig_) {
+                qCWarning(lcSettings) << "The stored configuration cannot be opened; a fresh one is fetched";
+                break;
+            }
+        } else {
+            encodedConfig_ = config.toOptional();
+            // An earlier version's copy in the clear: sealed now, in its place.
+            if (encodedConfig_ && !encodedConfig_->isEmpty())
+                storeConfig(*encodedConfig_, std::nullopt);
+        }
         if (savedAt.hasValue())
             encodedConfigSavedAt_ = QDateTime::fromMSecsSinceEpoch(savedAt.value(), Qt::UTC);
         break;

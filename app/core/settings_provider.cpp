@@ -1,7 +1,9 @@
 #include "core/settings_provider.h"
 
 #include "core/backend_time.h"
+#include "core/config_seal.h"
 #include "core/config_text.h"
+#include "core/credential_store.h"
 
 #include "core/core_logging.h"
 #include "core/key_value_store.h"
@@ -204,13 +206,50 @@ QCoro::Task<StoreStatus> SettingsProvider::saveEncodedConfig(QString config)
     if (!unchanged)
         encodedConfigSavedAt_ = now();
     notify();
+    std::optional<std::int64_t> savedAt;
+    if (!unchanged)
+        savedAt = encodedConfigSavedAt_->toMSecsSinceEpoch();
+    auto storing = storeConfig(std::move(config), savedAt);
+    co_return co_await std::move(storing);
+}
+
+ConfigSeal* SettingsProvider::configSeal()
+{
+    const auto shared = KeyValueStore::shared();
+    if (!shared.store)
+        return nullptr;
+    if (!configSeal_ || configSealStore_ != shared.store) {
+        configSeal_ = std::make_shared<ConfigSeal>(*shared.store, CredentialStore::shared());
+        configSealStore_ = shared.store;
+    }
+    return configSeal_.get();
+}
+
+QCoro::Task<StoreStatus> SettingsProvider::storeConfig(QString plain, std::optional<std::int64_t> savedAtMs)
+{
+    const QPointer<SettingsProvider> self(this);
+    ConfigSeal* found = configSeal();
+    if (!found)
+        co_return StoreStatus::failure(settings_json::storeUnavailable(KeyValueStore::shared().error));
+    const std::shared_ptr<ConfigSeal> seal = found->shared_from_this();
+    auto loading = seal->load();
+    const bool loaded = co_await std::move(loading);
+    if (!self)
+        co_return StoreStatus::failure(QStringLiteral("the settings store has gone"));
+    // A later save, or a sign-out's clearing, came while the key was read:
+    // this text is no longer the one to keep.
+    if (encodedConfig_ != plain)
+        co_return StoreStatus::success();
     const auto shared = KeyValueStore::shared();
     if (!shared.store)
         co_return StoreStatus::failure(settings_json::storeUnavailable(shared.error));
-    std::vector<StoreChange> changes {{keys::encodedConfig, config}};
-    if (!unchanged)
-        changes.push_back(
-            {keys::encodedConfigSavedAt, static_cast<std::int64_t>(encodedConfigSavedAt_->toMSecsSinceEpoch())});
+    const std::optional<QString> sealed = loaded ? seal->seal(plain) : std::nullopt;
+    // Never stored in the clear: kept for this run only.
+    if (!sealed)
+        co_return StoreStatus::failure(QStringLiteral("the configuration cannot be sealed"));
+    std::vector<StoreChange> changes {{keys::encodedConfig, *sealed}};
+    if (savedAtMs)
+        changes.push_back({keys::encodedConfigSavedAt, *savedAtMs});
     co_return co_await shared.store->apply(std::move(changes));
 }
 

@@ -21,11 +21,13 @@
 #include <bitset>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace quorval {
 
+class ConfigSeal;
 class KeyValueStore;
 class RouteModeTarget;
 
@@ -179,6 +181,15 @@ private:
     void notify() { Q_EMIT changed(); }
     // Waits for a setting's write and tells of one the disk refused.
     QCoro::Task<StoreStatus> saveSetting(QFuture<StoreStatus> write);
+    // The seal of the stored configuration over the shared store; none
+    // without one.
+    ConfigSeal* configSeal();
+    // The configuration's loader, once the seal's key is read when a
+    // stored configuration needs it.
+    QCoro::Task<> loadConfiguration();
+    // Seals `plain` and stores it, with its save time when given, unless
+    // another change of the configuration came first.
+    QCoro::Task<StoreStatus> storeConfig(QString plain, std::optional<std::int64_t> savedAtMs);
 
     // Runs a loader unless it already ran. Operations settle the loaders of
     // the fields they change first, so a value the user sets is never
@@ -213,6 +224,8 @@ private:
     QFuture<void> loadedFuture_;
     std::optional<QString> encodedConfig_;
     std::optional<QDateTime> encodedConfigSavedAt_;
+    std::shared_ptr<ConfigSeal> configSeal_;
+    KeyValueStore* configSealStore_ = nullptr;
     std::optional<Json> serverList_;
     std::optional<QString> selectedZone_;
     std::optional<QString> membershipExpiredAt_;

@@ -566,8 +566,18 @@ QCoro::Task<> ReferralScreen::shareReferralText(QQuickItem* anchor, QString code
     const AnswerRound::Ticket shown = page_.ticket();
     const QString body = texts().referralCodeLabel() + u' ' + code + u'\n' + link;
     const ShareOutcome outcome = co_await shareSheet().share(body, {}, anchorOf(anchor));
-    if (shown && outcome.failed())
+    if (shown)
+        tellShareOutcome(outcome);
+}
+
+void ReferralScreen::tellShareOutcome(const ShareOutcome& outcome)
+{
+    if (outcome.failed())
         message(true, texts().failedToShare(outcome.error));
+    // A desktop has no share sheet of its own to show: the share went to
+    // the clipboard, and the user is told so.
+    else if (outcome.kind == ShareOutcome::Kind::shared)
+        message(false, texts().copiedToClipboard());
 }
 
 QCoro::Task<> ReferralScreen::sharePoster(QQuickItem* anchor, QString link, QString code)
@@ -588,14 +598,8 @@ QCoro::Task<> ReferralScreen::sharePoster(QQuickItem* anchor, QString link, QStr
     QList<SharedFile> files;
     files.append(SharedFile {png, QString::fromLatin1("image/png")});
     const ShareOutcome outcome = co_await shareSheet().share(link, files, anchorOf(anchorItem));
-    if (!shown)
-        co_return;
-    if (outcome.failed())
-        message(true, texts().failedToShare(outcome.error));
-    // A desktop has no share sheet of its own to show: the picture went to
-    // the clipboard, and the user is told so.
-    else if (outcome.kind == ShareOutcome::Kind::shared)
-        message(false, texts().copiedToClipboard());
+    if (shown)
+        tellShareOutcome(outcome);
 }
 
 QCoro::Task<> ReferralScreen::savePosterToGallery(QString code)

@@ -25,6 +25,7 @@ namespace quorval {
 
 class ApiProvider;
 class AppLocalizations;
+struct ShareOutcome;
 class RecordListModel;
 
 // The loads the referral page asks of the provider, behind an interface so
@@ -155,6 +156,8 @@ private:
     QString text(const char* id) const;
     void message(bool error, const QString& text) const;
     QCoro::Task<std::optional<QImage>> capturePoster();
+    // A share's failure, or where a share that went out went.
+    void tellShareOutcome(const ShareOutcome& outcome);
     // Gives each list its rows; unless `always`, only a list whose records
     // changed.
     void feedLists(bool always);

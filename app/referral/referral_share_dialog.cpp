@@ -422,41 +422,38 @@ QCoro::Task<> ReferralShareDialog::share(int index)
         }
         if (outcome.dismissed())
             co_return;
+        // A desktop has no share sheet of its own to show: the message went
+        // to the clipboard, and the user is told so.
+        if (session)
+            dependencies.showMessage(false, texts().copiedToClipboard());
     }
     if (!session)
         co_return;
     dependencies.markShareBonusPending();
-    bool claimed = false;
-    try {
-        if (source)
-            claimed = co_await source->claimBonus(name);
-    } catch (...) {
-        claimed = false;
-    }
-    if (!session)
-        co_return;
-    if (claimed) {
-        hapticFeedback();
-        dependencies.showMessage(false, texts().bonusClaimedSuccessfully());
-    } else {
-        dependencies.showMessage(true, texts().failedToClaimBonus());
-    }
+    // Built before the await: a braced temporary inside a coroutine's
+    // co_await trips the compiler.
+    ShareClaim claim {dependencies, texts, std::move(source), name, session};
+    auto claiming = claimShareBonus(std::move(claim));
+    co_await std::move(claiming);
 }
 
-QCoro::Task<> ReferralShareDialog::claimShareBonus(ReferralShareSource* source)
+QCoro::Task<> ReferralShareDialog::claimShareBonus(ShareClaim claim)
 {
-    const Dependencies dependencies = dependencies_;
-    const Texts texts = dependencies.texts(view_);
     bool claimed = false;
     try {
-        if (source)
-            claimed = co_await source->claimBonus(bonusName());
+        if (claim.source && claim.session)
+            claimed = co_await claim.source->claimBonus(claim.bonusName);
     } catch (...) {
         claimed = false;
     }
+    // The bonus was the sharing account's: after a sign-out or another
+    // sign-in its outcome is nobody's to hear.
+    if (!claim.session)
+        co_return;
     if (claimed)
         hapticFeedback();
-    dependencies.showMessage(!claimed, claimed ? texts().bonusClaimedSuccessfully() : texts().failedToClaimBonus());
+    claim.dependencies.showMessage(
+        !claimed, claimed ? claim.texts().bonusClaimedSuccessfully() : claim.texts().failedToClaimBonus());
 }
 
 ReferralShare* ReferralShare::create(QQmlEngine*, QJSEngine*)

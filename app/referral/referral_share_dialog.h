@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/answer_round.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -128,7 +130,6 @@ public:
     Q_INVOKABLE void tapShare();
 
     QCoro::Task<> share(int index);
-    QCoro::Task<> claimShareBonus(ReferralShareSource* source);
     QString bonusName() const;
 
 Q_SIGNALS:
@@ -137,10 +138,20 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    // What a claim needs after the sheet is gone.
+    struct ShareClaim {
+        Dependencies dependencies;
+        Texts texts;
+        std::shared_ptr<ReferralShareSource> source;
+        QString bonusName;
+        // The sharing account's session: the claim is made and told only
+        // while it lasts.
+        AnswerRound::Ticket session;
+    };
+
     const AppLocalizations& texts() const;
     void close();
-    QCoro::Task<> openTemplate(const ShareTemplate& row, QString message, QString link, QString title,
-        std::shared_ptr<ReferralShareSource> source);
+    static QCoro::Task<> claimShareBonus(ShareClaim claim);
 
     Dependencies dependencies_;
     QPointer<QQuickItem> view_;

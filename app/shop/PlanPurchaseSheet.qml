@@ -24,6 +24,7 @@ ModalRoute {
     function t(name) { return messages ? messages[name] : "" }
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function durationText(days) { return messages ? Catalogue.periodDuration(messages, days) : "" }
+    function totalDurationText(days) { return messages ? Catalogue.totalDuration(messages, days) : "" }
 
     exitDuration: 200
     Component.onCompleted: entered = true
@@ -280,7 +281,7 @@ ModalRoute {
                             Text {
                                 objectName: "plan-sheet-total-days"
                                 anchors.right: parent.right
-                                text: route.durationText(sheet.totalDays)
+                                text: route.totalDurationText(sheet.totalDays)
                                 textFormat: Text.PlainText
                                 font.pixelSize: 16
                                 font.weight: 600

@@ -138,20 +138,20 @@ PageBackdrop {
 
                 LoadingSpinner {
                     anchors.centerIn: parent
-                    visible: screenState.isRefreshing
+                    visible: screenState.refreshBusy
                     size: 20
                     strokeWidth: 2
                 }
                 AppIcon {
                     anchors.centerIn: parent
-                    visible: !screenState.isRefreshing
+                    visible: !screenState.refreshBusy
                     codePoint: 0xF021
                     size: screen.metrics.iconSize(18)
                     color: screen.ink
                 }
                 HoverHandler { id: refreshHover }
                 TapHandler {
-                    enabled: !screenState.isRefreshing
+                    enabled: !screenState.refreshBusy
                     onTapped: screenState.tapRefresh()
                 }
             }

@@ -291,21 +291,44 @@ QString localizeBadge(const AppLocalizations& messages, const std::optional<QStr
     return *badge;
 }
 
+namespace {
+
+constexpr std::int64_t kDurationDay = 86'400'000'000;
+constexpr std::int64_t kDurationHour = 3'600'000'000;
+constexpr std::int64_t kDurationMinute = 60'000'000;
+
+std::int64_t durationMicros(double days)
+{
+    return static_cast<std::int64_t>(std::llround(days * double(kDurationDay)));
+}
+
+} // namespace
+
 QString formatPeriodDuration(const AppLocalizations& messages, double periodDays)
 {
-    constexpr std::int64_t kDay = 86'400'000'000;
-    constexpr std::int64_t kHour = 3'600'000'000;
-    constexpr std::int64_t kMinute = 60'000'000;
-    const auto micros = static_cast<std::int64_t>(std::llround(periodDays * double(kDay)));
-    const std::int64_t days = micros / kDay;
+    const std::int64_t micros = durationMicros(periodDays);
+    const std::int64_t days = micros / kDurationDay;
     if (days > 0)
         return QString::number(days) + QLatin1Char(' ') + messages.dayUnit(days);
-    const std::int64_t hours = micros / kHour;
+    const std::int64_t hours = micros / kDurationHour;
     if (hours < 1) {
-        const std::int64_t minutes = micros / kMinute;
+        const std::int64_t minutes = micros / kDurationMinute;
         return QString::number(minutes) + QLatin1Char(' ') + messages.minuteUnit(minutes);
     }
     return QString::number(hours) + QLatin1Char(' ') + messages.hourUnit(hours);
+}
+
+QString formatTotalDuration(const AppLocalizations& messages, double days)
+{
+    const std::int64_t micros = durationMicros(days);
+    if (micros % kDurationDay == 0 || micros < kDurationHour)
+        return formatPeriodDuration(messages, days);
+    if (micros % kDurationHour == 0) {
+        const std::int64_t hours = micros / kDurationHour;
+        return QString::number(hours) + QLatin1Char(' ') + messages.hourUnit(hours);
+    }
+    const std::int64_t minutes = micros / kDurationMinute;
+    return QString::number(minutes) + QLatin1Char(' ') + messages.minuteUnit(minutes);
 }
 
 QString normalizeProductName(const QString& name)
@@ -404,6 +427,11 @@ QString Catalogue::productName(AppLocalizations* messages, const QString& name) 
 QString Catalogue::periodDuration(AppLocalizations* messages, double periodDays) const
 {
     return messages ? formatPeriodDuration(*messages, periodDays) : QString();
+}
+
+QString Catalogue::totalDuration(AppLocalizations* messages, double days) const
+{
+    return messages ? formatTotalDuration(*messages, days) : QString();
 }
 
 QString Catalogue::badge(AppLocalizations* messages, const QString& badge) const

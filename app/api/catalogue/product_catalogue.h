@@ -63,6 +63,10 @@ std::optional<std::int64_t> displayPriceUsdFor(const QString& name);
 QString localizeBadge(const AppLocalizations& messages, const std::optional<QString>& badge);
 // Whole days, else hours, else minutes, with their localised unit.
 QString formatPeriodDuration(const AppLocalizations& messages, double periodDays);
+// A length that may hold a part of a day (a plan's period times a
+// quantity): in the largest unit that counts it whole, days, else hours,
+// else minutes, so that 3 x 12 hours reads 36 hours, never 1 day.
+QString formatTotalDuration(const AppLocalizations& messages, double days);
 // Lower case without white space, hyphens and underscores.
 QString normalizeProductName(const QString& name);
 // The store product code of a plan name, or none.
@@ -90,6 +94,7 @@ public:
 
     Q_INVOKABLE QString productName(quorval::AppLocalizations* messages, const QString& name) const;
     Q_INVOKABLE QString periodDuration(quorval::AppLocalizations* messages, double periodDays) const;
+    Q_INVOKABLE QString totalDuration(quorval::AppLocalizations* messages, double days) const;
     Q_INVOKABLE QString badge(quorval::AppLocalizations* messages, const QString& badge) const;
     Q_INVOKABLE QStringList featureLines(quorval::AppLocalizations* messages) const;
     Q_INVOKABLE QVariantList normalizeProducts(const QVariantList& products) const;

@@ -30,7 +30,7 @@ Rectangle {
         LoadingSpinner {
             objectName: "latency-spinner"
             visible: badge.kind === "waiting"
-            size: 12
+            size: Responsive.metrics.scale(12)
             strokeWidth: 2
             color: badge.tone
         }

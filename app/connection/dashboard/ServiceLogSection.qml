@@ -127,7 +127,7 @@ Rectangle {
                     text: lineText.line
                     color: section.lineColor(lineText.line)
                     font.family: "monospace"
-                    font.pixelSize: 11
+                    font.pixelSize: Responsive.metrics.fontSize(11)
                     lineHeight: 1.4
                     elide: Text.ElideRight
                     textFormat: Text.PlainText

@@ -126,7 +126,7 @@ ListView {
                     AppIcon {
                         anchors.centerIn: parent
                         codePoint: 0xE2CA
-                        size: 15
+                        size: Responsive.metrics.iconSize(15)
                         color: "#2E7D32"
                     }
                 }
@@ -153,7 +153,7 @@ ListView {
                     visible: zones.isAutoNode
                     codePoint: 0xF058
                     regular: true
-                    size: 24
+                    size: Responsive.metrics.iconSize(24)
                     color: Theme.colors.primary
                 }
             }
@@ -196,9 +196,10 @@ ListView {
                     radius: 20
                     color: Qt.rgba(Theme.colors.primary.r, Theme.colors.primary.g, Theme.colors.primary.b, 0.3)
                     Text {
+                        objectName: "zone-flag"
                         anchors.centerIn: parent
                         text: zoneRow.visible ? entry.row.flag : ""
-                        font.pixelSize: 24
+                        font.pixelSize: Responsive.metrics.fontSize(24)
                     }
                 }
                 ColumnLayout {
@@ -226,17 +227,22 @@ ListView {
                         textFormat: Text.PlainText
                     }
                 }
-                LatencyBadge {
-                    visible: !zoneRow.unavailable
-                    progress: zoneRow.visible ? entry.row.latency : null
-                }
-                AppIcon {
-                    codePoint: zoneRow.visible && entry.row.selected ? 0xF058 : 0xF111
-                    regular: true
-                    size: 24
-                    color: zoneRow.visible && entry.row.selected
-                        ? Theme.colors.primary
-                        : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+                // The latency, a gap of 8, then the selection glyph.
+                RowLayout {
+                    spacing: 8
+                    LatencyBadge {
+                        visible: !zoneRow.unavailable
+                        progress: zoneRow.visible ? entry.row.latency : null
+                    }
+                    AppIcon {
+                        objectName: "zone-choice"
+                        codePoint: zoneRow.visible && entry.row.selected ? 0xF058 : 0xF111
+                        regular: true
+                        size: Responsive.metrics.iconSize(24)
+                        color: zoneRow.visible && entry.row.selected
+                            ? Theme.colors.primary
+                            : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.3)
+                    }
                 }
             }
             MouseArea {

@@ -279,9 +279,12 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
     }
     Json rules = api->payoutRules();
     if (rules.empty()) {
+        // The balance is the asking account's: after a sign-out or another
+        // sign-in meanwhile no form opens on it.
+        const AnswerRound::Ticket session = ApiClient::instance().sessionTicket();
         auto load = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(page_.view()), false);
         co_await std::move(load);
-        if (!shown || !api)
+        if (!shown || !api || !session)
             co_return;
         rules = api->payoutRules();
         if (rules.empty()) {

@@ -6,6 +6,7 @@
 #include "shop/payment/payment_errors.h"
 #include "shop/payment/payment_logging.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace quorval {
@@ -38,6 +39,13 @@ QCoro::Task<std::optional<QString>> PaymentCardForm::createCardToken(std::option
         co_return std::nullopt;
     }
     CardDetails card;
+    // The request's copies share these texts (made here, not the form's):
+    // overwritten in place once the request is over, however it ends, so
+    // none of them keeps the digits.
+    const auto wipeCard = qScopeGuard([&card] {
+        wipeSecret(card.number);
+        wipeSecret(card.cvc);
+    });
     card.number = digitsOf(cardNumber_);
     const QStringList parts = expiry_.split(QLatin1Char('/'));
     if (parts.size() != 2) {
@@ -48,10 +56,13 @@ QCoro::Task<std::optional<QString>> PaymentCardForm::createCardToken(std::option
     card.expYear = parts[1].trimmed();
     if (card.expYear.size() == 2)
         card.expYear.prepend(QStringLiteral("20"));
-    card.cvc = cvc_.trimmed();
+    // A copy of its own: trimmed() hands back the form's own text when
+    // there is nothing to trim, and the wipe below must leave that alone.
+    const QString cvc = cvc_.trimmed();
+    card.cvc = QString(cvc.constData(), cvc.size());
     qCInfo(lcPayment).noquote() << "[Payment] createStripeToken: submitting card to Stripe";
     const CardTokenClient client(processor.origin, processor.clock, processor.limit);
-    auto requesting = client.createToken(*publishableKey, std::move(card));
+    auto requesting = client.createToken(*publishableKey, card);
     const CardTokenOutcome outcome = co_await std::move(requesting);
     if (!round)
         co_return std::nullopt;

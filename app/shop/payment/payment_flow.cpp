@@ -85,6 +85,14 @@ void PaymentFlow::fail(const QString& message)
     showError(message);
 }
 
+bool PaymentFlow::dropsEndedSession(std::int64_t code)
+{
+    if (code != response_code::sessionEnded)
+        return false;
+    round_.end();
+    return true;
+}
+
 void PaymentFlow::complete()
 {
     polling_.stop();

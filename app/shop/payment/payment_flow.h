@@ -84,6 +84,9 @@ public:
 
     // The round ends on the error panel.
     void fail(const QString& message);
+    // An answer of a session that ended on its way is nobody's to hear: the
+    // round ends and nothing is told.
+    bool dropsEndedSession(std::int64_t code);
     // The round ends paid: the sheet closes with the result a second later.
     void complete();
     // The round ends and the sheet closes for the method-unavailable dialog.

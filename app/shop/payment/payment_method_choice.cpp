@@ -107,7 +107,9 @@ QCoro::Task<> PaymentMethodChoice::applyPromoCode()
         const ApiResponse<nlohmann::ordered_json> response = co_await std::move(checking);
         if (!round)
             co_return;
-        if (response.code != 0 || !response.data) {
+        if (response.code == response_code::sessionEnded) {
+            // The session that asked is gone: nothing is told of its code.
+        } else if (response.code != 0 || !response.data) {
             appliedPromoCode_.reset();
             promoDiscount_.reset();
             promoError_ = promoFailureText(texts_(), response.code, QString::fromStdString(response.message));

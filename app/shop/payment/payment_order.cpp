@@ -103,6 +103,8 @@ QCoro::Task<> PaymentOrder::create()
         qCInfo(lcPayment).noquote() << "[Payment] createOrder response: success="
                 + QLatin1String(response.code == 0 ? "true" : "false")
                 + ", orderId=" + (response.data ? QString::fromStdString(response.data->id) : QStringLiteral("null"));
+        if (flow_.dropsEndedSession(response.code))
+            co_return;
         if (response.code != 0 || !response.data) {
             flow_.fail(mapPaymentError(flow_.texts(), response.code, QString::fromStdString(response.message)));
             co_return;

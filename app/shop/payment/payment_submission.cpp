@@ -103,6 +103,8 @@ QCoro::Task<> PaymentSubmission::submit(std::optional<QString> cardToken)
         if (failure)
             std::rethrow_exception(failure);
         const ApiResponse<Json>& response = *answered;
+        if (flow_.dropsEndedSession(response.code))
+            co_return;
         const Json data = response.data.value_or(Json());
         qCInfo(lcPayment).noquote() << "[Payment] createPayment response: success="
                 + QLatin1String(response.code == 0 ? "true" : "false") + ", paymentId=" + paymentMemberText(data, "id")

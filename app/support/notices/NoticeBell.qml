@@ -25,7 +25,6 @@ Item {
 
     NoticeBellState {
         id: bellState
-        localeCode: LocalizationScope.locale
         onNavigate: location => bell.navigate(location)
     }
 

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Quorval.Core
 import Quorval.L10n
 import Quorval.Ui
+import Quorval.Support
 
 // The new-notice popup: the newest unseen unread notice, how many more
 // wait in the inbox, and the way to all of them. "View all" closes it with
@@ -15,10 +16,18 @@ ModalRoute {
     property string noticeId
     property string noticeTitle
     property string noticeContent
-    property string timestamp
+    // The notice's creation, whose line follows the language shown.
+    property real createdAtMs: 0
+    property bool createdAtUtc: true
     property int moreCount: 0
 
     readonly property var messages: LocalizationScope.messages
+    NoticeTimestamp {
+        id: timestamp
+        createdAtMs: route.createdAtMs
+        utc: route.createdAtUtc
+        localeCode: LocalizationScope.locale
+    }
     readonly property var metrics: Responsive.metrics
     readonly property color onSurface: Theme.colors.onSurface
     property bool entered: false
@@ -158,7 +167,7 @@ ModalRoute {
                     Text {
                         objectName: "notice-popup-item-time"
                         width: parent.width
-                        text: route.timestamp
+                        text: timestamp.text
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: route.metrics.fontSize(12)

@@ -3,7 +3,6 @@
 #include "api/api_provider.h"
 #include "support/notices/notice_popup_store.h"
 #include "support/notices/notice_refresh.h"
-#include "support/notices/notice_time.h"
 #include "ui/messenger/after_next_frame.h"
 #include "ui/messenger/messenger_host.h"
 #include "ui/messenger/modal_route.h"
@@ -26,7 +25,11 @@ QCoro::Task<QVariant> openPopupDialog(QQuickItem* view, NoticePopupRequest reque
         {QStringLiteral("noticeId"), QString::fromStdString(request.newest.id)},
         {QStringLiteral("noticeTitle"), QString::fromStdString(request.newest.title)},
         {QStringLiteral("noticeContent"), QString::fromStdString(request.newest.content)},
-        {QStringLiteral("timestamp"), request.timestamp},
+        {QStringLiteral("createdAtMs"),
+            double(
+                std::chrono::duration_cast<std::chrono::milliseconds>(request.newest.createdAt.time.time_since_epoch())
+                    .count())},
+        {QStringLiteral("createdAtUtc"), request.newest.createdAt.utc},
         {QStringLiteral("moreCount"), static_cast<int>(request.moreCount)},
     };
     QPointer<ModalRoute> route = VmxMessenger::openRoute(view, kPopupUrl, properties);
@@ -251,7 +254,6 @@ QCoro::Task<bool> NoticeBell::checkNewNotices()
     NoticePopupRequest request;
     request.newest = byTime.front();
     request.moreCount = static_cast<qsizetype>(candidates.size()) - 1;
-    request.timestamp = NoticeTime::timestampLine(request.newest.createdAt, NoticeTime::localeFor(localeCode_));
     for (const Notice& notice : candidates)
         seen.append(QString::fromStdString(notice.id));
 

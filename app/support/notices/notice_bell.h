@@ -26,7 +26,6 @@ class ApiProvider;
 struct NoticePopupRequest {
     Notice newest;
     qsizetype moreCount = 0;
-    QString timestamp;
 };
 
 // The state of one notice bell: the unread count it shows, its three
@@ -41,8 +40,6 @@ class NoticeBell : public QObject {
     Q_PROPERTY(bool hasBadge READ hasBadge NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
     Q_PROPERTY(QString accessibleValue READ accessibleValue NOTIFY changed)
-    // The active language's code, for the popup's timestamp line.
-    Q_PROPERTY(QString localeCode MEMBER localeCode_ NOTIFY changed)
 
 public:
     static inline const QString noticesLocation = QStringLiteral("/notices");
@@ -116,7 +113,6 @@ private:
     qint64 unreadCount_ = 0;
     std::optional<qint64> lastUnreadCount_;
     std::optional<qsizetype> lastNoticeCount_;
-    QString localeCode_ = QStringLiteral("en");
     int scheduledChecks_ = 0;
 };
 

@@ -106,6 +106,10 @@ QString NoticePopupStore::keyFor(const ApiProvider* api)
 
 QStringList NoticePopupStore::loadSeenIds(const QString& key)
 {
+    // Once the store could not keep this key, memory holds it for the rest
+    // of the run: the store's copy is older than what was announced since.
+    if (const auto remembered = memoryFallback().constFind(key); remembered != memoryFallback().constEnd())
+        return *remembered;
     if (KeyValueStore* store = openStore()) {
         const StoreRead<QStringList> read = store->getStringList(key);
         if (read.isAbsent())

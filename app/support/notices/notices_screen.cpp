@@ -145,19 +145,18 @@ QCoro::Task<> NoticesScreen::loadNotices(bool showError)
 {
     const AnswerRound::Ticket shown = page_.ticket();
     QPointer<ApiProvider> api = api_;
+    bool loaded = false;
     if (api && isLoading()) {
         // Another load runs (the provider's own after a sign-in or the
         // start), and the provider would answer this one false at once: that
         // is no failure. The screen shows what the running load leaves, and
-        // the wait ends with it.
+        // the wait ends with it, telling its failure as its own.
         while (shown && api && isLoading()) {
             auto change = qCoro(api.data(), &ApiProvider::changed);
             co_await std::move(change);
         }
-        co_return;
-    }
-    bool loaded = false;
-    if (api) {
+        loaded = api && !api->noticesLoadFailed();
+    } else if (api) {
         try {
             auto load = api->loadNotices();
             loaded = co_await std::move(load);

@@ -7,6 +7,7 @@ target_sources(app_support PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/notice_popup_store.cpp ${CMAKE_CURRENT_LIST_DIR}/notice_popup_store.h
     ${CMAKE_CURRENT_LIST_DIR}/notice_refresh.cpp ${CMAKE_CURRENT_LIST_DIR}/notice_refresh.h
     ${CMAKE_CURRENT_LIST_DIR}/notice_time.cpp ${CMAKE_CURRENT_LIST_DIR}/notice_time.h
+    ${CMAKE_CURRENT_LIST_DIR}/notice_timestamp.cpp ${CMAKE_CURRENT_LIST_DIR}/notice_timestamp.h
     ${CMAKE_CURRENT_LIST_DIR}/notices_screen.cpp ${CMAKE_CURRENT_LIST_DIR}/notices_screen.h
 )
 qt_target_qml_sources(app_support QML_FILES

@@ -238,15 +238,15 @@ QCoro::Task<> SupportScreen::loadTickets()
     // timed out either way.
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<ApiProvider::TicketLoad> result = co_await std::move(guarded);
-    if (!shown)
+    // A newer load (a pull meanwhile) has the last word, whichever answer
+    // comes first, and the spinner is its own.
+    if (!shown || load != listLoads_)
         co_return;
     // The list of a session that ended is nobody's: nothing is shown or
-    // cached, and the spinner is a newer load's if one runs.
+    // cached.
     if (result.sessionEnded) {
-        if (load == listLoads_) {
-            isLoading_ = false;
-            Q_EMIT changed();
-        }
+        isLoading_ = false;
+        Q_EMIT changed();
         co_return;
     }
     isLoading_ = false;

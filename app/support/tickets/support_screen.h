@@ -39,6 +39,9 @@ class SupportScreen : public QObject {
     Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY changed)
     Q_PROPERTY(bool isLoadingDetail READ isLoadingDetail NOTIFY changed)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
+    // The header's refresh is on its way (the open ticket's, else the
+    // list's): the button waits.
+    Q_PROPERTY(bool refreshBusy READ refreshBusy NOTIFY changed)
     Q_PROPERTY(bool isSending READ isSending NOTIFY changed)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
     Q_PROPERTY(bool showLoadError READ showLoadError NOTIFY changed)
@@ -126,6 +129,7 @@ public:
     bool isSubmitting() const { return isSubmitting_; }
     bool isLoadingDetail() const { return isLoadingDetail_; }
     bool isRefreshing() const { return isRefreshing_; }
+    bool refreshBusy() const { return shownTicket_ ? isRefreshing_ : isLoading_; }
     bool isSending() const { return isSending_; }
     bool showEmpty() const;
     bool showLoadError() const;

@@ -1,6 +1,7 @@
 #include "support/tickets/support_screen.h"
 
 #include "api/api_provider.h"
+#include "core/backend_time.h"
 #include "core/settings_provider.h"
 #include "l10n/app_localizations.h"
 #include "support/support_logging.h"
@@ -53,7 +54,7 @@ void SupportScreen::tapBack()
 
 void SupportScreen::tapRefresh()
 {
-    if (isRefreshing_)
+    if (refreshBusy())
         return;
     if (shownTicket_) {
         auto task = refreshOpenTicket(true);
@@ -198,7 +199,10 @@ void SupportScreen::markTicketSeen(const Json& ticket)
     SettingsProvider* store = settings();
     if (id.isEmpty() || !store)
         return;
-    DateTime seen = latestSupportReplyTime(ticket).value_or(DateTime::nowUtc());
+    // Without a reply time, by the backend's clock: a later reply's time
+    // comes from it, and a local clock that runs ahead would mark that
+    // reply seen before it came.
+    DateTime seen = latestSupportReplyTime(ticket).value_or(DateTime {BackendTime::instance().now(), true});
     seen.utc = true;
     auto mark = store->markSupportTicketSeen(id, QString::fromStdString(seen.toIsoString()));
     Q_UNUSED(mark);

@@ -424,6 +424,11 @@ TEST_F(LoginScreenTest, TheCodeStepKeepsTheAddressItWasSentToAndALeavingFormSend
         EXPECT_TRUE(screen->resetCodeSending());
         screen->setResetEmail(QStringLiteral("someone.else@quorval.test"));
         EXPECT_EQ(screen->resetEmail(), demo);
+        // The new password went with the request: it holds too.
+        screen->setNewPassword(QStringLiteral("another secret"));
+        screen->setConfirmPassword(QStringLiteral("another secret"));
+        EXPECT_EQ(screen->newPassword(), QStringLiteral("a new secret"));
+        EXPECT_EQ(screen->confirmPassword(), QStringLiteral("a new secret"));
         backend.release();
         ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
         EXPECT_FALSE(screen->resetCodeSending());

@@ -661,6 +661,98 @@ TEST_F(ScreenFixture, ADeletionCodeAnswerAfterCancelChangesNothing)
     }
 }
 
+// A refusal answered after Cancel stands over nothing: the user-name
+// deletion's and the code confirmation's, like the code request's.
+TEST_F(ScreenFixture, ARefusalAnsweredAfterCancelShowsNothing)
+{
+    const struct {
+        const char* name;
+        bool usernameAccount;
+    } cases[] = {
+        {"the user-name deletion", true},
+        {"the code confirmation", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.usernameAccount)
+            ASSERT_TRUE(login(QString::fromLatin1(FakeCatalogue::kUsernameAccount),
+                QString::fromLatin1(FakeCatalogue::kUsernamePassword)));
+        else
+            ASSERT_TRUE(loginDemo());
+        AccountScreen screen(dependencies());
+        quorval::VerificationCodeState code;
+        screen.setCodeInput(&code);
+        screen.onDeletePressed();
+        std::optional<QCoro::Task<>> refused;
+        if (c.usernameAccount) {
+            screen.setPassword(QStringLiteral("wrong-pass-1"));
+            backend.hold("POST", QStringLiteral("/v1/auth/delete"));
+            refused.emplace(screen.continueDeletion());
+        } else {
+            screen.setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+            awaitVoid(screen.continueDeletion(), std::chrono::seconds(20));
+            ASSERT_TRUE(screen.codeStepVisible());
+            code.boxInput(0, QStringLiteral("999999"), 6);
+            backend.hold("POST", QStringLiteral("/v1/auth/delete"));
+            refused.emplace(screen.confirmDeletion());
+        }
+        ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+        screen.cancelDeletion();
+        shown.clear();
+        backend.release();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return refused->isReady(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(screen.codeError(), QString());
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+        await(api->logout(true), std::chrono::seconds(20));
+    }
+}
+
+// The password goes with the code request and again with the code: edits
+// while the request is on its way do not take, and a request whose session
+// ended tells nothing.
+TEST_F(ScreenFixture, TheDeletionPasswordHoldsWhileItsCodeIsSentAndAnEndedSessionHearsNothing)
+{
+    ASSERT_TRUE(loginDemo());
+    const QString sent = QString::fromLatin1(FakeCatalogue::kDemoPassword);
+    {
+        SCOPED_TRACE("the session ended on the way");
+        AccountScreen screen(dependencies());
+        screen.onDeletePressed();
+        screen.setPassword(sent);
+        backend.hold("POST", QStringLiteral("/v1/auth/delete"));
+        auto sending = screen.continueDeletion();
+        ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+        await(api->logout(true), std::chrono::seconds(20));
+        shown.clear();
+        backend.release();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
+        EXPECT_FALSE(screen.codeStepVisible());
+        EXPECT_TRUE(shown.empty()) << lastShown().toStdString();
+    }
+    ASSERT_TRUE(loginDemo());
+    {
+        SCOPED_TRACE("edited while the request runs");
+        AccountScreen screen(dependencies());
+        quorval::VerificationCodeState code;
+        screen.setCodeInput(&code);
+        screen.onDeletePressed();
+        screen.setPassword(sent);
+        backend.hold("POST", QStringLiteral("/v1/auth/delete"));
+        auto sending = screen.continueDeletion();
+        ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+        EXPECT_TRUE(screen.codeSending());
+        screen.setPassword(QStringLiteral("something-else-1"));
+        EXPECT_EQ(screen.password(), sent);
+        backend.release();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
+        EXPECT_FALSE(screen.codeSending());
+        ASSERT_TRUE(screen.codeStepVisible());
+        code.boxInput(0, QString::fromLatin1(FakeCatalogue::kVerificationCode), 6);
+        awaitVoid(screen.confirmDeletion(), std::chrono::seconds(20));
+        EXPECT_EQ(lastShown(), en->accountDeletedSuccessfully());
+    }
+}
+
 // --- The rating dialog ------------------------------------------------------------------
 
 TEST_F(ScreenFixture, RatingLoadsThenSubmitsAndClosesOrKeepsTheStars)

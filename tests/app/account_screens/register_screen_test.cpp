@@ -5,6 +5,8 @@
 #include "screen_test_support.h"
 
 #include "account/register_screen.h"
+#include "api/api_client.h"
+#include "api/failure_texts.h"
 
 #include <QSignalSpy>
 
@@ -245,6 +247,66 @@ TEST_F(RegisterScreenTest, TheEmailWayMailsACodeThenVerifiesIt)
     clock->advance(std::chrono::milliseconds(500));
     EXPECT_EQ(navigations, QStringList {QStringLiteral("go /dashboard")});
     EXPECT_TRUE(api->isLoggedIn());
+}
+
+// The code goes to the address sent with the password sent: edits while the
+// request is on its way do not take, and the code step registers those.
+TEST_F(RegisterScreenTest, TheAddressAndPasswordHoldWhileTheCodeIsSent)
+{
+    const QString address = QStringLiteral("held@quorval.test");
+    fillEmailForm(address);
+    backend.hold("POST", QStringLiteral("/v1/auth/register"));
+    auto sending = screen->sendCode();
+    ASSERT_TRUE(testing_support::waitUntil([this] { return backend.heldCount() == 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(screen->codeSending());
+    screen->setEmail(QStringLiteral("other@quorval.test"));
+    screen->setPassword(QStringLiteral("password2"));
+    screen->setConfirmPassword(QStringLiteral("password2"));
+    EXPECT_EQ(screen->email(), address);
+    EXPECT_EQ(screen->password(), QStringLiteral("password1"));
+    EXPECT_EQ(screen->confirmPassword(), QStringLiteral("password1"));
+    backend.release();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return sending.isReady(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(screen->codeSending());
+    ASSERT_TRUE(screen->codeSent());
+    typeCode(QString::fromLatin1(FakeCatalogue::kVerificationCode));
+    awaitVoid(screen->submitCode(), std::chrono::seconds(20));
+    const QList<Json> sent = bodies("POST", "/v1/auth/register");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.back().value("email", ""), address.toStdString());
+    EXPECT_EQ(sent.back().value("password", ""), "password1");
+}
+
+// The renewed search for the backend finds nothing: the registration stops
+// there as the sign-in does, with the sign-in's words for the cause, and
+// neither stops the tunnel nor sends a request.
+TEST_F(RegisterScreenTest, ARegistrationAfterTheSearchFailedSaysWhatTheSignInSays)
+{
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.buildEndpoint = QStringLiteral("https://127.0.0.1:1/v1");
+    quorval::BuildSettings::overrideForTesting(settings);
+    const QString unreachable = quorval::discoveryFailureMessages(*en).serverUnreachable;
+    for (const bool emailWay : {false, true}) {
+        SCOPED_TRACE(emailWay ? "the e-mail way" : "the user-name way");
+        quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
+        quorval::ApiClient::instance().clearLastFailure();
+        tunnel.current = QStringLiteral("STARTED");
+        backend.clearRequests();
+        shown.clear();
+        if (emailWay) {
+            fillEmailForm(QStringLiteral("nobody@quorval.test"));
+            awaitVoid(screen->sendCode(), std::chrono::seconds(60));
+        } else {
+            fillUsernameForm(QStringLiteral("nobody01"));
+            awaitVoid(screen->registerWithUsername(), std::chrono::seconds(60));
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(
+            quorval::readableFailureText(lastShown(), *en, quorval::ApiClient::instance().lastFailure()), unreachable);
+        EXPECT_FALSE(lastShown().startsWith(QStringLiteral("Registration error"))) << lastShown().toStdString();
+        EXPECT_EQ(tunnel.toggles, 0);
+        EXPECT_TRUE(backend.requests().isEmpty());
+    }
 }
 
 TEST_F(RegisterScreenTest, OnlyTheServiceCanCallACodeWrong)

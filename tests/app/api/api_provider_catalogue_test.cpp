@@ -134,6 +134,28 @@ TEST_F(ApiProviderCatalogueTest, OverlappingLoadsShareOneRunAndForceStartsItsOwn
     EXPECT_EQ(shopRequests(), std::make_pair(4, 4));
 }
 
+// With no endpoint yet, the first load searches for one, and is in flight
+// meanwhile: a second load waits for that run instead of making its own.
+TEST_F(ApiProviderCatalogueTest, ALoadWaitingForTheEndpointIsInFlightForTheNextCaller)
+{
+    auto api = provider();
+    // The search finds the fake by its key check.
+    quorval::BuildSettings settings = quorval::BuildSettings::current();
+    settings.buildEndpoint = backend.apiBaseUrl();
+    settings.trustedKeys = {
+        {QString::fromLatin1(fakes::FakeBackend::kTestKeyId), QString::fromLatin1(fakes::FakeBackend::kTestPublicKey)}};
+    quorval::BuildSettings::overrideForTesting(settings);
+    backend.serveKey(fakes::FakeBackend::KeyAnswer::trusted);
+    quorval::NetworkManager::instance().setBaseUrlForTesting(std::nullopt);
+    bool first = false;
+    bool second = false;
+    auto a = testing_support::detail::driveVoid(api->loadShopData(), &first);
+    EXPECT_TRUE(api->isShopLoadInFlight());
+    auto b = testing_support::detail::driveVoid(api->loadShopData(), &second);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return first && second; }, std::chrono::seconds(30)));
+    EXPECT_FALSE(api->isShopLoadInFlight());
+}
+
 TEST_F(ApiProviderCatalogueTest, FailedHalvesKeepTheListsAndStillStampTheRun)
 {
     auto api = provider();

@@ -43,7 +43,10 @@ public:
         {ApiWait::seedPoolRefresh, 0.01}};
     std::vector<std::pair<ApiWait, milliseconds>> waits;
 
-    std::int64_t nowMs() const override { return now; }
+    // How far the wall clock was set away from the monotonic one.
+    std::int64_t wallShift = 0;
+    std::int64_t nowMs() const override { return now + wallShift; }
+    std::int64_t monotonicMs() const override { return now; }
     milliseconds realDuration(ApiWait kind, milliseconds duration) override
     {
         waits.emplace_back(kind, duration);

@@ -167,6 +167,21 @@ TEST_F(CachedDataTest, TheBonusListOfTheCombinedLoadLasts30Seconds)
     EXPECT_FALSE(service().cachedBonusList().has_value());
 }
 
+// A wall clock set back an hour keeps no cache fresh for that hour: the
+// shared stamp and the bonus list go stale by the time that passed.
+TEST_F(CachedDataTest, TheCachesAgeByTheTimeThatPassedWhateverTheWallClockSays)
+{
+    run(service().loadAuthenticatedData());
+    ASSERT_TRUE(service().isRecentlyFetched());
+    timing->wallShift = -3'600'000;
+    EXPECT_TRUE(service().cachedBonusList().has_value());
+    EXPECT_TRUE(service().isRecentlyFetched());
+    timing->now += 30'001;
+    EXPECT_FALSE(service().cachedBonusList().has_value());
+    timing->now += 270'000;
+    EXPECT_FALSE(service().isRecentlyFetched());
+}
+
 // The caches hold one account's data: a session saved for another account
 // empties them; the same account keeps them.
 struct OwnerCase {

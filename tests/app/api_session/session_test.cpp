@@ -148,6 +148,79 @@ TEST_F(SessionTest, TheTokenIsKeptInTheCredentialStoreAndNeverInTheFile)
     EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
 }
 
+// A credential store whose write outlived its time limit and then landed
+// after all: the sign-out still deletes the token there, or leaves the mark
+// that has the next start delete it, so nobody is signed back in.
+struct LateWriteCase {
+    const char* name;
+    bool reachableAtSignOut;
+    // The removal too is made only after its limit has answered for it.
+    bool lateAtSignOut;
+};
+
+class LateCredentialWrite : public SessionTest, public ::testing::WithParamInterface<LateWriteCase> { };
+
+TEST_P(LateCredentialWrite, ASignOutHoldsThroughARestart)
+{
+    fakes::CatalogueAccount* demo = catalogue.accountByEmail(FakeCatalogue::kDemoEmail);
+    ASSERT_NE(demo, nullptr);
+    const QString token = QString::fromStdString(catalogue.signIn(demo->id, "test-device-serial"));
+    initStorage();
+    base.credentials().late = true;
+    service().setSessionForTesting(token, Json {{"id", std::to_string(demo->id)}, {"status", "active"}});
+    run(service().saveSession());
+    ASSERT_EQ(base.credentials().entries.value(ApiService::kTokenKey), token) << "the late write landed";
+
+    base.credentials().late = GetParam().lateAtSignOut;
+    base.credentials().reachable = GetParam().reachableAtSignOut;
+    EXPECT_EQ(run(service().logout(true))["code"], 0);
+
+    // A restart with the credential store answering again.
+    base.credentials().late = false;
+    base.credentials().reachable = true;
+    quorval::KeyValueStore::resetSharedForTesting();
+    resetApiSingletons();
+    client().setTiming(timing);
+    initStorage();
+    run(service().loadCredentials());
+    EXPECT_FALSE(service().token().has_value());
+    EXPECT_EQ(run(service().checkAuth(false))["data"]["authenticated"], false);
+    EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
+    EXPECT_FALSE(base.store().contains(ApiService::kTokenKey));
+    EXPECT_FALSE(base.store().contains(quorval::SessionStorage::removalMarkOf(ApiService::kTokenKey)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, LateCredentialWrite,
+    ::testing::Values(LateWriteCase {"storeAnswersAgain", true, false}, LateWriteCase {"removalLateToo", true, true},
+        LateWriteCase {"storeGone", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The configuration the provider puts in the user map holds node
+// credentials: the stored copy of the map leaves it out, and one an earlier
+// version stored with it loses it at the start.
+TEST_F(SessionTest, TheStoredUserMapHoldsNoConfiguration)
+{
+    const std::string config
+        = QByteArray(R"({"outbounds":[{"password":"node-pass-3e9d1c"}]})").toBase64().toStdString();
+    store(ApiService::kTokenKey, "qv_stored_8a2f4c6e");
+    store(ApiService::kCurrentUserKey,
+        QString::fromStdString(Json {{"id", "42"}, {"status", "active"}, {"encoded_config", config}}.dump()));
+    initStorage();
+    ASSERT_TRUE(service().sessionRestored());
+    const auto storedUser
+        = [&] { return Json::parse(stored(ApiService::kCurrentUserKey).value_or("{}").toStdString()); };
+    EXPECT_FALSE(storedUser().contains("encoded_config"));
+    EXPECT_EQ(storedUser()["id"], "42");
+
+    (*service().currentUserMap())["encoded_config"] = config;
+    run(service().saveSession());
+    EXPECT_FALSE(storedUser().contains("encoded_config"));
+    EXPECT_EQ(service().currentUser()->value("encoded_config", ""), config) << "memory keeps it";
+    QFile file(base.store().path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(QByteArray::fromStdString(config)));
+}
+
 TEST_F(SessionTest, SignOutClearsTheStoredSessionAndTheStreams)
 {
     storeDemoSession();
@@ -239,6 +312,54 @@ TEST_P(FullDiskSignOut, HoldsThroughARestart)
 INSTANTIATE_TEST_SUITE_P(Session, FullDiskSignOut,
     ::testing::Values(FullDiskCase {"deleteFits", 0, false}, FullDiskCase {"onlyBlankingFits", 20, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The backend refuses a restored session while the disk is full: the
+// refused user's session stays gone through a restart, with the token kept
+// by the credential store or, where none answers, in the file.
+class FullDiskExpiry : public SessionTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(FullDiskExpiry, HoldsThroughARestart)
+{
+    const bool credentialStore = GetParam();
+    testing_support::FullDisk disk;
+    base.credentials().reachable = credentialStore;
+    // A user map that fills a page of its own amid other rows: its delete
+    // rebalances the pages around it, which needs more journal than the
+    // earlier writes left, and only the blanking in place fits.
+    const QString filler(900, QLatin1Char('v'));
+    for (int row = 0; row < 20; ++row)
+        ASSERT_TRUE(base.store().setString(ApiService::kCurrentUserKey + QString::number(row), filler).result());
+    const Json user {{"id", "42"}, {"status", "active"}, {"note", std::string(3'300, 'v')}};
+    store(ApiService::kTokenKey, "qv_refused_4c8e2a61");
+    store(ApiService::kCurrentDeviceIdKey, "1");
+    ASSERT_TRUE(base.store().setString(ApiService::kCurrentUserKey, QString::fromStdString(user.dump())).result());
+    initStorage();
+    ASSERT_TRUE(service().sessionRestored());
+
+    disk.fill();
+    EXPECT_EQ(run(service().checkAuth(false))["code"], 401);
+    EXPECT_FALSE(service().token().has_value());
+    EXPECT_GT(disk.refusedWrites(), 0);
+
+    quorval::KeyValueStore::resetSharedForTesting();
+    resetApiSingletons();
+    client().setTiming(timing);
+    initStorage();
+    EXPECT_FALSE(service().sessionRestored());
+    EXPECT_FALSE(service().currentUser().has_value());
+    run(service().loadCredentials());
+    EXPECT_FALSE(service().token().has_value());
+    for (const QString& key : {ApiService::kTokenKey, ApiService::kCurrentUserKey, ApiService::kCurrentDeviceIdKey})
+        EXPECT_FALSE(base.store().contains(key)) << key.toStdString();
+    EXPECT_FALSE(base.credentials().entries.contains(ApiService::kTokenKey));
+
+    // Closed before the full disk goes: the store would retry through it.
+    disk.makeRoom();
+    quorval::KeyValueStore::resetSharedForTesting();
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, FullDiskExpiry, ::testing::Values(true, false),
+    [](const auto& info) { return std::string(info.param ? "credentialStore" : "noCredentialStore"); });
 
 // Guest registration: what it answers, and what it leaves behind.
 struct GuestCase {

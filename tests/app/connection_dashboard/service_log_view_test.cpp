@@ -4,10 +4,12 @@
 #include "app/shell_navigation/quick_stage.h"
 
 #include "connection/dashboard/dashboard_screen.h"
+#include "core/services/responsive_metrics.h"
 #include "dashboard_view_defaults.h"
 #include "fake_dashboard_services.h"
 
 #include <QCoreApplication>
+#include <QFont>
 
 #include <gtest/gtest.h>
 
@@ -170,3 +172,16 @@ TEST_F(ServiceLogViewTest, AtTheBottomTheNewestLineStaysInView)
 }
 
 } // namespace
+
+// The box's lines are in the monospace face at the scaled size 11.
+TEST_F(ServiceLogViewTest, TheLinesFollowTheLayoutMetrics)
+{
+    ASSERT_NO_FATAL_FAILURE(show(3));
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(
+        list, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(qreal, list->width() / 2), Q_ARG(qreal, contentY() + 1));
+    ASSERT_TRUE(row);
+    const double expected = quorval::ResponsiveMetrics::forWindow(QSizeF(stage->window().size())).fontSize(11);
+    ASSERT_NE(qRound(expected), 11);
+    EXPECT_NEAR(row->property("font").value<QFont>().pixelSize(), expected, 1.0);
+}

@@ -4,6 +4,7 @@
 
 #include "app/shell_navigation/quick_stage.h"
 #include "connection/dashboard/dashboard_screen.h"
+#include "core/services/responsive_metrics.h"
 #include "core/theme.h"
 #include "core/theme_state.h"
 #include "dashboard_view_defaults.h"
@@ -13,6 +14,7 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QQuickItem>
 #include <QTest>
 #include <QWheelEvent>
@@ -186,6 +188,30 @@ TEST_F(ZoneListViewTest, TheListKeepsItsPlaceAcrossRefreshesLanguagesAndThemes)
 
 // All of Canada's servers are under maintenance: the configuration has no
 // outbound for it, so the row says why and a tap or Enter changes nothing.
+// A zone row's flag, its selection glyph and its latency badge's spinner
+// follow the layout metrics of the window, and the badge stands 8 from the
+// glyph.
+TEST_F(ZoneListViewTest, ARowsFlagGlyphAndSpinnerScaleAndTheBadgeStandsEightFromTheGlyph)
+{
+    for (const QSize size : {QSize(480, 900), QSize(1300, 900)}) {
+        SCOPED_TRACE(size.width());
+        open(size);
+        const auto metrics = quorval::ResponsiveMetrics::forWindow(size);
+        QQuickItem* germany = row("Germany");
+        ASSERT_TRUE(germany);
+        QQuickItem* flag = testing_support::findItem(germany, QStringLiteral("zone-flag"));
+        QQuickItem* choice = testing_support::findItem(germany, QStringLiteral("zone-choice"));
+        QQuickItem* badge = testing_support::findItem(germany, QStringLiteral("latency-badge"));
+        QQuickItem* spinner = testing_support::findItem(germany, QStringLiteral("latency-spinner"));
+        ASSERT_TRUE(flag && choice && badge && spinner);
+        EXPECT_NEAR(flag->property("font").value<QFont>().pixelSize(), metrics.fontSize(24), 1.0);
+        EXPECT_NEAR(choice->width(), metrics.iconSize(24), 1e-6);
+        EXPECT_NEAR(spinner->width(), metrics.scale(12), 1e-6);
+        EXPECT_NEAR(sceneBox(choice).left() - sceneBox(badge).right(), 8.0, 1e-6);
+        stage.reset();
+    }
+}
+
 TEST_F(ZoneListViewTest, AZoneWithNoServerInServiceIsFadedWithItsReasonAndTakesNoPick)
 {
     open({480, 900});

@@ -26,6 +26,9 @@ public:
     // False: every call, also one held back, answers that the store is not
     // reachable when it answers.
     bool reachable = true;
+    // True: a write or removal is made, but answers as one that kept no
+    // answer within the limit (its job ran on after the time was up).
+    bool late = false;
     int calls = 0;
 
     // From now on calls wait until release().
@@ -55,7 +58,7 @@ public:
         if (!reachable)
             co_return CredentialAnswer::unavailable(QStringLiteral("no Secret Service on the session bus"));
         entries.insert(name, secret);
-        co_return CredentialAnswer::done();
+        co_return settled();
     }
     QCoro::Task<CredentialAnswer> remove(QString name) override
     {
@@ -63,10 +66,16 @@ public:
         if (!reachable)
             co_return CredentialAnswer::unavailable(QStringLiteral("no Secret Service on the session bus"));
         entries.remove(name);
-        co_return CredentialAnswer::done();
+        co_return settled();
     }
 
 private:
+    CredentialAnswer settled() const
+    {
+        if (late)
+            return CredentialAnswer::unavailable(QStringLiteral("the credential store did not answer in time"));
+        return CredentialAnswer::done();
+    }
     void renewGate()
     {
         gate_ = std::make_shared<QPromise<void>>();

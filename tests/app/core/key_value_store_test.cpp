@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using quorval::KeyValueStore;
+using quorval::StoredValue;
 using quorval::StoreWrite;
 using shell_testing::TempBaseFolder;
 
@@ -148,8 +149,9 @@ TEST(KeyValueStore, ChangesAppliedTogetherAreCommittedWholeOrNotAtAll)
     base.refuseChangesTo("flag");
 
     EXPECT_FALSE(store.apply({{"theme", QString("light")}, {"flag", false}}).result());
-    EXPECT_EQ(store.getString("theme").value(), "dark");
-    EXPECT_TRUE(store.getBool("flag").value());
+    // Refused by the disk, the changes hold for the run, all of them.
+    EXPECT_EQ(store.getString("theme").toOptional(), "light");
+    EXPECT_EQ(store.getBool("flag").toOptional(), false);
     base.reopen();
     EXPECT_EQ(base.store().getString("theme").value(), "dark");
     EXPECT_TRUE(base.store().getBool("flag").value());
@@ -275,18 +277,31 @@ TEST(KeyValueStore, AFolderThatCannotBeMadePrivateFailsToOpen)
 }
 
 // A signed-out token is gone from the file itself, not only from its rows.
+// Neither the file nor its kept journal, which holds the pages as the last
+// commit found them, keeps a value that was removed or replaced.
 TEST(KeyValueStore, ARemovedValueLeavesNoTraceInTheFile)
 {
-    TempBaseFolder base;
-    const QString token = QStringLiteral("token-4f1c9e2a7b3d4c5e9f00112233445566");
-    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.auth_token", token).result());
-    ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.theme", "dark").result());
-    ASSERT_TRUE(base.store().remove("brenmoor.quorval.v1.auth_token").result());
-    base.reopen();
+    struct Case {
+        const char* name;
+        std::optional<StoredValue> after;
+    };
+    const Case cases[] = {{"removed", std::nullopt}, {"replaced", StoredValue(QStringLiteral("sealed1:AAAA"))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBaseFolder base;
+        const QString token = QStringLiteral("token-4f1c9e2a7b3d4c5e9f00112233445566");
+        ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.auth_token", token).result());
+        ASSERT_TRUE(base.store().setString("brenmoor.quorval.v1.theme", "dark").result());
+        ASSERT_TRUE(base.store().apply({{"brenmoor.quorval.v1.auth_token", c.after}}).result());
 
-    QFile file(base.storeFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains(token.toUtf8()));
+        for (const QString& path : {base.storeFile(), base.storeFile() + "-journal"}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_FALSE(file.readAll().contains(token.toUtf8())) << path.toStdString();
+        }
+        base.reopen();
+        EXPECT_EQ(base.store().value("brenmoor.quorval.v1.auth_token"), c.after);
+    }
 }
 
 TEST(KeyValueStore, AWriteSurvivesAProcessKilledRightAfterIt)
@@ -325,15 +340,23 @@ TEST(KeyValueStore, AFolderThatCannotBeMadeFailsToOpen)
     EXPECT_EQ(KeyValueStore::shared().store, nullptr);
 }
 
-TEST(KeyValueStore, AFailedWriteLeavesMemoryAsOnDisk)
+// A change the disk refuses holds for the rest of the run, and the file
+// keeps what it had.
+TEST(KeyValueStore, AFailedWriteHoldsInMemoryForTheRunAndLeavesTheFileAsItWas)
 {
     TempBaseFolder base;
     ASSERT_TRUE(base.store().setString("k", "before").result());
     base.refuseChangesTo("k");
     EXPECT_FALSE(base.store().setString("k", "after").result());
+    EXPECT_EQ(base.store().getString("k").toOptional(), "after");
     EXPECT_FALSE(base.store().remove("k").result());
-    EXPECT_EQ(base.store().getString("k").value(), "before");
+    EXPECT_TRUE(base.store().getString("k").isAbsent());
+    EXPECT_FALSE(base.store().setString("k", "again").result());
+    EXPECT_EQ(base.store().getString("k").toOptional(), "again");
     EXPECT_TRUE(base.store().setString("other", "fine").result());
+    base.reopen();
+    EXPECT_EQ(base.store().getString("k").toOptional(), "before");
+    EXPECT_EQ(base.store().getString("other").toOptional(), "fine");
 }
 
 // A purge on a full disk: absent at once and after a reopen, nothing else

@@ -4,9 +4,13 @@
 #include "settings_test_support.h"
 
 #include "api/api_client.h"
+#include "core/config_seal.h"
+#include "core/key_value_store.h"
 #include "core/session_storage.h"
 #include "log_capture.h"
 #include "support/full_disk.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +18,9 @@
 
 using namespace shell_testing;
 using quorval::AppLocale;
+using quorval::ConfigSeal;
 using quorval::SettingsProvider;
+using quorval::StoreRead;
 using quorval::StoreStatus;
 using quorval::ThemeMode;
 
@@ -33,6 +39,18 @@ protected:
     {
         settings.reset();
         SettingsFixture::TearDown();
+    }
+
+    // The stored configuration as its seal opens it, with the key the
+    // credential store keeps (else the one in the file).
+    std::optional<QString> storedConfig()
+    {
+        const StoreRead<QString> stored = store().getString(key("encoded_config"));
+        if (!stored.hasValue())
+            return std::nullopt;
+        const QString keyText = base.credentials().entries.value(
+            ConfigSeal::kKeyName, store().getString(ConfigSeal::kKeyName).toOptional().value_or(QString()));
+        return ConfigSeal::openWith(QByteArray::fromBase64(keyText.toLatin1()), stored.value());
     }
 };
 
@@ -178,7 +196,10 @@ TEST_F(SettingsOperations, RouteModeSetsTheClientFlagAndSurvivesAFailedWrite)
     EXPECT_FALSE(quorval::ApiClient::instance().globalRoute);
     EXPECT_EQ(notes.count, 2);
     EXPECT_TRUE(log.contains("Failed to persist route mode: "));
-    EXPECT_TRUE(store().getBool(key("route_mode_global")).value());
+    // The refused value holds for the run; the file keeps the last one.
+    EXPECT_EQ(store().getBool(key("route_mode_global")).toOptional(), false);
+    base.reopen();
+    EXPECT_EQ(store().getBool(key("route_mode_global")).toOptional(), true);
 }
 
 TEST_F(SettingsOperations, AChangeIsInMemoryAndNotifiedBeforeItIsWritten)
@@ -192,7 +213,7 @@ TEST_F(SettingsOperations, AChangeIsInMemoryAndNotifiedBeforeItIsWritten)
     EXPECT_TRUE(run(settings->saveEncodedConfig("eyJhIjoxfQ==")));
     EXPECT_EQ(seenInMemory, "eyJhIjoxfQ==");
     EXPECT_FALSE(storedAtNotice);
-    EXPECT_EQ(store().getString(key("encoded_config")).value(), "eyJhIjoxfQ==");
+    EXPECT_EQ(storedConfig(), "eyJhIjoxfQ==");
 }
 
 // One that no decode would take is not kept to stand in for a fresh one.
@@ -203,7 +224,7 @@ TEST_F(SettingsOperations, AConfigurationNestedTooDeeplyIsNotKept)
         = QString::fromLatin1(("{\"a\":" + QByteArray(200'000, '[') + QByteArray(200'000, ']') + "}").toBase64());
     EXPECT_FALSE(run(settings->saveEncodedConfig(deep)));
     EXPECT_EQ(settings->encodedConfig(), "eyJhIjoxfQ==");
-    EXPECT_EQ(store().getString(key("encoded_config")).value(), "eyJhIjoxfQ==");
+    EXPECT_EQ(storedConfig(), "eyJhIjoxfQ==");
 }
 
 TEST_F(SettingsOperations, TheConfigurationKeepsTheTimeItWasFirstSaved)
@@ -703,4 +724,84 @@ TEST_F(SettingsOperations, ValuesSurviveAReopenOfTheStore)
     EXPECT_EQ(settings->membershipExpiredAt(), "2030-01-01T00:00:00Z");
     EXPECT_FALSE(settings->isMembershipExpired());
     EXPECT_EQ(settings->supportTicketLastSeen().value("5"), "2026-01-01T00:00:00Z");
+}
+
+namespace {
+
+// A configuration with a node's credentials, as the backend sends it.
+const QByteArray kNodePassword = "node-pass-7f3a9c41";
+const QByteArray kNodeUuid = "b1946ac9-2f0e-4d7b-9a3c-5e8f1d2c6a70";
+const QString kConfigWithCredentials = QString::fromLatin1(
+    (R"({"outbounds":[{"type":"vless","tag":"jp-1","server":"jp-1.quorval.test","uuid":")" + kNodeUuid
+        + R"("},{"type":"trojan","tag":"jp-2","server":"jp-2.quorval.test","password":")" + kNodePassword + R"("}]})")
+        .toBase64());
+
+// The store's file and its kept journal, as a backup or a copy takes them.
+QByteArray profileBytes(const QString& file)
+{
+    QByteArray bytes;
+    for (const QString& path : {file, file + "-journal"}) {
+        QFile part(path);
+        if (part.open(QIODevice::ReadOnly))
+            bytes += part.readAll();
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The stored configuration holds none of the node's credentials, however it
+// came to be stored: saved now, or an earlier version's plain copy sealed at
+// its first read; and it reads back after a restart. Where no credential
+// store answers, the key stays in the file and one warning says so.
+TEST_F(SettingsOperations, TheStoredConfigurationHoldsNoNodeCredential)
+{
+    struct Case {
+        const char* name;
+        bool plainCopyBefore;
+        bool credentialsReachable;
+    };
+    const Case cases[] = {
+        {"saved now", false, true},
+        {"an earlier version's plain copy", true, true},
+        {"saved with no credential store", false, false},
+        {"a plain copy with no credential store", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.reset();
+        base.reopen();
+        base.credentials().entries.clear();
+        base.credentials().reachable = c.credentialsReachable;
+        store().purge({key("encoded_config"), key("encoded_config_saved_at"), ConfigSeal::kKeyName}).waitForFinished();
+        LogCapture log("quorval.store");
+        if (c.plainCopyBefore) {
+            ASSERT_TRUE(store().setString(key("encoded_config"), kConfigWithCredentials).result());
+        }
+        settings = loadedSettings();
+        if (c.plainCopyBefore) {
+            EXPECT_EQ(settings->encodedConfig(), kConfigWithCredentials);
+        } else {
+            ASSERT_TRUE(run(settings->saveEncodedConfig(kConfigWithCredentials)));
+        }
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            return ConfigSeal::isSealed(store().getString(key("encoded_config")).toOptional().value_or(QString()));
+        }));
+        EXPECT_EQ(storedConfig(), kConfigWithCredentials);
+        // A write of its own, so the seal's commit is settled on disk.
+        ASSERT_TRUE(store().setString(key("selected_zone"), "jp").result());
+
+        const QByteArray bytes = profileBytes(base.storeFile());
+        EXPECT_FALSE(bytes.contains(kNodePassword));
+        EXPECT_FALSE(bytes.contains(kNodeUuid));
+        EXPECT_FALSE(bytes.contains(kConfigWithCredentials.toLatin1()));
+        EXPECT_FALSE(bytes.contains(kConfigWithCredentials.left(40).toLatin1()));
+        EXPECT_EQ(base.credentials().entries.contains(ConfigSeal::kKeyName), c.credentialsReachable);
+        EXPECT_EQ(log.lines().filter("No credential store answers").size(), c.credentialsReachable ? 0 : 1);
+
+        settings.reset();
+        base.reopen();
+        settings = loadedSettings();
+        EXPECT_EQ(settings->encodedConfig(), kConfigWithCredentials);
+    }
 }

@@ -309,3 +309,17 @@ TEST_F(PosterSaveTest, APosterNotOnScreenSavesNothing)
     EXPECT_EQ(messages.size(), 2);
     EXPECT_TRUE(saved().isEmpty());
 }
+
+// The link rows' share goes through the same plug-in: the code and the link
+// land on the clipboard as text, and the user is told so.
+TEST_F(PosterSaveTest, ASharedLinkIsOnTheClipboardAndTheUserIsToldSo)
+{
+    const QString code = QStringLiteral("DEMO42");
+    const QString target = shortReferralLink(code, QStringLiteral("go.quorval.test"));
+    auto screen = makeScreen();
+    QGuiApplication::clipboard()->clear();
+    messages.clear();
+    ASSERT_TRUE(testing_support::runTask(screen->shareReferralText(stage.get(), code, target)));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Referral Code: DEMO42\n") + target);
+    EXPECT_EQ(messages, QStringList {QStringLiteral("success: Copied to clipboard")});
+}

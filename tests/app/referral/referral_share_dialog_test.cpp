@@ -155,8 +155,11 @@ TEST_F(ShareDialogTest, OnlyAShareThatWentOutClaims)
         {"launch that failed", 2, true, false, Kind::shared, {telegram}, false},
         {"dismissed sheet", 0, true, true, Kind::dismissed, {}, false},
         {"failed sheet", 0, true, true, Kind::failed, {QStringLiteral("error: Could not open System Share")}, false},
+        // The desktop's sheet is the clipboard: the user is told the
+        // message waits there.
         {"shared through the sheet", 0, true, true, Kind::shared,
-            {QStringLiteral("success: Bonus claimed successfully!")}, true},
+            {QStringLiteral("success: Copied to clipboard"), QStringLiteral("success: Bonus claimed successfully!")},
+            true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +180,8 @@ TEST_F(ShareDialogTest, OnlyAShareThatWentOutClaims)
 
 // The bonus is the sharing account's: a session that ended while the sheet
 // was up claims nothing for whoever is signed in then, and a claim whose
-// session ended on the way is told to nobody.
+// session ended on the way is told to nobody (the copy before it was told
+// while its session lasted).
 TEST_F(ShareDialogTest, AShareOfAnEndedSessionClaimsAndTellsNothing)
 {
     struct Case {
@@ -185,10 +189,11 @@ TEST_F(ShareDialogTest, AShareOfAnEndedSessionClaimsAndTellsNothing)
         bool endWhileShown;
         bool endWhileClaiming;
         int claims;
+        QStringList shown;
     };
     const Case cases[] = {
-        {"ended while the sheet was up", true, false, 0},
-        {"ended while the claim was on its way", false, true, 1},
+        {"ended while the sheet was up", true, false, 0, {}},
+        {"ended while the claim was on its way", false, true, 1, {QStringLiteral("success: Copied to clipboard")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +206,7 @@ TEST_F(ShareDialogTest, AShareOfAnEndedSessionClaimsAndTellsNothing)
         ASSERT_TRUE(testing_support::runTask(sheetState->share(0)));
         EXPECT_EQ(claims.size(), c.claims);
         EXPECT_EQ(pending, c.claims);
-        EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(shown, c.shown) << shown.join(QStringLiteral("; ")).toStdString();
     }
     sheet.endSessionWhileShown = false;
     source.endSessionWhileClaiming = false;

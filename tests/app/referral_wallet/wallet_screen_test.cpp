@@ -2,10 +2,12 @@
 // shows, the withdrawal gate, and the withdrawal with every outcome of its
 // request, including one that answers only after the guard gave up.
 
+#include "api/api_client.h"
 #include "wallet_test_support.h"
 
 #include "provider_test_support.h"
 
+#include "api/api_client.h"
 #include "api/catalogue/product_catalogue.h"
 #include "core/app_locale.h"
 #include "l10n/app_localizations.h"
@@ -257,6 +259,30 @@ TEST_F(WalletScreenTest, APageLeftWhileTheRulesLoadShowsNothing)
     EXPECT_EQ(requests("GET", kRule), 1);
     EXPECT_TRUE(forms.empty());
     EXPECT_TRUE(shown.empty());
+}
+
+// The balance the gate was asked with is the asking account's: a sign-out
+// or another sign-in while the rules load opens no form on it.
+TEST_F(WalletScreenTest, ASessionThatEndedWhileTheRulesLoadOpensNoForm)
+{
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another account signed in" : "signed out");
+        signedIn();
+        service().forgetRulesForTesting();
+        forms.clear();
+        shown.clear();
+        auto wallet = screen();
+        backend.hold("GET", kRule);
+        auto gate = wallet->openWithdrawal(82250);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        quorval::ApiClient::instance().endSession();
+        if (another)
+            signInAccount(fakes::FakeCatalogue::kAdminEmail);
+        backend.release();
+        awaitVoid(std::move(gate));
+        EXPECT_TRUE(forms.empty());
+        EXPECT_TRUE(shown.empty()) << errors().join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(WalletScreenTest, SignedOutTheGateAsksForASignIn)

@@ -186,6 +186,25 @@ TEST(Catalogue, PeriodTexts)
     EXPECT_EQ(formatPeriodDuration(*messages, 0), "0 minutes");
 }
 
+// A plan's period times a quantity keeps its part of a day.
+TEST(Catalogue, TotalDurationsKeepThePartOfADay)
+{
+    const auto messages = english();
+    const struct {
+        double days;
+        const char* text;
+    } cases[] = {
+        {3 * 30.0, "90 days"},
+        {3 * 0.5, "36 hours"},
+        {2 * 0.5, "1 day"},
+        {1 * 0.5, "12 hours"},
+        {3 * 0.02, "86 minutes"},
+        {0.02, "28 minutes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatTotalDuration(*messages, c.days), QString::fromLatin1(c.text)) << c.days;
+}
+
 TEST(Catalogue, ProductNames)
 {
     const auto m = english();

@@ -597,7 +597,7 @@ TEST_F(ShopViews, ThePlanSheetsDurationRowAndTotalReadThePeriodInItsOwnUnit)
         const char* total;
     };
     const Case cases[] = {
-        {"half a day, three times", 0.5, "12 hours", "plan-sheet-pick-3", "1 day"},
+        {"half a day, three times", 0.5, "12 hours", "plan-sheet-pick-3", "36 hours"},
         {"an hour, three times", 1.0 / 24, "1 hour", "plan-sheet-pick-3", "3 hours"},
         {"half an hour", 1.0 / 48, "30 minutes", "plan-sheet-pick-1", "30 minutes"},
         {"a day and a half, twice", 1.5, "1 day", "plan-sheet-plus", "3 days"},

@@ -7,6 +7,8 @@
 
 #include "payment_test_support.h"
 
+#include "api/api_client.h"
+
 namespace {
 
 using namespace payment_testing;
@@ -248,6 +250,61 @@ TEST_F(PaymentLateAnswers, APromoAnswerAfterContinueIsDropped)
         EXPECT_EQ(screen->qrCashbackText().isEmpty(), !c.applied);
         EXPECT_EQ(screen->paymentResult()["cashback_credited"], c.applied != nullptr);
         screen.reset();
+    }
+}
+
+// A session that ended while the order creation, the promo check or the
+// payment was on its way: its answer is nobody's, so the sheet tells no
+// failure of it, neither on the error panel, nor under the code, nor in a
+// snack bar.
+TEST_F(PaymentLateAnswers, AnAnswerOfAnEndedSessionIsToldToNobody)
+{
+    enum class Step { order, promo, payment };
+    struct Case {
+        const char* label;
+        Step step;
+        const char* method;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"the order creation", Step::order, "POST", "/v1/order"},
+        {"the promo check", Step::promo, "POST", "/v1/promo"},
+        {"the payment", Step::payment, "POST", "/v1/payment"},
+    };
+    catalogue.promoCodes["TWENTY20"] = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        snacks.clear();
+        backend.hold(c.method, QString::fromLatin1(c.path));
+        std::optional<QCoro::Task<>> running;
+        if (c.step == Step::order) {
+            screen = std::make_unique<PaymentScreen>(dependencies());
+            PaymentScreen::Inputs inputs;
+            inputs.product = Json {{"id", "p-monthly"}, {"quantity", 1}};
+            inputs.amount = 999;
+            screen->setInputs(std::move(inputs));
+            screen->start();
+        } else {
+            backend.clearScripts();
+            open();
+            if (c.step == Step::promo) {
+                screen->editPromo(QStringLiteral("TWENTY20"));
+                running.emplace(screen->applyPromoCode());
+            } else {
+                screen->selectMethod(QStringLiteral("alipay"));
+                screen->primaryAction();
+            }
+        }
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }, 10s));
+        quorval::ApiClient::instance().endSession();
+        backend.release();
+        testing_support::spin(300ms);
+        settle();
+        EXPECT_NE(screen->state(), PaymentState::error) << screen->errorText().toStdString();
+        EXPECT_EQ(screen->promoErrorText(), QString());
+        EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
+        screen.reset();
+        signInAccount(FakeCatalogue::kDemoEmail);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "notices_test_support.h"
 
+#include "support/full_disk.h"
+
 using namespace notices_testing;
 using namespace std::chrono_literals;
 using quorval::NoticeBell;
@@ -210,7 +212,7 @@ TEST_F(NoticeBellTest, TheNewestOfThreeUnseenIsAnnouncedOnceWithTheOthersCounted
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].newest.id, "n-301");
     EXPECT_EQ(popups[0].moreCount, 2);
-    EXPECT_FALSE(popups[0].timestamp.isEmpty());
+    EXPECT_NE(popups[0].newest.createdAt, quorval::DateTime::epoch());
     EXPECT_FALSE(NoticeBellShared::instance().popupInProgress);
 
     const QString key = NoticePopupStore::keyFor(api.get());
@@ -318,6 +320,26 @@ TEST_F(NoticeBellTest, AStoreThatCannotBeOpenedIsReplacedByMemory)
     EXPECT_EQ(NoticePopupStore::memoryFor(key), (QStringList {"n-301", "n-302"}));
     EXPECT_TRUE(stored(key).isEmpty());
     EXPECT_FALSE(await(bell->checkNewNotices()));
+    EXPECT_EQ(popups.size(), 1u);
+}
+
+// A disk that takes no write: the ids announced are kept in memory for the
+// rest of the run, so the bell of each tab the user switches to stays quiet.
+TEST_F(NoticeBellTest, OnAFullDiskANoticeIsAnnouncedOnceAcrossTabSwitches)
+{
+    testing_support::FullDisk disk;
+    // Opened again, now through the full disk.
+    quorval::KeyValueStore::resetSharedForTesting();
+    ASSERT_NE(quorval::KeyValueStore::shared().store, nullptr);
+    disk.refuseEveryWrite();
+    auto api = signedInProvider();
+    ASSERT_TRUE(await(api->loadNotices()));
+    for (const char* tab : {"dashboard", "shop", "profile", "dashboard"}) {
+        SCOPED_TRACE(tab);
+        auto bell = bellOn(api.get());
+        await(bell->checkNewNotices());
+    }
+    EXPECT_GT(disk.refusedWrites(), 0);
     EXPECT_EQ(popups.size(), 1u);
 }
 

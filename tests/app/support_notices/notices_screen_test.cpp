@@ -260,6 +260,36 @@ TEST_F(NoticesScreenTest, ALoadThatFindsTheProvidersOwnLoadRunningFollowsItsEnd)
     }
 }
 
+// A pull that found the provider's own load running and waited for it
+// tells that load's failure as its own; a first load that waited says
+// nothing beyond the body's failed state.
+TEST_F(NoticesScreenTest, ALoadThatWaitedForAFailedLoadTellsItsFailure)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    quorval::MessengerHost messenger;
+    messenger.setRoot(true);
+    for (const bool pull : {false, true}) {
+        SCOPED_TRACE(pull ? "a pull" : "a first load");
+        messenger.hideSnackBar();
+        auto api = signedInProvider();
+        auto screen = screenOn(api.get());
+        backend.scriptOnce("GET", kNotices, fakes::FakeAnswer::envelope(500, "Database unavailable"));
+        backend.hold("GET", kNotices);
+        auto providers = api->loadNotices();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() == 1; }));
+        auto load = screen->loadNotices(pull);
+        backend.release();
+        EXPECT_FALSE(await(std::move(providers)));
+        awaitVoid(std::move(load));
+        EXPECT_TRUE(screen->showLoadError());
+        EXPECT_EQ(messenger.snackBarShown(), pull);
+        if (pull) {
+            EXPECT_EQ(messenger.snackBar().message, QStringLiteral("Unable to refresh notices."));
+        }
+        backend.clearScripts();
+    }
+}
+
 TEST_F(NoticesScreenTest, ReadMarksGoOutOncePerUnreadNotice)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include "shell/app_main.h"
 #include "support/legal/legal_documents.h"
 #include "support/list_view_checks.h"
+#include "support/notices/notice_time.h"
 #include "support/notices/notices_screen.h"
 #include "support/quick_support.h"
 #include "ui/messenger/messenger_host.h"
@@ -146,6 +147,26 @@ TEST_F(NoticesViewTest, TheBellShowsTheCountAndThePopupAnnouncesTheNewestOnce)
     EXPECT_EQ(stage->item()->property("navigated").toString(), "/notices");
     // Nothing more to announce.
     EXPECT_FALSE(shown("notice-popup-dialog"));
+}
+
+// The popup left open while the language changes: its timestamp line
+// follows, as its other texts do.
+TEST_F(NoticesViewTest, ThePopupsTimestampFollowsALanguageChange)
+{
+    api = signedInProvider();
+    ASSERT_TRUE(await(api->loadNotices()));
+    show("bell");
+    ASSERT_TRUE(waitShown("notice-popup-dialog"));
+    const QString english = textOf("notice-popup-item-time");
+    ASSERT_FALSE(english.isEmpty());
+    stage->item()->setProperty("locale", QStringLiteral("ar"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return textOf("notice-popup-item-time") != english; }));
+    quorval::DateTime createdAt;
+    for (const auto& notice : api->notices())
+        if (notice.id == "n-301")
+            createdAt = notice.createdAt;
+    EXPECT_EQ(textOf("notice-popup-item-time"),
+        quorval::NoticeTime::timestampLine(createdAt, quorval::NoticeTime::localeFor(QStringLiteral("ar"))));
 }
 
 TEST_F(NoticesViewTest, TheBadgeCapsItsTextAndASignedOutBellLeadsToSignIn)

@@ -6,7 +6,9 @@
 #include "provider_test_support.h"
 
 #include "app/core/manual_clock.h"
+#include "core/backend_time.h"
 #include "core/services/tap_throttle.h"
+#include "core/utc_date.h"
 #include "support/list_view_checks.h"
 #include "support/tickets/support_screen.h"
 #include "support/tickets/ticket_state.h"
@@ -425,6 +427,35 @@ TEST_F(SupportScreenTest, AListLoadFromBeforeANewTicketDoesNotDropIt)
     EXPECT_EQ(settings->cachedSupportTickets()->front()["subject"], "Speed");
 }
 
+// The header's refresh waits while the list loads, and of two loads (a
+// pull during a slow one) the newer one's answer is the list shown, even
+// when the older one's comes after it.
+TEST_F(SupportScreenTest, TheListsRefreshWaitsWhileItLoadsAndTheNewestAnswerWins)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    auto screen = loadedScreen();
+    const Json newest = currentList();
+    ASSERT_GE(newest["tickets"].size(), 2U);
+    Json older = newest;
+    older["tickets"].erase(older["tickets"].begin());
+    backend.scriptOnce("GET", kTickets, fakes::FakeAnswer::success(older).after(1500ms));
+    backend.scriptOnce("GET", kTickets, fakes::FakeAnswer::success(newest));
+    backend.clearRequests();
+    auto slow = screen->loadTickets();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return backend.requestCount("GET", kTickets) == 1; }));
+    EXPECT_TRUE(screen->refreshBusy());
+    screen->tapRefresh();
+    testing_support::spin(100ms);
+    EXPECT_EQ(backend.requestCount("GET", kTickets), 1);
+
+    auto pull = screen->loadTickets();
+    awaitVoid(std::move(pull));
+    awaitVoid(std::move(slow));
+    EXPECT_FALSE(screen->refreshBusy());
+    EXPECT_EQ(screen->tickets().size(), newest["tickets"].size());
+    EXPECT_EQ(settings->cachedSupportTickets()->size(), newest["tickets"].size());
+}
+
 TEST_F(SupportScreenTest, FieldsStopAtTheirLimitsAndCountersChangeColour)
 {
     auto screen = makeScreen();
@@ -475,6 +506,32 @@ TEST_F(SupportScreenTest, OpeningATicketShowsItsConversationAndMarksItSeen)
     EXPECT_EQ(leave.count(), 1);
     screen->tapTicket(1);
     EXPECT_TRUE(screen->isPolling());
+}
+
+// A ticket without a support reply is marked seen by the backend's time:
+// with the local clock a day ahead, the reply that comes an hour later by
+// the backend's clock still shows its dot.
+TEST_F(SupportScreenTest, ATicketIsMarkedSeenByTheBackendsClock)
+{
+    using namespace std::chrono;
+    const quorval::TimePoint backendNow = quorval::currentTime();
+    quorval::DateClockOverride localClock([backendNow] { return backendNow + hours(24); });
+    quorval::BackendTime::resetForTesting();
+    quorval::BackendTime::instance().learn(backendNow);
+    Json& ticket = catalogue.tickets.front();
+    ticket["status"] = "open";
+    ticket["responses"] = Json::array();
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    ASSERT_TRUE(screen->hasOpenTicket());
+    screen->tapBack();
+
+    quorval::DateTime replied {backendNow + hours(1), true};
+    ticket["status"] = "admin_responded";
+    ticket["responses"]
+        = Json::array({Json {{"from", "support"}, {"time", replied.toIsoString()}, {"txt", "Fixed on our side."}}});
+    EXPECT_TRUE(quorval::ticketHasUnreadReply(ticket, settings->supportTicketLastSeen()));
+    quorval::BackendTime::resetForTesting();
 }
 
 // The cards and the bubbles reach their views as the rows that changed: a

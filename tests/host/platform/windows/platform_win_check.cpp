@@ -1,9 +1,11 @@
 // Console checks of the Windows platform layer, the window's sizing
-// message, the log file, the tunnel bridge's set-up and the executable's
-// resources (linked in from host/quorval.rc), run under wine by
-// scripts/check-windows. GoogleTest is not built for MinGW, so this is its
-// own small harness: it prints each failure, then "N passed, N failed", and
-// exits non-zero when anything failed.
+// message and the event filter that hands it over (compiled against the
+// stand-ins in qt_stand_in/, as no build of the toolkit exists for MinGW),
+// the log file, the tunnel bridge's set-up and the executable's resources
+// (linked in from host/quorval.rc), run under wine by scripts/check-windows.
+// GoogleTest is not built for MinGW, so this is its own small harness: it
+// prints each failure, then "N passed, N failed", and exits non-zero when
+// anything failed.
 //
 //   platform_win_check --checks ARGS...   the console checks
 //   platform_win_check --window           the checks that need a display
@@ -13,6 +15,7 @@
 //   platform_win_check                    the elevated copy: leaves a marker
 
 #include "fake_core.h"
+#include "golden_sizing_filter.h"
 #include "golden_sizing_win.h"
 #include "log_file.h"
 #include "platform/platform_win.h"
@@ -524,6 +527,61 @@ void checkGoldenSizing()
     CHECK(rect.left == 100 && rect.top == 100 && rect.right == 1100 && rect.bottom == 600 && result == 0);
 }
 
+// The filter the application calls with each native message: a WM_SIZING
+// of its own window is answered as the handler answers it, anything else
+// passes untouched.
+void checkGoldenSizingFilter()
+{
+    // Synthetic handles: the filter only compares them.
+    const HWND own = reinterpret_cast<HWND>(0x1000);
+    const HWND other = reinterpret_cast<HWND>(0x2000);
+    QWindow window(reinterpret_cast<WId>(own));
+    GoldenSizingFilter filter(&window);
+    const auto sizing = [](HWND hwnd, UINT message, RECT* rect) {
+        MSG native {};
+        native.hwnd = hwnd;
+        native.message = message;
+        native.wParam = WMSZ_RIGHT;
+        native.lParam = reinterpret_cast<LPARAM>(rect);
+        return native;
+    };
+    const auto untouched = [](const RECT& rect) {
+        return rect.left == 100 && rect.top == 100 && rect.right == 1100 && rect.bottom == 600;
+    };
+
+    RECT rect {100, 100, 1100, 600};
+    MSG native = sizing(own, WM_SIZING, &rect);
+    qintptr result = 0;
+    CHECK(filter.nativeEventFilter("windows_generic_MSG", &native, &result));
+    CHECK(result == TRUE);
+    CHECK(rect.left == 100 && rect.top == 100 && rect.right == 1100 && rect.bottom == 718);
+
+    const struct {
+        const char* what;
+        const char* type;
+        HWND hwnd;
+        UINT message;
+        bool created;
+        bool withMessage;
+    } passing[] = {
+        {"another window's drag", "windows_generic_MSG", other, WM_SIZING, true, true},
+        {"another message", "windows_generic_MSG", own, WM_SIZE, true, true},
+        {"another event type", "windows_dispatcher_MSG", own, WM_SIZING, true, true},
+        {"a window not made yet", "windows_generic_MSG", own, WM_SIZING, false, true},
+        {"no message", "windows_generic_MSG", own, WM_SIZING, true, false},
+    };
+    QWindow unmade;
+    GoldenSizingFilter early(&unmade);
+    for (const auto& c : passing) {
+        RECT kept {100, 100, 1100, 600};
+        MSG message = sizing(c.hwnd, c.message, &kept);
+        qintptr answer = 0;
+        GoldenSizingFilter& used = c.created ? filter : early;
+        const bool taken = used.nativeEventFilter(c.type, c.withMessage ? &message : nullptr, &answer);
+        check(!taken && answer == 0 && untouched(kept), std::string("the filter lets pass: ") + c.what, __LINE__);
+    }
+}
+
 int report()
 {
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
@@ -560,5 +618,6 @@ int main(int argc, char** argv)
     checkLogFile();
     checkResources();
     checkGoldenSizing();
+    checkGoldenSizingFilter();
     return report();
 }
