@@ -6,6 +6,7 @@
 #include "api/api_logging.h"
 #include "api/api_provider.h"
 #include "api/api_service.h"
+#include "api/catalogue/plan_entries.h"
 #include "api/provider_json.h"
 #include "core/app_exception.h"
 
@@ -58,14 +59,6 @@ Json serverMap(const Json& server)
     const std::string status = textOrEmpty(server, "status");
     map["status"] = status.empty() ? std::string("active") : status;
     return map;
-}
-
-bool hasTwoYearPlan(const JsonList& products)
-{
-    return std::any_of(products.begin(), products.end(), [](const Json& product) {
-        const Json* period = read::field(product, "period");
-        return period && period->is_number() && period->get<double>() == 730.0;
-    });
 }
 
 QVariantList variantsOf(const JsonList& list)
@@ -181,7 +174,11 @@ QCoro::Task<bool> ApiProvider::cancelOrderOnce(QString orderId)
 QCoro::Task<> ApiProvider::loadShop()
 {
     QPointer<ApiProvider> self(this);
-    const bool productsHeld = !products_.empty() || (settings_ && pj::storedList(settings_->cachedProducts()));
+    const auto cachedPlans = [this] {
+        const auto cached = settings_ ? pj::storedList(settings_->cachedProducts()) : std::nullopt;
+        return cached ? plansForSale(*cached) : JsonList();
+    };
+    const bool productsHeld = !products_.empty() || !cachedPlans().empty();
     const bool bonusesHeld = !bonuses_.empty() || (settings_ && pj::storedList(settings_->cachedBonuses()));
     if (!productsHeld || !bonusesHeld) {
         // A list to fetch before anything shows: the backend may have come
@@ -194,8 +191,8 @@ QCoro::Task<> ApiProvider::loadShop()
     bool served = false;
     if (!products_.empty()) {
         served = true;
-    } else if (const auto cached = settings_ ? pj::storedList(settings_->cachedProducts()) : std::nullopt) {
-        products_ = *cached;
+    } else if (JsonList cached = cachedPlans(); !cached.empty()) {
+        products_ = std::move(cached);
         notify();
         served = true;
     } else {
@@ -272,8 +269,16 @@ QCoro::Task<> ApiProvider::loadShopProducts()
             setProductsLoadError(QString::fromStdString(pj::messageText(result, "Failed to get shop products")));
             co_return;
         }
+        JsonList answered = pj::mapsOf(read::field(result, "data"));
+        JsonList offered = plansForSale(answered);
+        if (offered.empty() && !answered.empty()) {
+            // Plans none of which can be sold are a broken answer, not an
+            // empty shop.
+            setProductsLoadError(QStringLiteral("Failed to get shop products: no plan of the answer can be sold"));
+            co_return;
+        }
         productsLoadError_.reset();
-        products_ = pj::mapsOf(read::field(result, "data"));
+        products_ = std::move(offered);
         if (settings_ && !products_.empty()) {
             auto cache = settings_->cacheProducts(pj::arrayOf(products_));
             co_await std::move(cache);

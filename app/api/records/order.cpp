@@ -38,6 +38,19 @@ Json Order::toJson() const
     return map;
 }
 
+std::optional<Order> findOrderIn(const Json& data, std::string_view orderId)
+{
+    const Json* list = data.is_object() ? read::field(data, "orders") : &data;
+    if (!list || !list->is_array())
+        return std::nullopt;
+    for (const Json& entry : *list) {
+        const Json* id = read::field(entry, "id");
+        if (id && jsonTextForm(*id) == orderId)
+            return Order::fromJson(entry);
+    }
+    return std::nullopt;
+}
+
 std::string Order::toString() const
 {
     return "Order(id: " + id + ", productId: " + productId + ", amount: " + std::to_string(amount)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorval {
@@ -32,5 +33,11 @@ struct Order {
     std::string toString() const;
     bool operator==(const Order&) const = default;
 };
+
+// The order `orderId` of the data of GET /order (its "orders" list, or a
+// bare list), read alone: another entry the record cannot read does not
+// hide it. None when the list does not hold it; a failure only when its own
+// entry does not read.
+std::optional<Order> findOrderIn(const Json& data, std::string_view orderId);
 
 } // namespace quorval

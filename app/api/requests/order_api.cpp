@@ -10,6 +10,12 @@ QCoro::Task<ApiResponse<std::vector<Order>>> OrderApi::getOrders() const
         client_, Operation::orderGetOrders, convert::recordsUnder<Order>("orders"));
 }
 
+QCoro::Task<ApiResponse<std::optional<Order>>> OrderApi::findOrder(std::string orderId) const
+{
+    auto pick = [orderId = std::move(orderId)](const Json& data) { return findOrderIn(data, orderId); };
+    return sendOperation<std::optional<Order>>(client_, Operation::orderGetOrders, std::move(pick));
+}
+
 QCoro::Task<ApiResponse<std::monostate>> OrderApi::cancelOrder(std::string orderId) const
 {
     return sendWithoutData(client_, Operation::orderCancelOrder, {std::move(orderId)});

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/api_service.h"
 #include "api/client_failure.h"
+#include "api/records/payment.h"
 #include "api/requests/order_api.h"
 #include "api/requests/payment_api.h"
 #include "core/app_locale.h"
@@ -19,6 +20,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorval {
@@ -453,6 +455,11 @@ QCoro::Task<> PaymentScreen::createOrder()
             failPayment(mapPaymentError(texts(), response.code, text(response.message)));
             co_return;
         }
+        // An order without an id cannot be paid, asked about or cancelled.
+        if (response.data->id.empty()) {
+            failPayment(texts().couldNotCompletePayment());
+            co_return;
+        }
         orderId_ = text(response.data->id);
         QStringList methods;
         for (const std::string& method : response.data->paymentMethods)
@@ -557,16 +564,14 @@ QCoro::Task<> PaymentScreen::submitPayment(std::optional<QString> cardToken)
             if (!lost)
                 co_return;
         } else {
-            const auto id = data.find("id");
-            if (!data.is_object() || id == data.end() || !id->is_number_integer())
-                throw std::runtime_error("FormatException: the payment id is not an integer");
-            paymentId_ = id->get<std::int64_t>();
-            const QString status = memberText(data, "status");
-            const QString url = memberText(data, "redirect_url");
+            // An answer that does not read is one lost: the order is asked.
+            const PaymentAnswer payment = PaymentAnswer::fromJson(data);
+            paymentId_ = payment.id;
+            const QString status = text(payment.status);
+            const QString url = text(payment.redirectUrl);
             paymentUrl_ = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
-            if (const auto discount = data.find("promo_discount");
-                discount != data.end() && discount->is_number_integer())
-                choice_.setPromoDiscount(int(discount->get<std::int64_t>()));
+            if (payment.promoDiscount)
+                choice_.setPromoDiscount(int(std::clamp<std::int64_t>(*payment.promoDiscount, 0, 100)));
             if (isPaidStatus(status))
                 completePayment();
             else if (!url.isEmpty())
@@ -620,17 +625,15 @@ QCoro::Task<PaymentScreen::OrderCheck> PaymentScreen::askOrderStatus(QString ord
         if (!shown)
             co_return OrderCheck::unknown;
         qCInfo(lcPayment).noquote() << "[Payment] getOrders: orderId=" + orderId;
-        auto asking = OrderApi(ApiClient::instance()).getOrders();
-        const ApiResponse<std::vector<Order>> response = co_await std::move(asking);
+        auto asking = OrderApi(ApiClient::instance()).findOrder(orderId.toStdString());
+        const ApiResponse<std::optional<Order>> response = co_await std::move(asking);
         if (!shown || response.code != 0 || !response.data)
             co_return OrderCheck::unknown;
-        for (const Order& listed : *response.data) {
-            if (text(listed.id) != orderId)
-                continue;
-            qCInfo(lcPayment).noquote() << "[Payment] getOrders response: status=" + text(listed.status);
-            co_return isPaidStatus(text(listed.status)) ? OrderCheck::paid : OrderCheck::unpaid;
-        }
-        co_return OrderCheck::unpaid;
+        const std::optional<Order>& listed = *response.data;
+        if (!listed)
+            co_return OrderCheck::unpaid;
+        qCInfo(lcPayment).noquote() << "[Payment] getOrders response: status=" + text(listed->status);
+        co_return isPaidStatus(text(listed->status)) ? OrderCheck::paid : OrderCheck::unpaid;
     } catch (const std::exception& error) {
         if (shown)
             qCWarning(lcPayment).noquote() << "[Payment] getOrders error: " + QString::fromUtf8(error.what());
