@@ -116,8 +116,11 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
             throw AppException(pj::messageText(result, "Failed to load orders"));
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "orders") : data;
-        if (JsonList orders = pj::mapsOf(list); orders != self->orders_)
-            self->orders_ = std::move(orders);
+        std::optional<JsonList> orders = pj::namedMapsOf(list, "id");
+        if (!orders)
+            throw AppException("Failed to load orders: the answer holds no order list");
+        if (*orders != self->orders_)
+            self->orders_ = std::move(*orders);
         co_return true;
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
@@ -321,7 +324,10 @@ QCoro::Task<> ApiProvider::loadShopBonuses()
         if (!self || !session || !pj::isSuccess(result) || !data)
             co_return;
         const Json* list = data->is_object() ? read::field(*data, "bonuses") : data;
-        bonuses_ = pj::mapsOf(list);
+        std::optional<JsonList> bonuses = pj::namedMapsOf(list, "name");
+        if (!bonuses)
+            throw AppException("the answer holds no bonus list");
+        bonuses_ = std::move(*bonuses);
         if (settings_ && !bonuses_.empty()) {
             auto cache = settings_->cacheBonuses(pj::arrayOf(bonuses_));
             co_await std::move(cache);
@@ -361,7 +367,8 @@ QCoro::Task<> ApiProvider::loadServers()
         JsonList built;
         if (const Json* servers = read::field(result, "servers"); servers && servers->is_array())
             for (const Json& server : *servers)
-                built.push_back(serverMap(server));
+                if (Json map = serverMap(server); !map["zone"].get_ref<const std::string&>().empty())
+                    built.push_back(std::move(map));
         // An empty answer keeps the list on show.
         if (built.empty())
             co_return true;

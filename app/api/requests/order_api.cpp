@@ -6,8 +6,7 @@ namespace quorval {
 
 QCoro::Task<ApiResponse<std::vector<Order>>> OrderApi::getOrders() const
 {
-    return sendOperation<std::vector<Order>>(
-        client_, Operation::orderGetOrders, convert::recordsUnder<Order>("orders"));
+    return sendOperation<std::vector<Order>>(client_, Operation::orderGetOrders, &ordersIn);
 }
 
 QCoro::Task<ApiResponse<std::optional<Order>>> OrderApi::findOrder(std::string orderId) const

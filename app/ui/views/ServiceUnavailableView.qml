@@ -16,9 +16,15 @@ PageBackdrop {
 
     readonly property var metrics: Responsive.metrics
 
-    // Escape leaves when nothing inside took it first.
+    // Escape leaves when nothing inside took it first; the view takes the
+    // keys while it shows.
     Keys.onEscapePressed: view.backRequested()
-    onVisibleChanged: if (visible) forceActiveFocus()
+    function takeKeys() {
+        if (visible)
+            forceActiveFocus()
+    }
+    onVisibleChanged: takeKeys()
+    Component.onCompleted: takeKeys()
 
     AppBackButton {
         objectName: "service-unavailable-back"
