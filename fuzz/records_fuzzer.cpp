@@ -254,6 +254,9 @@ void readAsThePaymentSheet(const Json& value)
     for (const std::string& id : ids)
         if (const auto found = unlessRefused([&] { return findOrderIn(value, id); }); found && *found)
             check((*found)->id == id);
+    if (const auto orders = unlessRefused([&] { return ordersIn(value); }))
+        for (const Order& order : *orders)
+            check(!order.id.empty());
     if (const auto payment = unlessRefused([&] { return PaymentAnswer::fromJson(value); }))
         check(payment->id == value.at("id").get<std::int64_t>());
 }

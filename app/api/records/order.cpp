@@ -1,5 +1,7 @@
 #include "api/records/order.h"
 
+#include "core/app_exception.h"
+
 namespace quorval {
 
 Order Order::fromJson(const Json& map)
