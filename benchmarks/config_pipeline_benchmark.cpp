@@ -2,12 +2,15 @@
 // step, local rule sets with files already in place) on a configuration of
 // 2,000 outbounds and 50 rule sets, beside one plain parse and dump of the
 // same JSON text with the same JSON library: the floor any pass over the
-// text has to pay.
+// text has to pay. And one object of 80,000 members, read on its own and
+// built as a section of that configuration: reading an object must grow
+// with its width, not with its square.
 
 #include "connection/config/config_helper.h"
 #include "connection/config/config_pipeline.h"
 #include "connection/config/rule_set_environment.h"
 #include "core/config_text.h"
+#include "core/json_read.h"
 #include "core/key_value_store.h"
 
 #include <QCoreApplication>
@@ -21,17 +24,30 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr int kOutbounds = 2000;
 constexpr int kRuleSets = 50;
+constexpr int kWideMembers = 80'000;
 
-std::string generatedConfig()
+// {"m0":0,"m1":1,...,"m79999":9}: about 870 KB.
+std::string wideObjectText()
+{
+    std::string text = "{";
+    for (int i = 0; i < kWideMembers; ++i)
+        text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i % 10);
+    return text + "}";
+}
+
+std::string generatedConfig(bool wide = false)
 {
     using quorval::Json;
     Json config = Json::object();
+    if (wide)
+        config["metadata"] = *quorval::parseJsonText(wideObjectText());
     // A section the app passes through untouched.
     config["extra"] = {{"mode", "quiet"}, {"stamp", true}};
     config["dns"] = {{"servers",
@@ -94,10 +110,12 @@ QCoro::Task<std::optional<QString>> answerFolder(QString folder)
 struct PipelineFixture {
     QTemporaryDir base;
     std::unique_ptr<quorval::KeyValueStore> store;
-    std::string json = generatedConfig();
-    QString text = quorval::encodeConfigText(quorval::Json::parse(json));
+    std::string json;
+    QString text;
 
-    PipelineFixture()
+    explicit PipelineFixture(bool wide = false)
+        : json(generatedConfig(wide))
+        , text(quorval::encodeConfigText(*quorval::parseJsonText(json)))
     {
         QDir(base.path()).mkpath(QStringLiteral("rules"));
         QDir(base.path()).mkpath(QStringLiteral("store"));
@@ -128,9 +146,24 @@ void BM_PlainParseAndDump(benchmark::State& state)
 }
 BENCHMARK(BM_PlainParseAndDump)->Unit(benchmark::kMillisecond);
 
+void BM_ReadWideObject(benchmark::State& state)
+{
+    const std::string text = wideObjectText();
+    for (auto _ : state) {
+        std::optional<quorval::Json> read = quorval::parseJsonText(text);
+        if (!read || read->size() != std::size_t(kWideMembers)) {
+            state.SkipWithError("the object was not read whole");
+            return;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadWideObject)->Unit(benchmark::kMillisecond);
+
 void BM_BuildConfig(benchmark::State& state)
 {
-    PipelineFixture fixture;
+    PipelineFixture fixture(state.range(0) != 0);
     if (!fixture.store) {
         state.SkipWithError("no store");
         return;
@@ -147,7 +180,9 @@ void BM_BuildConfig(benchmark::State& state)
     state.SetBytesProcessed(
         static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fixture.json.size()));
 }
-BENCHMARK(BM_BuildConfig)->Unit(benchmark::kMillisecond);
+// Argument 1: the configuration holds the 80,000-member object as a section
+// the app passes through.
+BENCHMARK(BM_BuildConfig)->Arg(0)->Arg(1)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

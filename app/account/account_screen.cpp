@@ -248,7 +248,7 @@ QCoro::Task<> AccountScreen::continueDeletion()
     if (!provider)
         co_return;
     if (readIsUsernameAccountSafely(provider)) {
-        const bool deleted = co_await provider->deleteUsernameAccount(password_);
+        const bool deleted = co_await untilAnswered(provider->deleteUsernameAccount(password_), shown);
         if (!shown)
             co_return;
         if (deleted) {
@@ -259,7 +259,7 @@ QCoro::Task<> AccountScreen::continueDeletion()
         co_return;
     }
     const auto ticket = deletionRound_.ticket();
-    const Json answer = co_await provider->sendAccountDeletionCode(password_);
+    const Json answer = co_await untilAnswered(provider->sendAccountDeletionCode(password_), ticket);
     if (!ticket)
         co_return;
     if (!succeeded(answer)) {
@@ -325,7 +325,7 @@ QCoro::Task<> AccountScreen::confirmDeletion()
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
-    const bool deleted = co_await provider->confirmAccountDeletion(code, password_);
+    const bool deleted = co_await untilAnswered(provider->confirmAccountDeletion(code, password_), shown);
     if (!shown)
         co_return;
     if (deleted) {
@@ -383,7 +383,7 @@ QCoro::Task<> AccountScreen::runResend()
         co_return;
     // A resend answered after Cancel starts no countdown behind the details.
     const auto ticket = deletionRound_.ticket();
-    const Json answer = co_await provider->sendAccountDeletionCode(password_);
+    const Json answer = co_await untilAnswered(provider->sendAccountDeletionCode(password_), ticket);
     if (!ticket)
         co_return;
     if (succeeded(answer)) {

@@ -93,6 +93,17 @@ protected:
             deps_.showMessage(view_, kind, text);
     }
 
+    // Awaits an operation harmful to repeat: at the guard's limit, while
+    // `shown` still counts, the user is told its outcome is not known yet,
+    // and the wait goes on for the late outcome.
+    template <typename T> QCoro::Task<T> untilAnswered(QCoro::Task<T> call, AnswerRound::Ticket shown) const
+    {
+        return awaitUntilAnswered(std::move(call), [this, shown] {
+            if (shown)
+                show(AccountMessageKind::error, texts().requestOutcomeUnknown());
+        });
+    }
+
     AccountScreenDependencies deps_;
     mutable ScreenTexts texts_;
     QPointer<QQuickItem> view_;

@@ -242,7 +242,8 @@ QCoro::Task<> LoginScreen::sendResetCode()
     // answer, so that the code step names and verifies the same one.
     resetCodeSending_ = true;
     Q_EMIT stateChanged();
-    const ApiProvider::Json answer = co_await provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_);
+    const ApiProvider::Json answer
+        = co_await untilAnswered(provider->sendVerificationCode(resetEmail_.trimmed(), newPassword_), ticket);
     if (!self)
         co_return;
     resetCodeSending_ = false;
@@ -280,7 +281,8 @@ QCoro::Task<> LoginScreen::confirmReset()
         show(AccountMessageKind::error, texts().serviceUnavailable());
         co_return;
     }
-    const bool reset = co_await provider->resetPassword(resetEmail_.trimmed(), code, newPassword_);
+    const bool reset
+        = co_await untilAnswered(provider->resetPassword(resetEmail_.trimmed(), code, newPassword_), shown);
     if (!shown)
         co_return;
     if (reset) {

@@ -242,7 +242,7 @@ QCoro::Task<> RegisterScreen::registerWithUsername()
     RegisterOptions options;
     options.username = username_.trimmed();
     options.referrer = trimmedReferrer();
-    const bool made = co_await provider->registerAccount(std::nullopt, password_, options);
+    const bool made = co_await untilAnswered(provider->registerAccount(std::nullopt, password_, options), shown);
     if (!shown)
         co_return;
     if (made) {
@@ -267,7 +267,7 @@ QCoro::Task<> RegisterScreen::sendCode()
         co_return;
     }
     const std::optional<QString> tokenBefore = provider->authToken();
-    const bool sent = co_await provider->sendRegistrationCode(email_.trimmed(), password_);
+    const bool sent = co_await untilAnswered(provider->sendRegistrationCode(email_.trimmed(), password_), shown);
     if (!shown)
         co_return;
     if (!sent) {
@@ -315,7 +315,7 @@ QCoro::Task<> RegisterScreen::verifyAndRegister(QString code)
     RegisterOptions options;
     options.code = code;
     options.referrer = trimmedReferrer();
-    const bool made = co_await provider->registerAccount(email_.trimmed(), password_, options);
+    const bool made = co_await untilAnswered(provider->registerAccount(email_.trimmed(), password_, options), shown);
     if (!shown)
         co_return;
     if (made) {
@@ -368,7 +368,7 @@ QCoro::Task<> RegisterScreen::resendCode()
     QPointer<ApiProvider> provider = api();
     if (!provider)
         co_return;
-    const bool sent = co_await provider->sendRegistrationCode(email_.trimmed(), password_);
+    const bool sent = co_await untilAnswered(provider->sendRegistrationCode(email_.trimmed(), password_), shown);
     if (!shown)
         co_return;
     if (sent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_timing.h"
+#include "api/joined_calls.h"
 #include "api/network_manager.h"
 #include "api/records/api_response.h"
 #include "api/shared_responses.h"
@@ -209,6 +210,10 @@ public:
     // identity-bound ones only while the token is still `token`.
     void prefetch(const std::vector<std::string>& keys, const std::optional<std::string>& token);
 
+    // The harmful operations of the request catalogue on their way, one per
+    // target within the session (sendOperation).
+    JoinedCalls& harmfulRuns() { return harmfulRuns_; }
+
     // How the core reads the time and spends its waits; tests put their own in.
     ApiTiming& timing() const { return *timing_; }
     void setTiming(std::shared_ptr<ApiTiming> timing);
@@ -256,6 +261,7 @@ private:
     std::optional<std::string> roomId_;
     std::shared_ptr<ApiTiming> timing_;
     SharedResponses shared_;
+    JoinedCalls harmfulRuns_;
 };
 
 template <typename T>

@@ -579,23 +579,19 @@ private:
     std::shared_ptr<struct LegalSync> pendingLegalSync_;
 
     // --- One run at a time of what must not be sent twice ---
-    // A second call while one is on its way joins it (the same outcome,
-    // no second request), also after its caller's guard gave up.
-    JoinedCalls<bool> accountCalls_;
-    JoinedCalls<bool> bonusClaims_;
-    JoinedCalls<bool> orderCancellations_;
-    JoinedCalls<bool> deviceRemovals_;
-    JoinedCalls<std::optional<Json>> newTickets_;
+    // The flows around a harmful operation of the catalogue, each joined
+    // whole per target (joinFlow); single requests join in the request core.
+    JoinedCalls flows_;
     QCoro::Task<bool> loginOnce(QString identifier, QString password, LoginTexts texts);
     QCoro::Task<bool> registerAccountOnce(std::optional<QString> email, QString password, RegisterOptions options);
     QCoro::Task<bool> sendRegistrationCodeOnce(QString email, QString password);
     QCoro::Task<bool> resetPasswordOnce(QString email, QString code, QString newPassword);
     QCoro::Task<bool> deleteUsernameAccountOnce(QString password);
     QCoro::Task<bool> confirmAccountDeletionOnce(QString code, QString password);
-    QCoro::Task<bool> removeDeviceOnce(QString serial);
-    QCoro::Task<bool> claimBonusOnce(QString name);
-    QCoro::Task<bool> cancelOrderOnce(QString orderId);
-    QCoro::Task<std::optional<Json>> submitSupportTicketOnce(QString subject, QString content);
+    // The loads after an accepted sign-in or registration, left to run once
+    // its outcome is told: the profile, the membership and the new account's
+    // bonuses.
+    void followNewSession(bool membership, std::vector<QString> claims);
 
     // --- Read marks in flight ---
     // A notice whose read mark is on its way is not marked again, so a

@@ -68,8 +68,10 @@ QString discoveryText(const LoginTexts& texts, const std::optional<DiscoveryFail
 
 QCoro::Task<bool> ApiProvider::login(QString identifier, QString password, LoginTexts texts)
 {
-    return accountCalls_.run(
-        "sign-in", [self = QPointer<ApiProvider>(this), identifier, password, texts]() -> QCoro::Task<bool> {
+    const QString name = identifier.trimmed();
+    const Json target {{name.contains(QLatin1Char('@')) ? "email" : "username", name.toStdString()}};
+    return joinFlow<bool>(flows_, Operation::authLogin, target,
+        [self = QPointer<ApiProvider>(this), identifier, password, texts]() -> QCoro::Task<bool> {
             if (!self)
                 co_return bool {};
             co_return co_await self->loginOnce(identifier, password, texts);
@@ -123,12 +125,6 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
             ApiClient::instance().clearLastFailure();
             // The new account's membership is not known until its answer.
             self->membershipSettled_ = false;
-            auto refresh = self->refreshUserData(false);
-            co_await std::move(refresh);
-            if (!self)
-                co_return false;
-            auto membership = self->refreshMembership();
-            co_await std::move(membership);
             co_return true;
         }
         const std::optional<DiscoveryFailure> failure = ApiClient::instance().lastFailure();
@@ -138,19 +134,54 @@ QCoro::Task<bool> ApiProvider::loginOnce(QString identifier, QString password, L
             self->lastError_ = messageOf(result) ? messageOf(result) : texts.fallbackMessage;
         co_return false;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuardedFor(Operation::authLogin, std::move(action), loadingSetter(), GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
     finishGuarded(result);
-    co_return result.data.value_or(false);
+    const bool signedIn = result.data.value_or(false);
+    if (signedIn)
+        followNewSession(true, {});
+    co_return signedIn;
+}
+
+void ApiProvider::followNewSession(bool membership, std::vector<QString> claims)
+{
+    auto follow = [](QPointer<ApiProvider> self, bool membership, std::vector<QString> claims) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto refresh = self->refreshUserData(false);
+        co_await std::move(refresh);
+        if (self && membership) {
+            auto refreshed = self->refreshMembership();
+            co_await std::move(refreshed);
+        }
+        for (const QString& name : claims) {
+            if (!self)
+                co_return;
+            auto claim = self->claimBonus(name);
+            co_await std::move(claim);
+        }
+    };
+    // Not awaited: the outcome is told already, however slow these are.
+    auto started = follow(QPointer<ApiProvider>(this), membership, std::move(claims));
+    Q_UNUSED(started);
 }
 
 QCoro::Task<bool> ApiProvider::registerAccount(std::optional<QString> email, QString password, RegisterOptions options)
 {
-    return accountCalls_.run(
-        "registration", [self = QPointer<ApiProvider>(this), email, password, options]() -> QCoro::Task<bool> {
+    // The registration's target is its account and code, as the request
+    // sends them: a code request for the same address is another.
+    Json target = Json::object();
+    if (options.username)
+        target["username"] = options.username->trimmed().toStdString();
+    else if (email)
+        target["email"] = email->toStdString();
+    if (options.code)
+        target["code"] = options.code->toStdString();
+    return joinFlow<bool>(flows_, Operation::authRegister, std::move(target),
+        [self = QPointer<ApiProvider>(this), email, password, options]() -> QCoro::Task<bool> {
             if (!self)
                 co_return bool {};
             co_return co_await self->registerAccountOnce(email, password, options);
@@ -194,31 +225,28 @@ QCoro::Task<bool> ApiProvider::registerAccountOnce(
             self->lastError_ = messageOf(result).value_or(QStringLiteral("Registration failed"));
             co_return false;
         }
-        auto refresh = self->refreshUserData(false);
-        co_await std::move(refresh);
-        if (!self)
-            co_return false;
-        auto welcome = self->claimBonus(QStringLiteral("welcome_bonus"));
-        co_await std::move(welcome);
-        if (self && withReferrer) {
-            auto refer = self->claimBonus(QStringLiteral("refer_bonus"));
-            co_await std::move(refer);
-        }
         co_return true;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuardedFor(Operation::authRegister, std::move(action), loadingSetter(), GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
     finishGuarded(result);
-    co_return result.data.value_or(false);
+    const bool registered = result.data.value_or(false);
+    if (registered) {
+        std::vector<QString> claims {QStringLiteral("welcome_bonus")};
+        if (withReferrer)
+            claims.push_back(QStringLiteral("refer_bonus"));
+        followNewSession(false, std::move(claims));
+    }
+    co_return registered;
 }
 
 QCoro::Task<bool> ApiProvider::sendRegistrationCode(QString email, QString password)
 {
-    return accountCalls_.run(
-        "registration", [self = QPointer<ApiProvider>(this), email, password]() -> QCoro::Task<bool> {
+    return joinFlow<bool>(flows_, Operation::authRegister, Json {{"email", email.toStdString()}},
+        [self = QPointer<ApiProvider>(this), email, password]() -> QCoro::Task<bool> {
             if (!self)
                 co_return bool {};
             co_return co_await self->sendRegistrationCodeOnce(email, password);
@@ -244,8 +272,9 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
         co_return false;
     service_.setDeviceInfo(std::move(identity));
     auto abandoned = std::make_shared<bool>(false);
-    auto action
-        = [self, mail = email.toStdString(), secret = password.toStdString(), abandoned]() -> QCoro::Task<bool> {
+    auto madeAtOnce = std::make_shared<bool>(false);
+    auto action = [self, mail = email.toStdString(), secret = password.toStdString(), abandoned,
+                      madeAtOnce]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         auto call = self->service_.registerAccount(mail, secret, std::nullopt, std::nullopt, std::nullopt, abandoned);
@@ -257,25 +286,21 @@ QCoro::Task<bool> ApiProvider::sendRegistrationCodeOnce(QString email, QString p
             co_return false;
         }
         // Made at once, without a code: the account is signed in, so the
-        // registration's own success steps run; the screen sees isLoggedIn.
+        // registration's own success steps follow; the screen sees isLoggedIn.
         const Json* data = read::field(result, "data");
-        if (data && data->is_object() && read::field(*data, "token")) {
-            auto refresh = self->refreshUserData(false);
-            co_await std::move(refresh);
-            if (!self)
-                co_return true;
-            auto welcome = self->claimBonus(QStringLiteral("welcome_bonus"));
-            co_await std::move(welcome);
-        }
+        *madeAtOnce = data && data->is_object() && read::field(*data, "token");
         co_return true;
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuardedFor(Operation::authRegister, std::move(action), loadingSetter(), GuardScope::none);
     const RequestResult<bool> result = co_await std::move(guarded);
     markAbandoned(result, abandoned);
     if (!self)
         co_return false;
     finishGuarded(result);
-    co_return result.data.value_or(false);
+    const bool sent = result.data.value_or(false);
+    if (sent && *madeAtOnce)
+        followNewSession(false, {QStringLiteral("welcome_bonus")});
+    co_return sent;
 }
 
 QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, QString newPassword)
@@ -292,7 +317,8 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
         auto call = self->service_.sendVerificationCode(identity, mail, secret);
         co_return co_await std::move(call);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded
+        = runGuardedFor(Operation::authRequestVerificationCode, std::move(action), loadingSetter(), GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!self)
         co_return failed;
@@ -311,8 +337,9 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendVerificationCode(QString email, 
 
 QCoro::Task<bool> ApiProvider::resetPassword(QString email, QString code, QString newPassword)
 {
-    return accountCalls_.run(
-        "password reset", [self = QPointer<ApiProvider>(this), email, code, newPassword]() -> QCoro::Task<bool> {
+    return joinFlow<bool>(flows_, Operation::authResetPassword,
+        Json {{"email", email.toStdString()}, {"code", code.toStdString()}},
+        [self = QPointer<ApiProvider>(this), email, code, newPassword]() -> QCoro::Task<bool> {
             if (!self)
                 co_return bool {};
             co_return co_await self->resetPasswordOnce(email, code, newPassword);
@@ -333,7 +360,7 @@ QCoro::Task<bool> ApiProvider::resetPasswordOnce(QString email, QString code, QS
         auto call = self->service_.resetPassword(identity, mail, secret, code, abandoned);
         co_return co_await std::move(call);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded = runGuardedFor(Operation::authResetPassword, std::move(action), loadingSetter(), GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!result.success)
         *abandoned = true;
@@ -474,11 +501,14 @@ QCoro::Task<bool> finishDeletion(QPointer<ApiProvider> self, const RequestResult
 
 QCoro::Task<bool> ApiProvider::deleteUsernameAccount(QString password)
 {
-    return accountCalls_.run("deletion", [self = QPointer<ApiProvider>(this), password]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return bool {};
-        co_return co_await self->deleteUsernameAccountOnce(password);
-    });
+    const std::optional<QString> name = username();
+    return joinFlow<bool>(flows_, Operation::authRequestAccountDeletion,
+        Json {{"username", name.value_or(QString()).toStdString()}},
+        [self = QPointer<ApiProvider>(this), password]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->deleteUsernameAccountOnce(password);
+        });
 }
 
 QCoro::Task<bool> ApiProvider::deleteUsernameAccountOnce(QString password)
@@ -504,7 +534,8 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccountOnce(QString password)
     };
     // The deletion ends its session itself: the service drops an answer
     // that comes after another sign-out or sign-in.
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded
+        = runGuardedFor(Operation::authRequestAccountDeletion, std::move(action), loadingSetter(), GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     *abandoned = !result.success;
     co_return co_await finishDeletion(self, result);
@@ -512,11 +543,15 @@ QCoro::Task<bool> ApiProvider::deleteUsernameAccountOnce(QString password)
 
 QCoro::Task<bool> ApiProvider::confirmAccountDeletion(QString code, QString password)
 {
-    return accountCalls_.run("deletion", [self = QPointer<ApiProvider>(this), code, password]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return bool {};
-        co_return co_await self->confirmAccountDeletionOnce(code, password);
-    });
+    const Json* mail = user() ? read::field(*user(), "email") : nullptr;
+    return joinFlow<bool>(flows_, Operation::authConfirmAccountDeletion,
+        Json {{"email", mail && !mail->is_null() ? pj::textOf(*mail).toStdString() : std::string()},
+            {"code", code.toStdString()}},
+        [self = QPointer<ApiProvider>(this), code, password]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return bool {};
+            co_return co_await self->confirmAccountDeletionOnce(code, password);
+        });
 }
 
 QCoro::Task<bool> ApiProvider::confirmAccountDeletionOnce(QString code, QString password)
@@ -548,7 +583,8 @@ QCoro::Task<bool> ApiProvider::confirmAccountDeletionOnce(QString code, QString 
     };
     // The deletion ends its session itself: the service drops an answer
     // that comes after another sign-out or sign-in.
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false, GuardScope::none);
+    auto guarded
+        = runGuardedFor(Operation::authConfirmAccountDeletion, std::move(action), loadingSetter(), GuardScope::none);
     const RequestResult<Json> result = co_await std::move(guarded);
     *abandoned = !result.success;
     co_return co_await finishDeletion(self, result);
@@ -618,16 +654,6 @@ QCoro::Task<> ApiProvider::loadDevices()
 
 QCoro::Task<bool> ApiProvider::removeDevice(QString serial)
 {
-    return deviceRemovals_.run(
-        serial.toStdString(), [self = QPointer<ApiProvider>(this), serial]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return bool {};
-            co_return co_await self->removeDeviceOnce(serial);
-        });
-}
-
-QCoro::Task<bool> ApiProvider::removeDeviceOnce(QString serial)
-{
     const QPointer<ApiProvider> self(this);
     const AnswerRound::Ticket session = service_.sessionTicket();
     auto action = [self, session, key = serial.toStdString()]() -> QCoro::Task<bool> {
@@ -643,7 +669,8 @@ QCoro::Task<bool> ApiProvider::removeDeviceOnce(QString serial)
         co_await std::move(reload);
         co_return true;
     };
-    // Not given up at the limit, like an order's cancellation.
+    // Not given up at the limit, like an order's cancellation; a second
+    // removal of the same device joins the first's request.
     auto timed = runUntilAnswered(std::move(action), ViewContext(), false, {});
     const RequestResult<bool> result = co_await std::move(timed);
     if (!self || !session)
@@ -692,15 +719,6 @@ QCoro::Task<bool> ApiProvider::submitRating(std::int64_t stars)
 }
 
 QCoro::Task<bool> ApiProvider::claimBonus(QString name)
-{
-    return bonusClaims_.run(name.toStdString(), [self = QPointer<ApiProvider>(this), name]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return bool {};
-        co_return co_await self->claimBonusOnce(name);
-    });
-}
-
-QCoro::Task<bool> ApiProvider::claimBonusOnce(QString name)
 {
     const QPointer<ApiProvider> self(this);
     if (!service_.currentUser() || !service_.token())

@@ -133,16 +133,6 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
 
 QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
 {
-    return orderCancellations_.run(
-        orderId.toStdString(), [self = QPointer<ApiProvider>(this), orderId]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return bool {};
-            co_return co_await self->cancelOrderOnce(orderId);
-        });
-}
-
-QCoro::Task<bool> ApiProvider::cancelOrderOnce(QString orderId)
-{
     QPointer<ApiProvider> self(this);
     const AnswerRound::Ticket session = service_.sessionTicket();
     auto action = [self, session, id = orderId.toStdString()]() -> QCoro::Task<bool> {
@@ -158,8 +148,8 @@ QCoro::Task<bool> ApiProvider::cancelOrderOnce(QString orderId)
         co_await std::move(reload);
         co_return true;
     };
-    // Not given up at the limit: a DELETE that may still land keeps the
-    // joined call, so a press meanwhile sends no second one.
+    // Not given up at the limit: a DELETE that may still land keeps its
+    // run in the request core, so a press meanwhile sends no second one.
     auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, {});
     const RequestResult<bool> result = co_await std::move(guarded);
     if (!self || !session)

@@ -203,16 +203,6 @@ QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
 
 QCoro::Task<std::optional<ApiProvider::Json>> ApiProvider::submitSupportTicket(QString subject, QString content)
 {
-    return newTickets_.run("ticket",
-        [self = QPointer<ApiProvider>(this), subject, content]() -> QCoro::Task<std::optional<ApiProvider::Json>> {
-            if (!self)
-                co_return std::optional<ApiProvider::Json> {};
-            co_return co_await self->submitSupportTicketOnce(subject, content);
-        });
-}
-
-QCoro::Task<std::optional<ApiProvider::Json>> ApiProvider::submitSupportTicketOnce(QString subject, QString content)
-{
     auto request = service_.submitSupportTicket(subject.toStdString(), content.toStdString());
     const Json result = co_await std::move(request);
     if (!pj::isSuccess(result)) {

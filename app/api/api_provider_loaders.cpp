@@ -439,7 +439,7 @@ QCoro::Task<ApiProvider::Json> ApiProvider::sendAccountDeletionCode(QString pass
         auto request = self->service_.sendAccountDeletionCode(device, email, secret);
         co_return co_await std::move(request);
     };
-    auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
+    auto guarded = runGuardedFor(Operation::authRequestAccountDeletion, std::move(action), loadingSetter());
     const RequestResult<Json> result = co_await std::move(guarded);
     if (!self || result.sessionEnded)
         co_return Json {{"success", false}, {"message", nullptr}};

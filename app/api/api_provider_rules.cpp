@@ -177,7 +177,8 @@ QCoro::Task<ApiProvider::Json> ApiProvider::replyToTicket(std::int64_t ticketId,
         std::string error = message ? jsonTextForm(*message) : std::string();
         co_return Json {{"success", false}, {"error", error.empty() ? "Unknown error" : error}};
     };
-    auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
+    // Never cut off: a reply that may still land is not offered again.
+    auto guarded = runTimedFor(Operation::ticketReply, std::move(action));
     RequestResult<Json> result = co_await std::move(guarded);
     if (result.sessionEnded)
         co_return Json {{"success", false}, {"sessionEnded", true}};

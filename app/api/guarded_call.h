@@ -6,6 +6,7 @@
 // limit is waited on ApiClient's timing, so tests scale it.
 
 #include "api/records/request_result.h"
+#include "api/requests/request_catalogue.h"
 #include "core/answer_round.h"
 
 #include <QObject>
@@ -127,22 +128,24 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runWithTimeout(
 // own outcome, so a late success is not told as a failure and the press
 // that waits for it cannot send again.
 template <typename Action>
-QCoro::Task<RequestResult<GuardValue<Action>>> runUntilAnswered(
-    Action action, ViewContext context, bool showErrorSnack, std::function<void()> onLimit)
+QCoro::Task<RequestResult<GuardValue<Action>>> runUntilAnswered(Action action, ViewContext context, bool showErrorSnack,
+    std::function<void()> onLimit, GuardScope scope = GuardScope::session)
 {
     using T = GuardValue<Action>;
-    const AnswerRound::Ticket session = guard_detail::sessionTicket();
+    const AnswerRound::Ticket session
+        = scope == GuardScope::session ? guard_detail::sessionTicket() : AnswerRound::Ticket();
+    const auto counts = [&] { return scope == GuardScope::none || bool(session); };
     auto state = std::make_shared<guard_detail::State<T>>();
     guard_detail::runAction<T>(state, std::move(action));
     auto waiting = guard_detail::waitWithinLimit(state);
     co_await std::move(waiting);
-    if (!state->finished && session) {
+    if (!state->finished && counts()) {
         if (onLimit)
             onLimit();
         auto late = qCoro(&state->relay, &guard_detail::Relay::done);
         co_await std::move(late);
     }
-    if (!session)
+    if (!counts())
         co_return RequestResult<T>::ended();
     co_return guard_detail::finishedResult(*state, context, showErrorSnack);
 }
@@ -166,6 +169,67 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runGuarded(Action action, ViewCon
     }
     setLoadingFlag(false);
     co_return std::move(*result);
+}
+
+// The guard of a provider operation around one operation of the request
+// catalogue: a harmful one is waited for until it answers, any other under
+// the 30 s limit, as runWithTimeout.
+template <typename Action>
+QCoro::Task<RequestResult<GuardValue<Action>>> runTimedFor(
+    Operation operation, Action action, GuardScope scope = GuardScope::session)
+{
+    if (!operationEntry(operation).harmful) {
+        auto timed = runWithTimeout(std::move(action), ViewContext(), false, scope);
+        co_return co_await std::move(timed);
+    }
+    auto answered = runUntilAnswered(std::move(action), ViewContext(), false, {}, scope);
+    co_return co_await std::move(answered);
+}
+
+// runTimedFor with the loading flag raised before and lowered after, as
+// runGuarded: for a harmful operation it stays up until the answer.
+template <typename Action>
+QCoro::Task<RequestResult<GuardValue<Action>>> runGuardedFor(Operation operation, Action action,
+    std::function<void(bool)> setLoadingFlag, GuardScope scope = GuardScope::session)
+{
+    using T = GuardValue<Action>;
+    setLoadingFlag(true);
+    std::optional<RequestResult<T>> result;
+    try {
+        auto guarded = runTimedFor(operation, std::move(action), scope);
+        result.emplace(co_await std::move(guarded));
+    } catch (...) {
+        setLoadingFlag(false);
+        throw;
+    }
+    setLoadingFlag(false);
+    co_return std::move(*result);
+}
+
+// For a screen awaiting a provider operation harmful to repeat: at the
+// guard's limit `atLimit` runs once (the screen says the outcome is not
+// known yet and stays busy) and the wait goes on for the late outcome.
+template <typename T> QCoro::Task<T> awaitUntilAnswered(QCoro::Task<T> call, std::function<void()> atLimit)
+{
+    auto action = [call = std::move(call)]() mutable -> QCoro::Task<T> { co_return co_await std::move(call); };
+    auto guarded = runUntilAnswered(std::move(action), ViewContext(), false, std::move(atLimit), GuardScope::none);
+    RequestResult<T> result = co_await std::move(guarded);
+    co_return result.data ? std::move(*result.data) : T {};
+}
+
+// A flow of several steps around one operation of the catalogue that makes
+// or ends a session (a sign-in, a registration, a reset, a deletion and
+// the sign-out after it): one flow per target within the session, a second
+// call joining the first whole, so that the session is made or ended once
+// and what follows the answer is done once. `target` holds the body keys
+// the flow's request will send for the operation's target.
+template <typename T>
+QCoro::Task<T> joinFlow(
+    JoinedCalls& flows, Operation operation, const nlohmann::ordered_json& target, JoinedCalls::Body<T> body)
+{
+    const OperationEntry& entry = operationEntry(operation);
+    return flows.run<T>(
+        operationTarget(entry, std::string(entry.path), target), guard_detail::sessionTicket(), std::move(body));
 }
 
 } // namespace quorval

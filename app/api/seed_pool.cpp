@@ -5,6 +5,7 @@
 
 #include "api/build_settings.h"
 #include "api/network_manager.h"
+#include "core/json_read.h"
 #include "core/key_value_store.h"
 
 #include <QRegularExpression>
@@ -322,10 +323,11 @@ QCoro::Task<bool> NetworkManager::verifyEndpoint(QString baseUrl)
     const DiscoveryAnswer answer = co_await std::move(get);
     if (answer.status != 200)
         co_return false;
-    const Json body = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
-    if (body.is_discarded())
+    const std::optional<Json> body
+        = parseJsonText(std::string_view(answer.body.constData(), static_cast<std::size_t>(answer.body.size())));
+    if (!body)
         co_return false;
-    co_return isValidKeyResponse(200, body);
+    co_return isValidKeyResponse(200, *body);
 }
 
 bool NetworkManager::isValidKeyResponse(int status, const nlohmann::ordered_json& body)

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace quorval {
 
@@ -77,24 +78,152 @@ std::string jsonTextForm(const Json& value)
     }
 }
 
+namespace {
+
+// The member at a place: the object's own operator[] takes keys.
+template <typename Members> auto& entry(Members& members, std::size_t i)
+{
+    return *(members.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// Builds the value as the parser reads it. The library's own builder finds
+// each key's place by searching the object's keys so far, so an object of n
+// members costs n * n; here each open object keeps an index of its keys
+// once it is wide enough for one to pay, and members go straight to the
+// end. A repeated key keeps its first place and takes the last value, as
+// the library's own reading does.
+class BoundedBuilder {
+public:
+    explicit BoundedBuilder(BoundedJson& result)
+        : result_(result)
+    {
+    }
+
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool value) { return add(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return add(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return add(Json(value)); }
+    bool number_float(Json::number_float_t value, const std::string&) { return add(Json(value)); }
+    bool string(std::string& value) { return add(Json(std::move(value))); }
+    bool binary(Json::binary_t& value) { return add(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& key)
+    {
+        open_.back().key = std::move(key);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        // A number past what a double holds is no parse error with a
+        // position: not an answer to read either way.
+        if (const auto* parseError = dynamic_cast<const Json::parse_error*>(&error))
+            result_.errorByte = parseError->byte;
+        return false;
+    }
+
+    Json take() { return std::move(root_); }
+
+private:
+    // Below this many members a look along the keys is cheaper than an index.
+    static constexpr std::size_t kIndexedWidth = 32;
+
+    struct Open {
+        Json value;
+        std::string key;
+        std::unordered_map<std::string, std::size_t> index;
+    };
+
+    // A value inside more than deepestJsonNesting lists and maps ends the
+    // reading, so a level too deep is never built.
+    bool admits()
+    {
+        if (open_.size() <= static_cast<std::size_t>(deepestJsonNesting))
+            return true;
+        result_.tooDeep = true;
+        return false;
+    }
+
+    bool open(Json container)
+    {
+        if (!admits())
+            return false;
+        open_.push_back({std::move(container), {}, {}});
+        return true;
+    }
+
+    bool close()
+    {
+        Json value = std::move(open_.back().value);
+        open_.pop_back();
+        return place(std::move(value));
+    }
+
+    bool add(Json value) { return admits() && place(std::move(value)); }
+
+    bool place(Json value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return true;
+        }
+        Open& parent = open_.back();
+        if (parent.value.is_array()) {
+            parent.value.get_ref<Json::array_t&>().push_back(std::move(value));
+            return true;
+        }
+        auto& members = parent.value.get_ref<Json::object_t&>();
+        if (const std::optional<std::size_t> at = placeOf(parent, members)) {
+            entry(members, *at).second = std::move(value);
+            return true;
+        }
+        if (!parent.index.empty() || members.size() + 1 == kIndexedWidth) {
+            if (parent.index.empty()) {
+                for (std::size_t i = 0; i < members.size(); ++i)
+                    parent.index.emplace(entry(members, i).first, i);
+            }
+            parent.index.emplace(parent.key, members.size());
+        }
+        // Past the library's own search: the key is known to be new.
+        members.emplace_back(std::move(parent.key), std::move(value));
+        return true;
+    }
+
+    static std::optional<std::size_t> placeOf(const Open& parent, const Json::object_t& members)
+    {
+        if (!parent.index.empty()) {
+            const auto found = parent.index.find(parent.key);
+            return found == parent.index.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+        }
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (entry(members, i).first == parent.key)
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    BoundedJson& result_;
+    std::vector<Open> open_;
+    Json root_;
+};
+
+} // namespace
+
 BoundedJson parseBoundedJson(std::string_view text)
 {
     BoundedJson result;
-    // A level too deep is dropped as it opens, so it is never built.
-    const auto keep = [&result](int depth, Json::parse_event_t, Json&) {
-        if (depth <= deepestJsonNesting)
-            return true;
-        result.tooDeep = true;
-        return false;
-    };
+    BoundedBuilder builder(result);
     try {
-        Json value = Json::parse(text, keep);
-        if (!result.tooDeep && !value.is_discarded())
-            result.value = std::move(value);
-    } catch (const Json::parse_error& error) {
-        result.errorByte = error.byte;
+        if (Json::sax_parse(text, &builder) && !result.tooDeep)
+            result.value = builder.take();
     } catch (const Json::exception&) {
-        // A number past what a double holds: not an answer to read.
+        // Nothing the reading throws is an answer to read.
+        result.value.reset();
     }
     return result;
 }
@@ -314,12 +443,38 @@ Json unlisted(const Json& map, std::initializer_list<std::string_view> listed)
     Json kept = Json::object();
     if (!map.is_object())
         return kept;
+    // The keys of a map are distinct already: appended without the object's
+    // search of its keys, which would cost the map's width for each one.
+    auto& members = kept.get_ref<Json::object_t&>();
     for (const auto& [key, value] : map.items())
         if (std::find(listed.begin(), listed.end(), std::string_view(key)) == listed.end())
-            kept[key] = value;
+            members.emplace_back(key, value);
     return kept;
 }
 
 } // namespace read
+
+namespace write {
+
+void unlisted(Json& map, const Json& kept)
+{
+    if (!kept.is_object() || kept.empty())
+        return;
+    if (map.is_null())
+        map = Json::object();
+    auto& members = map.get_ref<Json::object_t&>();
+    // Only the record's own keys, which stand before any kept one, can
+    // clash with a kept key; the kept keys are distinct among themselves.
+    const std::size_t own = members.size();
+    for (const auto& [key, value] : kept.items()) {
+        const auto ownEnd = members.begin() + static_cast<std::ptrdiff_t>(own);
+        const bool written
+            = std::any_of(members.begin(), ownEnd, [&key](const auto& entry) { return entry.first == key; });
+        if (!written)
+            members.emplace_back(key, value);
+    }
+}
+
+} // namespace write
 
 } // namespace quorval

@@ -152,12 +152,7 @@ template <typename T> void optional(Json& map, const char* key, const std::optio
 
 // The kept entries after the record's own keys; a key the record wrote
 // stays as written.
-inline void unlisted(Json& map, const Json& kept)
-{
-    for (const auto& [key, value] : kept.items())
-        if (!map.contains(key))
-            map[key] = value;
-}
+void unlisted(Json& map, const Json& kept);
 
 inline void optionalDate(Json& map, const char* key, const std::optional<DateTime>& value)
 {

@@ -4,6 +4,7 @@
 #include "core/core_logging.h"
 #include "core/settings_provider.h"
 
+#include "core/json_read.h"
 #include "core/key_value_store.h"
 #include "core/settings_json.h"
 #include "core/settings_keys.h"
@@ -256,9 +257,10 @@ QCoro::Task<std::optional<std::vector<SettingsProvider::Json>>> SettingsProvider
         co_return failed(QStringLiteral("the stored documents are not text"));
     if (text.isAbsent() || text.value().isEmpty())
         co_return Documents();
-    const Json decoded = Json::parse(text.value().toStdString(), nullptr, false);
-    if (decoded.is_discarded())
+    const std::optional<Json> parsed = parseJsonText(text.value().toStdString());
+    if (!parsed)
         co_return failed(QStringLiteral("the stored documents are not JSON"));
+    const Json& decoded = *parsed;
     if (!decoded.is_array())
         co_return Documents();
     std::vector<Json> documents;

@@ -1,5 +1,7 @@
 #include "core/settings_json.h"
 
+#include "core/json_read.h"
+
 namespace quorval::settings_json {
 
 Read readJson(const KeyValueStore& store, const QString& key, Shape shape)
@@ -11,9 +13,11 @@ Read readJson(const KeyValueStore& store, const QString& key, Shape shape)
         return {Read::State::failed, {}};
     if (text.value().isEmpty())
         return {};
-    Json value = Json::parse(text.value().toStdString(), nullptr, false);
-    if (value.is_discarded())
+    // The same reader as every answer: a stored copy is read as fast.
+    std::optional<Json> parsed = parseJsonText(text.value().toStdString());
+    if (!parsed)
         return {Read::State::failed, {}};
+    Json value = std::move(*parsed);
     if (shape == Shape::object && !value.is_object())
         return {Read::State::failed, {}};
     if (shape == Shape::arrayOfObjects) {

@@ -205,8 +205,11 @@ void applyReferralStats(ReferralStats& stats, const Json& map)
 {
     read::object(map, "the referral statistics");
     Json texts = Json::object();
+    // The answer's keys are distinct already: appended without the object's
+    // search of its keys, which would cost the answer's width for each one.
+    auto& members = texts.get_ref<Json::object_t&>();
     for (const auto& [key, value] : map.items())
-        texts[key] = textOrEmpty(value);
+        members.emplace_back(key, textOrEmpty(value));
     stats.texts = std::move(texts);
 
     const auto take = [&](const char* key, auto& figure, auto reader) {

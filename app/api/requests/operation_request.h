@@ -19,6 +19,8 @@ namespace quorval {
 
 // `segments` fill the path's "{...}" places in order, percent-encoded
 // there; `cacheable` is passed through from the caller, off unless asked.
+// A harmful operation goes once per target within the session: a second
+// call while one is on its way gets that one's answer, whoever sends it.
 template <typename T>
 QCoro::Task<ApiResponse<T>> sendOperation(ApiClient& client, Operation operation,
     typename ApiResponse<T>::Converter converter, std::optional<Json> body = std::nullopt,
@@ -28,8 +30,13 @@ QCoro::Task<ApiResponse<T>> sendOperation(ApiClient& client, Operation operation
     RequestOptions options = operationOptions(entry);
     options.body = std::move(body);
     options.cacheable = cacheable;
-    return client.request<T>(
-        operationPath(entry, segments), std::move(converter), std::string(entry.method), std::move(options));
+    std::string path = operationPath(entry, segments);
+    if (!entry.harmful)
+        return client.request<T>(std::move(path), std::move(converter), std::string(entry.method), std::move(options));
+    std::string target = operationTarget(entry, path, options.body);
+    return client.harmfulRuns().run<ApiResponse<T>>(std::move(target), client.sessionTicket(),
+        [&client, path = std::move(path), converter = std::move(converter), method = std::string(entry.method),
+            options = std::move(options)]() { return client.request<T>(path, converter, method, options); });
 }
 
 // For operations whose answer carries no data, whatever the backend sent.

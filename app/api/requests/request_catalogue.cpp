@@ -37,4 +37,21 @@ RequestOptions operationOptions(const OperationEntry& entry)
     return options;
 }
 
+std::string operationTarget(
+    const OperationEntry& entry, const std::string& path, const std::optional<nlohmann::ordered_json>& body)
+{
+    std::string target = std::string(entry.name) + ' ' + path;
+    std::string_view keys = entry.target;
+    while (!keys.empty()) {
+        const std::size_t blank = keys.find(' ');
+        const std::string key(keys.substr(0, blank));
+        keys = blank == std::string_view::npos ? std::string_view() : keys.substr(blank + 1);
+        // Each value in its JSON form, so that no text can pass for another
+        // key's value; an absent key is told from an empty one.
+        const bool present = body && body->is_object() && body->contains(key);
+        target += ' ' + key + '=' + (present ? body->at(key).dump() : std::string("-"));
+    }
+    return target;
+}
+
 } // namespace quorval

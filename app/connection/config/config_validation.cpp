@@ -85,21 +85,39 @@ public:
 private:
     enum class State { unvisited, onPath, done };
 
+    // Three states per group; the path lives on the heap, as a chain of
+    // groups can be as long as the configuration allows.
     void visit(const std::string& tag)
     {
-        State& state = states_[tag];
-        if (state == State::done)
-            return;
-        if (state == State::onPath) {
-            problems_.push_back("cycle:" + tag);
-            return;
-        }
-        state = State::onPath;
-        for (const std::string& memberTag : *groups_.find(tag)) {
+        struct Frame {
+            const std::string* tag;
+            const std::vector<std::string>* members;
+            std::size_t next;
+        };
+        std::vector<Frame> path;
+        const auto enter = [&](const std::string& groupTag) {
+            State& state = states_[groupTag];
+            if (state == State::done)
+                return;
+            if (state == State::onPath) {
+                problems_.push_back("cycle:" + groupTag);
+                return;
+            }
+            state = State::onPath;
+            path.push_back({&groupTag, groups_.find(groupTag), 0});
+        };
+        enter(tag);
+        while (!path.empty()) {
+            Frame& frame = path.back();
+            if (frame.next == frame.members->size()) {
+                states_[*frame.tag] = State::done;
+                path.pop_back();
+                continue;
+            }
+            const std::string& memberTag = (*frame.members)[frame.next++];
             if (groups_.find(memberTag))
-                visit(memberTag);
+                enter(memberTag);
         }
-        states_[tag] = State::done;
     }
 
     const RecordedGroups& groups_;

@@ -2,9 +2,13 @@
 
 #include "connection/config/rule_set_files.h"
 #include "connection/connection_logging.h"
+#include "core/json_read.h"
 
 #include <QHostAddress>
 
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorval {
@@ -18,14 +22,6 @@ std::string_view fileNameOf(std::string_view path)
 {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool isLoopback(const Json& listen)
-{
-    if (!listen.is_string())
-        return false;
-    const QHostAddress address(QString::fromStdString(listen.get<std::string>()));
-    return !address.isNull() && address.isLoopback();
 }
 
 Json* member(Json& object, const char* key)
@@ -68,37 +64,113 @@ bool confineRuleSets(Json& config)
     return changed;
 }
 
-bool confineFiles(Json& config)
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether the member `key` of an object that stands under `within` (its own
+// key, or its list's) names a file or folder of the machine; `hosts`: the
+// object is a hosts-file server. A rule's "process_path" names a program to
+// match, not one to open; an HTTP path is a "path" too, so that key counts
+// only where it names a file.
+bool namesLocalFile(std::string_view key, std::string_view within, bool hosts)
+{
+    if (key == "process_path")
+        return false;
+    if (endsWith(key, "_path") || endsWith(key, "_directory") || key == "external_ui")
+        return true;
+    if (key == "output")
+        return within == "log";
+    if (key == "path")
+        return hosts || within == "cache_file" || within == "geoip" || within == "geosite";
+    return false;
+}
+
+// The loopback form of a listen address, plain ("0.0.0.0") or with its port
+// ("0.0.0.0:9090", "[::]:9090", ":9090"); none when it is on loopback
+// already. Names count as outside: what they resolve to is not ours.
+std::optional<std::string> loopbackForm(const Json& listen)
+{
+    if (!listen.is_string())
+        return std::string(kLoopback);
+    const QString text = QString::fromStdString(listen.get<std::string>());
+    if (const QHostAddress address(text); !address.isNull())
+        return address.isLoopback() ? std::nullopt : std::optional<std::string>(kLoopback);
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    bool numeric = false;
+    const QString port = colon < 0 ? QString() : text.mid(colon + 1);
+    if (colon < 0 || port.toUInt(&numeric) > 65535 || !numeric)
+        return std::string(kLoopback);
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    if (const QHostAddress address(host); !address.isNull() && address.isLoopback())
+        return std::nullopt;
+    return std::string(kLoopback) + ":" + port.toStdString();
+}
+
+bool confineListener(Json& object)
 {
     bool changed = false;
-    if (Json* log = member(config, "log"); log && log->is_object())
-        changed |= log->erase("output") > 0;
-    if (Json* experimental = member(config, "experimental"); experimental && experimental->is_object()) {
-        if (Json* cache = member(*experimental, "cache_file"); cache && cache->is_object())
-            changed |= cache->erase("path") > 0;
+    // One with a port listens, on every interface when it names no address;
+    // a tunnel inbound has neither.
+    if (Json* listen = member(object, "listen")) {
+        if (std::optional<std::string> confined = loopbackForm(*listen)) {
+            *listen = std::move(*confined);
+            changed = true;
+        }
+    } else if (object.contains("listen_port")) {
+        object["listen"] = kLoopback;
+        changed = true;
+    }
+    // An empty controller address is one turned off.
+    Json* controller = member(object, "external_controller");
+    if (controller && !(controller->is_string() && controller->get_ref<const std::string&>().empty())) {
+        if (std::optional<std::string> confined = loopbackForm(*controller)) {
+            *controller = std::move(*confined);
+            changed = true;
+        }
     }
     return changed;
 }
 
-bool confineListeners(Json& config)
+// Leaves out the members that name a local file, in one pass: an erase
+// by key would search and shift a wide object once for each.
+bool dropLocalFiles(Json& object, std::string_view within)
 {
-    Json* inbounds = member(config, "inbounds");
-    if (!inbounds || !inbounds->is_array())
+    const Json* type = read::member(object, "type");
+    const bool hosts = type && type->is_string() && type->get_ref<const std::string&>() == "hosts";
+    const auto names = [within, hosts](const auto& entry) { return namesLocalFile(entry.first, within, hosts); };
+    auto& members = object.get_ref<Json::object_t&>();
+    if (std::none_of(members.begin(), members.end(), names))
         return false;
-    bool changed = false;
-    for (Json& inbound : *inbounds) {
-        if (!inbound.is_object())
-            continue;
-        // A tunnel inbound listens on no address; one with a port does,
-        // on every interface when it names none.
-        const Json* listen = member(inbound, "listen");
-        if (!listen && !inbound.contains("listen_port"))
-            continue;
-        if (listen && isLoopback(*listen))
-            continue;
-        inbound["listen"] = kLoopback;
-        changed = true;
+    Json::object_t kept;
+    kept.reserve(members.size());
+    for (auto& entry : members) {
+        if (!names(entry))
+            kept.emplace_back(entry.first, std::move(entry.second));
     }
+    members = std::move(kept);
+    return true;
+}
+
+// Every object of the configuration, wherever it stands: the reader bounds
+// the nesting, so the recursion is bounded too.
+bool confineEverywhere(Json& value, std::string_view within)
+{
+    bool changed = false;
+    if (value.is_array()) {
+        for (Json& element : value)
+            changed |= confineEverywhere(element, within);
+        return changed;
+    }
+    if (!value.is_object())
+        return false;
+    changed |= dropLocalFiles(value, within);
+    changed |= confineListener(value);
+    for (auto entry = value.begin(); entry != value.end(); ++entry)
+        changed |= confineEverywhere(*entry, entry.key());
     return changed;
 }
 
@@ -109,9 +181,8 @@ bool confineForCore(Json& config)
     if (!config.is_object())
         return false;
     const bool ruleSets = confineRuleSets(config);
-    const bool files = confineFiles(config);
-    const bool listeners = confineListeners(config);
-    return ruleSets || files || listeners;
+    const bool rest = confineEverywhere(config, {});
+    return ruleSets || rest;
 }
 
 std::optional<QString> confinedConfigText(const QString& text)

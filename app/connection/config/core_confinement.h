@@ -13,12 +13,14 @@
 
 namespace quorval {
 
-// Confines `config` in place: a local rule set's path becomes "rules/"
-// and its file name (a set without a rule-set file name is dropped), the
-// log has no output file of its own (its lines reach the host's log), the
-// cache file has no path (the core's own, in its base folder), and every
-// inbound listens on loopback only ("127.0.0.1" unless it names a loopback
-// address). True when anything changed.
+// Confines `config` in place, wherever in it a member stands: a local rule
+// set's path becomes "rules/" and its file name (a set without a rule-set
+// file name is dropped); every other member that names a file or folder of
+// the machine is dropped (certificate and key paths, data folders, the log's
+// own file, the cache file's path, a hosts file...), so the core keeps to
+// its base folder; and every listener listens on loopback only
+// ("127.0.0.1", its port kept, unless it names a loopback address). True
+// when anything changed.
 bool confineForCore(Json& config);
 
 // The text with its configuration confined; the same text when nothing

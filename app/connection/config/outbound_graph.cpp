@@ -52,23 +52,42 @@ std::optional<std::int64_t> portOf(const Json* value)
     return port;
 }
 
-void walk(const OutboundGraph& graph, const std::string& tag, const GroupSkip& skip,
-    std::unordered_set<std::string>& visitedGroups, std::unordered_set<std::string>& collected,
-    std::vector<ServerOutbound>& out)
+// Depth-first from the entry, each group expanded once. A chain of groups
+// naming one another is flat JSON as long as the answer cap allows, so the
+// path is kept on the heap rather than on the stack.
+std::vector<ServerOutbound> walk(const OutboundGraph& graph, const std::string& entryTag, const GroupSkip& skip)
 {
-    if (const OutboundGroup* group = graph.group(tag)) {
-        if (!visitedGroups.insert(tag).second)
+    struct Frame {
+        const OutboundGroup* group;
+        std::size_t next;
+    };
+    std::vector<ServerOutbound> out;
+    std::unordered_set<std::string> visitedGroups;
+    std::unordered_set<std::string> collected;
+    std::vector<Frame> path;
+    const auto visit = [&](const std::string& tag) {
+        if (const OutboundGroup* group = graph.group(tag)) {
+            if (visitedGroups.insert(tag).second && !(skip && skip(tag)))
+                path.push_back({group, 0});
             return;
-        if (skip && skip(tag))
-            return;
-        for (const std::string& memberTag : group->members)
-            walk(graph, memberTag, skip, visitedGroups, collected, out);
-        return;
+        }
+        if (const ServerOutbound* server = graph.server(tag)) {
+            if (collected.insert(tag).second)
+                out.push_back(*server);
+        }
+    };
+    visit(entryTag);
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next == frame.group->members.size()) {
+            path.pop_back();
+            continue;
+        }
+        // The frame is read before visit may grow the path under it.
+        const std::string& memberTag = frame.group->members[frame.next++];
+        visit(memberTag);
     }
-    if (const ServerOutbound* server = graph.server(tag)) {
-        if (collected.insert(tag).second)
-            out.push_back(*server);
-    }
+    return out;
 }
 
 } // namespace
@@ -201,13 +220,9 @@ std::optional<OutboundGraph> parseEncodedOutboundGraph(const QString& text)
 std::vector<ServerOutbound> collectReachableServers(
     const OutboundGraph& graph, const std::string& entryTag, const GroupSkip& skip)
 {
-    std::vector<ServerOutbound> out;
     if (!graph.group(entryTag))
-        return out;
-    std::unordered_set<std::string> visitedGroups;
-    std::unordered_set<std::string> collected;
-    walk(graph, entryTag, skip, visitedGroups, collected, out);
-    return out;
+        return {};
+    return walk(graph, entryTag, skip);
 }
 
 } // namespace quorval

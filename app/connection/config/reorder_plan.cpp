@@ -39,28 +39,65 @@ public:
     {
         if (!nestedGroups_)
             return {};
-        std::unordered_set<std::string> path;
-        return groupRank(tag, path);
+        return groupRank(tag);
     }
 
 private:
-    Rank groupRank(const std::string& tag, std::unordered_set<std::string>& path)
+    static void keepBest(Rank& best, const Rank& rank)
     {
-        if (const auto memo = memo_.find(tag); memo != memo_.end())
-            return memo->second;
-        const OutboundGroup* group = graph_.group(tag);
-        if (!group || plan_.lockedGroups.contains(tag) || path.contains(tag))
-            return {};
-        path.insert(tag);
-        Rank best;
-        for (const std::string& memberTag : group->members) {
-            const Rank rank = graph_.server(memberTag) ? serverRank(memberTag) : groupRank(memberTag, path);
-            if (rank && (!best || *rank < *best))
-                best = rank;
+        if (rank && (!best || *rank < *best))
+            best = rank;
+    }
+
+    // The best rank through a group's members, nested groups included, each
+    // group's answer kept. Depth-first with the path on the heap: a chain of
+    // groups naming one another can be as long as the configuration allows.
+    Rank groupRank(const std::string& tag)
+    {
+        struct Frame {
+            const std::string* tag;
+            const OutboundGroup* group;
+            std::size_t next;
+            Rank best;
+        };
+        std::vector<Frame> path;
+        std::unordered_set<std::string> onPath;
+        // The rank of `memberTag` when it is known at once; otherwise its
+        // frame is pushed and its rank reaches its parent when it is done.
+        const auto enter = [&](const std::string& memberTag) -> std::optional<Rank> {
+            if (const auto memo = memo_.find(memberTag); memo != memo_.end())
+                return memo->second;
+            const OutboundGroup* group = graph_.group(memberTag);
+            if (!group || plan_.lockedGroups.contains(memberTag) || onPath.contains(memberTag))
+                return Rank {};
+            onPath.insert(memberTag);
+            path.push_back({&memberTag, group, 0, {}});
+            return std::nullopt;
+        };
+        if (const std::optional<Rank> known = enter(tag))
+            return *known;
+        Rank result;
+        while (!path.empty()) {
+            Frame& frame = path.back();
+            if (frame.next < frame.group->members.size()) {
+                const std::string& memberTag = frame.group->members[frame.next++];
+                if (graph_.server(memberTag)) {
+                    keepBest(frame.best, serverRank(memberTag));
+                } else if (const std::optional<Rank> known = enter(memberTag)) {
+                    keepBest(frame.best, *known);
+                }
+                continue;
+            }
+            const Rank best = frame.best;
+            onPath.erase(*frame.tag);
+            memo_[*frame.tag] = best;
+            path.pop_back();
+            if (path.empty())
+                result = best;
+            else
+                keepBest(path.back().best, best);
         }
-        path.erase(tag);
-        memo_[tag] = best;
-        return best;
+        return result;
     }
 
     const OutboundGraph& graph_;
@@ -118,12 +155,16 @@ bool sameMembersInAnyOrder(const Json& a, const Json& b)
     return left == right;
 }
 
-bool sameKeys(const Json& a, const Json& b)
+// The copy keeps every key in its place, so the two objects are walked side
+// by side: a look-up by key would cost the object's width for every member.
+// Calls `same` with each pair of values under the same key; false when the
+// keys differ at any place or `same` says so.
+template <typename Same> bool sameMembers(const Json& a, const Json& b, Same same)
 {
-    if (a.size() != b.size())
+    if (!a.is_object() || !b.is_object() || a.size() != b.size())
         return false;
-    for (const auto& [key, value] : a.items()) {
-        if (!b.contains(key))
+    for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
+        if (left.key() != right.key() || !same(left.key(), *left, *right))
             return false;
     }
     return true;
@@ -133,31 +174,26 @@ bool sameOutbound(const Json& before, const Json& after)
 {
     if (!before.is_object() || !after.is_object())
         return before.dump() == after.dump();
-    if (!sameKeys(before, after) || before.value("tag", Json()) != after.value("tag", Json()))
+    if (before.value("tag", Json()) != after.value("tag", Json()))
         return false;
     const bool urltest = isUrltest(before) && isUrltest(after);
-    for (const auto& [key, value] : before.items()) {
-        const Json& other = after.at(key);
-        if (urltest && key == "outbounds") {
-            if (!sameMembersInAnyOrder(value, other))
-                return false;
-        } else if (value.dump() != other.dump()) {
-            return false;
-        }
-    }
-    return true;
+    return sameMembers(before, after, [urltest](const std::string& key, const Json& value, const Json& other) {
+        if (urltest && key == "outbounds")
+            return sameMembersInAnyOrder(value, other);
+        return value.dump() == other.dump();
+    });
 }
 
 // The reordered copy may differ from its input in urltest member order
 // only, and may not bring a problem the input did not have.
 bool isEquivalent(const Json& before, const Json& after)
 {
-    if (!sameKeys(before, after))
+    const bool sameSections
+        = sameMembers(before, after, [](const std::string& key, const Json& value, const Json& other) {
+              return key == "outbounds" || value.dump() == other.dump();
+          });
+    if (!sameSections)
         return false;
-    for (const auto& [key, value] : before.items()) {
-        if (key != "outbounds" && value.dump() != after.at(key).dump())
-            return false;
-    }
     const Json& outbounds = before.at("outbounds");
     const Json& reordered = after.at("outbounds");
     if (!reordered.is_array() || outbounds.size() != reordered.size())

@@ -1,11 +1,14 @@
 #include "connection/config/rule_set_files.h"
 
 #include "connection/config/rule_set_environment.h"
+#include "core/json_read.h"
 #include "core/key_value_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+
+#include <unordered_map>
 
 namespace quorval {
 
@@ -86,9 +89,20 @@ RuleSetUrls collectRuleSetUrls(const Json& config)
         const auto ruleSets = route->find("rule_set");
         if (ruleSets == route->end() || !ruleSets->is_array())
             return urls;
+        // A name named again keeps its place and takes the later URL. The
+        // map's own look-up searches its keys, so a long list of sets would
+        // cost its length for each one.
+        std::unordered_map<std::string, std::size_t> places;
         for (const Json& entry : *ruleSets) {
-            if (const std::optional<std::string> name = ruleSetFileName(entry))
-                urls[*name] = entry.at("url").get<std::string>();
+            const std::optional<std::string> name = ruleSetFileName(entry);
+            if (!name)
+                continue;
+            std::string url = entry.at("url").get<std::string>();
+            const auto [place, added] = places.try_emplace(*name, urls.size());
+            if (added)
+                urls.emplace_back(*name, std::move(url));
+            else
+                (urls.begin() + static_cast<std::ptrdiff_t>(place->second))->second = std::move(url);
         }
     } catch (const std::exception&) {
         // What was collected so far stands.
@@ -105,8 +119,10 @@ void saveRuleSetUrls(const RuleSetUrls& urls)
         if (!store)
             return;
         Json object = Json::object();
+        // The names are distinct already.
+        auto& members = object.get_ref<Json::object_t&>();
         for (const auto& [name, url] : urls)
-            object[name] = url;
+            members.emplace_back(name, url);
         const QString text = QString::fromStdString(object.dump());
         // Every build saves the map; a commit to disk only when it changed.
         const StoreRead<QString> stored = store->getString(rule_set_keys::urlsJson);
@@ -126,14 +142,14 @@ RuleSetUrls loadRuleSetUrls()
         const StoreRead<QString> stored = store->getString(rule_set_keys::urlsJson);
         if (!stored.hasValue() || stored.value().isEmpty())
             return urls;
-        const Json object = Json::parse(stored.value().toStdString(), nullptr, false);
+        const Json object = parseJsonText(stored.value().toStdString()).value_or(Json());
         if (!object.is_object())
             return urls;
         for (const auto& [name, url] : object.items()) {
             // The names become paths in the rule-set folder: only names that
             // ruleSetFileName could have given are taken back.
             if (url.is_string() && !url.get_ref<const std::string&>().empty() && isRuleSetFileName(name))
-                urls[name] = url.get<std::string>();
+                urls.emplace_back(name, url.get<std::string>());
         }
     } catch (const std::exception&) {
         urls.clear();

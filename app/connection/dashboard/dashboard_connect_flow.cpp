@@ -35,20 +35,43 @@ DashboardConnectFlow::DashboardConnectFlow(DashboardScope& scope, const Dashboar
 
 void DashboardConnectFlow::stop()
 {
+    intents_.close();
     checkTimer_.reset();
     retryCheckTimer_.reset();
+    remembered_.reset();
+}
+
+AnswerRound::Ticket DashboardConnectFlow::begin(Phase phase)
+{
+    checkTimer_.reset();
+    retryCheckTimer_.reset();
+    pendingSave_.reset();
+    retryConfig_.reset();
+    phase_ = phase;
+    Q_EMIT changed();
+    return intents_.next();
+}
+
+void DashboardConnectFlow::finish(const AnswerRound::Ticket& intent)
+{
+    if (!intent)
+        return;
+    phase_ = Phase::idle;
+    Q_EMIT changed();
+    applyRememberedLater();
 }
 
 void DashboardConnectFlow::clearConnectFlags()
 {
     connectBusy_ = false;
-    connectAttempt_ = false;
     awaitingBackend_ = false;
+    phase_ = Phase::idle;
     Q_EMIT changed();
     Q_EMIT busyChanged();
+    applyRememberedLater();
 }
 
-void DashboardConnectFlow::refuseConfig(QQuickItem* context, const QString& missing, bool endsAttempt)
+void DashboardConnectFlow::refuseConfig(QQuickItem* context, const QString& missing)
 {
     // Never handed to the core, which would fail the start on it, twice.
     if (const auto environment = scope_.services.environment) {
@@ -56,8 +79,19 @@ void DashboardConnectFlow::refuseConfig(QQuickItem* context, const QString& miss
         environment->showMessage(
             context, DashboardMessageKind::error, DashboardScope::texts(context).serviceConfigurationNotAvailable());
     }
-    if (endsAttempt)
-        clearConnectFlags();
+}
+
+std::optional<QString> DashboardConnectFlow::takeZone(const std::shared_ptr<DashboardSettings>& settings)
+{
+    if (!pickedZone_)
+        return settings ? settings->selectedZone() : std::nullopt;
+    const std::optional<QString> zone = *pickedZone_;
+    pickedZone_.reset();
+    if (settings) {
+        auto storing = settings->setSelectedZone(zone);
+        Q_UNUSED(storing);
+    }
+    return zone;
 }
 
 QCoro::Task<> DashboardConnectFlow::onConnectPressed()
@@ -86,8 +120,12 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
     if (wasStarted) {
-        // The user's own stop: no rebuild brings the tunnel up again.
-        restartPending_ = false;
+        // The user's own stop wins: no check, retry or restart of an earlier
+        // intent brings the tunnel up again. A pick not yet applied is still
+        // the zone the next connect carries.
+        remembered_.reset();
+        takeZone(settings);
+        begin(Phase::idle);
         auto stopping = tunnel->toggleVmx(context, currentConfig_);
         Q_UNUSED(stopping);
         co_return;
@@ -155,9 +193,12 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     if (!shown || !context)
         co_return;
 
-    // An earlier start's attempt, still waiting for its check.
-    const bool earlierAttempt = connectAttempt_;
-    connectAttempt_ = true;
+    // The Connect intent: an earlier start's attempt still waiting for its
+    // check ends here, as does a change still waiting (this build carries
+    // the newest zone and mode).
+    const bool earlierAttempt = connectAttempt();
+    remembered_.reset();
+    const AnswerRound::Ticket intent = begin(Phase::connecting);
     connectBusy_ = true;
     // The connecting notice is about the tunnel: a backend slow to hand out
     // the configuration is not the first connection it explains.
@@ -172,7 +213,8 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
     } catch (...) {
         config.reset();
     }
-    if (!shown)
+    // A newer intent owns the flags from here.
+    if (!shown || !intent)
         co_return;
     awaitingBackend_ = false;
     Q_EMIT busyChanged();
@@ -188,14 +230,19 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
         co_return;
     }
 
-    const std::optional<QString> zone = settings ? settings->selectedZone() : std::nullopt;
+    // A pick made during the fetch is built here; a mode made then still
+    // wants its own fetch, so it stays for the tunnel once it is up.
+    if (remembered_ && !remembered_->forceFetch)
+        remembered_.reset();
+    const std::optional<QString> zone = takeZone(settings);
     const bool global = settings && settings->routeModeGlobal();
     auto building = environment->buildConfig(*config, global, zone);
     const QString built = co_await std::move(building);
-    if (!shown)
+    if (!shown || !intent)
         co_return;
     if (const auto missing = missingDefaultOutbound(built)) {
-        refuseConfig(context, *missing, true);
+        refuseConfig(context, *missing);
+        clearConnectFlags();
         co_return;
     }
     currentConfig_ = config;
@@ -210,46 +257,49 @@ QCoro::Task<> DashboardConnectFlow::onConnectPressed()
 
     // A second press during the gates may have started the tunnel meanwhile:
     // a toggle now would stop it again. The start that brought it up keeps
-    // its attempt, so that its check still retries a start that does not hold.
+    // an attempt, so that a check still retries a start that does not hold.
     if (status::isUp(tunnel->status())) {
         connectBusy_ = false;
-        connectAttempt_ = earlierAttempt;
+        phase_ = earlierAttempt ? Phase::checking : Phase::idle;
+        if (earlierAttempt)
+            checkTimer_ = scope_.clock->callAfter(kCheckDelay, [this] { checkAfterStart(); });
         Q_EMIT changed();
         Q_EMIT busyChanged();
+        applyRememberedLater();
         co_return;
     }
 
     // A new session's log: the last one's lines stay readable until here.
     auto clearing = tunnel->clearLogs();
     co_await std::move(clearing);
-    if (!shown)
+    if (!shown || !intent)
         co_return;
 
-    checkTimer_.reset();
-    retryCheckTimer_.reset();
     try {
         auto starting = tunnel->toggleVmx(context, built);
         co_await std::move(starting);
     } catch (...) {
         // The provider reports its own failures.
     }
-    if (!shown)
+    if (!shown || !intent)
         co_return;
     connectBusy_ = false;
+    phase_ = Phase::checking;
+    checkTimer_ = scope_.clock->callAfter(kCheckDelay, [this] { checkAfterStart(); });
     Q_EMIT changed();
     Q_EMIT busyChanged();
-    checkTimer_.reset();
-    retryCheckTimer_.reset();
-    checkTimer_ = scope_.clock->callAfter(kCheckDelay, [this] { checkAfterStart(); });
+    applyRememberedLater();
 }
 
+// The timers are reset by every intent, so the one that fires was armed by
+// the intent whose ticket is the round's now.
 void DashboardConnectFlow::checkAfterStart()
 {
-    auto check = runCheckAfterStart();
+    auto check = runCheckAfterStart(intents_.ticket());
     Q_UNUSED(check);
 }
 
-QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
+QCoro::Task<> DashboardConnectFlow::runCheckAfterStart(AnswerRound::Ticket attempt)
 {
     const AnswerRound::Ticket shown = scope_.ticket();
     checkTimer_.reset();
@@ -257,7 +307,7 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
     const auto api = scope_.services.api;
     const auto environment = scope_.services.environment;
     const QPointer<QQuickItem> context = flowContext_;
-    if (!tunnel || !environment)
+    if (!tunnel || !environment || phase_ != Phase::checking)
         co_return;
     // Read at each use: the language may change during a wait.
     const auto texts = [&context]() -> const AppLocalizations& { return DashboardScope::texts(context); };
@@ -268,16 +318,18 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
             const QString save = *pendingSave_;
             auto saving = api->saveEncodedConfig(save);
             co_await std::move(saving);
-            if (!shown)
+            if (!shown || !attempt)
                 co_return;
             pendingSave_.reset();
-            connectAttempt_ = false;
-            Q_EMIT changed();
         }
+        finish(attempt);
         co_return;
     }
-    if (now != status::stopped || !connectAttempt_)
+    // Still moving, or given up by the host: there is no second check.
+    if (now != status::stopped) {
+        finish(attempt);
         co_return;
+    }
 
     bool expired = true;
     // A refresh that got no answer (or whose session was refused) says
@@ -296,17 +348,16 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
                 + DashboardScope::errorText(std::current_exception()));
         }
     }
-    if (!shown)
+    // A newer intent came meanwhile: this attempt's retry is over.
+    if (!shown || !attempt)
         co_return;
     if (!answered && !api->isLoggedIn()) {
         // Signed out meanwhile: the sign-in flow speaks, the retry does not.
-        connectAttempt_ = false;
-        Q_EMIT changed();
+        finish(attempt);
         co_return;
     }
     if (expired) {
-        connectAttempt_ = false;
-        Q_EMIT changed();
+        finish(attempt);
         if (context) {
             environment->showMessage(
                 context, DashboardMessageKind::warning, texts().membershipExpiredRenewToContinue());
@@ -326,199 +377,277 @@ QCoro::Task<> DashboardConnectFlow::runCheckAfterStart()
             fresh.reset();
         }
     }
-    if (!shown)
+    if (!shown || !attempt)
         co_return;
     if (DashboardScope::nonEmpty(fresh) && context) {
+        // The zone and mode as they are now: a change made since the start
+        // is carried by the retry.
         const auto settings = flowSettings_;
-        const std::optional<QString> zone = settings ? settings->selectedZone() : std::nullopt;
+        const std::optional<QString> zone = takeZone(settings);
         const bool global = settings && settings->routeModeGlobal();
         auto building = environment->buildConfig(environment->disableCacheFile(*fresh), global, zone);
         const QString built = co_await std::move(building);
-        if (!shown)
+        if (!shown || !attempt)
             co_return;
-        // A press while the retry was on its way may have brought the tunnel
-        // up: the retry's toggle would stop it. That start's own check
-        // follows it, with the attempt left as it is.
-        if (status::isUp(tunnel->status()))
+        // Brought up meanwhile by something other than this flow: the
+        // retry's toggle would stop it.
+        if (status::isUp(tunnel->status())) {
+            finish(attempt);
             co_return;
+        }
         if (const auto missing = missingDefaultOutbound(built)) {
-            refuseConfig(context, *missing, true);
+            refuseConfig(context, *missing);
+            finish(attempt);
             co_return;
         }
         currentConfig_ = fresh;
         retryConfig_ = fresh;
-        if (context) {
-            auto starting = tunnel->toggleVmx(context, built);
-            Q_UNUSED(starting);
+        phase_ = Phase::retrying;
+        Q_EMIT changed();
+        auto starting = tunnel->toggleVmx(context, built);
+        Q_UNUSED(starting);
+        if (attempt) {
             retryCheckTimer_.reset();
             retryCheckTimer_ = scope_.clock->callAfter(kCheckDelay, [this] { checkAfterRetry(); });
         }
         co_return;
     }
-    connectAttempt_ = false;
-    Q_EMIT changed();
+    finish(attempt);
     if (context)
         environment->showMessage(context, DashboardMessageKind::error, texts().connectionFailed());
 }
 
 void DashboardConnectFlow::checkAfterRetry()
 {
-    auto check = runCheckAfterRetry();
+    auto check = runCheckAfterRetry(intents_.ticket());
     Q_UNUSED(check);
 }
 
-QCoro::Task<> DashboardConnectFlow::runCheckAfterRetry()
+QCoro::Task<> DashboardConnectFlow::runCheckAfterRetry(AnswerRound::Ticket attempt)
 {
     const AnswerRound::Ticket shown = scope_.ticket();
     retryCheckTimer_.reset();
     const auto tunnel = flowTunnel_ ? flowTunnel_ : scope_.services.tunnel;
     const auto api = scope_.services.api;
     const QPointer<QQuickItem> context = flowContext_;
-    if (!tunnel)
+    if (!tunnel || phase_ != Phase::retrying)
         co_return;
     if (tunnel->status() == status::started && retryConfig_ && shown && api) {
         const QString save = *retryConfig_;
         auto saving = api->saveEncodedConfig(save);
         co_await std::move(saving);
-        if (!shown)
+        if (!shown || !attempt)
             co_return;
         retryConfig_.reset();
-        connectAttempt_ = false;
-        Q_EMIT changed();
+        finish(attempt);
         co_return;
     }
-    if (!shown)
+    if (!shown || !attempt)
         co_return;
     retryConfig_.reset();
-    connectAttempt_ = false;
-    Q_EMIT changed();
+    finish(attempt);
     scope_.message(context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
+}
+
+// ---- a pick or a mode ----
+
+bool DashboardConnectFlow::moving() const
+{
+    if (phase_ == Phase::connecting || phase_ == Phase::changing)
+        return true;
+    const auto tunnel = scope_.services.tunnel;
+    if (!tunnel)
+        return false;
+    const QString now = tunnel->status();
+    return now == status::starting || now == status::stopping || tunnel->isLoading();
+}
+
+void DashboardConnectFlow::remember(Change change)
+{
+    // Only the newest choice is applied, once: the changes merge into one.
+    if (remembered_) {
+        remembered_->forceFetch = remembered_->forceFetch || change.forceFetch;
+        remembered_->restart = remembered_->restart || change.restart;
+    } else {
+        remembered_ = change;
+    }
+}
+
+void DashboardConnectFlow::tunnelChanged()
+{
+    applyRememberedLater();
+}
+
+void DashboardConnectFlow::applyRememberedLater()
+{
+    if (!remembered_ || applyQueued_)
+        return;
+    applyQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            applyQueued_ = false;
+            applyRemembered();
+        },
+        Qt::QueuedConnection);
+}
+
+void DashboardConnectFlow::applyRemembered()
+{
+    if (!remembered_ || moving() || !scope_.mounted())
+        return;
+    const Change change = *remembered_;
+    remembered_.reset();
+    const auto api = scope_.services.api;
+    if (!api || !api->isLoggedIn() || !scope_.services.environment) {
+        // Signed out meanwhile: nothing of the pick is kept.
+        pickedZone_.reset();
+        return;
+    }
+    auto applying = apply(change);
+    Q_UNUSED(applying);
 }
 
 QCoro::Task<> DashboardConnectFlow::rebuildAndRestart(RebuildOptions options)
 {
+    const DashboardServices services = scope_.services;
+    if (!services.api || !services.api->isLoggedIn() || !services.environment)
+        co_return;
+    if (!options.zoneFromSettings)
+        pickedZone_ = options.zone;
+    auto applying = apply({options.forceFetch, options.restart});
+    co_await std::move(applying);
+}
+
+QCoro::Task<> DashboardConnectFlow::apply(Change change)
+{
+    if (moving()) {
+        remember(change);
+        co_return;
+    }
+    const auto tunnel = scope_.services.tunnel;
+    if (connectAttempt() && (!tunnel || tunnel->status() != status::started)) {
+        // A start that did not hold awaits its check: the retry builds with
+        // the zone and mode as they are then, so the change only has to be
+        // stored.
+        takeZone(scope_.services.settings);
+        co_return;
+    }
+    const AnswerRound::Ticket intent = begin(Phase::changing);
+    auto running = runChange(change, intent);
+    co_await std::move(running);
+}
+
+QCoro::Task<> DashboardConnectFlow::runChange(Change change, AnswerRound::Ticket intent)
+{
     const AnswerRound::Ticket shown = scope_.ticket();
     const DashboardServices services = scope_.services;
     const QPointer<QQuickItem> context = scope_.view;
-    if (!services.api || !services.api->isLoggedIn() || !services.environment)
-        co_return;
-    // The last pick or mode wins: this rebuild ends every older one's round.
-    const AnswerRound::Ticket latest = rebuildRound_.next();
     const auto api = services.api;
     const auto environment = services.environment;
-    const auto clock = scope_.clock;
-    if (!options.zoneFromSettings)
-        pickedZone_ = options.zone;
-
-    std::optional<QString> config;
-    try {
-        auto fetching = options.forceFetch ? api->fetchConfigNow() : api->getConfig();
-        config = co_await std::move(fetching);
-    } catch (...) {
-        config.reset();
-    }
-    if (!shown || !latest)
-        co_return;
-    if (!DashboardScope::nonEmpty(config)) {
-        pickedZone_.reset();
-        environment->showMessage(
-            context, DashboardMessageKind::error, missingConfigMessage(*api, DashboardScope::texts(context)));
-        co_return;
-    }
-    // A pick whose rebuild a newer one ended before it stored the zone is
-    // still the user's choice: the newer rebuild stores and builds it.
-    std::optional<QString> zone;
-    if (pickedZone_) {
-        zone = *pickedZone_;
-        pickedZone_.reset();
-        if (services.settings) {
-            auto storing = services.settings->setSelectedZone(zone);
-            Q_UNUSED(storing);
-        }
-    } else {
-        zone = services.settings ? services.settings->selectedZone() : std::nullopt;
-    }
-    const bool global = services.settings && services.settings->routeModeGlobal();
-    auto building = environment->buildConfig(*config, global, zone);
-    const QString built = co_await std::move(building);
-    if (!shown || !latest)
-        co_return;
-    if (const auto missing = missingDefaultOutbound(built)) {
-        refuseConfig(context, *missing, false);
-        co_return;
-    }
-    currentConfig_ = config;
-
+    const auto settings = services.settings;
     const auto tunnel = services.tunnel;
-    // An older rebuild that stopped the tunnel to restart it leaves that
-    // start to this one, whatever this one's own option says.
-    if (!tunnel || (!options.restart && !restartPending_))
-        co_return;
+    const auto clock = scope_.clock;
+    // A newer change that came while this one waited is the one applied.
+    const auto takeNewer = [this, &change] {
+        if (!remembered_)
+            return false;
+        change.forceFetch = remembered_->forceFetch;
+        change.restart = change.restart || remembered_->restart;
+        remembered_.reset();
+        return true;
+    };
+    // This change's restart stopped the tunnel: it owes the user a start.
+    bool owesStart = false;
+    std::optional<QString> lastBuilt;
     try {
-        // A tunnel coming up or going down is let settle first: the change
-        // applies to where it lands.
-        auto settling = settle(tunnel, clock, latest);
-        const bool settled = co_await std::move(settling);
-        if (!shown || !latest)
-            co_return;
-        if (!settled) {
-            restartPending_ = false;
-            environment->log(QStringLiteral("Error restarting service with new config: the tunnel did not settle"));
-            environment->showMessage(
-                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
-            co_return;
-        }
-        if (options.restart && tunnel->status() == status::started) {
-            restartPending_ = true;
-            auto stopping = tunnel->toggleVmx(context, std::nullopt);
-            co_await std::move(stopping);
-            for (int wait = 0; wait < kRestartPolls && tunnel->status() != status::stopped; ++wait) {
-                if (!latest)
+        for (;;) {
+            std::optional<QString> config;
+            try {
+                auto fetching = change.forceFetch ? api->fetchConfigNow() : api->getConfig();
+                config = co_await std::move(fetching);
+            } catch (...) {
+                config.reset();
+            }
+            if (!shown || !intent)
+                co_return;
+            if (takeNewer())
+                continue;
+            if (!DashboardScope::nonEmpty(config)) {
+                environment->showMessage(
+                    context, DashboardMessageKind::error, missingConfigMessage(*api, DashboardScope::texts(context)));
+                if (!owesStart || !DashboardScope::nonEmpty(currentConfig_)) {
+                    pickedZone_.reset();
+                    finish(intent);
                     co_return;
-                auto pause = DashboardScope::pause(clock, kRestartPoll);
-                co_await std::move(pause);
+                }
+                // The tunnel goes back up as the user had it, with the
+                // configuration it ran with and the newest choices.
+                config = currentConfig_;
             }
-        } else if (!restartPending_ || tunnel->status() != status::stopped) {
-            // Down by the user's own stop, or not up at all: the next connect builds again.
-            co_return;
-        }
-        if (!latest)
-            co_return;
-        if (tunnel->status() == status::stopped) {
-            if (shown) {
-                restartPending_ = false;
-                auto starting = tunnel->toggleVmx(context, built);
-                co_await std::move(starting);
+            const std::optional<QString> zone = takeZone(settings);
+            const bool global = settings && settings->routeModeGlobal();
+            auto building = environment->buildConfig(*config, global, zone);
+            QString built = co_await std::move(building);
+            if (!shown || !intent)
+                co_return;
+            if (takeNewer())
+                continue;
+            if (const auto missing = missingDefaultOutbound(built)) {
+                refuseConfig(context, *missing);
+                if (!owesStart || !lastBuilt) {
+                    finish(intent);
+                    co_return;
+                }
+                built = *lastBuilt;
+            } else {
+                currentConfig_ = config;
             }
-        } else if (shown) {
-            restartPending_ = false;
-            // Not silently down: the restart did not get through.
-            environment->log(QStringLiteral("Error restarting service with new config: the tunnel did not stop"));
-            environment->showMessage(
-                context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
+            if (!tunnel || (!owesStart && !(change.restart && tunnel->status() == status::started))) {
+                // Not up, or switched live: a zone picked while disconnected
+                // takes effect at the next connect, which builds again.
+                finish(intent);
+                co_return;
+            }
+            if (!owesStart) {
+                auto stopping = tunnel->toggleVmx(context, std::nullopt);
+                co_await std::move(stopping);
+                for (int wait = 0; wait < kRestartPolls && tunnel->status() != status::stopped; ++wait) {
+                    if (!shown || !intent)
+                        co_return;
+                    auto pause = DashboardScope::pause(clock, kRestartPoll);
+                    co_await std::move(pause);
+                }
+                if (!shown || !intent)
+                    co_return;
+                if (tunnel->status() != status::stopped) {
+                    // Not silently down: the restart did not get through.
+                    environment->log(
+                        QStringLiteral("Error restarting service with new config: the tunnel did not stop"));
+                    environment->showMessage(
+                        context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
+                    finish(intent);
+                    co_return;
+                }
+                owesStart = true;
+                lastBuilt = built;
+                if (takeNewer())
+                    continue;
+            }
+            auto starting = tunnel->toggleVmx(context, built);
+            co_await std::move(starting);
+            finish(intent);
+            co_return;
         }
     } catch (...) {
-        restartPending_ = false;
         environment->log(QStringLiteral("Error restarting service with new config: ")
             + DashboardScope::errorText(std::current_exception()));
-        if (shown)
+        if (shown) {
             environment->showMessage(
                 context, DashboardMessageKind::error, DashboardScope::texts(context).connectionFailed());
+        }
+        finish(intent);
     }
-}
-
-QCoro::Task<bool> DashboardConnectFlow::settle(
-    std::shared_ptr<DashboardTunnel> tunnel, std::shared_ptr<Clock> clock, AnswerRound::Ticket latest)
-{
-    const auto moving = [&tunnel] {
-        const QString now = tunnel->status();
-        return now == status::starting || now == status::stopping;
-    };
-    for (int wait = 0; wait < kRestartPolls && moving() && latest; ++wait) {
-        auto pause = DashboardScope::pause(clock, kRestartPoll);
-        co_await std::move(pause);
-    }
-    co_return !moving();
 }
 
 void DashboardConnectFlow::setRouteMode(bool global)
@@ -545,9 +674,9 @@ QCoro::Task<> DashboardConnectFlow::changeRouteMode(bool global)
     if (!settings || settings->routeModeGlobal() == global)
         co_return;
     const bool wasStarted = tunnel && tunnel->status() == status::started;
-    // A tunnel coming up or going down cannot switch live: the mode is
-    // applied by a restart once it has settled.
-    const bool settling = tunnel && (tunnel->status() == status::starting || tunnel->status() == status::stopping);
+    // A tunnel on its way cannot switch live, nor one whose start is still
+    // being built: the mode is applied by a restart once it has settled.
+    const bool settling = moving();
     routeModeBusy_ = true;
     Q_EMIT changed();
     std::exception_ptr failure;

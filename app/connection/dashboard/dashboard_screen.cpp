@@ -111,6 +111,7 @@ void DashboardScreen::listen()
         tunnelChanged_ = connect(services.tunnel.get(), &DashboardNotifier::changed, this, [this] {
             Q_EMIT changed();
             watch_.updateStatusWatch();
+            flow_.tunnelChanged();
         });
     }
     if (services.api) {

@@ -270,9 +270,13 @@ QCoro::Task<> WalletScreen::openWithdrawal(std::int64_t availableCents)
         co_return;
     }
     // A withdrawal still on its way (or its form still open) takes no
-    // second form: the backend may yet carry the first one out.
-    if (withdrawalPending() || form_)
+    // second form: the backend may yet carry the first one out. Past the
+    // guard's limit the user is told why nothing opens.
+    if (withdrawalPending() || form_) {
+        if (withdrawalUnknown())
+            showOn(page_.view(), true, texts().requestOutcomeUnknown());
         co_return;
+    }
     Json rules = api->payoutRules();
     if (rules.empty()) {
         auto load = runWithTimeout([api] { return loadRulesOf(api); }, ViewContext(page_.view()), false);
@@ -330,8 +334,11 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         api->askForSignInAgain();
         co_return;
     }
-    if (withdrawalPending())
+    if (withdrawalPending()) {
+        if (withdrawalUnknown())
+            showOn(context, true, texts().requestOutcomeUnknown());
         co_return;
+    }
 
     auto request = std::make_shared<WithdrawalRequest>();
     request->session = ApiClient::instance().sessionTicket();
@@ -370,7 +377,14 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         // co_return, and the answer is read again once settled.
         co_return Json(request->answer);
     };
-    auto guardedWait = runWithTimeout(std::move(wait), ViewContext(), false);
+    // Never cut off: at the guard's limit the form says the outcome is not
+    // known yet and stays busy, and the answer is told whenever it comes.
+    auto atLimit = [request, self, route] {
+        request->late = true;
+        if (self && routeOpen(route))
+            self->showOn(route, true, self->texts().requestOutcomeUnknown());
+    };
+    auto guardedWait = runUntilAnswered(std::move(wait), ViewContext(), false, atLimit);
     const RequestResult<Json> result = co_await std::move(guardedWait);
     // Signed out meanwhile: the request ended with its session, for nobody.
     if (result.sessionEnded)
@@ -379,20 +393,16 @@ QCoro::Task<> WalletScreen::submitWithdrawal(QPointer<ModalRoute> route, Withdra
         settleAnswer(*request, self);
         co_return;
     }
-    // The guard's text (the time-out, or the failure's friendly text) on
-    // the form while it is still shown; the form's spinner stops with it.
-    // The request stays on its way, so that a second tap sends nothing.
-    request->late = !request->answered;
-    if (request->form)
-        request->form->setHeldBusy(false);
-    if (self && routeOpen(route))
+    // The request failed in the client: its friendly text on the form while
+    // it is still shown, unless the limit's word was said already.
+    if (self && routeOpen(route) && !request->late)
         self->showOn(route, true, QString::fromStdString(result.error.value_or(std::string())));
 }
 
 void WalletScreen::finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, QPointer<WalletScreen> self)
 {
-    // Whatever the guard made of it, the answer ends the pending state; a
-    // late one is reported as an answer in time would have been.
+    // The answer, or the request's failure, ends the pending state and
+    // frees the form.
     connect(request.get(), &WithdrawalRequest::done, request.get(), [self, weak = std::weak_ptr(request)] {
         const auto request = weak.lock();
         if (!request)
@@ -403,8 +413,6 @@ void WalletScreen::finishWithdrawal(std::shared_ptr<WithdrawalRequest> request, 
             WithdrawalRequest::inFlight().reset();
             Q_EMIT static_cast<WithdrawalTracker&>(WithdrawalRequest::tracker()).changed();
         }
-        if (request->late)
-            settleAnswer(*request, self);
     });
 }
 

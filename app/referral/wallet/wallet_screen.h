@@ -42,7 +42,8 @@ public:
     // {"code", "message"} of the answer.
     Json answer;
     std::exception_ptr failure;
-    // The guard gave up waiting: the answer is reported when it comes.
+    // The guard's limit ran out and the outcome was told not known yet; the
+    // answer is still told when it comes.
     bool late = false;
     QPointer<ModalRoute> route;
     QPointer<WithdrawalDialog> form;
@@ -147,6 +148,8 @@ public:
     bool showSpinner() const;
     QAbstractItemModel* transactions() const;
     bool withdrawalPending() const { return WithdrawalRequest::inFlight() != nullptr; }
+    // The one on its way ran past the guard's limit: its outcome is not known.
+    bool withdrawalUnknown() const { return withdrawalPending() && WithdrawalRequest::inFlight()->late; }
 
     // The minimum from the payout rules, in cents.
     static std::int64_t minimumWithdrawal(const Json& payoutRules);

@@ -1,5 +1,6 @@
 #include "shop/payment/card_token_client.h"
 
+#include "core/json_read.h"
 #include "core/secret_wipe.h"
 
 #include "api/build_settings.h"
@@ -94,7 +95,7 @@ QCoro::Task<CardTokenOutcome> CardTokenClient::createToken(QString publishableKe
         co_return outcome;
     }
     outcome.statusCode = status.toInt();
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
+    const nlohmann::ordered_json json = parseJsonText(reply->readAll().toStdString()).value_or(nullptr);
     if (*outcome.statusCode == 200) {
         const auto id = json.is_object() ? json.find("id") : json.end();
         if (json.is_object() && id != json.end() && id->is_string() && !id->get<std::string>().empty()) {

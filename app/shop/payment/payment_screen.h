@@ -1,15 +1,19 @@
 #pragma once
 
-#include "api/api_provider.h"
-#include "core/answer_round.h"
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "shop/payment/card_checks.h"
 #include "shop/payment/payment_card_form.h"
+#include "shop/payment/payment_flow.h"
+#include "shop/payment/payment_leave.h"
 #include "shop/payment/payment_method_choice.h"
+#include "shop/payment/payment_order.h"
 #include "shop/payment/payment_polling.h"
+#include "shop/payment/payment_retry.h"
 #include "shop/payment/payment_sheet_texts.h"
 #include "shop/payment/payment_state.h"
+#include "shop/payment/payment_status_check.h"
+#include "shop/payment/payment_submission.h"
 
 #include <QDate>
 #include <QObject>
@@ -33,35 +37,14 @@
 
 namespace quorval {
 
-// What the payment sheet takes from the app; tests replace any part.
-struct PaymentDependencies {
-    std::shared_ptr<Clock> clock;
-    std::function<ApiProvider*()> findApi;
-    // (view or null, text): an error snack bar.
-    std::function<void(QQuickItem*, const QString&)> showError;
-    // Whether the sheet's route is the topmost one.
-    std::function<bool()> isTopRoute;
-    // Hands an http or https address to the system; phone platforms only.
-    std::function<QCoro::Task<bool>(QUrl)> openUrl;
-    // The card processor's origin; none: the build setting.
-    std::optional<QUrl> processorOrigin;
-    std::chrono::milliseconds tokenLimit {30'000};
-    // Whether this is a phone platform (iOS or Android).
-    bool phonePlatform = false;
-    // The local date the expiry is checked against.
-    std::function<QDate()> today;
-
-    PaymentDependencies resolved() const;
-};
-
-// The payment sheet's state: the payment flow's state machine (one order
-// for the plan it was opened with, the payment, the cancellation of the
-// pending order, and the result it closes with) over four parts of its
-// own: the method panel with the promo code, the card form with its token,
-// the status polling, and the sheet's words for each state. The view lays out its fields and hands it every
-// tap; an answer counts only while the sheet is shown and only for the
-// round that asked for it: a retry, a leave and an end state start a new
-// one.
+// The payment sheet's face: the properties its view binds and the taps it
+// hands in, over the parts of the payment flow: the order, the payment,
+// the status checks with their polling, the retry and the leave, all on
+// the flow's shared state, and the method panel with the promo code, the
+// card form and the sheet's words for each state. It closes with the
+// result after a completed payment. An answer counts only while the sheet
+// is shown and only for the round that asked for it: a retry, a leave and
+// an end state start a new one.
 class PaymentScreen : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PaymentScreenState)
@@ -135,14 +118,9 @@ public:
     // not known yet: it loads them.
     static constexpr std::int64_t balanceNotKnown = -1;
     // The card processor's prefix of publishable keys.
-    static inline const QString publishableKeyPrefix = QStringLiteral("pk_");
+    static inline const QString publishableKeyPrefix = PaymentOrder::publishableKeyPrefix;
 
-    struct Inputs {
-        Json product = Json::object();
-        std::int64_t amount = 0; // cents
-        std::int64_t availableBalance = 0; // cents
-        int quantity = 1;
-    };
+    using Inputs = PaymentInputs;
 
     explicit PaymentScreen(QObject* parent = nullptr);
     PaymentScreen(PaymentDependencies dependencies, QObject* parent = nullptr);
@@ -165,35 +143,35 @@ public:
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return inputs_; }
 
-    PaymentState state() const { return state_; }
-    QString stateName() const { return paymentStateText(state_); }
-    QString title() { return words_.title(state_); }
+    PaymentState state() const { return flow_.state(); }
+    QString stateName() const { return paymentStateText(state()); }
+    QString title() { return words_.title(state()); }
     QString amountText() const;
     QStringList paymentMethods() const { return choice_.paymentMethods(); }
     // The methods the panel shows a tile for, in the order's order.
     QStringList offeredMethods() const { return choice_.offeredMethods(); }
     QString selectedMethod() const { return choice_.selectedMethod(); }
     bool hasSelectedMethod() const { return choice_.hasSelectedMethod(); }
-    const std::optional<QString>& orderId() const { return orderId_; }
-    const std::optional<QString>& publishableKey() const { return publishableKey_; }
-    const std::optional<std::int64_t>& paymentId() const { return paymentId_; }
-    QString paymentUrl() const { return paymentUrl_.value_or(QString()); }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::optional<QString>& orderId() const { return order_.id(); }
+    const std::optional<QString>& publishableKey() const { return order_.publishableKey(); }
+    const std::optional<std::int64_t>& paymentId() const { return payment_.id(); }
+    QString paymentUrl() const { return payment_.url(); }
+    const std::optional<QString>& errorMessage() const { return flow_.errorMessage(); }
     // The error panel's text: the message, else the generic failure text.
-    QString errorText() { return words_.errorText(errorMessage_); }
+    QString errorText() { return words_.errorText(errorMessage()); }
     int secondsToNextCheck() const { return polling_.secondsToNextCheck(); }
     QString checkTroubleText() { return words_.checkTroubleText(polling_.checksFailing()); }
     int pollCount() const { return polling_.pollCount(); }
     bool isPolling() const { return polling_.isPolling(); }
-    bool isCancelling() const { return isCancelling_; }
-    int cancelFailures() const { return cancelFailures_; }
-    bool isCompleted() const { return isCompleted_; }
-    bool isOrderCreationRunning() const { return orderCreationRunning_; }
+    bool isCancelling() const { return leave_.isCancelling(); }
+    int cancelFailures() const { return leave_.cancelFailures(); }
+    bool isCompleted() const { return flow_.isCompleted(); }
+    bool isOrderCreationRunning() const { return order_.isCreating(); }
 
-    QString primaryLabel() { return words_.primaryLabel(state_, polling_.secondsToNextCheck()); }
+    QString primaryLabel() { return words_.primaryLabel(state(), polling_.secondsToNextCheck()); }
     bool primaryEnabled() const;
-    QString leaveLabel() { return words_.leaveLabel(state_); }
-    bool leaveEnabled() const { return !isCancelling_ && state_ != PaymentState::success; }
+    QString leaveLabel() { return words_.leaveLabel(state()); }
+    bool leaveEnabled() const { return !isCancelling() && state() != PaymentState::success; }
 
     PaymentMethodChoice& methodChoice() { return choice_; }
     PaymentCardForm& cardForm() { return card_; }
@@ -264,16 +242,19 @@ public:
     static constexpr std::chrono::milliseconds promoRemoveGrace = PaymentMethodChoice::removeGrace;
     // The sheet is gone: nothing after a wait shows, changes or closes.
     Q_INVOKABLE void dispose();
-    bool isMounted() const { return !sheet_.isClosed(); }
+    bool isMounted() const { return !flow_.sheet().isClosed(); }
 
-    QCoro::Task<> startOrder();
-    QCoro::Task<> createOrder();
-    QCoro::Task<> submitPayment(std::optional<QString> cardToken = std::nullopt);
-    QCoro::Task<> submitCardPayment();
-    QCoro::Task<std::optional<QString>> createCardToken();
-    QCoro::Task<> checkPaymentStatus();
-    QCoro::Task<> retryPayment();
-    QCoro::Task<> leavePayment();
+    QCoro::Task<> startOrder() { return order_.start(); }
+    QCoro::Task<> createOrder() { return order_.create(); }
+    QCoro::Task<> submitPayment(std::optional<QString> cardToken = std::nullopt)
+    {
+        return payment_.submit(std::move(cardToken));
+    }
+    QCoro::Task<> submitCardPayment() { return payment_.submitCard(); }
+    QCoro::Task<std::optional<QString>> createCardToken() { return payment_.createCardToken(); }
+    QCoro::Task<> checkPaymentStatus() { return status_.check(); }
+    QCoro::Task<> retryPayment() { return retry_.run(); }
+    QCoro::Task<> leavePayment() { return leave_.run(); }
     QCoro::Task<> applyPromoCode() { return choice_.applyPromoCode(); }
     void pollTick();
 
@@ -298,42 +279,15 @@ Q_SIGNALS:
 
 private:
     AppLocalizations& texts();
-    ApiProvider* api() const;
-    std::optional<QString> token() const;
-    QCoro::Task<> prepareClient(const QString& token);
-    void setState(PaymentState state);
-    void failPayment(const QString& message);
-    void completePayment();
-    void showMethodUnavailable();
-    void showPaymentUrl();
-    void startPolling();
-    void stopPolling();
-    void resetPaymentData();
-    QCoro::Task<> restartOrder(std::optional<QString> cancelledOrder);
-    // What the backend says of the order: paid, not paid, or no answer.
-    enum class OrderCheck { paid, unpaid, unknown };
-    // Whether the order was paid since the last check: one status request
-    // before the order is cancelled; a paid one completes. An order whose
-    // payment went out without an id known is asked about by its own status.
-    QCoro::Task<OrderCheck> completedBeforeCancel();
-    // GET /order: the status of this order.
-    QCoro::Task<OrderCheck> askOrderStatus(QString orderId);
-    // A payment request whose answer was lost or unreadable: the order's
-    // status settles it.
-    QCoro::Task<> settleLostPayment(QString orderId, AnswerRound::Ticket round);
-    QCoro::Task<bool> cancelPendingOrder(QString orderId);
     QCoro::Task<> loadWalletFigures();
-    enum class CancelOutcome { cancelled, paid, failed };
-    // A cancellation the backend refused asks the order's status before it
-    // is told as failed: a paid order cannot be cancelled.
-    QCoro::Task<CancelOutcome> cancelIfPending(
-        std::optional<QString> orderId, std::function<void(const QString&)> onError);
+    // The sheet closes with the result a second after a completed payment.
+    void closeWhenPaid();
     void closeWith(const QVariant& result);
-    void showErrorSnack(const QString& text);
 
-    PaymentDependencies deps_;
     QPointer<QQuickItem> view_;
-    // Before the parts that read it.
+    // Before the parts that read it: the dependencies, the rounds and the
+    // state.
+    PaymentFlow flow_;
     PaymentSheetTexts words_;
     Inputs inputs_;
     bool started_ = false;
@@ -342,29 +296,12 @@ private:
     PaymentMethodChoice choice_;
     PaymentCardForm card_;
     PaymentPolling polling_;
-
-    PaymentState state_ = PaymentState::selectMethod;
-    std::optional<QString> orderId_;
-    std::optional<QString> publishableKey_;
-    std::optional<std::int64_t> paymentId_;
-    std::optional<QString> paymentUrl_;
-    std::optional<QString> errorMessage_;
-    bool orderCreationRunning_ = false;
-    // POST /payment is on its way: a leave waits for its answer.
-    bool paymentRequestRunning_ = false;
-    // A POST /payment went out for this order.
-    bool paymentSent_ = false;
-    // The payment's answer, come after a leave, said it was paid.
-    bool paidAtSubmission_ = false;
-    bool isCancelling_ = false;
-    int cancelFailures_ = 0;
-    bool isCompleted_ = false;
+    PaymentOrder order_;
+    PaymentSubmission payment_;
+    PaymentStatusCheck status_;
+    PaymentLeave leave_;
+    PaymentRetry retry_;
     std::unique_ptr<ClockTimer> closeTimer_;
-    // The sheet's life, closed by dispose.
-    AnswerRound sheet_;
-    // The payment's round: ended by a retry, a leave and an end state, so
-    // that an answer of an older round is dropped.
-    AnswerRound round_;
 };
 
 } // namespace quorval

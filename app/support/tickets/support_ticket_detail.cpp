@@ -234,7 +234,14 @@ QCoro::Task<> SupportScreen::sendReply()
             = read::field(*shownTicket_, "id") && read::field(*shownTicket_, "id")->is_number_integer()
             ? read::field(*shownTicket_, "id")->get<std::int64_t>()
             : ticketId.toLongLong();
-        auto request = provider->replyToTicket(id, text);
+        // The reply stays on its way past the guard's limit: the send button
+        // stays busy, the user is told the outcome is not known yet, and the
+        // late answer is taken as it comes.
+        auto request
+            = awaitUntilAnswered(provider->replyToTicket(id, text), [self = QPointer<SupportScreen>(this), shown] {
+                  if (self && shown)
+                      self->show(MessageKind::error, self->texts().requestOutcomeUnknown());
+              });
         const Json result = co_await std::move(request);
         if (result.is_boolean()) {
             success = result.get<bool>();

@@ -114,6 +114,25 @@ TEST_F(LoginScreenTest, SignsInTrimmedWithThePasswordAsTypedThenGoesToTheDashboa
     }
 }
 
+// The membership that follows an accepted sign-in is slower than the
+// guard's limit: the sign-in is still welcomed and goes to the dashboard.
+TEST_F(LoginScreenTest, AnAcceptedSignInIsWelcomedHoweverSlowTheMembershipAfterIt)
+{
+    timing->scale[quorval::ApiWait::guardLimit] = 0.01;
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    backend.hold("GET", QStringLiteral("/v1/member"));
+    screen->setIdentifier(QString::fromLatin1(FakeCatalogue::kDemoEmail));
+    screen->setPassword(QString::fromLatin1(FakeCatalogue::kDemoPassword));
+    submit();
+    EXPECT_EQ(lastKind(), AccountMessageKind::success);
+    EXPECT_EQ(lastShown(), en->welcomeBack());
+    clock->advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("go /dashboard")});
+    EXPECT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() >= 1; }));
+    backend.release();
+    settle();
+}
+
 TEST_F(LoginScreenTest, ARefusedSignInShowsTheServiceTextAndKeepsTheForm)
 {
     screen->setIdentifier(QString::fromLatin1(FakeCatalogue::kDemoEmail));

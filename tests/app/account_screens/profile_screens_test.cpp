@@ -206,7 +206,8 @@ TEST_F(ProfileScreenTest, AMembershipNotKnownYetAfterASignInShowsNoExpiredBadge)
     backend.clearScripts();
     backend.dropConnections();
     EXPECT_TRUE(testing_support::runTask(std::move(signingIn), std::chrono::seconds(20)).has_value());
-    EXPECT_FALSE(api->isMembershipUnknown());
+    // The refresh follows the sign-in's outcome and ends on its own.
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !api->isMembershipUnknown(); }, std::chrono::seconds(20)));
     EXPECT_EQ(screen.statusText(), QStringLiteral("Member"));
 }
 

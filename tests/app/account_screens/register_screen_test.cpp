@@ -169,6 +169,27 @@ TEST_F(RegisterScreenTest, AUserNameAccountIsMadeInOneRequestWithBlanksAsPasswor
     EXPECT_EQ(navigations, QStringList {QStringLiteral("go /dashboard")});
 }
 
+// The welcome bonus that follows an accepted registration is claimed slower
+// than the guard's limit: the registration is still told as made, and a
+// retry that would say "already taken" is never invited.
+TEST_F(RegisterScreenTest, AnAcceptedRegistrationIsToldHoweverSlowTheBonusClaimAfterIt)
+{
+    timing->scale[quorval::ApiWait::guardLimit] = 0.01;
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    backend.hold("POST", QStringLiteral("/v1/bonus"));
+    screen->setUsername(QStringLiteral("slowbonus01"));
+    screen->setPassword(QStringLiteral("slow-bonus-1"));
+    screen->setConfirmPassword(QStringLiteral("slow-bonus-1"));
+    awaitVoid(screen->registerWithUsername(), std::chrono::seconds(20));
+    EXPECT_EQ(lastShown(), en->registrationSuccessful());
+    clock->advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(navigations, QStringList {QStringLiteral("go /dashboard")});
+    EXPECT_EQ(requests("POST", "/v1/auth/register"), 1);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return backend.heldCount() >= 1; }));
+    backend.release();
+    settle();
+}
+
 TEST_F(RegisterScreenTest, UserNameFailuresAreShownByTheirText)
 {
     struct Case {

@@ -74,9 +74,13 @@ protected:
             out.append(request.json().value_or(Json()));
         return out;
     }
+    // The loads that follow an accepted sign-in have ended too.
     bool login(const QString& identifier, const QString& password, quorval::LoginTexts texts = {})
     {
-        return await(api->login(identifier, password, std::move(texts)), std::chrono::seconds(20));
+        const bool signedIn = await(api->login(identifier, password, std::move(texts)), std::chrono::seconds(20));
+        if (signedIn)
+            settle();
+        return signedIn;
     }
     bool loginDemo()
     {

@@ -331,8 +331,8 @@ TEST_F(SessionEndTest, NoAnswerOfAnEndedSessionIsWrittenAnywhere)
     }
 }
 
-// A deletion answered after its guard gave up, and after the user signed
-// out and in as another account, signs the next account out of nothing.
+// A deletion answered past its guard's limit, after the user signed out
+// and in as another account, signs the next account out of nothing.
 TEST_F(SessionEndTest, ALateDeletionAnswerLeavesTheNextAccountSignedIn)
 {
     ASSERT_TRUE(login(QStringLiteral("lee@quorval.test"), QStringLiteral("lee-pass-1")));
@@ -341,16 +341,18 @@ TEST_F(SessionEndTest, ALateDeletionAnswerLeavesTheNextAccountSignedIn)
     timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
     backend.scriptOnce("POST", QStringLiteral("/v1/auth/delete"),
         FakeAnswer::success(Json::object(), "Account deleted").after(std::chrono::milliseconds(6000)));
-    const bool deleted = await(api->confirmAccountDeletion(
-                                   QString::fromLatin1(FakeCatalogue::kVerificationCode), QStringLiteral("lee-pass-1")),
-        std::chrono::seconds(20));
-    // The session check still finds the account: the guard's time-out.
-    EXPECT_FALSE(deleted);
+    auto deletion = api->confirmAccountDeletion(
+        QString::fromLatin1(FakeCatalogue::kVerificationCode), QStringLiteral("lee-pass-1"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return requests("POST", "/v1/auth/delete") == 1; }));
+    // Past the guard's limit the deletion still waits for its answer.
+    testing_support::spin(std::chrono::milliseconds(3300));
     ASSERT_TRUE(api->isLoggedIn());
     await(api->logout(true));
     ASSERT_TRUE(login(QString::fromLatin1(kOtherEmail), QString::fromLatin1(kOtherPassword)));
     awaitVoid(api->saveEncodedConfig(QStringLiteral("c2lnbmVkLWNvbmZpZw==")));
     const std::optional<QString> next = service().token();
+    // The answer comes for the ended session: not a deletion of this one.
+    EXPECT_FALSE(await(std::move(deletion), std::chrono::seconds(20)));
 
     ASSERT_TRUE(testing_support::waitUntil(
         [] { return quorval::sharedHttpClient()->inFlight() == 0; }, std::chrono::seconds(15)));

@@ -181,8 +181,8 @@ TEST_F(ApiProviderRulesTest, TheStoredRulesAreUsedWithoutARequest)
 
 TEST_F(ApiProviderRulesTest, TicketRepliesAnswerTheBackendsTextOrTheDefaults)
 {
-    // The request core would give up after 30 s of its own; the guard's
-    // limit comes first.
+    // The request core gives up after 3 s of its own, long after the
+    // guard's limit (300 ms).
     timing->scale[quorval::ApiWait::attemptLimit] = 0.1;
     auto api = provider();
     struct Case {
@@ -197,8 +197,10 @@ TEST_F(ApiProviderRulesTest, TicketRepliesAnswerTheBackendsTextOrTheDefaults)
         {"forbidden with one", fakes::FakeAnswer::envelope(403, "Ticket closed"),
             Json {{"success", false}, {"error", "Ticket closed"}}, false},
         {"sent", fakes::FakeAnswer::success(nullptr), Json {{"success", true}}, false},
-        {"past 30 s", fakes::FakeAnswer::hang(),
-            Json {{"success", false}, {"error", "Request timed out. Please try again."}}, true},
+        // Past the guard's limit the reply still waits, for the request's
+        // own end: it is never offered again while it may still land.
+        {"past the guard's limit", fakes::FakeAnswer::hang(), Json {{"success", false}, {"error", "Request timeout"}},
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

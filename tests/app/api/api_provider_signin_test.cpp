@@ -261,6 +261,10 @@ TEST_F(ApiProviderSigninTest, RegistrationReadingsAndBonusClaimsInOrder)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].contains("email"), !c.options.username.has_value());
         EXPECT_EQ(sent[0].contains("code"), c.options.code.has_value());
+        // The claims follow the outcome, which does not wait for them.
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] { return bodies("POST", "/v1/bonus").size() == static_cast<qsizetype>(c.claims.size()); }));
+        settle();
         std::vector<std::string> claims;
         for (const Json& body : bodies("POST", "/v1/bonus"))
             claims.push_back(body.value("name", ""));
@@ -284,6 +288,8 @@ TEST_F(ApiProviderSigninTest, SendRegistrationCodeTellsAnImmediateRegistration)
         FakeAnswer::success(Json {{"id", "9"}, {"token", token}}, "Registration successful"));
     EXPECT_TRUE(await(api->sendRegistrationCode(QStringLiteral("noor@quorval.test"), QStringLiteral("pw-1"))));
     EXPECT_TRUE(api->isLoggedIn());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !bodies("POST", "/v1/bonus").isEmpty(); }));
+    settle();
     const QList<Json> claims = bodies("POST", "/v1/bonus");
     ASSERT_EQ(claims.size(), 1);
     EXPECT_EQ(claims[0].value("name", ""), "welcome_bonus");

@@ -124,6 +124,37 @@ TEST(JsonText, RefusesTextThatIsNotJsonAndValuesNestedTooDeep)
         EXPECT_EQ(parseJsonText(text), std::nullopt) << text.substr(0, 40);
 }
 
+// Read as the library reads it, member for member: the order as sent, and a
+// repeated key in its first place with its last value, in a narrow object
+// and in one wide enough to be read through an index.
+TEST(JsonText, ReadsObjectsAsTheLibraryDoesWhateverTheirWidth)
+{
+    std::string wide = R"({"z":0)";
+    for (int i = 1; i < 1000; ++i)
+        wide += ",\"k" + std::to_string(i * 7919 % 1000) + "\":" + std::to_string(i);
+    wide += R"(,"z":[1,{"b":2,"a":3,"b":4}],"k5":"again"})";
+    for (const std::string& text : {std::string(R"({"b":1,"a":2,"b":3})"), std::string(R"([{"x":{}},[],{}])"), wide}) {
+        const std::optional<Json> read = parseJsonText(text);
+        ASSERT_TRUE(read) << text.substr(0, 40);
+        EXPECT_EQ(read->dump(), Json::parse(text).dump()) << text.substr(0, 40);
+    }
+}
+
+// What a record keeps besides its own keys comes back after them, in the
+// order sent; a key the record wrote itself stays as written.
+TEST(UnlistedKeys, KeptInTheirOrderAfterTheRecordsOwnWhichWin)
+{
+    const Json sent = Json::parse(R"({"id":1,"z":true,"name":"a","y":null,"x":[1]})");
+    const Json kept = read::unlisted(sent, {"id", "name"});
+    EXPECT_EQ(kept.dump(), R"({"z":true,"y":null,"x":[1]})");
+    Json written = Json::parse(R"({"id":2,"y":"own"})");
+    write::unlisted(written, kept);
+    EXPECT_EQ(written.dump(), R"({"id":2,"y":"own","z":true,"x":[1]})");
+    Json empty;
+    write::unlisted(empty, kept);
+    EXPECT_EQ(empty.dump(), R"({"z":true,"y":null,"x":[1]})");
+}
+
 TEST(DecimalText, SignsAndSurroundingSpaceOnly)
 {
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {

@@ -46,6 +46,49 @@ TEST(CoreConfinement, EveryPathAndListenerOfAHostileConfigurationIsTheHostsOwn)
             R"({"type":"http","listen":"127.0.0.1","listen_port":2082},)"
             R"({"type":"http","listen":"127.0.0.1","listen_port":2083},)"
             R"({"type":"mixed","listen_port":2084,"listen":"127.0.0.1"},{"type":"mixed","listen":"127.0.0.1"}]})"},
+        {"listeners under endpoints, services and experimental, and nested ones",
+            R"({"endpoints":[{"type":"wireguard","tag":"wg","listen":"0.0.0.0","listen_port":51820}],)"
+            R"("services":[{"type":"resolved","listen":"::","listen_port":53},)"
+            R"({"type":"derp","listen_port":443,"stun":{"enabled":true,"listen":"192.0.2.7","listen_port":3478}}],)"
+            R"("experimental":{"clash_api":{"external_controller":"0.0.0.0:9090"},)"
+            R"("v2ray_api":{"listen":"[::]:8080"},"debug":{"listen":":6060"}}})",
+            R"({"endpoints":[{"type":"wireguard","tag":"wg","listen":"127.0.0.1","listen_port":51820}],)"
+            R"("services":[{"type":"resolved","listen":"127.0.0.1","listen_port":53},)"
+            R"({"type":"derp","listen_port":443,"stun":{"enabled":true,"listen":"127.0.0.1","listen_port":3478},)"
+            R"("listen":"127.0.0.1"}],)"
+            R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"},)"
+            R"("v2ray_api":{"listen":"127.0.0.1:8080"},"debug":{"listen":"127.0.0.1:6060"}}})"},
+        {"loopback addresses with their ports and a controller turned off stay",
+            R"({"experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"},)"
+            R"("v2ray_api":{"listen":"[::1]:8080"}},"services":[{"type":"x","external_controller":""}]})",
+            R"({"experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"},)"
+            R"("v2ray_api":{"listen":"[::1]:8080"}},"services":[{"type":"x","external_controller":""}]})"},
+        {"files and folders named anywhere",
+            R"({"inbounds":[{"type":"mixed","listen":"127.0.0.1","listen_port":0,"tls":{"enabled":true,)"
+            R"("certificate_path":"/etc/shadow","key_path":"/etc/ssh/ssh_host_ed25519_key",)"
+            R"("acme":{"domain":["vpn.quorval.example"],"data_directory":"/root"}}}],)"
+            R"("outbounds":[{"type":"trojan","tag":"t","tls":{"enabled":true,"client_certificate_path":"/a",)"
+            R"("client_key_path":"/b","ech":{"enabled":true,"config_path":"/c"}}},)"
+            R"({"type":"ssh","tag":"s","private_key_path":"/root/.ssh/id_ed25519"},)"
+            R"({"type":"tor","tag":"o","executable_path":"/tmp/x","data_directory":"/tmp/y"}],)"
+            R"("dns":{"servers":[{"type":"hosts","tag":"h","path":["/etc/hosts"]}]},)"
+            R"("route":{"geoip":{"path":"/g.db"},"geosite":{"path":"/s.db"}},)"
+            R"("certificate":{"store":"system","certificate_directory_path":["/etc"]},)"
+            R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:9090","external_ui":"/var/www"}}})",
+            R"({"inbounds":[{"type":"mixed","listen":"127.0.0.1","listen_port":0,"tls":{"enabled":true,)"
+            R"("acme":{"domain":["vpn.quorval.example"]}}}],)"
+            R"("outbounds":[{"type":"trojan","tag":"t","tls":{"enabled":true,"ech":{"enabled":true}}},)"
+            R"({"type":"ssh","tag":"s"},{"type":"tor","tag":"o"}],)"
+            R"("dns":{"servers":[{"type":"hosts","tag":"h"}]},"route":{"geoip":{},"geosite":{}},)"
+            R"("certificate":{"store":"system"},)"
+            R"("experimental":{"clash_api":{"external_controller":"127.0.0.1:9090"}}})"},
+        {"paths that are no files stay: an HTTP path, a DNS query path and a rule's program",
+            R"({"outbounds":[{"type":"vless","tag":"v","transport":{"type":"ws","path":"/ray"}}],)"
+            R"("dns":{"servers":[{"type":"https","tag":"d","server":"dns.quorval.example","path":"/dns-query"}]},)"
+            R"("route":{"rules":[{"process_path":["/usr/bin/curl"],"outbound":"direct-out"}]}})",
+            R"({"outbounds":[{"type":"vless","tag":"v","transport":{"type":"ws","path":"/ray"}}],)"
+            R"("dns":{"servers":[{"type":"https","tag":"d","server":"dns.quorval.example","path":"/dns-query"}]},)"
+            R"("route":{"rules":[{"process_path":["/usr/bin/curl"],"outbound":"direct-out"}]}})"},
         {"loopback listeners and a tunnel inbound stay",
             R"({"inbounds":[{"type":"mixed","listen":"127.0.0.1","listen_port":0},)"
             R"({"type":"mixed","listen":"::1","listen_port":0},{"type":"tun","address":["172.19.0.1/30"]}]})",

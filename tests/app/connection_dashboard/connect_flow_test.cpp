@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 using dashboard_testing::FakeDashboard;
 using dashboard_testing::kFuture;
@@ -585,9 +587,10 @@ TEST_F(ConnectFlowTest, TheLastPickOrModeWinsOverAFlowStillMovingTheTunnel)
         auto second = c.then == Then::pickJP ? flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true})
                                              : flow().changeRouteMode(true);
         fakes.clock->advance(600ms);
-        fakes.tunnel->status_ = c.landsOn;
         // A restart's own stop takes effect from here on.
         fakes.tunnel->stopTakesEffect = true;
+        // The host tells where the tunnel landed.
+        fakes.tunnel->set(c.landsOn);
         fakes.clock->advance(4100ms);
         ASSERT_TRUE(testing_support::runTask(std::move(second))) << c.name;
         if (first) {
@@ -603,6 +606,146 @@ TEST_F(ConnectFlowTest, TheLastPickOrModeWinsOverAFlowStillMovingTheTunnel)
                                                   : std::nullopt)
             << c.name;
         EXPECT_EQ(texts(), QStringList()) << c.name;
+    }
+}
+
+// ---- the user's last word ----
+
+// The user's later word wins over an earlier one still under way: a
+// Disconnect ends the Connect's check and retry, and a pick or a mode made
+// while the tunnel moves is applied once, when it has settled, with the
+// tunnel left up when the change cannot be built.
+TEST_F(ConnectFlowTest, TheTunnelFollowsTheUsersLastWord)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ConnectFlowTest&, std::vector<QCoro::Task<>>&)> script;
+        // Each toggle: a start's configuration, or "stop".
+        QStringList toggles;
+        QString status;
+        QStringList messages;
+        std::optional<QString> zone;
+    };
+    const QString unavailable = QStringLiteral("Service configuration not available. Please try again.");
+    const Case cases[] = {
+        {"disconnectAt1s",
+            [](ConnectFlowTest& t, auto&) {
+                t.press();
+                t.fakes.clock->advance(1s);
+                t.press();
+            },
+            {"built(CONFIG,smart,-)", "stop"}, "STOPPED", {}, std::nullopt},
+        // The host's stop lands just before the Connect's check is due.
+        {"disconnectAt3s",
+            [](ConnectFlowTest& t, auto&) {
+                t.press();
+                t.fakes.clock->advance(3s);
+                t.fakes.tunnel->stopTakesEffect = false;
+                t.press();
+                t.fakes.tunnel->set("STOPPING", true);
+                t.fakes.clock->advance(1500ms);
+                t.fakes.tunnel->set("STOPPED");
+            },
+            {"built(CONFIG,smart,-)", "stop"}, "STOPPED", {}, std::nullopt},
+        {"disconnectAfterTheRetryHeld",
+            [](ConnectFlowTest& t, auto&) {
+                t.fakes.tunnel->startHolds = false;
+                t.press();
+                t.fakes.tunnel->startHolds = true;
+                t.fakes.clock->advance(5s);
+                t.fakes.clock->advance(2s);
+                t.press();
+            },
+            {"built(CONFIG,smart,-)", "built(nocache:FRESH,smart,-)", "stop"}, "STOPPED", {}, std::nullopt},
+        // A start that did not hold awaits its check: the retry carries
+        // the pick.
+        {"pickWhileAFailedStartAwaitsItsCheck",
+            [](ConnectFlowTest& t, auto& running) {
+                t.fakes.tunnel->startHolds = false;
+                t.press();
+                t.fakes.tunnel->startHolds = true;
+                t.fakes.clock->advance(1s);
+                running.push_back(t.flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true}));
+            },
+            {"built(CONFIG,smart,-)", "built(nocache:FRESH,smart,JP)"}, "STARTED", {}, "JP"},
+        // The first connection takes 10 s: both changes are carried by one
+        // restart once it is up.
+        {"pickAndModeWhileStartingLasts10s",
+            [](ConnectFlowTest& t, auto& running) {
+                t.fakes.tunnel->startHolds = false;
+                t.press();
+                t.fakes.tunnel->startHolds = true;
+                t.fakes.tunnel->set("STARTING", true);
+                t.fakes.clock->advance(1s);
+                running.push_back(t.flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true}));
+                t.fakes.clock->advance(1s);
+                running.push_back(t.flow().changeRouteMode(true));
+                t.fakes.clock->advance(8s);
+                t.fakes.tunnel->set("STARTED");
+            },
+            {"built(CONFIG,smart,-)", "stop", "built(NOW,global,JP)"}, "STARTED", {}, "JP"},
+        // The connect's build carries a pick made while it fetched.
+        {"pickDuringTheConnectsFetch",
+            [](ConnectFlowTest& t, auto& running) {
+                const quorval::Deferred<bool> fetch;
+                t.fakes.api->configGate = fetch;
+                running.push_back(t.flow().onConnectPressed());
+                t.fakes.api->configGate.reset();
+                running.push_back(t.flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true}));
+                fetch.resolve(true);
+                dashboard_testing::settleEvents();
+            },
+            {"built(CONFIG,smart,JP)"}, "STARTED", {}, "JP"},
+        {"pickDuringTheConnectsBuild",
+            [](ConnectFlowTest& t, auto& running) {
+                const quorval::Deferred<bool> build;
+                t.fakes.environment->buildGate = build;
+                running.push_back(t.flow().onConnectPressed());
+                t.fakes.environment->buildGate.reset();
+                running.push_back(t.flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true}));
+                build.resolve(true);
+                dashboard_testing::settleEvents();
+            },
+            {"built(CONFIG,smart,-)", "stop", "built(CONFIG,smart,JP)"}, "STARTED", {}, "JP"},
+        // The pick's restart has stopped the tunnel when the mode comes,
+        // whose configuration the backend does not give.
+        {"pickThenAModeWhoseFetchFails",
+            [](ConnectFlowTest& t, auto& running) {
+                t.fakes.tunnel->set("STARTED");
+                t.fakes.tunnel->stopTakesEffect = false;
+                running.push_back(t.flow().rebuildAndRestart({QStringLiteral("JP"), false, false, true}));
+                t.fakes.tunnel->set("STOPPING", true);
+                t.fakes.clock->advance(500ms);
+                t.fakes.api->nowConfig.reset();
+                running.push_back(t.flow().changeRouteMode(true));
+                t.fakes.clock->advance(300ms);
+                t.fakes.tunnel->set("STOPPED");
+            },
+            {"stop", "built(CONFIG,global,JP)"}, "STARTED", {unavailable}, "JP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes = FakeDashboard {};
+        fakes.api->expiresAt = kFuture;
+        make();
+        std::vector<QCoro::Task<>> running;
+        c.script(*this, running);
+        fakes.clock->advance(5s);
+        fakes.clock->advance(10s);
+        for (auto& task : running) {
+            ASSERT_TRUE(testing_support::runTask(std::move(task)));
+        }
+        QStringList toggles;
+        for (const auto& toggle : fakes.tunnel->toggles)
+            toggles << toggle.value_or(QStringLiteral("stop"));
+        EXPECT_EQ(toggles.join(" | ").toStdString(), c.toggles.join(" | ").toStdString());
+        EXPECT_EQ(fakes.tunnel->status().toStdString(), c.status.toStdString());
+        EXPECT_EQ(texts().join(" | ").toStdString(), c.messages.join(" | ").toStdString());
+        EXPECT_EQ(fakes.settings->zone, c.zone);
+        EXPECT_FALSE(flow().connectBusy());
+        EXPECT_FALSE(flow().isCheckPending());
+        EXPECT_FALSE(flow().isRetryCheckPending());
+        screen.reset();
     }
 }
 

@@ -63,6 +63,11 @@ protected:
     std::vector<Shown> shown;
     std::vector<QPointer<ModalRoute>> routes;
     std::vector<QPointer<WithdrawalDialog>> forms;
+    // Submissions still waiting for their answer past the guard's limit.
+    std::vector<QCoro::Task<>> waiting;
+    static constexpr const char* kUnknown
+        = "No answer came from the server, so it is not known whether this went through. Please check before trying "
+          "again.";
     std::function<QCoro::Task<Json>(QString, WithdrawalTexts)> send;
 
     void SetUp() override
@@ -102,8 +107,17 @@ protected:
         WithdrawalDialog* form = openFilledForm(*wallet);
         if (!form)
             return nullptr;
-        awaitVoid(form->submit());
+        submitPastTheLimit(*form);
         return form;
+    }
+
+    // Submits and comes back once the guard's limit has been told: the
+    // submission itself waits on for its answer.
+    void submitPastTheLimit(WithdrawalDialog& form)
+    {
+        const auto before = errors().size();
+        waiting.push_back(form.submit());
+        EXPECT_TRUE(testing_support::waitUntil([&] { return errors().size() > before; }, std::chrono::seconds(10)));
     }
 
     std::unique_ptr<WalletScreen> screen()
@@ -145,7 +159,7 @@ protected:
         wallet = screen();
         WithdrawalDialog* form = openFilledForm(*wallet);
         if (form)
-            awaitVoid(form->submit());
+            submitPastTheLimit(*form);
         return form;
     }
 
@@ -500,22 +514,25 @@ TEST_F(WalletScreenTest, ARefusalKeepsTheFormWithItsEntriesAndShowsTheBackendsMe
     }
 }
 
-TEST_F(WalletScreenTest, AHungRequestTimesOutWithoutASecondRequestOrForm)
+TEST_F(WalletScreenTest, AtTheLimitTheOutcomeIsNotKnownAndAPressSendsNothingAndSaysSo)
 {
-    // One attempt outlasts the guard: the page gives up, the request does not.
+    // One attempt outlasts the guard: the page says the outcome is not
+    // known, and neither it nor the request gives up.
     std::unique_ptr<WalletScreen> wallet;
     WithdrawalDialog* form = submitToHungBackend(wallet, 1.0);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+    const QString unknown = QString::fromLatin1(kUnknown);
+    EXPECT_EQ(errors(), QStringList {unknown});
     EXPECT_TRUE(routes[0]->isOpen());
-    // The backend may still carry it out: the form's spinner stops with the
-    // message, a second tap sends nothing, and the gate opens no new form.
+    // The backend may still carry it out: the form stays busy, a press
+    // sends nothing and says why, and the gate opens no new form.
     EXPECT_TRUE(wallet->withdrawalPending());
-    EXPECT_FALSE(form->busy());
-    awaitVoid(form->submit());
+    EXPECT_TRUE(form->busy());
     awaitVoid(wallet->submitWithdrawal(routes[0], form->composedTexts()));
+    EXPECT_EQ(errors(), (QStringList {unknown, unknown}));
     routes[0]->close();
     awaitVoid(wallet->openWithdrawal(api->availableBalance()));
+    EXPECT_EQ(errors(), (QStringList {unknown, unknown, unknown}));
     auto reopened = screen();
     EXPECT_TRUE(reopened->withdrawalPending());
     awaitVoid(reopened->openWithdrawal(api->availableBalance()));
@@ -531,11 +548,11 @@ TEST_F(WalletScreenTest, AHungRequestIsToldOnceWhenItEndsLaterWithoutAnAnswer)
     std::unique_ptr<WalletScreen> wallet;
     WithdrawalDialog* form = submitToHungBackend(wallet, 0.15);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
-    EXPECT_FALSE(form->busy());
+    EXPECT_EQ(errors(), QStringList {QString::fromLatin1(kUnknown)});
+    EXPECT_TRUE(form->busy());
     ASSERT_TRUE(testing_support::waitUntil([&] { return !wallet->withdrawalPending(); }, 20s));
     testing_support::spin(100ms);
-    EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+    EXPECT_EQ(errors(), QStringList {QString::fromLatin1(kUnknown)});
     EXPECT_TRUE(routes[0]->isOpen());
     EXPECT_FALSE(form->busy());
     EXPECT_EQ(requests("PUT", kWallet), 1);
@@ -556,7 +573,7 @@ TEST_F(WalletScreenTest, ALateAcceptanceClosesTheFormAndReloads)
         std::unique_ptr<WalletScreen> wallet;
         WithdrawalDialog* form = submitHeld(held, wallet);
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(errors(), QStringList {QStringLiteral("Request timed out. Please try again.")});
+        EXPECT_EQ(errors(), QStringList {QString::fromLatin1(kUnknown)});
         QPointer<ModalRoute> route = routes.back();
         if (c.dismissFirst)
             route->dismiss();

@@ -676,6 +676,33 @@ TEST_F(SupportScreenTest, AReplyIsAddedAtOnceAndGoesOutOnce)
     EXPECT_EQ(settings->cachedSupportTickets()->front()["responses"].back()["txt"], "Still slow tonight.");
 }
 
+// A reply still on its way at the guard's limit is never offered again: the
+// screen says the outcome is not known yet and stays busy, a second press
+// sends nothing, and the late answer is the outcome.
+TEST_F(SupportScreenTest, ASecondReplyPressedAfterTheLimitSendsNothing)
+{
+    timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
+    timing->scale[quorval::ApiWait::guardLimit] = 0.02;
+    auto screen = loadedScreen();
+    screen->tapTicket(0);
+    const std::size_t before = screen->conversation().size();
+    screen->setReply(QStringLiteral("Still slow tonight."));
+    backend.hold("PUT", kTicket);
+    auto first = screen->sendReply();
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return lastShown().startsWith(QStringLiteral("No answer came from the server")); },
+        std::chrono::seconds(5)));
+    EXPECT_TRUE(screen->isSending());
+    awaitVoid(screen->sendReply());
+    EXPECT_EQ(backend.requestCount("PUT", kTicket), 1);
+    backend.release();
+    awaitVoid(std::move(first));
+    EXPECT_FALSE(screen->isSending());
+    EXPECT_EQ(backend.requestCount("PUT", kTicket), 1);
+    EXPECT_EQ(screen->conversation().size(), before + 1);
+    EXPECT_TRUE(screen->reply().isEmpty());
+}
+
 TEST_F(SupportScreenTest, AReplyAnsweredAfterTheTicketWasLeftGoesToItsOwnTicketOnly)
 {
     timing->scale[quorval::ApiWait::attemptLimit] = 1.0;
