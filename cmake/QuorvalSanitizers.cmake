@@ -14,5 +14,11 @@ if(QUORVAL_SANITIZE)
     if("undefined" IN_LIST QUORVAL_SANITIZE)
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
+    # GCC's flow analysis sees the sanitizers' checks as paths that leave
+    # values unset, and warns where the plain build does not: the plain
+    # build keeps that warning an error.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
     message(STATUS "Sanitized build: -fsanitize=${_quorval_sanitizers}")
 endif()
