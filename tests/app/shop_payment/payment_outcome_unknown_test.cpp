@@ -15,6 +15,9 @@ struct Case {
     const char* label;
     Held held;
     Late late;
+    // The order's status cannot be learnt either after a payment's end
+    // without an answer.
+    bool statusLost = false;
 };
 
 class PaymentOutcomeUnknown : public PaymentFixture {
@@ -47,6 +50,8 @@ protected:
             backend.scriptOnce(method, path, FakeAnswer::envelope(500, "boom"));
         if (c.late == Late::none)
             backend.scriptOnce(method, path, FakeAnswer::hang());
+        if (c.statusLost)
+            backend.script("GET", QStringLiteral("/v1/order"), FakeAnswer::closeConnection());
         else
             backend.hold(method, path);
         if (c.held == Held::order) {
@@ -90,9 +95,12 @@ protected:
             EXPECT_EQ(screen->errorText(), en->couldNotCompletePayment());
             break;
         case Late::none:
-            // Still not known: the panel says so rather than a time-out.
+            // Still not known, the panel says so rather than a time-out;
+            // a payment's order that says it is unpaid settles it.
             EXPECT_EQ(screen->state(), PaymentState::error);
-            EXPECT_EQ(screen->errorText(), unknown());
+            EXPECT_EQ(screen->errorText(),
+                c.held == Held::payment && !c.statusLost ? en->couldNotCompletePayment() : unknown());
+            EXPECT_EQ(requests("DELETE", "/v1/order/{id}"), 0);
             break;
         }
     }
@@ -106,6 +114,8 @@ TEST_F(PaymentOutcomeUnknown, AHeldOrderOrPaymentIsNotKnownUntilItsLateAnswer)
         {"order, never answered", Held::order, Late::none},
         {"payment, late success", Held::payment, Late::success},
         {"payment, late failure", Held::payment, Late::failure},
+        {"payment, never answered, order unpaid", Held::payment, Late::none},
+        {"payment, never answered, order not known", Held::payment, Late::none, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
