@@ -20,6 +20,18 @@
 
 namespace quorval {
 
+// The orders as one list that never changes once made, with a stamp per
+// order that changes when the order does: a reader keeps the list instead
+// of a copy, and its revision, unique across all lists, tells it whether
+// the one it keeps is still the current one.
+struct OrderList {
+    std::vector<nlohmann::ordered_json> orders;
+    std::vector<std::uint64_t> stamps;
+    std::uint64_t revision = 0;
+
+    static std::shared_ptr<const OrderList> make(std::vector<nlohmann::ordered_json> orders);
+};
+
 // The running loadShopData of one session: its later callers wait on the
 // future.
 struct ShopLoad {
@@ -42,7 +54,7 @@ struct AccountState {
 
     JsonList devices;
     std::optional<std::int64_t> deviceLimit;
-    JsonList orders;
+    std::shared_ptr<const OrderList> orders = OrderList::make({});
     QString orderStatusFilter = QStringLiteral("all");
 
     // The wallet, and the account its figures came for.

@@ -21,6 +21,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 namespace quorval {
 
@@ -101,8 +103,8 @@ ApiProvider::ApiProvider(ApiService& service, QObject* parent)
     serviceEvents_.push_back(
         connect(&service_, &ApiService::ordersChanged, this, [this](const std::vector<nlohmann::ordered_json>& orders) {
             // A reload that changed nothing copies nothing.
-            if (orders != account_->orders)
-                account_->orders = orders;
+            if (orders != account_->orders->orders)
+                account_->orders = OrderList::make(orders);
             notify();
         }));
     if (service_.currentUser() && service_.token()) {
@@ -540,6 +542,18 @@ void ApiProvider::setOrderStatusFilter(const QString& filter)
 
 // --- Derived data ---------------------------------------------------------
 
+std::shared_ptr<const OrderList> OrderList::make(std::vector<nlohmann::ordered_json> orders)
+{
+    static std::atomic<std::uint64_t> lastRevision {0};
+    auto list = std::make_shared<OrderList>();
+    list->stamps.reserve(orders.size());
+    for (const nlohmann::ordered_json& order : orders)
+        list->stamps.push_back(std::uint64_t(std::hash<nlohmann::ordered_json> {}(order)));
+    list->orders = std::move(orders);
+    list->revision = ++lastRevision;
+    return list;
+}
+
 bool ApiProvider::matchesOrderStatusFilter(const Json& order) const
 {
     if (account_->orderStatusFilter == QLatin1String("all"))
@@ -552,16 +566,16 @@ bool ApiProvider::matchesOrderStatusFilter(const Json& order) const
 
 bool ApiProvider::hasFilteredOrders() const
 {
-    return std::any_of(account_->orders.begin(), account_->orders.end(),
-        [this](const Json& o) { return matchesOrderStatusFilter(o); });
+    const JsonList& list = orders();
+    return std::any_of(list.begin(), list.end(), [this](const Json& o) { return matchesOrderStatusFilter(o); });
 }
 
 ApiProvider::JsonList ApiProvider::filteredOrders() const
 {
     if (account_->orderStatusFilter == QLatin1String("all"))
-        return account_->orders;
+        return orders();
     JsonList matching;
-    for (const Json& order : account_->orders) {
+    for (const Json& order : orders()) {
         if (matchesOrderStatusFilter(order))
             matching.push_back(order);
     }
@@ -590,17 +604,6 @@ std::optional<std::int64_t> ApiProvider::firstCommissionRatePercent() const
 QStringList ApiProvider::allowedCountryList() const
 {
     return QStringList(account_->allowedCountries.begin(), account_->allowedCountries.end());
-}
-
-QVariantList ApiProvider::noticeList() const
-{
-    QVariantList out;
-    for (const Notice& notice : account_->notices)
-        out.append(QVariantMap {{QStringLiteral("id"), QString::fromStdString(notice.id)},
-            {QStringLiteral("title"), QString::fromStdString(notice.title)},
-            {QStringLiteral("content"), QString::fromStdString(notice.content)},
-            {QStringLiteral("isRead"), notice.isRead}});
-    return out;
 }
 
 QVariantList ApiProvider::bonusList() const

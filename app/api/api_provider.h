@@ -91,7 +91,6 @@ class ApiProvider : public QObject {
     Q_PROPERTY(qint64 unreadNoticeCount READ unreadNoticeCount NOTIFY changed)
     Q_PROPERTY(bool isLoadingNotices READ isLoadingNotices NOTIFY changed)
     Q_PROPERTY(bool isLoadingBonuses READ isLoadingBonuses NOTIFY changed)
-    Q_PROPERTY(QVariantList notices READ noticeList NOTIFY changed)
     Q_PROPERTY(QVariantList bonuses READ bonusList NOTIFY changed)
     Q_PROPERTY(QVariantList referralRewards READ referralRewardList NOTIFY changed)
     Q_PROPERTY(QVariantList legalDocuments READ legalDocumentList NOTIFY changed)
@@ -230,7 +229,11 @@ public:
     const JsonList& devices() const { return account_->devices; }
     // 10 until the backend named a limit.
     std::int64_t deviceLimit() const { return account_->deviceLimit.value_or(10); }
-    const JsonList& orders() const { return account_->orders; }
+    const JsonList& orders() const { return account_->orders->orders; }
+    // The list itself, which never changes: a screen keeps it instead of a
+    // copy, and a revision it has shown tells it that nothing changed.
+    std::shared_ptr<const OrderList> orderSnapshot() const { return account_->orders; }
+    std::uint64_t ordersRevision() const { return account_->orders->revision; }
     JsonList filteredOrders() const;
     // Whether the order passes the status filter, and whether any does:
     // what filteredOrders() holds, without copying it.
@@ -319,7 +322,6 @@ public:
     QCoro::Task<> loadShop();
     // --- Orders and catalogue ---
     Q_PROPERTY(QVariantList products READ productList NOTIFY changed)
-    Q_PROPERTY(QVariantList orders READ orderList NOTIFY changed)
     Q_PROPERTY(QVariantList filteredOrders READ filteredOrderList NOTIFY changed)
     Q_PROPERTY(QString orderStatusFilter READ orderStatusFilter NOTIFY changed)
     Q_PROPERTY(QVariantList servers READ serverList NOTIFY changed)
@@ -342,7 +344,6 @@ public:
     const std::optional<std::int64_t>& shopLoadedAt() const { return account_->shopLoadedAt; }
     bool isShopLoadInFlight() const { return account_->shopLoadInFlight != nullptr; }
     QVariantList productList() const;
-    QVariantList orderList() const;
     QVariantList filteredOrderList() const;
     QVariantList serverList() const;
     // Answers the service's result map; on code 0 the provider's state and
@@ -515,7 +516,6 @@ private:
     QStringList allowedCountryList() const;
     QString usageResetsAtText() const { return account_->usageResetsAt; }
     QString referralCodeText() const { return referralCode(); }
-    QVariantList noticeList() const;
     QVariantList bonusList() const;
     QVariantList referralRewardList() const;
     QVariantList legalDocumentList() const;

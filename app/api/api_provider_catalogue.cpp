@@ -83,11 +83,6 @@ QVariantList ApiProvider::productList() const
     return variantsOf(products_);
 }
 
-QVariantList ApiProvider::orderList() const
-{
-    return variantsOf(account_->orders);
-}
-
 QVariantList ApiProvider::filteredOrderList() const
 {
     return variantsOf(filteredOrders());
@@ -117,8 +112,8 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
             throw AppException(pj::messageText(result, "Failed to load orders"));
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "orders") : data;
-        if (JsonList orders = pj::mapsOf(list); orders != mine->orders)
-            mine->orders = std::move(orders);
+        if (JsonList orders = pj::mapsOf(list); orders != mine->orders->orders)
+            mine->orders = OrderList::make(std::move(orders));
         co_return true;
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);

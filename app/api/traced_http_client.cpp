@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace quorval {
 
@@ -38,12 +40,24 @@ QSslConfiguration appTlsConfiguration()
     const QString extraCa = BuildSettings::current().extraCaFile;
     if (extraCa.isEmpty())
         return tls;
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCa, QSsl::Pem);
-    if (extra.isEmpty()) {
-        qCWarning(lcHttpClient).noquote() << "Extra CA file has no certificate:" << extraCa;
-        return tls;
+    // Qt reads and parses every system certificate at each ask, and every
+    // client and probe asks: the set with the extra CA is made once per
+    // file, and every configuration shares it.
+    struct Trusted {
+        QString file;
+        QList<QSslCertificate> certificates;
+    };
+    static std::mutex lock;
+    static std::optional<Trusted> trusted;
+    const std::lock_guard held(lock);
+    if (!trusted || trusted->file != extraCa) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(extraCa, QSsl::Pem);
+        if (extra.isEmpty())
+            qCWarning(lcHttpClient).noquote() << "Extra CA file has no certificate:" << extraCa;
+        trusted = Trusted {extraCa, extra.isEmpty() ? extra : QSslConfiguration::systemCaCertificates() + extra};
     }
-    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    if (!trusted->certificates.isEmpty())
+        tls.setCaCertificates(trusted->certificates);
     return tls;
 }
 

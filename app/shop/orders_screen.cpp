@@ -120,41 +120,50 @@ int OrdersScreen::orderCount() const
     return provider ? int(provider->orders().size()) : 0;
 }
 
+const OrdersScreen::Figures& OrdersScreen::figures(const ApiProvider& provider) const
+{
+    if (figures_ && figures_->ordersRevision == provider.ordersRevision() && figures_->products == provider.products())
+        return *figures_;
+    Figures& now = figures_.emplace();
+    now.ordersRevision = provider.ordersRevision();
+    now.products = provider.products();
+    const auto& list = provider.orders();
+    now.completed
+        = int(std::count_if(list.begin(), list.end(), [](const Json& o) { return statusIs(o, "completed"); }));
+    now.pending = int(std::count_if(list.begin(), list.end(), [](const Json& o) { return statusIs(o, "pending"); }));
+    now.spent = totalSpent(list, catalogue());
+    return now;
+}
+
 int OrdersScreen::completedCount() const
 {
     const ApiProvider* provider = api();
-    if (!provider)
-        return 0;
-    const auto& list = provider->orders();
-    return int(std::count_if(list.begin(), list.end(), [](const Json& o) { return statusIs(o, "completed"); }));
+    return provider ? figures(*provider).completed : 0;
 }
 
 int OrdersScreen::pendingCount() const
 {
     const ApiProvider* provider = api();
-    if (!provider)
-        return 0;
-    const auto& list = provider->orders();
-    return int(std::count_if(list.begin(), list.end(), [](const Json& o) { return statusIs(o, "pending"); }));
+    return provider ? figures(*provider).pending : 0;
 }
 
 QString OrdersScreen::totalSpentText() const
 {
     const ApiProvider* provider = api();
-    return formatAud(provider ? totalSpent(provider->orders(), catalogue()) : 0.0);
+    return formatAud(provider ? figures(*provider).spent : 0.0);
 }
 
 void OrdersScreen::showOrders(bool force)
 {
     const ApiProvider* provider = api();
     const AppLocalizations* shownTexts = provider ? &texts() : nullptr;
-    // Compared in place first: most notifications change none of it, and a
-    // copy of a long list per notification is what made it slow.
+    // Most notifications change none of it; the orders' revision tells
+    // without reading the list.
     const bool same = shown_ && shown_->hasProvider == (provider != nullptr) && shown_->texts == shownTexts
         && shown_->cancelling == cancelling_
         && (!provider
             || (shown_->filter == provider->orderStatusFilter() && shown_->products == provider->products()
-                && shown_->orders == provider->orders()));
+                && shown_->ordersRevision == provider->ordersRevision()));
     if (same && !force)
         return;
     if (!provider) {
@@ -169,12 +178,10 @@ void OrdersScreen::showOrders(bool force)
     const bool cardsAged = shown_ && shown_->hasProvider
         && (shown_->texts != shownTexts || shown_->products != provider->products() || shown_->minute != minute);
     if (!same) {
-        // A cancellation or the filter leaves the orders as they were: the
-        // long list is copied only when it changed.
         Shown& now = shown_ ? *shown_ : shown_.emplace();
         now.hasProvider = true;
-        if (now.orders != provider->orders())
-            now.orders = provider->orders();
+        now.ordersRevision = provider->ordersRevision();
+        now.orders = provider->orderSnapshot();
         now.filter = provider->orderStatusFilter();
         now.products = provider->products();
         now.texts = shownTexts;
@@ -188,14 +195,16 @@ void OrdersScreen::showOrders(bool force)
     cardOrders_.clear();
     QStringList keys;
     QList<quint64> stamps;
-    for (const Json& map : shown_->orders) {
+    const OrderList& list = *shown_->orders;
+    for (size_t i = 0; i < list.orders.size(); ++i) {
+        const Json& map = list.orders[i];
         if (!provider->matchesOrderStatusFilter(map))
             continue;
         const Json* idField = map.is_object() ? read::field(map, "id") : nullptr;
         const QString key = idField ? QString::fromStdString(jsonTextForm(*idField)) : QString();
         cardOrders_.push_back(&map);
         keys.append(key);
-        stamps.append(quint64(std::hash<Json> {}(map)) ^ (cancelling_.contains(key) ? 0x5bd1e995ULL : 0));
+        stamps.append(quint64(list.stamps[i]) ^ (cancelling_.contains(key) ? 0x5bd1e995ULL : 0));
     }
     orders_->setLazyRows(keys, stamps, [this](int row) { return orderCard(*cardOrders_.at(size_t(row))); });
     if (cardsAged)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/api_provider.h"
 #include "core/record_list_model.h"
 #include "shop/shop_page_state.h"
 
@@ -15,6 +16,8 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,7 +100,9 @@ private:
     // What the model's rows were made of.
     struct Shown {
         bool hasProvider = false;
-        std::vector<Json> orders;
+        // The provider's list as it was, kept rather than copied.
+        std::uint64_t ordersRevision = 0;
+        std::shared_ptr<const OrderList> orders;
         QString filter;
         std::vector<Json> products;
         const AppLocalizations* texts = nullptr;
@@ -106,11 +111,23 @@ private:
         std::chrono::sys_time<std::chrono::minutes> minute {};
     };
     std::optional<Shown> shown_;
-    // The orders the cards show, in their order (in `shown_`'s copy), and
+    // The orders the cards show, in their order (in `shown_`'s list), and
     // the catalogue that names them.
     std::vector<const Json*> cardOrders_;
     std::vector<Json> cardProducts_;
     QVariantMap orderCard(const Json& map);
+
+    // The header's figures of one revision of the orders and one
+    // catalogue: read at every notification, counted once.
+    struct Figures {
+        std::uint64_t ordersRevision = 0;
+        std::vector<Json> products;
+        int completed = 0;
+        int pending = 0;
+        double spent = 0;
+    };
+    mutable std::optional<Figures> figures_;
+    const Figures& figures(const ApiProvider& provider) const;
 };
 
 } // namespace quorval

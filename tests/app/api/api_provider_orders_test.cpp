@@ -314,6 +314,60 @@ TEST_F(ApiProviderOrdersTest, TheStatusFilterNotifiesAndNarrowsTheList)
     EXPECT_EQ(api->orderStatusFilter(), QStringLiteral("pending"));
     EXPECT_EQ(idsOf(api->filteredOrders()), std::vector<std::string> {"ord-3003"});
     EXPECT_EQ(api->property("filteredOrders").toList().size(), 1);
-    EXPECT_EQ(api->property("orders").toList().size(), 3);
+    EXPECT_EQ(api->orders().size(), 3U);
     EXPECT_EQ(backend.requests().size(), 0);
+}
+
+// A reader keeps the list it was given instead of a copy: a reload that
+// changed nothing keeps the revision, a changed one is a new list with a
+// new revision and stamps only where an order changed, and the kept list
+// stays as it was through both and through a sign-out's reset.
+TEST_F(ApiProviderOrdersTest, EachChangedListIsANewRevisionAndAKeptListStaysAsItWas)
+{
+    loadKnownOrders();
+    const auto kept = api->orderSnapshot();
+    const std::vector<Json> keptOrders = kept->orders;
+    const std::vector<std::uint64_t> keptStamps = kept->stamps;
+    ASSERT_EQ(keptStamps.size(), keptOrders.size());
+    std::uint64_t revision = api->ordersRevision();
+
+    Json renamed = keptOrders;
+    renamed[1]["product_name"] = "Renamed plan";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool newRevision;
+        // The orders whose stamp differs from the kept list's (by index).
+        std::vector<size_t> restamped;
+    };
+    const Case cases[] = {
+        {"a reload of the same orders", [&] { awaitVoid(api->loadOrders()); }, false, {}},
+        {"the service's push of the same orders", [&] { Q_EMIT service().ordersChanged(keptOrders); }, false, {}},
+        {"one order changed",
+            [&] {
+                backend.scriptOnce("GET", kOrders, FakeAnswer::success(renamed));
+                awaitVoid(api->loadOrders());
+            },
+            true, {1}},
+        {"the sign-out's reset", [&] { api->resetState(); }, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(api->ordersRevision() != revision, c.newRevision);
+        revision = api->ordersRevision();
+        const auto now = api->orderSnapshot();
+        ASSERT_EQ(now->stamps.size(), now->orders.size());
+        if (!now->orders.empty()) {
+            ASSERT_EQ(now->orders.size(), keptStamps.size());
+            std::vector<size_t> restamped;
+            for (size_t i = 0; i < keptStamps.size(); ++i)
+                if (now->stamps[i] != keptStamps[i])
+                    restamped.push_back(i);
+            EXPECT_EQ(restamped, c.restamped);
+        }
+        EXPECT_EQ(kept->orders, keptOrders);
+        EXPECT_EQ(kept->stamps, keptStamps);
+    }
+    EXPECT_TRUE(api->orders().empty());
 }
