@@ -1,9 +1,11 @@
 // Feeds arbitrary JSON text to the answer envelope, every record reader and
-// the date readers. A reader may refuse an answer only with the failures
+// the date readers, and the product list, the orders and the payment as
+// they reach the shop and the payment sheet. A reader may refuse an answer only with the failures
 // the request core expects of records (RecordReadError, AppException); any
 // other exception escapes and stops the run. A record that was read must
 // write a map that reads back to the same map. Sanitizers catch the rest.
 
+#include "api/catalogue/plan_entries.h"
 #include "api/records/account_requests.h"
 #include "api/records/api_response.h"
 #include "api/records/bonus.h"
@@ -14,6 +16,7 @@
 #include "api/records/membership.h"
 #include "api/records/notice.h"
 #include "api/records/order.h"
+#include "api/records/payment.h"
 #include "api/records/product.h"
 #include "api/records/rating.h"
 #include "api/records/referral.h"
@@ -201,6 +204,63 @@ void readAllDates(const Json& value)
     }
 }
 
+// The product list as the shop takes it: the plans for sale (from the
+// written records, as the provider gets them, and from the maps as sent, as
+// a cache may hold them), their entries and figures. A plan on sale always
+// has an id, a name and a price above 0, and nothing is lost or made up.
+void readAsTheShop(const Json& value)
+{
+    std::vector<std::vector<Json>> lists(1);
+    if (const auto page = unlessRefused([&] { return ProductsPage::fromJson(value); }))
+        for (const Product& product : page->products)
+            lists[0].push_back(product.toJson());
+    if (value.is_array())
+        lists.emplace_back(value.begin(), value.end());
+    for (const std::vector<Json>& products : lists) {
+        const std::vector<Json> forSale = plansForSale(products);
+        check(forSale.size() <= products.size());
+        for (const Json& plan : forSale) {
+            check(!jsonTextForm(plan.at("id")).empty() && read::nonEmptyString(&plan.at("name")));
+            check(planNumber(plan, "price").value_or(0) > 0);
+        }
+        const std::vector<Json> entries = normalizeProducts(forSale);
+        check(entries.size() == forSale.size());
+        for (Json entry : entries) {
+            const int discount = planDiscountPercent(entry);
+            check(discount >= 0 && discount <= 100);
+            check(planHasDiscount(entry) == (discount >= 1));
+            const Json price = entry["price"];
+            entry["displayPriceUsd"] = price;
+            if (const auto anchor = usdAnchorPrice(entry))
+                check(*anchor >= 1);
+            const QString name = QString::fromStdString(entry.value("name", std::string()));
+            (void)storeProductCodes(name);
+            (void)displayPriceFor(name);
+        }
+        (void)hasTwoYearPlan(entries);
+    }
+}
+
+// The orders and the payment as the payment sheet asks them: an order found
+// by its id is the one asked for, whatever the list's other entries hold.
+void readAsThePaymentSheet(const Json& value)
+{
+    const Json* list = value.is_object() ? read::field(value, "orders") : &value;
+    std::vector<std::string> ids {"o-1"};
+    if (list && list->is_array())
+        for (const Json& entry : *list)
+            if (const Json* id = read::field(entry, "id"))
+                ids.push_back(jsonTextForm(*id));
+    for (const std::string& id : ids)
+        if (const auto found = unlessRefused([&] { return findOrderIn(value, id); }); found && *found)
+            check((*found)->id == id);
+    if (const auto orders = unlessRefused([&] { return ordersIn(value); }))
+        for (const Order& order : *orders)
+            check(!order.id.empty());
+    if (const auto payment = unlessRefused([&] { return PaymentAnswer::fromJson(value); }))
+        check(payment->id == value.at("id").get<std::int64_t>());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -256,8 +316,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readAs<AuthResult>(value);
     readConverted(value);
     readHelpers(value);
-    if (const Json* answerData = read::field(value, "data"))
+    readAsTheShop(value);
+    readAsThePaymentSheet(value);
+    if (const Json* answerData = read::field(value, "data")) {
         readHelpers(*answerData);
+        readAsTheShop(*answerData);
+        readAsThePaymentSheet(*answerData);
+    }
     readAllDates(value);
     return 0;
 }

@@ -41,23 +41,12 @@ Item {
     }
     Component.onDestruction: devicesState.dispose()
 
-    Column {
+    ServiceUnavailableView {
         objectName: "devices-unavailable"
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: !devicesState.hasProvider
-        spacing: 16
-        AppIcon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            codePoint: 0xF06A
-            size: 48
-            color: screen.faded(Theme.colors.onSurface, 0.3)
-        }
-        Text {
-            text: screen.t("serviceUnavailable")
-            textFormat: Text.PlainText
-            color: screen.faded(Theme.colors.onSurface, 0.5)
-            font.pixelSize: 15
-        }
+        text: screen.t("serviceUnavailable")
+        onBackRequested: devicesState.back()
     }
 
     ListScreenFrame {

@@ -6,6 +6,7 @@
 #include "api/api_logging.h"
 #include "api/api_provider.h"
 #include "api/api_service.h"
+#include "api/catalogue/plan_entries.h"
 #include "api/provider_json.h"
 #include "core/app_exception.h"
 
@@ -52,14 +53,6 @@ Json serverMap(const Json& server)
     const std::string status = textOrEmpty(server, "status");
     map["status"] = status.empty() ? std::string("active") : status;
     return map;
-}
-
-bool hasTwoYearPlan(const JsonList& products)
-{
-    return std::any_of(products.begin(), products.end(), [](const Json& product) {
-        const Json* period = read::field(product, "period");
-        return period && period->is_number() && period->get<double>() == 730.0;
-    });
 }
 
 QVariantList variantsOf(const JsonList& list)
@@ -112,8 +105,11 @@ QCoro::Task<> ApiProvider::loadOrders(std::int64_t offset, std::int64_t limit)
             throw AppException(pj::messageText(result, "Failed to load orders"));
         const Json* data = read::field(result, "data");
         const Json* list = data && data->is_object() ? read::field(*data, "orders") : data;
-        if (JsonList orders = pj::mapsOf(list); orders != mine->orders->orders)
-            mine->orders = OrderList::make(std::move(orders));
+        std::optional<JsonList> orders = pj::namedMapsOf(list, "id");
+        if (!orders)
+            throw AppException("Failed to load orders: the answer holds no order list");
+        if (*orders != mine->orders->orders)
+            mine->orders = OrderList::make(std::move(*orders));
         co_return true;
     };
     auto guarded = runGuarded(std::move(action), ViewContext(), loadingSetter(), false);
@@ -160,7 +156,11 @@ QCoro::Task<bool> ApiProvider::cancelOrder(QString orderId)
 QCoro::Task<> ApiProvider::loadShop()
 {
     QPointer<ApiProvider> self(this);
-    const bool productsHeld = !products_.empty() || (settings_ && pj::storedList(settings_->cachedProducts()));
+    const auto cachedPlans = [this] {
+        const auto cached = settings_ ? pj::storedList(settings_->cachedProducts()) : std::nullopt;
+        return cached ? plansForSale(*cached) : JsonList();
+    };
+    const bool productsHeld = !products_.empty() || !cachedPlans().empty();
     const bool bonusesHeld = !account_->bonuses.empty() || (settings_ && pj::storedList(settings_->cachedBonuses()));
     if (!productsHeld || !bonusesHeld) {
         // A list to fetch before anything shows: the backend may have come
@@ -173,8 +173,8 @@ QCoro::Task<> ApiProvider::loadShop()
     bool served = false;
     if (!products_.empty()) {
         served = true;
-    } else if (const auto cached = settings_ ? pj::storedList(settings_->cachedProducts()) : std::nullopt) {
-        products_ = *cached;
+    } else if (JsonList cached = cachedPlans(); !cached.empty()) {
+        products_ = std::move(cached);
         notify();
         served = true;
     } else {
@@ -255,8 +255,16 @@ QCoro::Task<> ApiProvider::loadShopProducts()
             setProductsLoadError(QString::fromStdString(pj::messageText(result, "Failed to get shop products")));
             co_return;
         }
+        JsonList answered = pj::mapsOf(read::field(result, "data"));
+        JsonList offered = plansForSale(answered);
+        if (offered.empty() && !answered.empty()) {
+            // Plans none of which can be sold are a broken answer, not an
+            // empty shop.
+            setProductsLoadError(QStringLiteral("Failed to get shop products: no plan of the answer can be sold"));
+            co_return;
+        }
         productsLoadError_.reset();
-        products_ = pj::mapsOf(read::field(result, "data"));
+        products_ = std::move(offered);
         if (settings_ && !products_.empty()) {
             auto cache = settings_->cacheProducts(pj::arrayOf(products_));
             co_await std::move(cache);
@@ -298,7 +306,10 @@ QCoro::Task<> ApiProvider::loadShopBonuses()
         if (!mine || !pj::isSuccess(result) || !data)
             co_return;
         const Json* list = data->is_object() ? read::field(*data, "bonuses") : data;
-        mine->bonuses = pj::mapsOf(list);
+        std::optional<JsonList> bonuses = pj::namedMapsOf(list, "name");
+        if (!bonuses)
+            throw AppException("the answer holds no bonus list");
+        mine->bonuses = std::move(*bonuses);
         if (settings_ && !mine->bonuses.empty()) {
             auto cache = settings_->cacheBonuses(pj::arrayOf(mine->bonuses));
             co_await std::move(cache);
@@ -338,7 +349,8 @@ QCoro::Task<> ApiProvider::loadServers()
         JsonList built;
         if (const Json* servers = read::field(result, "servers"); servers && servers->is_array())
             for (const Json& server : *servers)
-                built.push_back(serverMap(server));
+                if (Json map = serverMap(server); !map["zone"].get_ref<const std::string&>().empty())
+                    built.push_back(std::move(map));
         // An empty answer keeps the list on show.
         if (built.empty())
             co_return true;

@@ -179,12 +179,11 @@ QCoro::Task<ApiProvider::TicketLoad> ApiProvider::loadSupportTickets()
         const Json result = co_await std::move(request);
         if (!pj::isSuccess(result))
             co_return TicketLoad {};
-        TicketLoad load {.tickets = {}, .loaded = true};
-        if (const Json* list = read::field(result, "data"); list && list->is_array())
-            for (const Json& ticket : *list)
-                if (ticket.is_object())
-                    load.tickets.push_back(ticket);
-        co_return load;
+        // Tickets that name no ticket are not read: the list on show stays.
+        std::optional<JsonList> tickets = pj::namedMapsOf(read::field(result, "data"), "id");
+        if (!tickets)
+            co_return TicketLoad {};
+        co_return TicketLoad {.tickets = std::move(*tickets), .loaded = true};
     };
     auto guarded = runWithTimeout(std::move(action), ViewContext(), false);
     RequestResult<TicketLoad> result = co_await std::move(guarded);

@@ -123,6 +123,8 @@ QCoro::Task<bool> ApiProvider::loadNotices()
                 if (!notice.id.empty() && !notice.title.empty() && !notice.content.empty())
                     kept.push_back(std::move(notice));
             }
+            if (kept.empty() && !list->empty())
+                throw AppException("No notice of the answer can be shown");
             std::int64_t unread = 0;
             if (const auto count = pj::integerOf(read::field(*data, "unread_count"))) {
                 unread = *count;
@@ -161,10 +163,8 @@ QCoro::Task<> ApiProvider::loadBonuses(bool force)
             mine->bonuses = {};
         } else {
             const Json* list = data->is_array() ? data : data->is_object() ? read::field(*data, "bonuses") : nullptr;
-            JsonList bonuses;
-            if (list && list->is_array())
-                for (const Json& item : *list)
-                    bonuses.push_back(pj::mapOrEmpty(item));
+            // A list of nameless bonuses keeps the one on show.
+            const JsonList bonuses = pj::namedMapsOf(list, "name").value_or(mine->bonuses);
             mine->bonuses = bonuses;
             const bool publicList = !service_.currentUser() || !service_.token();
             if (settings_ && !bonuses.empty() && publicList) {

@@ -84,6 +84,24 @@ std::vector<Json> mapsOf(const Json* list)
     return maps;
 }
 
+std::optional<std::vector<Json>> namedMapsOf(const Json* list, std::string_view key)
+{
+    if (!list || !list->is_array())
+        return std::nullopt;
+    std::vector<Json> maps;
+    for (const Json& item : *list) {
+        const Json* name = item.is_object() ? read::field(item, key) : nullptr;
+        const bool named = name
+            && ((name->is_number() && name->get<double>() != 0)
+                || (name->is_string() && !name->get_ref<const std::string&>().empty()));
+        if (named)
+            maps.push_back(item);
+    }
+    if (maps.empty() && !list->empty())
+        return std::nullopt;
+    return maps;
+}
+
 std::optional<std::vector<Json>> storedList(const std::optional<Json>& stored)
 {
     if (!stored || !stored->is_array() || stored->empty())

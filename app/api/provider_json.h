@@ -42,6 +42,11 @@ std::string messageText(const Json& result, const char* fallback);
 Json mapOrEmpty(const Json& item);
 // The elements of a list, each a map; none when it is not a list.
 std::vector<Json> mapsOf(const Json* list);
+// The maps of a list answer a screen can show: those whose `key` holds a
+// non-blank text or a number other than 0. None when the answer held no list, or when
+// each of its entries lacks the key: a list of nameless rows is no list,
+// and the one on show stays.
+std::optional<std::vector<Json>> namedMapsOf(const Json* list, std::string_view key);
 // A list the settings store holds, when it holds a non-empty one.
 std::optional<std::vector<Json>> storedList(const std::optional<Json>& stored);
 Json arrayOf(const std::vector<Json>& list);

@@ -34,12 +34,13 @@ target_sources(app_api PRIVATE
 # The plan catalogue, shared by the shop, the payment sheet and the wallet.
 target_include_directories(app_api PRIVATE ${CMAKE_CURRENT_LIST_DIR}/catalogue)
 target_sources(app_api PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/catalogue/plan_entries.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/plan_entries.h
     ${CMAKE_CURRENT_LIST_DIR}/catalogue/product_catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/product_catalogue.h
     ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.cpp ${CMAKE_CURRENT_LIST_DIR}/catalogue/variant_json.h
 )
 target_link_libraries(app_api PUBLIC Qt6::Network QCoro6::Network)
 # Compiled on their own in a unity build: helpers of the same name as
 # api_client.cpp's (codeIsZero, instanceSlot) and api_provider.cpp's
-# (variantsOf), and one of the name of product_catalogue.h's hasTwoYearPlan.
+# (variantsOf).
 quorval_unity_apart(${CMAKE_CURRENT_LIST_DIR}/api_client_bootstrap.cpp ${CMAKE_CURRENT_LIST_DIR}/api_service.cpp ${CMAKE_CURRENT_LIST_DIR}/network_manager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/api_provider_catalogue.cpp)

@@ -466,12 +466,13 @@ void unlisted(Json& map, const Json& kept)
     // Only the record's own keys, which stand before any kept one, can
     // clash with a kept key; the kept keys are distinct among themselves.
     const std::size_t own = members.size();
-    for (const auto& [key, value] : kept.items()) {
+    for (const auto& item : kept.items()) {
+        const std::string& key = item.key();
         const auto ownEnd = members.begin() + static_cast<std::ptrdiff_t>(own);
         const bool written
             = std::any_of(members.begin(), ownEnd, [&key](const auto& entry) { return entry.first == key; });
         if (!written)
-            members.emplace_back(key, value);
+            members.emplace_back(key, item.value());
     }
 }
 

@@ -35,7 +35,7 @@ void WindowTitleSync::itemChange(ItemChange change, const ItemChangeData& value)
 void WindowTitleSync::watchScope()
 {
     LocalizationScope* scope = LocalizationScope::nearest(parentItem());
-    if (scope != scope_) {
+    if (static_cast<QQuickItem*>(scope) != scope_.data()) {
         disconnect(scopeWatch_);
         scope_ = scope;
         if (scope)
@@ -46,7 +46,8 @@ void WindowTitleSync::watchScope()
 
 void WindowTitleSync::readTitle()
 {
-    const AppLocalizations* messages = scope_ ? scope_->messages() : nullptr;
+    const auto* scope = qobject_cast<const LocalizationScope*>(scope_.data());
+    const AppLocalizations* messages = scope ? scope->messages() : nullptr;
     if (!messages)
         return;
     const QString title = generatedTitle(messages);

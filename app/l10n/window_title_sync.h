@@ -46,7 +46,9 @@ private:
     void send(const QString& title);
 
     engine::BinaryMessenger* messenger_ = nullptr;
-    QPointer<LocalizationScope> scope_;
+    // Held as the item it is: the scope is asked of this view while it is
+    // taken apart (its children leave it), when it is no scope any more.
+    QPointer<QQuickItem> scope_;
     QMetaObject::Connection scopeWatch_;
     std::optional<QString> lastTitle_;
 };

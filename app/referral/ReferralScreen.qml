@@ -60,24 +60,12 @@ PageBackdrop {
         running: true
     }
 
-    Column {
+    ServiceUnavailableView {
         objectName: "referral-unavailable"
+        anchors.fill: parent
         visible: !screenState.available
-        anchors.centerIn: parent
-        spacing: screen.s(16)
-        AppIcon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            codePoint: 0xF06A
-            size: screen.metrics.iconSize(48)
-            color: screen.withAlpha(screen.onSurface, 0.4)
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: screen.text("referralUnavailable", "Referral service is not available")
-            textFormat: Text.PlainText
-            font.pixelSize: screen.f(15)
-            color: screen.onSurface
-        }
+        text: screen.text("referralUnavailable", "Referral service is not available")
+        onBackRequested: screen.goBack()
     }
 
     PullToRefresh {

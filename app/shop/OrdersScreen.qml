@@ -108,22 +108,13 @@ Item {
         }
     }
 
-    // Without a provider: only the service-unavailable message.
-    PageBackdrop {
+    // Without a provider: the service-unavailable message and the way back.
+    ServiceUnavailableView {
         objectName: "orders-unavailable"
         anchors.fill: parent
         visible: !ordersState.hasProvider
-        Column {
-            anchors.centerIn: parent
-            spacing: 16
-            AppIcon { anchors.horizontalCenter: parent.horizontalCenter; codePoint: 0xF06A; size: 48; color: screen.withAlpha(screen.onSurface, 0.3) }
-            Text {
-                objectName: "orders-service-unavailable"
-                text: screen.t("serviceUnavailable")
-                textFormat: Text.PlainText
-                color: screen.withAlpha(screen.onSurface, 0.5)
-            }
-        }
+        text: screen.t("serviceUnavailable")
+        onBackRequested: screen.goBack()
     }
 
     ListScreenFrame {

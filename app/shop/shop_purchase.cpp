@@ -39,6 +39,11 @@ QCoro::Task<bool> ShopScreen::onPlanConfirmed(Json plan, int quantity)
 QCoro::Task<bool> ShopScreen::purchaseMembership(Json plan, int quantity)
 {
     const AnswerRound::Ticket shown = shownTicket();
+    // A plan without an id names nothing to order: no sheet, nothing sent.
+    if (textAt(plan, "id").isEmpty()) {
+        qCWarning(lcShop).noquote() << QStringLiteral("[Shop] A plan without an id cannot be bought");
+        co_return false;
+    }
     if (!tapThrottle(QStringLiteral("purchase_membership_") + textAt(plan, "id"), purchaseThrottle))
         co_return false;
     QPointer<ApiProvider> provider = api();

@@ -351,10 +351,14 @@ QCoro::Task<> ShopScreen::refreshIfNeeded(bool force)
     if (!self || !provider)
         co_return;
     if (planMissing) {
-        co_await loadShopDataIfPlanMissing(planList, [provider]() -> QCoro::Task<> {
+        // Named before it is awaited: GCC 12 runs the destructor of a
+        // lambda written inside a co_await twice, and the second release of
+        // its QPointer frees the provider's guard block under the others.
+        auto loading = loadShopDataIfPlanMissing(planList, [provider]() -> QCoro::Task<> {
             if (provider)
                 co_await provider->loadShopData(false);
         });
+        co_await std::move(loading);
         if (!self || !provider)
             co_return;
     }

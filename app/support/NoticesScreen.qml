@@ -36,14 +36,12 @@ PageBackdrop {
             screen.router.pop()
     }
 
-    Text {
+    ServiceUnavailableView {
         objectName: "notice-not-available"
+        anchors.fill: parent
         visible: !screenState.available
-        anchors.centerIn: parent
         text: screen.text("contentNotAvailable", "Not available")
-        textFormat: Text.PlainText
-        font.pixelSize: screen.metrics.fontSize(15)
-        color: Theme.colors.onSurface
+        onBackRequested: screen.goBack()
     }
 
     PullToRefresh {

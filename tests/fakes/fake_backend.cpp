@@ -460,6 +460,16 @@ void FakeBackend::clearScripts()
     scripts_.clear();
 }
 
+void FakeBackend::reshape(const QByteArray& method, const QString& pattern, FakeReshape reshape)
+{
+    reshapes_.append({method, pattern, std::move(reshape)});
+}
+
+void FakeBackend::clearReshapes()
+{
+    reshapes_.clear();
+}
+
 FakeAnswer FakeBackend::answerFor(FakeRequest& request)
 {
     const QString rawPath = QString::fromUtf8(request.rawPath);
@@ -483,23 +493,31 @@ FakeAnswer FakeBackend::answerFor(FakeRequest& request)
             return script.answer;
         }
     }
-    for (qsizetype i = routes_.size() - 1; i >= 0; --i) {
-        const Route& route = routes_[i];
-        if (methodMatches(route.method, request.method) && matchesPattern(route.pattern, rawPath, &request.captures))
-            return route.handler(request);
-    }
-    return FakeAnswer::envelope(404, "Not found: " + request.path.toStdString(), nullptr, 404);
+    return routed(request);
 }
 
 FakeAnswer FakeBackend::routeAnswer(FakeRequest request) const
 {
+    return routed(request);
+}
+
+FakeAnswer FakeBackend::routed(FakeRequest& request) const
+{
     const QString rawPath = QString::fromUtf8(request.rawPath);
+    FakeAnswer answer = FakeAnswer::envelope(404, "Not found: " + request.path.toStdString(), nullptr, 404);
     for (qsizetype i = routes_.size() - 1; i >= 0; --i) {
         const Route& route = routes_[i];
-        if (methodMatches(route.method, request.method) && matchesPattern(route.pattern, rawPath, &request.captures))
-            return route.handler(request);
+        if (methodMatches(route.method, request.method) && matchesPattern(route.pattern, rawPath, &request.captures)) {
+            answer = route.handler(request);
+            break;
+        }
     }
-    return FakeAnswer::envelope(404, "Not found: " + request.path.toStdString(), nullptr, 404);
+    for (qsizetype i = reshapes_.size() - 1; i >= 0; --i) {
+        const Reshape& reshape = reshapes_[i];
+        if (methodMatches(reshape.method, request.method) && matchesPattern(reshape.pattern, rawPath))
+            return reshape.reshape(std::move(answer));
+    }
+    return answer;
 }
 
 int FakeBackend::requestCount(const QByteArray& method, const QString& pattern) const

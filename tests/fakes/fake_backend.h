@@ -101,6 +101,8 @@ struct FakeAnswer {
 };
 
 using FakeHandler = std::function<FakeAnswer(const FakeRequest&)>;
+// Turns what a route answered into what a broken backend sends instead.
+using FakeReshape = std::function<FakeAnswer(FakeAnswer)>;
 
 // The backend's stand-in: HTTP/1.1 with keep-alive, over TLS with the
 // given identity (or plain HTTP without one), on a loopback address only.
@@ -162,6 +164,13 @@ public:
     void scriptOnce(const QByteArray& method, const QString& pattern, FakeAnswer answer);
     void clearScripts();
 
+    // Reshapes what the routes answer matching requests (the route still
+    // works each out, whatever it changes) until cleared; the start-up
+    // batch's sections, which routeAnswer() works out, are reshaped too.
+    // The one registered last wins.
+    void reshape(const QByteArray& method, const QString& pattern, FakeReshape reshape);
+    void clearReshapes();
+
     // Holds the answers to matching requests: each is worked out when its
     // request arrives, as the backend would, and sent only at release().
     void hold(const QByteArray& method, const QString& pattern);
@@ -195,6 +204,11 @@ private:
         QByteArray method;
         QString pattern;
     };
+    struct Reshape {
+        QByteArray method;
+        QString pattern;
+        FakeReshape reshape;
+    };
     struct Script {
         QByteArray method;
         QString pattern;
@@ -205,6 +219,7 @@ private:
     void accept();
     FakeAnswer answerFor(FakeRequest& request);
     bool isHeld(const FakeRequest& request) const;
+    FakeAnswer routed(FakeRequest& request) const;
 
     std::unique_ptr<QTcpServer> server_;
     std::optional<TlsIdentity> tls_;
@@ -212,6 +227,7 @@ private:
     quint16 port_ = 0;
     QList<Route> routes_;
     QList<Script> scripts_;
+    QList<Reshape> reshapes_;
     QList<Hold> holds_;
     QList<std::function<void()>> held_;
     QList<FakeRequest> requests_;

@@ -15,6 +15,7 @@
 #include "fakes/fake_card_processor.h"
 #include "fakes/fake_catalogue.h"
 #include "fakes/fake_nodes.h"
+#include "fakes/fake_wrong_shapes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,8 +52,11 @@ int main(int argc, char** argv)
     const QCommandLineOption processorPortOption(QStringLiteral("processor-port"),
         QStringLiteral("Port of the card processor's stand-in on 127.0.0.1 (0: any free)."), QStringLiteral("port"),
         QStringLiteral("0"));
+    const QCommandLineOption wrongAnswerOption(QStringLiteral("wrong-answer"),
+        QStringLiteral("Answer METHOD PATH (a route pattern) in the wrong SHAPE; may be given again."),
+        QStringLiteral("METHOD PATH=SHAPE"));
     parser.addOptions({portOption, certOption, keyOption, trustedKeyOption, seedLabelOption, guestMembershipOption,
-        nodeCertOption, nodeKeyOption, processorPortOption});
+        nodeCertOption, nodeKeyOption, processorPortOption, wrongAnswerOption});
     parser.process(application);
 
     bool portOk = false;
@@ -98,6 +102,18 @@ int main(int argc, char** argv)
         std::printf("quorval-devbackend: %zu tunnel nodes listening on 127.0.0.1\n", nodes.ports().size());
     }
     catalogue.install(backend);
+    for (const QString& rule : parser.values(wrongAnswerOption)) {
+        const qsizetype space = rule.indexOf(QLatin1Char(' '));
+        const qsizetype equals = rule.lastIndexOf(QLatin1Char('='));
+        const auto shape = equals > space ? fakes::wrongShapeNamed(rule.mid(equals + 1).toStdString()) : std::nullopt;
+        if (space <= 0 || !shape) {
+            std::fprintf(stderr, "quorval-devbackend: --wrong-answer wants \"METHOD PATH=SHAPE\", not \"%s\"\n",
+                qPrintable(rule));
+            return 2;
+        }
+        backend.reshape(rule.left(space).toUtf8(), rule.mid(space + 1, equals - space - 1), fakes::reshapeTo(*shape));
+        std::printf("quorval-devbackend: answering %s wrongly\n", qPrintable(rule));
+    }
     // No mail leaves this machine: each code the backend would mail is
     // printed for the person trying the app.
     catalogue.onCodeMailed = [](const std::string& to, const std::string& code) {

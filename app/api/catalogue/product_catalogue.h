@@ -4,8 +4,10 @@
 // entries every purchase view works with, and the small vocabulary all
 // plan texts go through (prices, was-prices, periods, plan names, badges,
 // store codes). Pure functions of their arguments, the rule tables of
-// records/referral.h and the currency labels of AppConstants.
+// records/referral.h and the currency labels of AppConstants; the entries
+// themselves and their figures are plan_entries.h's.
 
+#include "api/catalogue/plan_entries.h"
 #include "core/json_read.h"
 #include "l10n/app_localizations.h"
 
@@ -24,39 +26,12 @@ class QJSEngine;
 
 namespace quorval {
 
-// The platform part of the rule price keys ("windows_onetime").
-inline constexpr const char* currentPlatformKey = "windows";
-
-// The six plan feature lines as the plan entries carry them (English).
-extern const std::vector<std::string> kPlanFeatures;
-
-// Sorted plan entries of a product list (by price, then by period); the
-// input is not changed.
-std::vector<Json> normalizeProducts(const std::vector<Json>& products);
-// Prices (missing 0), then periods (missing 0): negative, zero, positive.
-int compareByPriceThenPeriod(const Json& a, const Json& b);
-// The accent of a plan card, opaque ARGB.
-std::uint32_t planAccentColor(int index, int count, bool isCheapest, bool isDearest);
-// Each of red, green and blue blended and rounded; alpha FF.
-std::uint32_t lerpArgb(std::uint32_t a, std::uint32_t b, double t);
-
 // AUD text of display_price, else price, else 0.
 QString formatPrice(const Json& plan);
 // AUD text of originalPrice, else price, else 0.
 QString formatOriginalPrice(const Json& plan);
-// The saving of price on originalPrice (missing: the price) in whole
-// percent, rounded; 0 when there is none.
-int planDiscountPercent(const Json& plan);
-// The one rule for showing a discount, on the plan card and in the plan
-// sheet alike: a saving of at least one whole percent. A$10.00 to A$9.99
-// is none, so no card strikes a price that the sheet calls 0 % off.
-bool planHasDiscount(const Json& plan);
-// The USD was-price that goes with a USD display price, ending in 99 cents.
-std::optional<std::int64_t> usdAnchorPrice(const Json& plan);
+// The USD text of usdAnchorPrice, or none.
 std::optional<QString> formatUsdAnchorPrice(const Json& plan);
-// The rule's display prices of a plan name for this platform, in cents.
-std::optional<std::int64_t> displayPriceFor(const QString& name);
-std::optional<std::int64_t> displayPriceUsdFor(const QString& name);
 
 // Empty for none; the localised badge of a known badge text; any other
 // text unchanged.
@@ -67,12 +42,6 @@ QString formatPeriodDuration(const AppLocalizations& messages, double periodDays
 // quantity): in the largest unit that counts it whole, days, else hours,
 // else minutes, so that 3 x 12 hours reads 36 hours, never 1 day.
 QString formatTotalDuration(const AppLocalizations& messages, double days);
-// Lower case without white space, hyphens and underscores.
-QString normalizeProductName(const QString& name);
-// The store product code of a plan name, or none.
-std::optional<QString> storeProductCodes(const std::optional<QString>& name);
-// Some element is a map whose "period" is a number equal to 730.
-bool hasTwoYearPlan(const std::vector<Json>& list);
 // The six localised plan feature lines, in their fixed order.
 QStringList planFeatureLines(const AppLocalizations& messages);
 

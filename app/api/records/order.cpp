@@ -1,5 +1,7 @@
 #include "api/records/order.h"
 
+#include "core/app_exception.h"
+
 namespace quorval {
 
 Order Order::fromJson(const Json& map)
@@ -36,6 +38,43 @@ Json Order::toJson() const
     write::optionalDate(map, "updated_at", updatedAt);
     write::unlisted(map, otherKeys);
     return map;
+}
+
+namespace {
+
+const Json* orderList(const Json& data)
+{
+    const Json* list = data.is_object() ? read::field(data, "orders") : &data;
+    return list && list->is_array() ? list : nullptr;
+}
+
+} // namespace
+
+std::vector<Order> ordersIn(const Json& data)
+{
+    std::vector<Order> orders;
+    const Json* list = orderList(data);
+    if (!list)
+        return orders;
+    for (const Json& entry : *list)
+        if (Order order = Order::fromJson(read::object(entry, "an order")); !order.id.empty())
+            orders.push_back(std::move(order));
+    if (orders.empty() && !list->empty())
+        throw RecordTypeError("no order of the list has an id");
+    return orders;
+}
+
+std::optional<Order> findOrderIn(const Json& data, std::string_view orderId)
+{
+    const Json* list = orderList(data);
+    if (!list)
+        return std::nullopt;
+    for (const Json& entry : *list) {
+        const Json* id = read::field(entry, "id");
+        if (id && jsonTextForm(*id) == orderId)
+            return Order::fromJson(entry);
+    }
+    return std::nullopt;
 }
 
 std::string Order::toString() const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorval {
@@ -32,5 +33,16 @@ struct Order {
     std::string toString() const;
     bool operator==(const Order&) const = default;
 };
+
+// The order `orderId` of the data of GET /order (its "orders" list, or a
+// bare list), read alone: another entry the record cannot read does not
+// hide it. None when the list does not hold it; a failure only when its own
+// entry does not read.
+std::optional<Order> findOrderIn(const Json& data, std::string_view orderId);
+// The orders of the data of GET /order (its "orders" list, or a bare
+// list); none when it holds no list. An order without an id is no row to
+// show or pay and is left out; a list of only such fails, so that the
+// orders read before stay.
+std::vector<Order> ordersIn(const Json& data);
 
 } // namespace quorval

@@ -20,6 +20,8 @@ target_sources(app_api PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/notice.h
     ${CMAKE_CURRENT_LIST_DIR}/order.cpp
     ${CMAKE_CURRENT_LIST_DIR}/order.h
+    ${CMAKE_CURRENT_LIST_DIR}/payment.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/payment.h
     ${CMAKE_CURRENT_LIST_DIR}/product.cpp
     ${CMAKE_CURRENT_LIST_DIR}/product.h
     ${CMAKE_CURRENT_LIST_DIR}/rating.cpp

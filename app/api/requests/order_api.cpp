@@ -6,8 +6,13 @@ namespace quorval {
 
 QCoro::Task<ApiResponse<std::vector<Order>>> OrderApi::getOrders() const
 {
-    return sendOperation<std::vector<Order>>(
-        client_, Operation::orderGetOrders, convert::recordsUnder<Order>("orders"));
+    return sendOperation<std::vector<Order>>(client_, Operation::orderGetOrders, &ordersIn);
+}
+
+QCoro::Task<ApiResponse<std::optional<Order>>> OrderApi::findOrder(std::string orderId) const
+{
+    auto pick = [orderId = std::move(orderId)](const Json& data) { return findOrderIn(data, orderId); };
+    return sendOperation<std::optional<Order>>(client_, Operation::orderGetOrders, std::move(pick));
 }
 
 QCoro::Task<ApiResponse<std::monostate>> OrderApi::cancelOrder(std::string orderId) const

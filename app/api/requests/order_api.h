@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,10 @@ public:
 
     // GET /order: the "orders" list, or a bare list.
     QCoro::Task<ApiResponse<std::vector<Order>>> getOrders() const;
+    // GET /order asked about one order: only its entry is read (none when
+    // the list does not hold it), so another entry the record cannot read
+    // does not hide its status.
+    QCoro::Task<ApiResponse<std::optional<Order>>> findOrder(std::string orderId) const;
     // DELETE /order/{id}; the answer carries no data.
     QCoro::Task<ApiResponse<std::monostate>> cancelOrder(std::string orderId) const;
     // POST /order {"product_id", "amount": the quantity}

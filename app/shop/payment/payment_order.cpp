@@ -117,6 +117,11 @@ QCoro::Task<> PaymentOrder::create()
                     : mapPaymentError(flow_.texts(), response.code, QString::fromStdString(response.message)));
             co_return;
         }
+        // An order without an id cannot be paid, asked about or cancelled.
+        if (response.data->id.empty()) {
+            flow_.fail(flow_.texts().couldNotCompletePayment());
+            co_return;
+        }
         id_ = QString::fromStdString(response.data->id);
         QStringList methods;
         for (const std::string& method : response.data->paymentMethods)
@@ -146,18 +151,17 @@ QCoro::Task<PaymentOrder::Check> PaymentOrder::askStatus(QString orderId)
         if (!shown)
             co_return Check::unknown;
         qCInfo(lcPayment).noquote() << "[Payment] getOrders: orderId=" + orderId;
-        auto asking = OrderApi(ApiClient::instance()).getOrders();
-        const ApiResponse<std::vector<Order>> response = co_await std::move(asking);
+        // Only our own entry is read: another the record cannot read must
+        // not fail the question.
+        auto asking = OrderApi(ApiClient::instance()).findOrder(orderId.toStdString());
+        const ApiResponse<std::optional<Order>> response = co_await std::move(asking);
         if (!shown || response.code != 0 || !response.data)
             co_return Check::unknown;
-        for (const Order& listed : *response.data) {
-            if (QString::fromStdString(listed.id) != orderId)
-                continue;
-            qCInfo(lcPayment).noquote() << "[Payment] getOrders response: status="
-                    + QString::fromStdString(listed.status);
-            co_return isPaidStatus(QString::fromStdString(listed.status)) ? Check::paid : Check::unpaid;
-        }
-        co_return Check::unpaid;
+        const std::optional<Order>& listed = *response.data;
+        if (!listed)
+            co_return Check::unpaid;
+        qCInfo(lcPayment).noquote() << "[Payment] getOrders response: status=" + QString::fromStdString(listed->status);
+        co_return isPaidStatus(QString::fromStdString(listed->status)) ? Check::paid : Check::unpaid;
     } catch (const std::exception& error) {
         if (shown)
             qCWarning(lcPayment).noquote() << "[Payment] getOrders error: " + QString::fromUtf8(error.what());

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/client_failure.h"
+#include "api/records/payment.h"
 #include "api/requests/payment_api.h"
 #include "shop/payment/card_token_client.h"
 #include "shop/payment/payment_answers.h"
@@ -10,6 +11,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorval {
@@ -121,16 +123,14 @@ QCoro::Task<> PaymentSubmission::submit(std::optional<QString> cardToken)
             if (!lost)
                 co_return;
         } else {
-            const auto id = data.find("id");
-            if (!data.is_object() || id == data.end() || !id->is_number_integer())
-                throw std::runtime_error("FormatException: the payment id is not an integer");
-            id_ = id->get<std::int64_t>();
-            const QString status = paymentMemberText(data, "status");
-            const QString url = paymentMemberText(data, "redirect_url");
+            // An answer that does not read is one lost: the order is asked.
+            const PaymentAnswer payment = PaymentAnswer::fromJson(data);
+            id_ = payment.id;
+            const QString status = QString::fromStdString(payment.status);
+            const QString url = QString::fromStdString(payment.redirectUrl);
             url_ = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
-            if (const auto discount = data.find("promo_discount");
-                discount != data.end() && discount->is_number_integer())
-                choice_.setPromoDiscount(int(discount->get<std::int64_t>()));
+            if (payment.promoDiscount)
+                choice_.setPromoDiscount(int(std::clamp<std::int64_t>(*payment.promoDiscount, 0, 100)));
             if (isPaidStatus(status))
                 flow_.complete();
             else if (!url.isEmpty())

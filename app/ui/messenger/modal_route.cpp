@@ -44,6 +44,12 @@ ModalRoute::ModalRoute(QQuickItem* parent)
 
 ModalRoute::~ModalRoute()
 {
+    // The item below this class leaves its window after this body, and the
+    // focus leaves with it: the window's signal and events must find none
+    // of this class's members by then, they are gone.
+    disconnect(focusWatch_);
+    if (window_)
+        window_->removeEventFilter(this);
     // Whoever waits for the result hears of a route that went with its
     // window, too.
     if (open_) {

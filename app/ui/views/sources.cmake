@@ -27,6 +27,7 @@ qt_target_qml_sources(app_ui QML_FILES
     views/PageBackdrop.qml
     views/ProfileMenuItem.qml
     views/ProfileShortcutTile.qml
+    views/ServiceUnavailableView.qml
     views/PullToRefresh.qml
     views/ScrollableTextBody.qml
     views/SectionCard.qml

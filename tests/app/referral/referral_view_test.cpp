@@ -299,6 +299,14 @@ protected:
                     EXPECT_NEAR(notice.x(), middle.x(), 1);
                     EXPECT_NEAR(notice.y(), middle.y(), 1);
                     EXPECT_EQ(backend.requestCount("GET", kAffiliate), 0);
+                    // The way out stays: its back button, and Escape.
+                    QJSValue router
+                        = stage->engine().evaluate(QStringLiteral("({ pops: 0, pop: function() { this.pops += 1 } })"));
+                    page()->setProperty("router", QVariant::fromValue(router));
+                    click(QStringLiteral("service-unavailable-back"));
+                    EXPECT_EQ(router.property(QStringLiteral("pops")).toInt(), 1);
+                    QTest::keyClick(&stage->window(), Qt::Key_Escape);
+                    EXPECT_EQ(router.property(QStringLiteral("pops")).toInt(), 2);
                 },
                 nullptr},
             // Loading with no code known: the spinner in the middle of the

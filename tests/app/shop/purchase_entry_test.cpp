@@ -299,4 +299,22 @@ TEST_F(PurchaseEntry, ResumeAfterAShareReloadsBonusesOnce)
     drainRequests();
 }
 
+// A plan whose id is missing, null or empty names nothing to order: no
+// sheet opens and nothing is sent.
+TEST_F(PurchaseEntry, APlanWithoutAnIdCannotBeBought)
+{
+    signInDemo();
+    auto screen = shop();
+    Json absent = plan();
+    absent.erase("id");
+    Json null = plan();
+    null["id"] = nullptr;
+    Json empty = plan();
+    empty["id"] = "";
+    for (const Json& withoutId : {absent, null, empty})
+        EXPECT_FALSE(await(screen->purchaseMembership(withoutId, 1))) << withoutId.dump();
+    EXPECT_TRUE(payments->requests.empty());
+    EXPECT_EQ(requests("POST", "/v1/order"), 0);
+}
+
 } // namespace

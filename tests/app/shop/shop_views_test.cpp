@@ -708,12 +708,17 @@ TEST_F(ShopViews, APlanFetchThatFailsShowsItsErrorAndComesBackWithoutAPress)
 
 // --- The orders screen --------------------------------------------------------------
 
-TEST_F(ShopViews, OrdersWithoutAProviderShowOnlyTheUnavailableText)
+TEST_F(ShopViews, OrdersWithoutAProviderShowTheUnavailableTextAndTheWayBack)
 {
     withProvider = false;
     load("OrdersScreen.qml");
-    EXPECT_TRUE(waitShows("orders-service-unavailable"));
+    EXPECT_TRUE(waitShows("orders-unavailable"));
+    EXPECT_EQ(item("service-unavailable-text")->property("text").toString(), "Service unavailable");
     EXPECT_FALSE(shows("list-screen-header"));
+    QJSValue router = stage->engine().evaluate(QStringLiteral("({ pops: 0, pop: function() { this.pops += 1 } })"));
+    view->setProperty("router", QVariant::fromValue(router));
+    click("service-unavailable-back");
+    EXPECT_EQ(router.property(QStringLiteral("pops")).toInt(), 1);
 }
 
 TEST_F(ShopViews, TheFirstOrdersLoadShowsTheSpinnerThenTheErrorWithItsRetry)
