@@ -9,12 +9,12 @@ namespace {
 
 using namespace payment_testing;
 
-enum class Held { order, payment };
-enum class Late { success, failure, none };
-struct Case {
+enum class HeldRequest { order, payment };
+enum class LateAnswer { success, failure, none };
+struct UnknownOutcomeCase {
     const char* label;
-    Held held;
-    Late late;
+    HeldRequest held;
+    LateAnswer late;
     // The order's status cannot be learnt either after a payment's end
     // without an answer.
     bool statusLost = false;
@@ -41,20 +41,20 @@ protected:
         screen->start();
     }
 
-    void run(const Case& c)
+    void run(const UnknownOutcomeCase& c)
     {
         const char* method = "POST";
-        const QString path = c.held == Held::order ? QStringLiteral("/v1/order") : QStringLiteral("/v1/payment");
-        const char* counted = c.held == Held::order ? "/v1/order" : "/v1/payment";
-        if (c.late == Late::failure)
+        const QString path = c.held == HeldRequest::order ? QStringLiteral("/v1/order") : QStringLiteral("/v1/payment");
+        const char* counted = c.held == HeldRequest::order ? "/v1/order" : "/v1/payment";
+        if (c.late == LateAnswer::failure)
             backend.scriptOnce(method, path, FakeAnswer::envelope(500, "boom"));
-        if (c.late == Late::none)
+        if (c.late == LateAnswer::none)
             backend.scriptOnce(method, path, FakeAnswer::hang());
         if (c.statusLost)
             backend.script("GET", QStringLiteral("/v1/order"), FakeAnswer::closeConnection());
         else
             backend.hold(method, path);
-        if (c.held == Held::order) {
+        if (c.held == HeldRequest::order) {
             openHeld();
         } else {
             open();
@@ -80,8 +80,8 @@ protected:
         EXPECT_EQ(requests(method, counted), 1);
         EXPECT_TRUE(snacks.isEmpty()) << snacks.join(" | ").toStdString();
         switch (c.late) {
-        case Late::success:
-            if (c.held == Held::order) {
+        case LateAnswer::success:
+            if (c.held == HeldRequest::order) {
                 EXPECT_EQ(screen->state(), PaymentState::selectMethod);
                 EXPECT_TRUE(screen->orderId().has_value());
             } else {
@@ -90,16 +90,16 @@ protected:
                 EXPECT_EQ(closes->count(), 1);
             }
             break;
-        case Late::failure:
+        case LateAnswer::failure:
             EXPECT_EQ(screen->state(), PaymentState::error);
             EXPECT_EQ(screen->errorText(), en->couldNotCompletePayment());
             break;
-        case Late::none:
+        case LateAnswer::none:
             // Still not known, the panel says so rather than a time-out;
             // a payment's order that says it is unpaid settles it.
             EXPECT_EQ(screen->state(), PaymentState::error);
             EXPECT_EQ(screen->errorText(),
-                c.held == Held::payment && !c.statusLost ? en->couldNotCompletePayment() : unknown());
+                c.held == HeldRequest::payment && !c.statusLost ? en->couldNotCompletePayment() : unknown());
             EXPECT_EQ(requests("DELETE", "/v1/order/{id}"), 0);
             break;
         }
@@ -108,16 +108,16 @@ protected:
 
 TEST_F(PaymentOutcomeUnknown, AHeldOrderOrPaymentIsNotKnownUntilItsLateAnswer)
 {
-    const Case cases[] = {
-        {"order, late success", Held::order, Late::success},
-        {"order, late failure", Held::order, Late::failure},
-        {"order, never answered", Held::order, Late::none},
-        {"payment, late success", Held::payment, Late::success},
-        {"payment, late failure", Held::payment, Late::failure},
-        {"payment, never answered, order unpaid", Held::payment, Late::none},
-        {"payment, never answered, order not known", Held::payment, Late::none, true},
+    const UnknownOutcomeCase cases[] = {
+        {"order, late success", HeldRequest::order, LateAnswer::success},
+        {"order, late failure", HeldRequest::order, LateAnswer::failure},
+        {"order, never answered", HeldRequest::order, LateAnswer::none},
+        {"payment, late success", HeldRequest::payment, LateAnswer::success},
+        {"payment, late failure", HeldRequest::payment, LateAnswer::failure},
+        {"payment, never answered, order unpaid", HeldRequest::payment, LateAnswer::none},
+        {"payment, never answered, order not known", HeldRequest::payment, LateAnswer::none, true},
     };
-    for (const Case& c : cases) {
+    for (const UnknownOutcomeCase& c : cases) {
         SCOPED_TRACE(c.label);
         backend.clearRequests();
         snacks.clear();
