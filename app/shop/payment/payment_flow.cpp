@@ -4,6 +4,7 @@
 #include "ui/messenger/vmx_messenger.h"
 
 #include <QMetaEnum>
+#include <QPointer>
 
 namespace quorval {
 
@@ -69,6 +70,8 @@ QCoro::Task<> PaymentFlow::prepareClient()
 
 void PaymentFlow::setState(PaymentState state)
 {
+    if (state != PaymentState::processing)
+        outcomeUnknown_ = false;
     state_ = state;
     Q_EMIT changed();
 }
@@ -89,6 +92,7 @@ bool PaymentFlow::dropsEndedSession(std::int64_t code)
 {
     if (code != response_code::sessionEnded)
         return false;
+    outcomeUnknown_ = false;
     round_.end();
     return true;
 }
@@ -110,6 +114,22 @@ void PaymentFlow::showMethodUnavailable()
     if (sheet_.isClosed())
         return;
     Q_EMIT methodUnavailable();
+}
+
+std::function<void()> PaymentFlow::atLimit()
+{
+    return
+        [self = QPointer<PaymentFlow>(this), shown = sheet_.ticket(), session = ApiClient::instance().sessionTicket()] {
+            if (self && shown && session)
+                self->tellOutcomeUnknown();
+        };
+}
+
+void PaymentFlow::tellOutcomeUnknown()
+{
+    outcomeUnknown_ = true;
+    showErrorSnack(texts().requestOutcomeUnknown());
+    Q_EMIT changed();
 }
 
 void PaymentFlow::showErrorSnack(const QString& message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/api_provider.h"
+#include "api/guarded_call.h"
 #include "core/answer_round.h"
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
@@ -19,9 +20,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace quorval {
 
@@ -94,6 +97,17 @@ public:
     void showErrorSnack(const QString& message);
     void notifyChanged() { Q_EMIT changed(); }
 
+    // Awaits a request that would do harm twice (the order, the payment):
+    // at the guard's limit, while the sheet is open and its session the
+    // current one, the sheet says the outcome is not known yet and stays
+    // busy, and the wait goes on for the late answer. Its failures are
+    // thrown as the request threw them.
+    template <typename T> QCoro::Task<T> untilAnswered(QCoro::Task<T> request);
+    // Past the guard's limit with no answer yet, until the sheet leaves the
+    // processing state: a press then sends nothing and is told so.
+    bool outcomeUnknown() const { return outcomeUnknown_; }
+    void tellOutcomeUnknown();
+
     // The sheet's life, closed by dispose.
     AnswerRound& sheet() { return sheet_; }
     const AnswerRound& sheet() const { return sheet_; }
@@ -108,6 +122,9 @@ Q_SIGNALS:
     void methodUnavailable();
 
 private:
+    // What runs at the guard's limit of a request started now.
+    std::function<void()> atLimit();
+
     PaymentDependencies deps_;
     std::function<AppLocalizations&()> texts_;
     std::function<QQuickItem*()> view_;
@@ -115,8 +132,32 @@ private:
     PaymentState state_ = PaymentState::selectMethod;
     std::optional<QString> errorMessage_;
     bool isCompleted_ = false;
+    bool outcomeUnknown_ = false;
     AnswerRound sheet_;
     AnswerRound round_;
 };
+
+template <typename T> QCoro::Task<T> PaymentFlow::untilAnswered(QCoro::Task<T> request)
+{
+    // The guard hands failures up as texts: the request's own is kept, so
+    // that the sheet maps it as it maps every other.
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto caught
+        = [](QCoro::Task<T> sending, std::shared_ptr<std::exception_ptr> failed) -> QCoro::Task<std::optional<T>> {
+        try {
+            co_return co_await std::move(sending);
+        } catch (...) {
+            *failed = std::current_exception();
+        }
+        co_return std::nullopt;
+    }(std::move(request), failure);
+    auto waiting = awaitUntilAnswered(std::move(caught), atLimit());
+    std::optional<T> answer = co_await std::move(waiting);
+    if (*failure)
+        std::rethrow_exception(*failure);
+    if (!answer)
+        throw std::runtime_error("The request ended without an answer");
+    co_return std::move(*answer);
+}
 
 } // namespace quorval

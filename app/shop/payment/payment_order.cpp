@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/api_service.h"
+#include "api/client_failure.h"
 #include "api/requests/order_api.h"
 #include "shop/payment/payment_answers.h"
 #include "shop/payment/payment_errors.h"
@@ -88,6 +89,7 @@ QCoro::Task<> PaymentOrder::create()
         flow_.fail(flow_.texts().pleaseLoginFirstToPurchase());
         co_return;
     }
+    bool answered = false;
     try {
         auto preparing = PaymentFlow::prepareClient();
         co_await std::move(preparing);
@@ -96,8 +98,10 @@ QCoro::Task<> PaymentOrder::create()
         const QString productId = paymentMemberText(inputs_.product, "id");
         qCInfo(lcPayment).noquote() << "[Payment] createOrder: productId=" + productId
                 + ", quantity=" + QString::number(inputs_.quantity);
-        auto sending = OrderApi(ApiClient::instance()).createOrder(productId.toStdString(), inputs_.quantity);
+        auto sending = flow_.untilAnswered(
+            OrderApi(ApiClient::instance()).createOrder(productId.toStdString(), inputs_.quantity));
         const ApiResponse<Order> response = co_await std::move(sending);
+        answered = true;
         if (!shown)
             co_return;
         qCInfo(lcPayment).noquote() << "[Payment] createOrder response: success="
@@ -106,7 +110,11 @@ QCoro::Task<> PaymentOrder::create()
         if (flow_.dropsEndedSession(response.code))
             co_return;
         if (response.code != 0 || !response.data) {
-            flow_.fail(mapPaymentError(flow_.texts(), response.code, QString::fromStdString(response.message)));
+            // Told not known at the limit, an end without an answer is no news.
+            const bool noAnswer = isClientMadeCode(response.code) || isClientMadeFailureText(response.message);
+            flow_.fail(flow_.outcomeUnknown() && noAnswer
+                    ? flow_.texts().requestOutcomeUnknown()
+                    : mapPaymentError(flow_.texts(), response.code, QString::fromStdString(response.message)));
             co_return;
         }
         // An order without an id cannot be paid, asked about or cancelled.
@@ -126,7 +134,9 @@ QCoro::Task<> PaymentOrder::create()
         if (!shown)
             co_return;
         qCWarning(lcPayment).noquote() << "[Payment] createOrder error: " + QString::fromUtf8(error.what());
-        flow_.fail(mapPaymentException(flow_.texts(), QString::fromUtf8(error.what())));
+        flow_.fail(flow_.outcomeUnknown() && !answered
+                ? flow_.texts().requestOutcomeUnknown()
+                : mapPaymentException(flow_.texts(), QString::fromUtf8(error.what())));
     }
 }
 

@@ -144,6 +144,9 @@ bool PaymentScreen::primaryEnabled() const
         return card_.isComplete();
     case PaymentState::error:
         return true;
+    case PaymentState::processing:
+        // Pressable only to be told why nothing is sent.
+        return flow_.outcomeUnknown();
     default:
         return false;
     }
@@ -235,6 +238,9 @@ void PaymentScreen::primaryAction()
         Q_UNUSED(running);
         return;
     }
+    case PaymentState::processing:
+        flow_.showErrorSnack(texts().requestOutcomeUnknown());
+        return;
     default:
         return;
     }

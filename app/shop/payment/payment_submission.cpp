@@ -75,8 +75,9 @@ QCoro::Task<> PaymentSubmission::submit(std::optional<QString> cardToken)
         std::optional<std::string> sentToken;
         if (cardToken)
             sentToken = cardToken->toStdString();
-        auto sending = PaymentApi(ApiClient::instance())
-                           .createPayment(method.toStdString(), order.toStdString(), promo, sentToken);
+        auto sending
+            = flow_.untilAnswered(PaymentApi(ApiClient::instance())
+                                      .createPayment(method.toStdString(), order.toStdString(), promo, sentToken));
         sent = true;
         sent_ = true;
         running_ = true;
@@ -167,6 +168,8 @@ QCoro::Task<> PaymentSubmission::settleLost(QString orderId, AnswerRound::Ticket
         flow_.complete();
     else if (check == PaymentOrder::Check::unpaid)
         flow_.fail(flow_.texts().couldNotCompletePayment());
+    else if (flow_.outcomeUnknown())
+        flow_.fail(flow_.texts().requestOutcomeUnknown());
     else
         flow_.fail(flow_.texts().paymentVerificationTimedOut());
 }
