@@ -150,18 +150,17 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runUntilAnswered(Action action, V
     co_return guard_detail::finishedResult(*state, context, showErrorSnack);
 }
 
-// runWithTimeout with the loading flag raised before and lowered after,
-// also when the guard itself fails. The flag is lowered for this call's own
-// raise only (see ApiProvider::loadingSetter).
-template <typename Action>
-QCoro::Task<RequestResult<GuardValue<Action>>> runGuarded(Action action, ViewContext context,
-    std::function<void(bool)> setLoadingFlag, bool showErrorSnack = true, GuardScope scope = GuardScope::session)
+namespace guard_detail {
+
+// The loading flag raised before the guard `start` makes and lowered after
+// it, also when the guard itself fails.
+template <typename T, typename Start>
+QCoro::Task<RequestResult<T>> withLoadingFlag(std::function<void(bool)> setLoadingFlag, Start start)
 {
-    using T = GuardValue<Action>;
     setLoadingFlag(true);
     std::optional<RequestResult<T>> result;
     try {
-        auto guarded = runWithTimeout(std::move(action), std::move(context), showErrorSnack, scope);
+        auto guarded = start();
         result.emplace(co_await std::move(guarded));
     } catch (...) {
         setLoadingFlag(false);
@@ -169,6 +168,20 @@ QCoro::Task<RequestResult<GuardValue<Action>>> runGuarded(Action action, ViewCon
     }
     setLoadingFlag(false);
     co_return std::move(*result);
+}
+
+} // namespace guard_detail
+
+// runWithTimeout with the loading flag raised before and lowered after,
+// also when the guard itself fails. The flag is lowered for this call's own
+// raise only (see ApiProvider::loadingSetter).
+template <typename Action>
+QCoro::Task<RequestResult<GuardValue<Action>>> runGuarded(Action action, ViewContext context,
+    std::function<void(bool)> setLoadingFlag, bool showErrorSnack = true, GuardScope scope = GuardScope::session)
+{
+    auto run = guard_detail::withLoadingFlag<GuardValue<Action>>(std::move(setLoadingFlag),
+        [&] { return runWithTimeout(std::move(action), std::move(context), showErrorSnack, scope); });
+    co_return co_await std::move(run);
 }
 
 // The guard of a provider operation around one operation of the request
@@ -192,18 +205,9 @@ template <typename Action>
 QCoro::Task<RequestResult<GuardValue<Action>>> runGuardedFor(Operation operation, Action action,
     std::function<void(bool)> setLoadingFlag, GuardScope scope = GuardScope::session)
 {
-    using T = GuardValue<Action>;
-    setLoadingFlag(true);
-    std::optional<RequestResult<T>> result;
-    try {
-        auto guarded = runTimedFor(operation, std::move(action), scope);
-        result.emplace(co_await std::move(guarded));
-    } catch (...) {
-        setLoadingFlag(false);
-        throw;
-    }
-    setLoadingFlag(false);
-    co_return std::move(*result);
+    auto run = guard_detail::withLoadingFlag<GuardValue<Action>>(
+        std::move(setLoadingFlag), [&] { return runTimedFor(operation, std::move(action), scope); });
+    co_return co_await std::move(run);
 }
 
 // For a screen awaiting a provider operation harmful to repeat: at the
